@@ -1,0 +1,33 @@
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/version.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Korvane: PDF scanner and 32-bit x86 disassembler for the terminal"};
+    app.set_version_flag("--version", std::string("korvane-cli ") + korvane_version());
+    app.require_subcommand(0, 1);
+
+    int exit_code = 0;
+    add_disasm_command(app, exit_code);
+    add_pdf_commands(app, exit_code);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return 2;  // every usage error exits 2
+    }
+    if (argc < 2) {
+        std::fputs(app.help().c_str(), stdout);
+    }
+    return exit_code;
+}
