@@ -1,4 +1,27 @@
-// Placeholder frame: one "???" byte per call, until the prefix stage is written.
+// The decoder frame: the prefix stage, the repeated-prefix entries, the
+// dispatch of the opcode byte to its family, and the guarantee that every
+// family may read kDecodeWindow bytes without looking at the buffer's length.
+//
+// Two rules of this frame go beyond "decode what is there":
+//
+// * Every entry's opcode_size + prefix_size equals the bytes it consumed.
+//   A repeated or misplaced prefix that follows other prefixes (F0 66 66,
+//   66 F3 90, 66 2E 3E) ends an entry that covers all the prefixes before it;
+//   those extra bytes are counted in prefix_size, so a listing's address never
+//   lags behind its bytes. The entry's text, remark and hex are otherwise the
+//   usual repeated-prefix ones.
+//
+// * Cut-off instructions. When an instruction would need bytes at or past the
+//   end of the data, the entry becomes text "???", an empty remark, the
+//   remaining bytes as run-together hex ("0F10"), opcode_size = the remaining
+//   bytes and prefix_size 0, and index ends on the data's last byte. A listing
+//   therefore always ends exactly at the end of its range, and no byte is
+//   shown as part of an instruction it cannot belong to. The instruction is
+//   first decoded from a zero-padded copy of the remaining bytes, so nothing
+//   past the data is ever read; the padded result is thrown away.
+#include <cstring>
+#include <initializer_list>
+
 #include "disasm/families.h"
 #include "disasm/text_out.h"
 
@@ -8,20 +31,279 @@ void reset_instruction(DecodedInstruction& insn) {
     insn.prefix_size = 0;
 }
 
-void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length, uint32_t& index) {
-    if (index >= length) return;
-    text_out::put(insn.text, "???");
-    text_out::put_hex2(insn.opcode_hex, code[index]);
+namespace {
+
+enum PrefixKind : uint8_t { kNoPrefix, kSegment, kOpsize, kAddrsize, kLock, kRepeat };
+
+// Segment number by prefix byte for the six segment overrides.
+constexpr int segment_of_prefix(uint8_t b) {
+    switch (b) {
+        case 0x26: return 0;
+        case 0x2E: return 1;
+        case 0x36: return 2;
+        case 0x3E: return 3;
+        case 0x64: return 4;
+        default: return 5;  // 0x65
+    }
 }
 
-const char* alu_mnemonic(uint8_t) { return ""; }
+struct PrefixTable {
+    PrefixKind kind[256] = {};
+    constexpr PrefixTable() {
+        for (uint8_t b : {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65}) kind[b] = kSegment;
+        kind[0x66] = kOpsize;
+        kind[0x67] = kAddrsize;
+        kind[0xF0] = kLock;
+        kind[0xF2] = kRepeat;
+        kind[0xF3] = kRepeat;
+    }
+};
+constexpr PrefixTable kPrefixes;
+
+// What may follow a repeat prefix: the string opcodes, or 0F and one of the
+// second bytes that have a scalar (repeat-prefixed) form.
+struct RepeatTable {
+    bool string_opcode[256] = {};
+    bool scalar_0f[256] = {};
+    constexpr RepeatTable() {
+        for (int b = 0xA4; b <= 0xA7; ++b) string_opcode[b] = true;
+        for (int b = 0xAA; b <= 0xAF; ++b) string_opcode[b] = true;
+        for (uint8_t b : {0x10, 0x11, 0x2A, 0x2C, 0x2D, 0x51, 0x52, 0x53, 0x58, 0x59, 0x5C, 0x5D, 0x5E,
+                          0x5F, 0xC2})
+            scalar_0f[b] = true;
+    }
+};
+constexpr RepeatTable kRepeatFollowers;
+
+enum OpcodeFamily : uint8_t { kOneByte, kModrm, kTwoByte, kExchange };
+
+struct DispatchTable {
+    OpcodeFamily family[256] = {};
+    // Direction and width bits of the register form where the opcode's own
+    // bits 1 and 0 do not describe its operands; -1 means "take the opcode's".
+    int8_t reg_direction[256] = {};
+    int8_t reg_width[256] = {};
+    constexpr DispatchTable() {
+        for (int base = 0x00; base <= 0x38; base += 8)
+            for (int b = base; b <= base + 3; ++b) family[b] = kModrm;
+        for (uint8_t b : {0x62, 0x63, 0x69, 0x6B, 0xC0, 0xC1, 0xC4, 0xC5, 0xC6, 0xC7, 0xD0, 0xD1, 0xD2,
+                          0xD3, 0xF6, 0xF7, 0xFE, 0xFF})
+            family[b] = kModrm;
+        for (int b = 0x80; b <= 0x8F; ++b) family[b] = kModrm;
+        for (int b = 0xD8; b <= 0xDF; ++b) family[b] = kModrm;
+        family[0x0F] = kTwoByte;
+        for (int b = 0x91; b <= 0x97; ++b) family[b] = kExchange;
+
+        for (int b = 0; b < 256; ++b) reg_direction[b] = reg_width[b] = -1;
+        for (uint8_t b : {0x62, 0xC4, 0xC5}) reg_direction[b] = 1, reg_width[b] = 1;
+        for (uint8_t b : {0x63, 0x81, 0x83, 0x87}) reg_direction[b] = 0, reg_width[b] = 1;
+        for (uint8_t b : {0x80, 0x82, 0x86, 0x8C}) reg_direction[b] = 0, reg_width[b] = 0;
+        reg_direction[0x8E] = 1, reg_width[0x8E] = 0;
+    }
+};
+constexpr DispatchTable kDispatch;
+
+inline void put_prefix_hex(DecodedInstruction& insn, uint8_t b) {
+    char s[4] = {text_out::kHexDigits[b >> 4], text_out::kHexDigits[b & 0xF], ':', '\0'};
+    text_out::put(insn.opcode_hex, s);
+}
+
+// Finishes a repeated-prefix entry that ends on code[last]: the entry's own
+// prefix byte is `own_size` bytes (1, or 0 for the segment entry, which counts
+// its byte as a prefix) and everything before it counts as prefix bytes.
+inline void end_prefix_entry(DecodedInstruction& insn, uint32_t start, uint32_t last, uint8_t own_size,
+                             uint32_t& index) {
+    uint32_t consumed = last - start + 1;
+    insn.opcode_size = own_size;
+    insn.prefix_size = static_cast<uint8_t>(consumed - own_size);
+    index = last;
+}
+
+// Decodes the instruction at code[index]; code holds at least kDecodeWindow
+// readable bytes from there.
+void decode_in_window(DecodedInstruction& insn, const uint8_t* code, uint32_t& index) {
+    PrefixState p;
+    const uint32_t start = index;
+    uint32_t first_segment_pos = 0;
+    uint8_t first_segment_byte = 0;
+
+    // At most one prefix of each kind can be accepted before an opcode or a
+    // repeated prefix ends the loop, so it never leaves the window.
+    for (;;) {
+        const uint8_t b = code[index];
+        switch (kPrefixes.kind[b]) {
+            case kNoPrefix:
+                goto dispatch;
+            case kOpsize:
+                if (p.opsize_prefix) {
+                    text_out::set(insn.opcode_hex, "66:");
+                    text_out::set(insn.remark, "Prefix DataSize:");
+                    end_prefix_entry(insn, start, index - 1, 1, index);
+                    return;
+                }
+                p.opsize_prefix = true;
+                p.operand_size = 1;
+                p.size_keyword = "Word";
+                break;
+            case kAddrsize:
+                if (p.addrsize_prefix) {
+                    text_out::set(insn.opcode_hex, "67:");
+                    text_out::set(insn.remark, "Prefix AddrSize:");
+                    end_prefix_entry(insn, start, index - 1, 1, index);
+                    return;
+                }
+                p.addrsize_prefix = true;
+                p.address_size = 1;
+                break;
+            case kLock:
+                if (p.lock_prefix) {
+                    insn.text[0] = '\0';
+                    text_out::set(insn.opcode_hex, "F0:");
+                    text_out::set(insn.remark, "Prefix LOCK:");
+                    end_prefix_entry(insn, start, index - 1, 1, index);
+                    return;
+                }
+                p.lock_prefix = true;
+                text_out::set(insn.text, "lock ");
+                break;
+            case kRepeat: {
+                put_prefix_hex(insn, b);
+                const uint8_t next = code[index + 1];
+                if (kRepeatFollowers.string_opcode[next] ||
+                    (next == 0x0F && kRepeatFollowers.scalar_0f[code[index + 2]])) {
+                    p.rep_prefix = true;
+                    text_out::put(insn.text, b == 0xF2 ? "repne " : "repe ");
+                    ++index;
+                    goto dispatch;  // the repeated instruction follows directly
+                }
+                insn.text[0] = '\0';
+                text_out::set(insn.remark, "Prefix REP:");
+                end_prefix_entry(insn, start, index, 1, index);
+                return;
+            }
+            case kSegment:
+                if (p.segment_prefix) {
+                    // The entry ends on the first segment prefix; the prefixes
+                    // between the two (one 66, 67 or F0, or a longer run) start
+                    // the next entry, so no prefix is lost from the listing.
+                    insn.text[0] = '\0';
+                    insn.opcode_hex[0] = '\0';
+                    put_prefix_hex(insn, first_segment_byte);
+                    text_out::set(insn.remark, "Prefix ");
+                    text_out::put(insn.remark, segment_names[p.segment]);
+                    text_out::put(insn.remark, ":");
+                    end_prefix_entry(insn, start, first_segment_pos, 0, index);
+                    return;
+                }
+                p.segment_prefix = true;
+                p.segment = segment_of_prefix(b);
+                first_segment_pos = index;
+                first_segment_byte = b;
+                break;
+        }
+        put_prefix_hex(insn, b);
+        ++index;
+    }
+
+dispatch:
+    p.prefix_count = p.opsize_prefix + p.addrsize_prefix + p.segment_prefix + p.lock_prefix;
+    p.total_prefix_count = p.prefix_count + p.rep_prefix;
+
+    const uint8_t opcode = code[index];
+    switch (kDispatch.family[opcode]) {
+        case kOneByte:
+            decode_one_byte(insn, code, index, p);
+            return;
+        case kTwoByte:
+            decode_0f(insn, code, index, p);
+            return;
+        case kExchange:
+            decode_modrm_register(insn, code, index, opcode, 1, 1, "xchg", p);
+            break;
+        case kModrm: {
+            const char* mnemonic = alu_mnemonic(opcode);
+            int direction = (opcode >> 1) & 1;
+            int width = opcode & 1;
+            if (code[index + 1] >= 0xC0) {
+                if (kDispatch.reg_direction[opcode] >= 0) direction = kDispatch.reg_direction[opcode];
+                if (kDispatch.reg_width[opcode] >= 0) width = kDispatch.reg_width[opcode];
+                decode_modrm_register(insn, code, index, opcode, direction, width, mnemonic, p);
+            } else {
+                decode_modrm_memory(insn, code, index, opcode, direction, width, mnemonic, p);
+            }
+            break;
+        }
+    }
+    insn.prefix_size = static_cast<uint8_t>(p.prefix_count);
+}
+
+}  // namespace
+
+void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length, uint32_t& index) {
+    if (index >= length) return;  // nothing to decode; the record stays as reset
+    const uint32_t remaining = length - index;
+    if (remaining >= kDecodeWindow) {
+        decode_in_window(insn, code, index);
+        return;
+    }
+    uint8_t window[kDecodeWindow] = {};
+    std::memcpy(window, code + index, remaining);
+    uint32_t local = 0;
+    decode_in_window(insn, window, local);
+    if (local < remaining) {
+        index += local;
+        return;
+    }
+    // Cut off by the end of the data: one entry holds what is left.
+    reset_instruction(insn);
+    text_out::set(insn.text, "???");
+    char* hex = insn.opcode_hex;
+    for (uint32_t i = 0; i < remaining; ++i) {  // remaining < kDecodeWindow: fits the field
+        *hex++ = text_out::kHexDigits[window[i] >> 4];
+        *hex++ = text_out::kHexDigits[window[i] & 0xF];
+    }
+    *hex = '\0';
+    insn.opcode_size = static_cast<uint8_t>(remaining);
+    insn.prefix_size = 0;
+    index = length - 1;
+}
+
+namespace {
+
+struct AluTable {
+    const char* name[256] = {};
+    constexpr AluTable() {
+        for (int i = 0; i < 256; ++i) name[i] = "";
+        const char* const two_operand[8] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"};
+        for (int row = 0; row < 8; ++row)
+            for (int b = row * 8; b <= row * 8 + 5; ++b) name[b] = two_operand[row];
+        name[0x62] = "bound";
+        name[0x63] = "arpl";
+        name[0x84] = name[0x85] = "test";
+        name[0x86] = name[0x87] = "xchg";
+        for (int b = 0x88; b <= 0x8C; ++b) name[b] = "mov";
+        name[0x8E] = name[0xC6] = "mov";
+        name[0x8D] = "lea";
+        name[0x8F] = "pop";
+        name[0xA8] = name[0xA9] = "test";
+        name[0xC4] = "les";
+        name[0xC5] = "lds";
+        name[0xE4] = name[0xE5] = "in";
+        name[0xE6] = name[0xE7] = "out";
+    }
+};
+constexpr AluTable kAlu;
+
+}  // namespace
+
+const char* alu_mnemonic(uint8_t opcode) { return kAlu.name[opcode]; }
 
 OperandValue read_dword_operand(const uint8_t* code, uint32_t p) {
-    uint32_t v = code[p] | code[p + 1] << 8 | code[p + 2] << 16 | static_cast<uint32_t>(code[p + 3]) << 24;
-    return {v, __builtin_bswap32(v)};
+    const uint32_t b0 = code[p], b1 = code[p + 1], b2 = code[p + 2], b3 = code[p + 3];
+    return {b0 | b1 << 8 | b2 << 16 | b3 << 24, b0 << 24 | b1 << 16 | b2 << 8 | b3};
 }
 
 OperandValue read_word_operand(const uint8_t* code, uint32_t p) {
-    uint32_t v = code[p] | code[p + 1] << 8;
-    return {v, ((v & 0xFF) << 8) | (v >> 8)};
+    const uint32_t b0 = code[p], b1 = code[p + 1];
+    return {b0 | b1 << 8, b0 << 8 | b1};
 }
