@@ -1,10 +1,466 @@
-// Placeholder until this family is written: renders "???" of one byte.
+// Register forms (mod 3) of the one-byte ModRM opcodes, the exchanges 91..97
+// and the x87 register forms D8..DF.
+//
+// Register forms are written in their own style, unlike the memory forms:
+// "add ecx, eax" (comma and blank), immediates without "h", and the 8-bit
+// immediates of 80/82/83/6B signed. A few rows keep a bare comma ("imul
+// eax,ecx,0C", "test cl,01", "mov SEG ??,ax"); the row table says which.
+//
+// The direction and width bits passed by the frame are not needed: every row
+// of the table below names its operands directly.
+
 #include "disasm/families.h"
+#include "disasm/group_names.h"
 #include "disasm/text_out.h"
 
-void decode_modrm_register(DecodedInstruction& insn, const uint8_t*, uint32_t&, uint8_t opcode, int, int,
-                           const char*, const PrefixState&) {
-    text_out::put(insn.text, "???");
-    text_out::put_hex2(insn.opcode_hex, opcode);
-    insn.opcode_size = 1;
+namespace {
+
+using text_out::put;
+
+enum class Form : uint8_t {
+    Undefined,    // not a register-form opcode (never routed here by the frame)
+    RmReg8,       // mnemonic R8[rm], R8[reg]
+    RmReg,        // mnemonic R[rm], R[reg]
+    RegRm8,       // mnemonic R8[reg], R8[rm]
+    RegRm,        // mnemonic R[reg], R[rm]
+    ImulImm,      // imul R[reg], R[rm], imm32/imm16          (69)
+    ImulImm8,     // imul R[reg],R[rm],simm8                   (6B)
+    GroupImm8,    // group R8[rm], simm8                       (80, 82)
+    GroupImm,     // group R[rm], imm32/imm16                  (81)
+    GroupSImm8,   // group R[rm], simm8                        (83)
+    MovFromSeg,   // mov R16[rm], seg[reg]                     (8C)
+    MovToSeg,     // mov seg[reg], R16[rm]                     (8E)
+    Pop,          // pop R[rm]                                 (8F)
+    Exchange,     // xchg R[0], R[opcode - 90], no ModRM       (91..97)
+    ShiftImm8,    // shift R8[rm], imm8                        (C0)
+    ShiftImm,     // shift R[rm], imm8                         (C1)
+    MovImm8,      // mov R8[rm], imm8, hex "C6 C001"           (C6)
+    MovImm,       // mov R[rm], imm32/imm16                    (C7)
+    Shift1_8,     // shift R8[rm], 1                           (D0)
+    Shift1,       // shift R[rm], 1                            (D1)
+    ShiftCl8,     // shift R8[rm], cl                          (D2)
+    ShiftCl,      // shift R[rm], cl                           (D3)
+    X87,          // D8..DF, see the x87 tables
+    Unary8,       // test R8[rm],imm8 / unary R8[rm]           (F6)
+    Unary,        // test R[rm],imm32 / unary R[rm]            (F7)
+    IncDec8,      // inc/dec R8[rm]                            (FE)
+    GroupFF,      // FF group R[rm]                            (FF)
+};
+
+struct Row {
+    Form form;
+    const char* name;    // fixed mnemonic; nullptr: the `mnemonic` the frame passes
+    const char* remark;  // appended to remark for every ModRM of the row, or nullptr
+};
+
+struct RowSpec {
+    uint8_t opcode;
+    Row row;
+};
+
+// One line per opcode row of the register-form table.
+constexpr RowSpec kRowSpecs[] = {
+    {0x00, {Form::RmReg8, nullptr, nullptr}}, {0x08, {Form::RmReg8, nullptr, nullptr}},
+    {0x10, {Form::RmReg8, nullptr, nullptr}}, {0x18, {Form::RmReg8, nullptr, nullptr}},
+    {0x20, {Form::RmReg8, nullptr, nullptr}}, {0x28, {Form::RmReg8, nullptr, nullptr}},
+    {0x30, {Form::RmReg8, nullptr, nullptr}}, {0x38, {Form::RmReg8, nullptr, nullptr}},
+    {0x01, {Form::RmReg, nullptr, nullptr}},  {0x09, {Form::RmReg, nullptr, nullptr}},
+    {0x11, {Form::RmReg, nullptr, nullptr}},  {0x19, {Form::RmReg, nullptr, nullptr}},
+    {0x21, {Form::RmReg, nullptr, nullptr}},  {0x29, {Form::RmReg, nullptr, nullptr}},
+    {0x31, {Form::RmReg, nullptr, nullptr}},  {0x39, {Form::RmReg, nullptr, nullptr}},
+    {0x02, {Form::RegRm8, nullptr, nullptr}}, {0x0A, {Form::RegRm8, nullptr, nullptr}},
+    {0x12, {Form::RegRm8, nullptr, nullptr}}, {0x1A, {Form::RegRm8, nullptr, nullptr}},
+    {0x22, {Form::RegRm8, nullptr, nullptr}}, {0x2A, {Form::RegRm8, nullptr, nullptr}},
+    {0x32, {Form::RegRm8, nullptr, nullptr}}, {0x3A, {Form::RegRm8, nullptr, nullptr}},
+    {0x03, {Form::RegRm, nullptr, nullptr}},  {0x0B, {Form::RegRm, nullptr, nullptr}},
+    {0x13, {Form::RegRm, nullptr, nullptr}},  {0x1B, {Form::RegRm, nullptr, nullptr}},
+    {0x23, {Form::RegRm, nullptr, nullptr}},  {0x2B, {Form::RegRm, nullptr, nullptr}},
+    {0x33, {Form::RegRm, nullptr, nullptr}},  {0x3B, {Form::RegRm, nullptr, nullptr}},
+    {0x62, {Form::RegRm, "bound", nullptr}},
+    {0x63, {Form::RmReg, "arpl", nullptr}},
+    {0x69, {Form::ImulImm, "imul", nullptr}},
+    {0x6B, {Form::ImulImm8, "imul", nullptr}},
+    {0x80, {Form::GroupImm8, nullptr, nullptr}},
+    {0x81, {Form::GroupImm, nullptr, nullptr}},
+    {0x82, {Form::GroupImm8, nullptr, nullptr}},
+    {0x83, {Form::GroupSImm8, nullptr, nullptr}},
+    {0x84, {Form::RmReg8, "test", nullptr}},
+    {0x85, {Form::RmReg, "test", nullptr}},
+    {0x86, {Form::RmReg8, "xchg", nullptr}},
+    {0x87, {Form::RmReg, "xchg", nullptr}},
+    {0x88, {Form::RmReg8, "mov", nullptr}},
+    {0x89, {Form::RmReg, "mov", nullptr}},
+    {0x8A, {Form::RegRm8, "mov", nullptr}},
+    {0x8B, {Form::RegRm, "mov", nullptr}},
+    {0x8C, {Form::MovFromSeg, "mov", nullptr}},
+    {0x8D, {Form::RegRm, "lea", "Illegal Instruction"}},  // lea needs a memory operand
+    {0x8E, {Form::MovToSeg, "mov", "Segment Is Being Modified!"}},
+    {0x8F, {Form::Pop, "pop", nullptr}},
+    {0x91, {Form::Exchange, "xchg", nullptr}}, {0x92, {Form::Exchange, "xchg", nullptr}},
+    {0x93, {Form::Exchange, "xchg", nullptr}}, {0x94, {Form::Exchange, "xchg", nullptr}},
+    {0x95, {Form::Exchange, "xchg", nullptr}}, {0x96, {Form::Exchange, "xchg", nullptr}},
+    {0x97, {Form::Exchange, "xchg", nullptr}},
+    {0xC0, {Form::ShiftImm8, nullptr, nullptr}},
+    {0xC1, {Form::ShiftImm, nullptr, nullptr}},
+    {0xC4, {Form::RegRm, "les", nullptr}},
+    {0xC5, {Form::RegRm, "lds", nullptr}},
+    {0xC6, {Form::MovImm8, "mov", nullptr}},
+    {0xC7, {Form::MovImm, "mov", nullptr}},
+    {0xD0, {Form::Shift1_8, nullptr, nullptr}},
+    {0xD1, {Form::Shift1, nullptr, nullptr}},
+    {0xD2, {Form::ShiftCl8, nullptr, nullptr}},
+    {0xD3, {Form::ShiftCl, nullptr, nullptr}},
+    {0xD8, {Form::X87, nullptr, nullptr}}, {0xD9, {Form::X87, nullptr, nullptr}},
+    {0xDA, {Form::X87, nullptr, nullptr}}, {0xDB, {Form::X87, nullptr, nullptr}},
+    {0xDC, {Form::X87, nullptr, nullptr}}, {0xDD, {Form::X87, nullptr, nullptr}},
+    {0xDE, {Form::X87, nullptr, nullptr}}, {0xDF, {Form::X87, nullptr, nullptr}},
+    {0xF6, {Form::Unary8, nullptr, nullptr}},
+    {0xF7, {Form::Unary, nullptr, nullptr}},
+    {0xFE, {Form::IncDec8, nullptr, nullptr}},
+    {0xFF, {Form::GroupFF, nullptr, nullptr}},
+};
+
+struct RowTable {
+    Row rows[256];
+};
+
+constexpr RowTable make_row_table() {
+    RowTable t{};
+    for (auto& r : t.rows) r = {Form::Undefined, "???", nullptr};
+    for (const auto& s : kRowSpecs) t.rows[s.opcode] = s.row;
+    return t;
+}
+
+constexpr RowTable kRows = make_row_table();
+
+// ---------------------------------------------------------------------------
+// x87 register forms. Each escape has one row per reg field; `by_rm`, where
+// present, gives whole texts for single ModRM values and leaves nullptr where
+// the row's form applies. Rows marked "fallback" print the memory-form name of
+// the escape with st(i) although the instruction set defines no such form.
+
+enum class X87Form : uint8_t {
+    StI,          // name " " st(i)
+    StCommaStI,   // name " st," st(i)
+    StICommaSt,   // name " " st(i) ",st"
+    Invalid,      // "???", remark "Invalid Instruction"
+};
+
+struct X87Row {
+    X87Form form;
+    const char* name;
+    const char* const* by_rm;  // 8 texts or nullptr
+};
+
+constexpr const char* kD9D0[8] = {"fnop", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+constexpr const char* kD9E0[8] = {"fchs", "fabs", nullptr, nullptr, "ftst", "fxam", nullptr, nullptr};
+constexpr const char* kD9E8[8] = {"fld1", "fldl2t", "fldl2e", "fldpi", "fldlg2", "fldln2", "fldz", nullptr};
+constexpr const char* kD9F0[8] = {"f2xm1", "fyl2x", "fptan", "fpatan", "fxtract", "fprem1", "fdecstp", "fincstp"};
+constexpr const char* kD9F8[8] = {"fprem", "fyl2xp1", "fsqrt", "fsincos", "frndint", "fscale", "fsin", "fcos"};
+constexpr const char* kDBE0[8] = {"feni", "fdisi", "fclex", "finit", nullptr, nullptr, nullptr, nullptr};
+constexpr const char* kDED8[8] = {nullptr, "fcompp", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+constexpr const char* kDFE0[8] = {"fnstsw ax", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+using X87F = X87Form;
+
+constexpr X87Row kX87Rows[8][8] = {
+    {   // D8
+        {X87F::StCommaStI, "fadd", nullptr},   {X87F::StCommaStI, "fmul", nullptr},
+        {X87F::StCommaStI, "fcom", nullptr},   {X87F::StI, "fcomp", nullptr},
+        {X87F::StCommaStI, "fsub", nullptr},   {X87F::StCommaStI, "fsubr", nullptr},
+        {X87F::StCommaStI, "fdiv", nullptr},   {X87F::StCommaStI, "fdivr", nullptr},
+    },
+    {   // D9
+        {X87F::StI, "fld", nullptr},           {X87F::StI, "fxch", nullptr},
+        {X87F::StI, "fst", kD9D0},             // D1..D7 fallback
+        {X87F::StI, "fstp", nullptr},          // fallback
+        {X87F::StI, "fldenv", kD9E0},          // E2, E3, E6, E7 fallback
+        {X87F::StI, "fldcw", kD9E8},           // EF fallback
+        {X87F::StI, "fstenv", kD9F0},          {X87F::StI, "fstcw", kD9F8},
+    },
+    {   // DA
+        {X87F::StCommaStI, "fcmovb", nullptr}, {X87F::StCommaStI, "fcmove", nullptr},
+        {X87F::StCommaStI, "fcmovbe", nullptr}, {X87F::StCommaStI, "fcmovu", nullptr},
+        {X87F::StI, "fisub", nullptr},         {X87F::StI, "fisubr", nullptr},   // fallback
+        {X87F::StI, "fidiv", nullptr},         {X87F::StI, "fidivr", nullptr},   // fallback
+    },
+    {   // DB
+        {X87F::StCommaStI, "fcmovnb", nullptr}, {X87F::StCommaStI, "fcmovne", nullptr},
+        {X87F::StCommaStI, "fcmovnbe", nullptr}, {X87F::StCommaStI, "fcmovnu", nullptr},
+        {X87F::Invalid, "???", kDBE0},         {X87F::StCommaStI, "fucomi", nullptr},
+        {X87F::StCommaStI, "fcomi", nullptr},  {X87F::StI, "fstp", nullptr},
+    },
+    {   // DC: the subtract and divide names swap against D8
+        {X87F::StICommaSt, "fadd", nullptr},   {X87F::StICommaSt, "fmul", nullptr},
+        {X87F::StICommaSt, "fcom", nullptr},   {X87F::StI, "fcomp", nullptr},
+        {X87F::StICommaSt, "fsubr", nullptr},  {X87F::StICommaSt, "fsub", nullptr},
+        {X87F::StICommaSt, "fdivr", nullptr},  {X87F::StICommaSt, "fdiv", nullptr},
+    },
+    {   // DD
+        {X87F::StI, "ffree", nullptr},         {X87F::Invalid, "???", nullptr},
+        {X87F::StI, "fst", nullptr},           {X87F::StI, "fstp", nullptr},
+        {X87F::StI, "fucom", nullptr},         {X87F::StI, "fucomp", nullptr},
+        {X87F::StI, "fsave", nullptr},         {X87F::StI, "fstsw", nullptr},    // fallback
+    },
+    {   // DE
+        {X87F::StICommaSt, "faddp", nullptr},  {X87F::StICommaSt, "fmulp", nullptr},
+        {X87F::StI, "ficom", nullptr},         // fallback
+        {X87F::StI, "ficomp", kDED8},          // fallback except D9
+        {X87F::StICommaSt, "fsubrp", nullptr}, {X87F::StICommaSt, "fsubp", nullptr},
+        {X87F::StICommaSt, "fdivrp", nullptr}, {X87F::StICommaSt, "fdivp", nullptr},
+    },
+    {   // DF
+        {X87F::StI, "ffreep", nullptr},        {X87F::Invalid, "???", nullptr},
+        {X87F::StI, "fist", nullptr},          {X87F::StI, "fistp", nullptr},    // fallback
+        {X87F::StI, "fbld", kDFE0},            // E1..E7 fallback
+        {X87F::StCommaStI, "fucomip", nullptr}, {X87F::StCommaStI, "fcomip", nullptr},
+        {X87F::StI, "fistp", nullptr},         // fallback
+    },
+};
+
+constexpr const char* kStackRegs[8] = {"st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"};
+
+void decode_x87(DecodedInstruction& insn, uint8_t opcode, uint8_t modrm) {
+    const int reg = (modrm >> 3) & 7;
+    const int rm = modrm & 7;
+    const X87Row& row = kX87Rows[opcode - 0xD8][reg];
+    if (row.by_rm != nullptr && row.by_rm[rm] != nullptr) {
+        put(insn.text, row.by_rm[rm]);
+        return;
+    }
+    switch (row.form) {
+        case X87Form::StI:
+            put(insn.text, row.name);
+            put(insn.text, " ");
+            put(insn.text, kStackRegs[rm]);
+            break;
+        case X87Form::StCommaStI:
+            put(insn.text, row.name);
+            put(insn.text, " st,");
+            put(insn.text, kStackRegs[rm]);
+            break;
+        case X87Form::StICommaSt:
+            put(insn.text, row.name);
+            put(insn.text, " ");
+            put(insn.text, kStackRegs[rm]);
+            put(insn.text, ",st");
+            break;
+        case X87Form::Invalid:
+            put(insn.text, "???");
+            put(insn.remark, "Invalid Instruction");
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+// A signed imm8: "-" and the magnitude for bytes with bit 7 set ("-10", "-80").
+void put_signed_imm8(char (&dst)[256], uint8_t b) {
+    if (b & 0x80) {
+        put(dst, "-");
+        text_out::put_hex2(dst, 0x100 - b);
+    } else {
+        text_out::put_hex2(dst, b);
+    }
+}
+
+// Two registers joined by `sep`, after the mnemonic and a blank.
+void put_two(DecodedInstruction& insn, const char* name, const char* first, const char* sep,
+             const char* second) {
+    put(insn.text, name);
+    put(insn.text, " ");
+    put(insn.text, first);
+    put(insn.text, sep);
+    put(insn.text, second);
+}
+
+void put_one(DecodedInstruction& insn, const char* name, const char* operand) {
+    put(insn.text, name);
+    put(insn.text, " ");
+    put(insn.text, operand);
+}
+
+}  // namespace
+
+void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
+                           uint8_t opcode, int /*direction_bit*/, int /*width_bit*/,
+                           const char* mnemonic, const PrefixState& prefixes) {
+    const Row& row = kRows.rows[opcode];
+    const char* name = row.name != nullptr ? row.name : mnemonic;
+    const int wide = prefixes.opsize_prefix ? 1 : 2;  // register_names row of R
+
+    if (row.form == Form::Exchange) {
+        put_two(insn, name, reg_name(wide, 0), ", ", reg_name(wide, opcode - 0x90));
+        text_out::put_hex2(insn.opcode_hex, opcode);
+        insn.opcode_size = 1;
+        return;
+    }
+    if (row.form == Form::Undefined) {
+        put(insn.text, "???");
+        text_out::put_hex2(insn.opcode_hex, opcode);
+        insn.opcode_size = 1;
+        return;
+    }
+
+    const uint8_t modrm = code[index + 1];
+    const int reg = (modrm >> 3) & 7;
+    const int rm = modrm & 7;
+    const uint8_t imm8 = code[index + 2];
+
+    // Hex: opcode and ModRM ("83C4"), C6 alone with a blank ("C6 C001").
+    if (row.form == Form::MovImm8) {
+        text_out::put_hex2(insn.opcode_hex, opcode);
+        put(insn.opcode_hex, " ");
+        text_out::put_hex2(insn.opcode_hex, modrm);
+    } else {
+        text_out::put_hex4(insn.opcode_hex, static_cast<uint32_t>(opcode) << 8 | modrm);
+    }
+
+    // Immediate sizes and hex spacing, shared by the rows that take one.
+    int size = 2;
+    auto imm8_hex = [&] {
+        text_out::put_hex2(insn.opcode_hex, imm8);
+        size = 3;
+    };
+    // imm32 (or imm16 under 66). 81, 69 and C7 run a 16-bit immediate on
+    // without a blank; F7 keeps the blank for both sizes.
+    auto imm_full = [&](bool blank_for_imm16) {
+        if (prefixes.opsize_prefix) {
+            OperandValue v = read_word_operand(code, index + 2);
+            if (blank_for_imm16) put(insn.opcode_hex, " ");
+            text_out::put_hex4(insn.opcode_hex, v.stream_order);
+            text_out::put_hex4(insn.text, v.value);
+            size = 4;
+        } else {
+            OperandValue v = read_dword_operand(code, index + 2);
+            put(insn.opcode_hex, " ");
+            text_out::put_hex8(insn.opcode_hex, v.stream_order);
+            text_out::put_hex8(insn.text, v.value);
+            size = 6;
+        }
+    };
+
+    const char* r8_rm = reg_name(0, rm);
+    const char* r8_reg = reg_name(0, reg);
+    const char* r_rm = reg_name(wide, rm);
+    const char* r_reg = reg_name(wide, reg);
+
+    switch (row.form) {
+        case Form::RmReg8: put_two(insn, name, r8_rm, ", ", r8_reg); break;
+        case Form::RmReg: put_two(insn, name, r_rm, ", ", r_reg); break;
+        case Form::RegRm8: put_two(insn, name, r8_reg, ", ", r8_rm); break;
+        case Form::RegRm: put_two(insn, name, r_reg, ", ", r_rm); break;
+        case Form::ImulImm:
+            put_two(insn, name, r_reg, ", ", r_rm);
+            put(insn.text, ", ");
+            imm_full(false);
+            break;
+        case Form::ImulImm8:
+            put_two(insn, name, r_reg, ",", r_rm);
+            put(insn.text, ",");
+            put_signed_imm8(insn.text, imm8);
+            imm8_hex();
+            break;
+        case Form::GroupImm8:
+            put_one(insn, immediate_group_names[reg], r8_rm);
+            put(insn.text, ", ");
+            put_signed_imm8(insn.text, imm8);
+            imm8_hex();
+            break;
+        case Form::GroupImm:
+            put_one(insn, immediate_group_names[reg], r_rm);
+            put(insn.text, ", ");
+            imm_full(false);
+            break;
+        case Form::GroupSImm8:
+            put_one(insn, immediate_group_names[reg], r_rm);
+            put(insn.text, ", ");
+            put_signed_imm8(insn.text, imm8);
+            imm8_hex();
+            break;
+        case Form::MovFromSeg:
+            // Segment registers move through 16-bit registers whatever the prefix.
+            if (reg < 6) {
+                put_two(insn, name, reg_name(1, rm), ", ", segment_names[reg]);
+            } else {
+                put_one(insn, name, reg_name(1, rm));
+                put(insn.text, ", SEG ??");
+                put(insn.remark, "Unknown Segment Used,");
+            }
+            break;
+        case Form::MovToSeg:
+            if (reg < 6) {
+                put_two(insn, name, segment_names[reg], ", ", reg_name(1, rm));
+            } else {
+                put(insn.text, "mov SEG ??,");
+                put(insn.text, reg_name(1, rm));
+                put(insn.remark, "Unknown Segment Used,");
+            }
+            break;
+        case Form::Pop:
+            put_one(insn, name, r_rm);
+            if (reg != 0) put(insn.remark, "Invalid Instruction");
+            break;
+        case Form::ShiftImm8:
+            put_two(insn, shift_group_names[reg], r8_rm, ", ", "");
+            text_out::put_hex2(insn.text, imm8);
+            imm8_hex();
+            break;
+        case Form::ShiftImm:
+            put_two(insn, shift_group_names[reg], r_rm, ", ", "");
+            text_out::put_hex2(insn.text, imm8);
+            imm8_hex();
+            break;
+        case Form::MovImm8:
+            if (reg == 0) {
+                put_two(insn, name, r8_rm, ", ", "");
+                text_out::put_hex2(insn.text, imm8);
+            } else {
+                put(insn.text, "???");
+            }
+            imm8_hex();
+            break;
+        case Form::MovImm:
+            put_two(insn, name, r_rm, ", ", "");
+            imm_full(false);
+            if (reg != 0) put(insn.remark, "Invalid Instruction");
+            break;
+        case Form::Shift1_8: put_two(insn, shift_group_names[reg], r8_rm, ", ", "1"); break;
+        case Form::Shift1: put_two(insn, shift_group_names[reg], r_rm, ", ", "1"); break;
+        case Form::ShiftCl8: put_two(insn, shift_group_names[reg], r8_rm, ", ", "cl"); break;
+        case Form::ShiftCl: put_two(insn, shift_group_names[reg], r_rm, ", ", "cl"); break;
+        case Form::X87: decode_x87(insn, opcode, modrm); break;
+        case Form::Unary8:
+            if (reg < 2) {
+                put_two(insn, "test", r8_rm, ",", "");
+                text_out::put_hex2(insn.text, imm8);
+                imm8_hex();
+            } else {
+                put_one(insn, unary_group_names[reg], r8_rm);
+            }
+            break;
+        case Form::Unary:
+            if (reg < 2) {
+                put_two(insn, "test", r_rm, ",", "");
+                imm_full(true);
+            } else {
+                put_one(insn, unary_group_names[reg], r_rm);
+            }
+            break;
+        case Form::IncDec8:
+            put_one(insn, incdec_group_names[reg], r8_rm);
+            if (reg >= 2) put(insn.remark, "Illegal Instruction");
+            break;
+        case Form::GroupFF:
+            put_one(insn, ff_group_names[reg], r_rm);
+            if (reg == 7) put(insn.remark, "Illegal Instruction");
+            break;
+        case Form::Undefined:
+        case Form::Exchange:
+            break;
+    }
+    if (row.remark != nullptr) put(insn.remark, row.remark);
+
+    insn.opcode_size = static_cast<uint8_t>(size);
+    index += static_cast<uint32_t>(size - 1);
 }
