@@ -1,0 +1,320 @@
+#include "platform/ui/CDialog.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "platform/ui/DialogFont.h"
+#include "platform/ui/Resources.h"
+
+using korvane::ControlSpec;
+using korvane::ControlType;
+namespace style = korvane::style;
+
+namespace {
+
+bool Has(std::uint32_t styles, std::uint32_t bit) {
+    return (styles & bit) != 0;
+}
+
+}  // namespace
+
+CDialog::CDialog(const korvane::DialogSpec& spec, QWidget* parent) : QDialog(parent), m_spec(spec) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+    if (Has(spec.styles, style::system_menu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (Has(spec.styles, style::minimize_box)) flags |= Qt::WindowMinimizeButtonHint;
+    setWindowFlags(flags);
+    setWindowTitle(QString::fromUtf8(spec.caption ? spec.caption : ""));
+
+    const QFont font = DialogFont(spec.font_face, spec.font_points);
+    setFont(font);
+    m_base = BaseUnitsOf(font);
+
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setFixedSize(MapDialogRect(0, 0, spec.w, spec.h).size());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_client);
+
+    for (const ControlSpec& c : spec.controls) {
+        QWidget* w = CreateControl(c);
+        w->setGeometry(MapDialogRect(c.x, c.y, c.w, c.h));
+        if (Has(c.styles, style::disabled)) w->setEnabled(false);
+        if (c.id != korvane::kStaticId) {
+            w->setObjectName(QStringLiteral("control_%1").arg(c.id));
+            if (!m_items.contains(c.id)) m_items.insert(c.id, w);
+        }
+    }
+}
+
+CDialog::~CDialog() = default;
+
+QRect CDialog::MapDialogRect(int x, int y, int w, int h) const {
+    using korvane::dialog_units_to_pixels_x;
+    using korvane::dialog_units_to_pixels_y;
+    return QRect(dialog_units_to_pixels_x(x, m_base), dialog_units_to_pixels_y(y, m_base),
+                 dialog_units_to_pixels_x(w, m_base), dialog_units_to_pixels_y(h, m_base));
+}
+
+QWidget* CDialog::CreateControl(const ControlSpec& c) {
+    const QString text = QString::fromUtf8(c.text ? c.text : "");
+    switch (c.type) {
+    case ControlType::group_box:
+        return new QGroupBox(text, m_client);
+    case ControlType::static_text: {
+        auto* label = new QLabel(text, m_client);
+        label->setTextFormat(Qt::PlainText);  // blanks in headings are kept exactly
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setWordWrap(c.h >= 16);
+        return label;
+    }
+    case ControlType::edit: {
+        if (Has(c.styles, style::multi_line)) {
+            auto* edit = new QPlainTextEdit(text, m_client);
+            edit->setReadOnly(Has(c.styles, style::read_only));
+            if (Has(c.styles, style::no_border)) edit->setFrameShape(QFrame::NoFrame);
+            edit->setVerticalScrollBarPolicy(Has(c.styles, style::vscroll) ? Qt::ScrollBarAlwaysOn
+                                                                           : Qt::ScrollBarAsNeeded);
+            return edit;
+        }
+        auto* edit = new QLineEdit(text, m_client);
+        edit->setReadOnly(Has(c.styles, style::read_only));
+        if (Has(c.styles, style::no_border)) edit->setFrame(false);
+        return edit;
+    }
+    case ControlType::push_button:
+    case ControlType::default_push_button: {
+        auto* button = new QPushButton(text, m_client);
+        if (c.type == ControlType::default_push_button) button->setDefault(true);
+        if (c.id == korvane::kIdOk) connect(button, &QPushButton::clicked, this, [this] { OnOK(); });
+        if (c.id == korvane::kIdCancel) connect(button, &QPushButton::clicked, this, [this] { OnCancel(); });
+        return button;
+    }
+    case ControlType::tree_view: {
+        auto* tree = new QTreeWidget(m_client);
+        tree->setHeaderHidden(true);
+        tree->setColumnCount(1);
+        tree->setRootIsDecorated(Has(c.styles, style::lines_at_root));
+        if (!Has(c.styles, style::border)) tree->setFrameShape(QFrame::NoFrame);
+        return tree;
+    }
+    case ControlType::list_view: {
+        auto* list = new QTreeView(m_client);
+        list->setRootIsDecorated(false);
+        list->setItemsExpandable(false);
+        list->setUniformRowHeights(true);
+        list->setAllColumnsShowFocus(true);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->header()->setStretchLastSection(false);
+        if (!Has(c.styles, style::border)) list->setFrameShape(QFrame::NoFrame);
+        return list;
+    }
+    case ControlType::icon: {
+        auto* label = new QLabel(m_client);
+        const QIcon icon = LoadIconResource(text.toInt());
+        if (!icon.isNull()) label->setPixmap(icon.pixmap(32, 32));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return label;
+    }
+    }
+    return new QWidget(m_client);
+}
+
+QWidget* CDialog::GetDlgItem(int id) const {
+    return m_items.value(id, nullptr);
+}
+
+void CDialog::SubclassDlgItem(int id, QWidget* widget) {
+    QWidget* old = m_items.value(id, nullptr);
+    if (!widget || old == widget) return;
+    widget->setParent(m_client);
+    widget->setObjectName(QStringLiteral("control_%1").arg(id));
+    if (old) {
+        widget->setGeometry(old->geometry());
+        widget->setEnabled(old->isEnabled());
+        QWidget::setTabOrder(old, widget);
+        widget->stackUnder(old);
+        old->hide();
+        old->deleteLater();
+        old->setObjectName(QString());
+    }
+    widget->show();
+    m_items.insert(id, widget);
+    if (m_status) m_status->raise();
+}
+
+void CDialog::SetIcon(const QIcon& icon, bool big) {
+    (big ? m_big_icon : m_small_icon) = icon;
+    // One window icon holds every size: the large one wins when both are given.
+    setWindowIcon(m_big_icon.isNull() ? m_small_icon : m_big_icon);
+}
+
+QIcon CDialog::GetIcon(bool big) const {
+    return big ? m_big_icon : m_small_icon;
+}
+
+void CDialog::SetMenu(QMenuBar* menu) {
+    if (m_menu == menu) return;
+    m_menu = menu;
+    layout()->setMenuBar(menu);
+}
+
+void CDialog::AttachStatusBar(QStatusBar* bar) {
+    m_status = bar;
+    if (!bar) return;
+    bar->setParent(m_client);
+    RepositionBars();
+    bar->show();
+}
+
+void CDialog::RepositionBars() {
+    if (!m_status) return;
+    const int h = m_status->sizeHint().height();
+    m_status->setGeometry(0, m_client->height() - h, m_client->width(), h);
+    m_status->raise();
+}
+
+int CDialog::DoModal() {
+    InitDialog();
+    return exec();
+}
+
+void CDialog::InitDialog() {
+    if (m_initialized) return;
+    m_initialized = true;
+    OnInitDialog();
+    RepositionBars();
+}
+
+void CDialog::EndDialog(int result) {
+    done(result);
+}
+
+bool CDialog::UpdateData(bool save_and_validate) {
+    CDataExchange dx{this, save_and_validate};
+    DoDataExchange(&dx);
+    return true;
+}
+
+bool CDialog::OnInitDialog() {
+    UpdateData(false);
+    return true;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+void CDialog::OnOK() {
+    if (UpdateData(true)) EndDialog(korvane::kIdOk);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(korvane::kIdCancel);
+}
+
+void CDialog::OnClose() {
+    OnCancel();
+}
+
+void CDialog::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        for (QPushButton* b : findChildren<QPushButton*>()) {
+            if (b->isDefault() && b->isVisible() && b->isEnabled()) {
+                b->click();
+                return;
+            }
+        }
+        OnOK();  // no default button: Enter means OK, as in a template dialog
+        return;
+    }
+    if (plain && key == Qt::Key_Escape) {
+        OnCancel();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CDialog::closeEvent(QCloseEvent* event) {
+    if (!isVisible()) {
+        event->accept();
+        return;
+    }
+    OnClose();
+    if (isVisible())
+        event->ignore();  // the handler kept the dialog open
+    else
+        event->accept();
+}
+
+void CDialog::showEvent(QShowEvent* event) {
+    InitDialog();
+    QDialog::showEvent(event);
+}
+
+void CDialog::reject() {
+    OnCancel();
+}
+
+void CDialog::accept() {
+    OnOK();
+}
+
+namespace {
+
+QString ControlText(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+    return w ? w->windowTitle() : QString();
+}
+
+void SetControlText(QWidget* w, const QString& text) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
+    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
+}
+
+}  // namespace
+
+void DDX_Text(CDataExchange* pDX, int id, QString& value) {
+    QWidget* w = pDX->m_pDlgWnd->GetDlgItem(id);
+    if (!w) return;
+    if (pDX->m_bSaveAndValidate)
+        value = ControlText(w);
+    else
+        SetControlText(w, value);
+}
+
+void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
+    QString text = QString::fromStdString(value);
+    DDX_Text(pDX, id, text);
+    if (pDX->m_bSaveAndValidate) value = text.toStdString();
+}
+
+void DDX_Text(CDataExchange* pDX, int id, int& value) {
+    QString text = QString::number(value);
+    DDX_Text(pDX, id, text);
+    if (pDX->m_bSaveAndValidate) value = text.trimmed().toInt();
+}
+
+void DDX_Control(CDataExchange* pDX, int id, QWidget& widget) {
+    if (pDX->m_pDlgWnd->GetDlgItem(id) != &widget) pDX->m_pDlgWnd->SubclassDlgItem(id, &widget);
+}
