@@ -11,10 +11,17 @@ bash scripts/install-deps.sh
 
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
+# Runs ctest and keeps its closing count line for the final summary.
+run_ctest() {
+  ctest "$@" --output-on-failure -j "$jobs" 2>&1 | tee -a "$summary"
+  return "${PIPESTATUS[0]}"
+}
 
 echo "== normal build"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir build --output-on-failure -j "$jobs"
+run_ctest --test-dir build
 
 echo "== ASan + UBSan build"
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=address,undefined \
@@ -22,12 +29,12 @@ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=add
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  run_ctest --test-dir build-asan
 
 echo "== ThreadSanitizer (threaded core tests)"
 bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=thread \
   -DKORVANE_BUILD_UI=OFF -DKORVANE_BUILD_BENCH=OFF
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R '^(pdfscan)$'
+TSAN_OPTIONS=halt_on_error=1 run_ctest --test-dir build-tsan -R '^(pdfscan)$'
 
 echo "== fuzzing (${FUZZ_SECONDS:=30}s per target)"
 bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON \
@@ -44,4 +51,6 @@ for fuzzer in build-fuzz/fuzz/fuzz_*; do
     -artifact_prefix="$work/" "$work" $seeds 2>&1 | tail -n 3
   rm -rf "$work"
 done
+total=$(grep -Eo 'tests failed out of [0-9]+' "$summary" | awk '{s += $5} END {print s + 0}')
 echo "all test stages passed"
+echo "ctest: $total passed, 0 failed"
