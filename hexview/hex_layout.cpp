@@ -1,0 +1,91 @@
+#include "hexview/hex_layout.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+HexScrollBarSetting make_setting(int64_t max, int64_t page, int64_t position) {
+  HexScrollBarSetting s;
+  s.min = 0;
+  s.max = static_cast<int>(std::clamp<int64_t>(max, -1, INT32_MAX));
+  s.page = static_cast<int>(std::clamp<int64_t>(page, 0, INT32_MAX));
+  s.thumb_max = static_cast<int>(std::clamp<int64_t>(max - std::max<int64_t>(page, 1) + 1, 0, INT32_MAX));
+  s.position = static_cast<int>(std::clamp<int64_t>(position, 0, s.thumb_max));
+  s.enabled = s.thumb_max > 0;
+  return s;
+}
+
+}  // namespace
+
+int format_offset(uint32_t offset, char* out) {
+  for (int i = 7; i >= 0; --i) {
+    out[i] = kDigits[offset & 0xF];
+    offset >>= 4;
+  }
+  return kHexOffsetChars;
+}
+
+int format_hex_cells(const uint8_t* bytes, int count, int bytes_per_line, char* out) {
+  char* p = out;
+  for (int i = 0; i < count; ++i) {
+    *p++ = kDigits[bytes[i] >> 4];
+    *p++ = kDigits[bytes[i] & 0xF];
+    *p++ = ' ';
+  }
+  for (int i = count; i < bytes_per_line; ++i) {
+    *p++ = ' ';
+    *p++ = ' ';
+    *p++ = ' ';
+  }
+  return static_cast<int>(p - out);
+}
+
+int format_char_cells(const uint8_t* bytes, int count, char* out) {
+  for (int i = 0; i < count; ++i) out[i] = hex_display_char(bytes[i]);
+  return count;
+}
+
+int drawn_row_count(const HexModel& model, int client_height) {
+  if (!model.HasData() || model.m_line_height <= 0 || model.m_bytes_per_line <= 0) return 0;
+  const int64_t remaining = int64_t{model.GetLength()} - model.m_top;
+  if (remaining <= 0) return 0;
+  const int64_t rows_with_data = (remaining + model.m_bytes_per_line - 1) / model.m_bytes_per_line;
+  const int64_t whole_rows = std::max(client_height, 0) / model.m_line_height;
+  return static_cast<int>(std::min(rows_with_data, whole_rows));
+}
+
+HexRow drawn_row(const HexModel& model, int r) {
+  HexRow row;
+  const int64_t offset = model.m_top + int64_t{r} * model.m_bytes_per_line;
+  row.offset = static_cast<int32_t>(offset);
+  row.count = static_cast<int>(
+      std::clamp<int64_t>(model.GetLength() - offset, 0, model.m_bytes_per_line));
+  row.y = r * model.m_line_height;
+  return row;
+}
+
+HexSpan selected_in_row(const HexSelection& selection, const HexRow& row) {
+  HexSpan span;
+  if (!selection.active) return span;
+  const int64_t first = std::clamp<int64_t>(int64_t{selection.lo} - row.offset, 0, row.count);
+  const int64_t last = std::clamp<int64_t>(int64_t{selection.hi} - row.offset, 0, row.count);
+  span.first = static_cast<int>(first);
+  span.last = static_cast<int>(std::max(first, last));
+  return span;
+}
+
+HexScrollBarSetting vertical_scroll_bar(const HexModel& model) {
+  const int64_t line = model.m_bytes_per_line > 0 ? model.m_bytes_per_line : 1;
+  const int64_t rows = (int64_t{model.GetLength()} + line - 1) / line;
+  return make_setting(rows - 1, model.m_page_lines, model.m_top / line);
+}
+
+HexScrollBarSetting horizontal_scroll_bar(const HexModel& model) {
+  const int64_t line = model.m_bytes_per_line;
+  const int64_t cells = (model.m_show_offset ? 8 : 0) + (model.m_show_hex ? 3 * line : 0) +
+                        (model.m_show_ascii ? line : 0);
+  HexScrollBarSetting s = make_setting(cells * model.m_char_width, 1, 0);
+  return s;
+}

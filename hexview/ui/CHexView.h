@@ -1,0 +1,119 @@
+#pragma once
+// The hex view control: shows its own copy of a byte buffer as offset, hex
+// and character columns. All rules (layout, row texts, scrolling, caret
+// positions, selection) are in the Qt-free HexModel and hex_layout; this
+// widget measures the font, draws the visible rows off-screen and blits
+// them, drives the two scroll bars and draws the blinking block caret.
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+
+#include "hexview/hex_model.h"
+
+class CHexView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  // Request codes for Scroll(): the vertical scroll bar's requests.
+  enum ScrollRequest : int {
+    LineUp = kScrollLineUp,
+    LineDown = kScrollLineDown,
+    PageUp = kScrollPageUp,
+    PageDown = kScrollPageDown,
+    ThumbPosition = kScrollThumbPosition,
+    ThumbTrack = kScrollThumbTrack,
+    Top = kScrollTop,
+    Bottom = kScrollBottom,
+    EndScroll = kScrollEndScroll,
+  };
+
+  explicit CHexView(QWidget* parent = nullptr);
+  ~CHexView() override;
+
+  // Takes over a copy of n bytes; the caller keeps the source. Clears the
+  // selection, puts the caret on the high digit of byte 0 and scrolls to the
+  // top. Returns false (the view then has no data) when the copy cannot be
+  // allocated.
+  bool SetData(const uint8_t* source, int32_t n);
+  // The same without a copy: the view takes ownership of `data` (at least n
+  // bytes). Returns false and changes nothing for a null block with n > 0 or
+  // a negative n.
+  bool SetData(std::unique_ptr<uint8_t[]> data, int32_t n);
+  // Copies the first min(n, GetLength()) bytes out; returns GetLength().
+  int32_t GetData(uint8_t* destination, int32_t n) const;
+  // Number of bytes; 0 while there is no data.
+  int32_t GetLength() const;
+  // Read-only view of all GetLength() bytes (for savers); null without data.
+  const uint8_t* Data() const;
+  bool HasData() const;
+
+  // Shows or hides the three columns; the layout is recomputed at the next
+  // paint. The caret keeps its column and drawn place until it next moves.
+  void SetColumns(bool offset, bool hex, bool ascii);
+  // Stores a selection (anchor, end; -1, -1 for none), redraws and shows
+  // the caret again where it was.
+  void ResetSelection(int32_t anchor, int32_t end);
+  // One vertical scroll request (ScrollRequest); `position` is the row for
+  // ThumbTrack.
+  void Scroll(int request, int position);
+  // Puts the caret on byte p in the current caret column; hidden when that
+  // point lies outside the client area.
+  void PlaceCaret(int32_t p);
+  // Sets both scroll bars from the last layout.
+  void UpdateScrollBars();
+
+  // Marks the picture stale and schedules a repaint.
+  void Redraw();
+  // The picture a paint shows (without the caret), at the viewport's size;
+  // computes the layout first when it is dirty, as a paint does.
+  QImage RenderImage();
+
+  // The view's state, for the editing layer and tests. After changing it,
+  // call Redraw().
+  HexModel& Model() { return m_model; }
+  const HexModel& Model() const { return m_model; }
+  const QFont& ViewFont() const { return m_font; }
+  // Whether the caret is created and shown (it blinks while shown), and the
+  // block it covers in viewport pixels.
+  bool IsCaretShown() const { return m_caret_shown; }
+  QRect CaretRect() const;
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void OnVScrollAction(int action);
+  void OnHScrollAction(int action);
+  bool LayoutIfDirty();
+  void Render(QImage& image) const;
+  void CreateCaret(bool wide, int x, int y);
+  void DestroyCaret();
+  void OnBlink();
+
+  HexModel m_model;
+  QFont m_font;
+  QImage m_picture;               // the off-screen copy of the viewport
+  bool m_picture_dirty = true;
+  bool m_place_caret_after_layout = false;  // data was just taken over
+  bool m_in_bar_action = false;   // inside a scroll bar's own request
+  // The drawn caret (there is no system caret to borrow).
+  bool m_caret_shown = false;
+  bool m_caret_wide = false;
+  bool m_blink_on = true;
+  QTimer m_blink_timer;
+};
