@@ -1,0 +1,81 @@
+#pragma once
+// Listings: a run of code bytes turned into one line per instruction
+// (address, opcode bytes, upper-cased text, remark). One loop serves the PE
+// listing, the shellcode tool and the command line.
+
+#include <cstdint>
+#include <string>
+
+#include "disasm/instruction.h"
+
+// Listings number their lines from here, whatever the code's real address.
+inline constexpr uint32_t kListingBaseAddress = 0x00401000;
+
+enum class ListingStyle {
+    Shellcode,  // opcode bytes right-aligned in 12 columns
+    Pe,         // ... in 16 columns
+};
+
+enum class LineEnding { CrLf, Lf };
+
+// Converts a-z to A-Z in place and leaves every other byte alone (the texts
+// are 8-bit; only ASCII letters change case).
+void upper_case_ascii(char* text);
+
+// The listing loop. Lists code[start, start + count) and calls
+// on_instruction(const DecodedInstruction&) once per instruction, with the
+// record's address on the instruction and its text upper-cased when
+// `upper_case` is set. Instructions are decoded against the end of the range,
+// so one cut off by it becomes a single "???" entry and the loop ends exactly
+// at start + count. The caller guarantees that the range lies in the buffer.
+// Returns the number of instructions.
+template <typename OnInstruction>
+uint32_t for_each_instruction(const uint8_t* code, uint32_t start, uint32_t count, bool upper_case,
+                              OnInstruction&& on_instruction) {
+    DecodedInstruction insn;
+    insn.address = kListingBaseAddress;
+    reset_instruction(insn);
+    const uint32_t end = start + count;
+    uint32_t index = start;
+    uint32_t instructions = 0;
+    while (index < end) {
+        decode_instruction(insn, code, end, index);
+        if (upper_case) upper_case_ascii(insn.text);
+        on_instruction(static_cast<const DecodedInstruction&>(insn));
+        insn.address += static_cast<uint32_t>(insn.opcode_size) + insn.prefix_size;
+        reset_instruction(insn);
+        ++index;
+        ++instructions;
+    }
+    return instructions;
+}
+
+// Appends one line: "%08X:  %12s   \t%s%s" and the ending (16 columns for the
+// PE style). An opcode_hex wider than its column is not cut; the line is
+// never cut either (it is appended straight to `out`).
+void append_line(std::string& out, const DecodedInstruction& insn, ListingStyle style, LineEnding ending);
+
+// A generous estimate of the text a listing of `count` bytes needs, so the
+// loop can reserve once instead of growing while it runs.
+size_t listing_capacity_hint(uint32_t count);
+
+// Lists code[start, start + count) as lines appended to `out`; returns the
+// number of instructions.
+uint32_t list_to_text(std::string& out, const uint8_t* code, uint32_t start, uint32_t count, ListingStyle style,
+                      LineEnding ending);
+
+// The last PE listing, shown by the PE disassembly window.
+extern std::string g_listing_text;
+
+// Replaces g_listing_text by the PE listing of code[start, start + count).
+void list_code(const uint8_t* code, uint32_t start, uint32_t count);
+
+// Appends the PE line of `insn` to g_listing_text.
+void append_listing_line(const DecodedInstruction& insn);
+
+// Appends the shellcode line of `insn` (ended by "\r\n") to `out`, the
+// shellcode tool's output text.
+void append_shellcode_line(std::string& out, const DecodedInstruction& insn);
+
+// A copy of g_listing_text.
+std::string get_listing_text();
