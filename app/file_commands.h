@@ -1,0 +1,47 @@
+// The File commands' logic, apart from the window: loading a file for the hex view, writing the
+// view's bytes, and the rule that keeps Save from writing bytes into a file they did not come from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace korvane {
+
+inline constexpr char kNoticeCaption[] = "提示";
+inline constexpr char kOpenFileError[] = "打开文件出错!";
+inline constexpr char kReadFileError[] = "读取文件出错!";
+inline constexpr char kWriteFileError[] = "写入文件出错!";
+inline constexpr char kSaveAfterFailedLoad[] = "读取文件出错,不能保存!";
+
+// The hex view counts bytes in a signed 32-bit number: larger files are refused, not cut.
+inline constexpr std::uint64_t kMaxViewBytes = 0x7FFFFFFF;
+
+enum class FileMessage { none, open_error, read_error, write_error, save_after_failed_load };
+
+// The text of a message box for the outcome (nullptr for none); all use kNoticeCaption.
+const char* file_message_text(FileMessage message);
+
+struct LoadedFile {
+    FileMessage message = FileMessage::open_error;
+    std::unique_ptr<std::uint8_t[]> data;  // the transfer buffer, exactly length bytes
+    std::int32_t length = 0;
+};
+
+// Reads the whole file at path (UTF-8). A file that does not exist, in a folder that does, is
+// created empty. open_error: cannot be opened or created; read_error: cannot be read, the
+// buffer cannot be had, or the file holds kMaxViewBytes + 1 bytes or more.
+LoadedFile load_file(const std::string& path);
+
+// Writes size bytes as the new content of path; the old content survives any failure.
+// open_error: path is empty, or the target or its folder cannot be written; write_error: the
+// bytes could not all be written.
+FileMessage save_file(const std::string& path, const std::uint8_t* data, std::size_t size);
+
+// Whether Save may write the view to path: view_from_path tells that the latest load of path
+// succeeded, so the view's bytes came from it. An empty path cannot be opened (open_error);
+// after a failed load the file is protected from the previous file's bytes.
+FileMessage check_save_target(const std::string& path, bool view_from_path);
+
+}  // namespace korvane

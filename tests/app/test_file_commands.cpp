@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "../platform/temp_folder.h"
+#include "app/file_commands.h"
+
+using namespace korvane;
+
+TEST(LoadFile, ReadsCreatesAndRefuses) {
+    TempFolder dir;
+    const std::string path = dir.file("a.bin");
+    TempFolder::write(path, std::string("\x00\x01\xFF", 3));
+    LoadedFile loaded = load_file(path);
+    ASSERT_EQ(loaded.message, FileMessage::none);
+    ASSERT_EQ(loaded.length, 3);
+    EXPECT_EQ(loaded.data[2], 0xFF);
+
+    // A name typed into the open dialog that does not exist yet: created, empty.
+    const std::string typed = dir.file("typed.pdf");
+    LoadedFile created = load_file(typed);
+    EXPECT_EQ(created.message, FileMessage::none);
+    EXPECT_EQ(created.length, 0);
+    EXPECT_TRUE(std::filesystem::exists(typed));
+
+    EXPECT_EQ(load_file(dir.file("missing-folder/x.bin")).message, FileMessage::open_error);
+    EXPECT_EQ(load_file(dir.path().string()).message, FileMessage::open_error);  // a folder
+    EXPECT_STREQ(file_message_text(FileMessage::open_error), "打开文件出错!");
+    EXPECT_STREQ(file_message_text(FileMessage::read_error), "读取文件出错!");
+}
+
+TEST(LoadFile, TwoGibibytesAndMoreAreRefusedNotTruncated) {
+    TempFolder dir;
+    const std::string path = dir.file("sparse.bin");
+    TempFolder::write(path, "");
+    // Sparse files: no disk space used. 2^31 bytes would be 0 and 2^32 + 5 would be 5 bytes if
+    // the size were cut to its low 32 bits.
+    for (std::uintmax_t size : {std::uintmax_t{0x80000000}, std::uintmax_t{0x100000005}}) {
+        std::filesystem::resize_file(path, size);
+        LoadedFile loaded = load_file(path);
+        EXPECT_EQ(loaded.message, FileMessage::read_error) << size;
+        EXPECT_EQ(loaded.data, nullptr);
+        EXPECT_EQ(loaded.length, 0);
+    }
+}
+
+TEST(SaveFile, OutcomesAndSaveRule) {
+    TempFolder dir;
+    const std::string target = dir.file("out.bin");
+    const std::uint8_t bytes[] = {1, 2, 3};
+    EXPECT_EQ(save_file(target, bytes, 3), FileMessage::none);
+    EXPECT_EQ(TempFolder::read(target), std::string("\x01\x02\x03", 3));
+    EXPECT_EQ(save_file("", bytes, 3), FileMessage::open_error);
+    EXPECT_EQ(save_file(target + "/under-a-file", bytes, 3), FileMessage::open_error);
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_EQ(save_file("/dev/full", bytes, 3), FileMessage::write_error);
+    }
+
+    EXPECT_EQ(check_save_target("", false), FileMessage::open_error);
+    EXPECT_EQ(check_save_target("", true), FileMessage::open_error);
+    EXPECT_EQ(check_save_target(target, false), FileMessage::save_after_failed_load);
+    EXPECT_EQ(check_save_target(target, true), FileMessage::none);
+}
