@@ -1,0 +1,228 @@
+#include "pdfscan/pdf_patterns.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KORVANE_PDF_AVX2 1
+#endif
+
+namespace korvane {
+namespace {
+
+// Bytes past a cursor position that the tests at that position may read: "/Info" looks at
+// p+5 .. p+10 and, for the positions it skips, "JavaScript" at p+6 reaches p+15.
+constexpr std::size_t kLookahead = 16;
+
+bool bytes_at(const unsigned char* data, std::size_t size, std::size_t p, const char* pattern,
+              std::size_t length) {
+    return length <= size - p && std::memcmp(data + p, pattern, length) == 0;
+}
+
+#ifdef KORVANE_PDF_AVX2
+#define KORVANE_AVX2 __attribute__((target("avx2")))
+KORVANE_AVX2 inline __m256i equals(__m256i v, char c) {
+    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
+}
+
+// One bit per position whose first two bytes could start one of the patterns:
+// "Ja" (JavaScript), "nd" (ndstream), " o" ( obj), "en" (endobj), " n" (xref entry), "/I" (/Info).
+// Reads the 33 bytes from `block`.
+KORVANE_AVX2 inline std::uint32_t candidates32(const unsigned char* block) {
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 1));
+    const __m256i second_n = equals(b1, 'n');
+    const __m256i space =
+        _mm256_and_si256(equals(b0, ' '), _mm256_or_si256(equals(b1, 'o'), second_n));
+    const __m256i j = _mm256_and_si256(equals(b0, 'J'), equals(b1, 'a'));
+    const __m256i n = _mm256_and_si256(equals(b0, 'n'), equals(b1, 'd'));
+    const __m256i e = _mm256_and_si256(equals(b0, 'e'), second_n);
+    const __m256i s = _mm256_and_si256(equals(b0, '/'), equals(b1, 'I'));
+    const __m256i any =
+        _mm256_or_si256(_mm256_or_si256(space, j), _mm256_or_si256(_mm256_or_si256(n, e), s));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(any));
+}
+
+// Visits 64-position blocks from p while a block and the byte after it lie below `end`
+// (which is at most `limit`), calling test(q) for each candidate q at or after the cursor it
+// returns. Returns the cursor after the last block.
+template <class Test>
+KORVANE_AVX2 std::size_t scan_blocks_avx2(const unsigned char* data, std::size_t p,
+                                          std::size_t end, Test&& test) {
+    std::size_t next = p;
+    while (end >= 65 && p <= end - 65) {
+        std::uint64_t mask = candidates32(data + p) |
+                             (std::uint64_t{candidates32(data + p + 32)} << 32);
+        const std::size_t base = p;
+        while (mask != 0) {
+            const std::size_t q = base + static_cast<std::size_t>(__builtin_ctzll(mask));
+            mask &= mask - 1;
+            if (q >= next) next = test(q);  // positions below next were skipped after "/Info"
+        }
+        p = base + 64 > next ? base + 64 : next;
+        next = p;
+    }
+    return p;
+}
+
+bool have_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
+// Whether a pattern can start at this byte; the scalar path tests only such positions.
+constexpr bool is_first_byte(unsigned char b) {
+    return b == 'J' || b == 'n' || b == ' ' || b == 'e' || b == '/';
+}
+
+bool is_c_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+void PdfPatternScanner::test_javascript(const unsigned char* data, std::size_t size,
+                                        std::size_t p) {
+    if (p < size && data[p] == 'J' && bytes_at(data, size, p, "JavaScript", 10)) {
+        ++m_counts.js_count;
+        m_counts.js_offset = static_cast<std::int32_t>(p);
+    }
+}
+
+std::size_t PdfPatternScanner::test_at(const unsigned char* data, std::size_t size,
+                                       std::size_t p) {
+    // The first bytes of the patterns differ (the two that start with a space differ in the
+    // second), so at most one test can match and their order does not change any count.
+    switch (data[p]) {
+    case 'J':
+        test_javascript(data, size, p);
+        break;
+    case 'n':
+        if (bytes_at(data, size, p, "ndstream", 8)) ++m_counts.stream_count;
+        break;
+    case ' ':
+        if (bytes_at(data, size, p, " obj", 4)) {
+            ++m_counts.obj_count;
+        } else if (size - p >= 3 && data[p + 1] == 'n' && (data[p + 2] == '\r' || data[p + 2] == ' ')) {
+            ++m_counts.xref_count;
+        }
+        break;
+    case 'e':
+        if (bytes_at(data, size, p, "endobj", 6)) ++m_counts.endobj_count;
+        break;
+    case '/':
+        if (bytes_at(data, size, p, "/Info", 5)) {
+            // Characters from p+6 to p+10, up to the first space; two at most over the file.
+            // A NUL byte appended to the NUL-terminated text leaves it as it was.
+            for (std::size_t q = p + 6; q <= p + 10 && q < size && data[q] != ' '; ++q) {
+                if (m_counts.info_length < 2 && data[q] != 0) {
+                    m_counts.info_digits[m_counts.info_length++] = static_cast<char>(data[q]);
+                }
+            }
+            // The cursor jumps to p+7; of the skipped positions only p+5 and p+6 can start a
+            // "JavaScript", which is counted over every position of the file.
+            test_javascript(data, size, p + 5);
+            test_javascript(data, size, p + 6);
+            return p + 7;
+        }
+        break;
+    default:
+        break;
+    }
+    return p + 1;
+}
+
+void PdfPatternScanner::feed(const unsigned char* data, std::size_t size, std::size_t available) {
+    // Positions below `limit` have all the bytes their tests may read.
+    const std::size_t limit =
+        available >= size ? size : (available > kLookahead ? available - kLookahead : 0);
+    std::size_t p = m_next;
+#ifdef KORVANE_PDF_AVX2
+    if (have_avx2()) {
+        // Blocks read one byte past their 64 positions; all of those lie below `available`,
+        // and every candidate in a block lies below `limit`.
+        const std::size_t end = limit + 1 < available ? limit + 1 : available;
+        p = scan_blocks_avx2(data, p, end,
+                             [&](std::size_t q) { return test_at(data, size, q); });
+    }
+#endif
+    for (; p < limit; ++p) {
+        if (!is_first_byte(data[p])) continue;
+        const std::size_t next = test_at(data, size, p);
+        p = next - 1;
+    }
+    m_next = p;
+}
+
+PdfPatternCounts count_pdf_patterns(const unsigned char* data, std::size_t size) {
+    PdfPatternScanner scanner;
+    scanner.feed(data, size, size);
+    return scanner.counts();
+}
+
+double decimal_atof(const char* text) {
+    const char* s = text;
+    while (is_c_space(*s)) ++s;
+    bool negative = false;
+    if (*s == '+' || *s == '-') negative = *s++ == '-';
+    std::uint64_t mantissa = 0;
+    int digits = 0;     // significant digits kept in the mantissa
+    int exponent = 0;   // decimal exponent of the mantissa
+    bool any_digit = false;
+    auto take = [&](char c, bool fraction) {
+        any_digit = true;
+        if (digits < 19) {
+            if (mantissa != 0 || c != '0') ++digits;
+            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+            if (fraction) --exponent;
+        } else if (!fraction) {
+            ++exponent;
+        }
+    };
+    for (; *s >= '0' && *s <= '9'; ++s) take(*s, false);
+    if (*s == '.') {
+        ++s;
+        for (; *s >= '0' && *s <= '9'; ++s) take(*s, true);
+    }
+    if (!any_digit) return 0.0;  // no number, or a lone sign or point
+    if (*s == 'e' || *s == 'E') {
+        const char* e = s + 1;
+        bool exp_negative = false;
+        if (*e == '+' || *e == '-') exp_negative = *e++ == '-';
+        if (*e >= '0' && *e <= '9') {  // otherwise the exponent is not part of the number
+            int value = 0;
+            for (; *e >= '0' && *e <= '9'; ++e) {
+                if (value < 100000) value = value * 10 + (*e - '0');
+            }
+            exponent += exp_negative ? -value : value;
+        }
+    }
+    // Mantissa and power of ten are both exact below 2^53 and 10^22, so one multiplication or
+    // division rounds correctly, as strtod would.
+    double value = static_cast<double>(mantissa);
+    if (mantissa != 0) {
+        double scale = 1.0;
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        for (int i = 0; i < magnitude && scale < 1e308; ++i) scale *= 10.0;
+        value = exponent < 0 ? value / scale : value * scale;
+    }
+    return negative ? -value : value;
+}
+
+int decimal_atoi(const char* text) {
+    const char* s = text;
+    while (is_c_space(*s)) ++s;
+    bool negative = false;
+    if (*s == '+' || *s == '-') negative = *s++ == '-';
+    long long value = 0;
+    for (; *s >= '0' && *s <= '9'; ++s) {
+        if (value < 10000000000LL) value = value * 10 + (*s - '0');
+    }
+    if (negative) value = -value;
+    if (value > 2147483647LL) return 2147483647;
+    if (value < -2147483647LL - 1) return static_cast<int>(-2147483647LL - 1);
+    return static_cast<int>(value);
+}
+
+}  // namespace korvane

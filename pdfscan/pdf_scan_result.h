@@ -1,0 +1,53 @@
+// One file's PDF triage: the record the folder scan fills for every PDF file it meets.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pdfscan/pdf_file_loader.h"
+
+namespace korvane {
+
+inline constexpr const char* kVerdictNormal = "正常";
+inline constexpr const char* kVerdictSuspicious = "可疑文件";
+inline constexpr const char* kVerdictBadSignature = "PDF文件标识错";
+inline constexpr const char* kVersionUnknown = "版本未知";
+
+// Why a check returned false (the texts alone cannot tell a missing file from an unreadable one).
+enum class PdfCheckFailure { none, missing, unreadable, bad_signature, stopped };
+
+class PdfScanResult {
+public:
+    // `stop`, when given, is polled while the file is read so that a scan can end inside a
+    // large file; `report` receives the loader's "文件不存在！".
+    explicit PdfScanResult(std::string file_path, PdfErrorReporter report = {},
+                           const std::atomic<bool>* stop = nullptr);
+    virtual ~PdfScanResult();
+    PdfScanResult(const PdfScanResult&) = delete;
+    PdfScanResult& operator=(const PdfScanResult&) = delete;
+
+    // True when the file was read, carries the "%PDF" signature and all six texts are written.
+    bool Check();
+
+    // The whole path, however long: a path is never cut to fit a field.
+    std::string path;
+    std::int32_t file_size = 0;
+    std::unique_ptr<unsigned char[]> data;
+    // NUL-terminated texts of at most 19 bytes (UTF-8); empty until the check writes them.
+    char version_text[20] = {};
+    char object_text[20] = {};
+    char xref_text[20] = {};
+    char javascript_text[20] = {};
+    char verdict_text[20] = {};
+    char stream_text[20] = {};
+
+    PdfCheckFailure failure = PdfCheckFailure::none;
+
+private:
+    PdfErrorReporter m_report;
+    const std::atomic<bool>* m_stop;
+};
+
+}  // namespace korvane
