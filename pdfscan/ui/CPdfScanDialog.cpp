@@ -1,0 +1,222 @@
+#include "pdfscan/ui/CPdfScanDialog.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "pdfscan/pdf_file_loader.h"
+#include "pdfscan/pdf_scan_worker.h"
+#include "pdfscan/ui/PdfScanListModel.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Resources.h"
+
+namespace {
+
+constexpr int kIdFolderEdit = 1008;
+constexpr int kIdBrowse = 1009;
+constexpr int kIdList = 1038;
+constexpr int kIdScan = 1039;
+constexpr int kIconScanner = 133;
+// Rows reach the list at most this often; between deliveries the dialog answers the user.
+constexpr int kDeliveryIntervalMs = 40;
+
+constexpr korvane::ControlSpec kControls[] = {
+    {korvane::ControlType::group_box, korvane::kStaticId, "检测文件夹", 2, 2, 394, 34, 0},
+    {korvane::ControlType::static_text, korvane::kStaticId, "选择目录:", 14, 17, 37, 8, 0},
+    {korvane::ControlType::edit, kIdFolderEdit, "", 59, 15, 228, 14, korvane::style::read_only},
+    {korvane::ControlType::push_button, kIdBrowse, "浏览...", 297, 14, 37, 14, korvane::style::tab_stop},
+    {korvane::ControlType::push_button, kIdScan, "检测", 342, 14, 37, 14, korvane::style::tab_stop},
+    {korvane::ControlType::group_box, korvane::kStaticId, "检测结果", 2, 38, 394, 214, 0},
+    {korvane::ControlType::list_view, kIdList, "", 8, 49, 382, 197, korvane::style::border},
+};
+constexpr korvane::DialogSpec kDialog150{150, "PDF分析工具", "宋体", 9, 399, 256,
+                                         korvane::style::system_menu | korvane::style::minimize_box,
+                                         kControls};
+
+// Grid lines between the cells, as the report list draws them.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
+
+int CheckThreads() {
+    return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+}
+
+}  // namespace
+
+// Receives the worker's rows on the worker's threads and hands them to the GUI thread in
+// batches through queued calls. Nothing here touches a widget.
+class CPdfScanDialog::Sink : public korvane::PdfScanSink {
+public:
+    explicit Sink(CPdfScanDialog* dialog) : m_dialog(dialog) {}
+
+    void add_row(korvane::PdfScanRow&& row) override {
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_pending.push_back(std::move(row));
+            wake = !m_wake_posted;
+            m_wake_posted = true;
+        }
+        if (wake) QMetaObject::invokeMethod(m_dialog, [d = m_dialog] { d->ScheduleDelivery(); }, Qt::QueuedConnection);
+    }
+
+    // The box must not hold up the walk, nor the dialog's stopping of it: it is shown from the
+    // GUI thread's queue, and dropped with the dialog if that is gone by then.
+    void report_error(const std::string&, const char* text, const char* caption) override {
+        QMetaObject::invokeMethod(
+            m_dialog,
+            [text = QString::fromUtf8(text), caption = QString::fromUtf8(caption)] {
+                ShowMessageBox(nullptr, text, caption, kMbOk | kMbIconError);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void finished(bool) override {
+        QMetaObject::invokeMethod(
+            m_dialog,
+            [d = m_dialog, walk = m_walk] {
+                if (walk != d->m_sink->Walk()) return;  // a walk that was replaced
+                d->DeliverRows();
+                emit d->ScanFinished();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Numbers the walks; set on the GUI thread while no worker runs.
+    void NextWalk() { ++m_walk; }
+    unsigned Walk() const { return m_walk; }
+
+    std::vector<korvane::PdfScanRow> Take() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_wake_posted = false;
+        return std::exchange(m_pending, {});
+    }
+
+    // Rows of a walk that has been stopped are not shown.
+    void Discard() { Take(); }
+
+private:
+    CPdfScanDialog* m_dialog;
+    std::mutex m_mutex;
+    std::vector<korvane::PdfScanRow> m_pending;
+    bool m_wake_posted = false;
+    unsigned m_walk = 0;
+};
+
+CPdfScanDialog::CPdfScanDialog(QWidget* parent)
+    : CDialog(kDialog150, parent),
+      m_model(new PdfScanListModel(this)),
+      m_sink(std::make_unique<Sink>(this)),
+      m_worker(std::make_unique<korvane::PdfScanWorker>()) {
+    m_since_delivery.start();
+    connect(GetDlgItemAs<QPushButton>(kIdBrowse), &QPushButton::clicked, this, &CPdfScanDialog::OnBrowseFolder);
+    connect(GetDlgItemAs<QPushButton>(kIdScan), &QPushButton::clicked, this, &CPdfScanDialog::OnScan);
+}
+
+CPdfScanDialog::~CPdfScanDialog() {
+    StopScan();
+}
+
+bool CPdfScanDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    SetIcon(LoadIconResource(kIconScanner), true);
+    if (m_list) {
+        m_list->setModel(m_model);
+        m_list->setItemDelegate(new GridDelegate(m_list));
+        m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        QHeaderView* header = m_list->header();
+        header->setDefaultAlignment(Qt::AlignCenter);
+        for (int c = 0; c < PdfScanListModel::kColumns; ++c) header->resizeSection(c, PdfScanListModel::kWidths[c]);
+    }
+    return true;
+}
+
+void CPdfScanDialog::DoDataExchange(CDataExchange* pDX) {
+    DDX_Control(pDX, kIdList, m_list);
+    DDX_Text(pDX, kIdFolderEdit, m_folder);
+}
+
+bool CPdfScanDialog::IsScanning() const {
+    return m_worker->running();
+}
+
+void CPdfScanDialog::OnBrowseFolder() {
+    if (std::optional<QString> folder = BrowseForFolder(this, QStringLiteral("选择目标目录："))) m_folder = *folder;
+    UpdateData(false);
+}
+
+void CPdfScanDialog::OnScan() {
+    UpdateData(true);
+    if (m_folder.isEmpty()) {
+        ShowMessageBox(this, QStringLiteral("选择文件夹!"), QStringLiteral("提示"));
+        return;
+    }
+    const std::string folder = QFile::encodeName(m_folder).toStdString();
+    if (!korvane::is_existing_folder(folder)) {
+        ShowMessageBox(this, QStringLiteral("请选择正确文件夹!"), QStringLiteral("提示"));
+        return;
+    }
+    StartScan(folder);
+}
+
+void CPdfScanDialog::StartScan(const std::string& folder) {
+    StopScan();  // one walk per list: the old one ends before the list is emptied
+    m_model->Clear();
+    m_sink->NextWalk();
+    m_worker->start(folder, *m_sink, CheckThreads());
+}
+
+void CPdfScanDialog::StopScan() {
+    m_worker->stop();
+    m_sink->Discard();
+}
+
+void CPdfScanDialog::ScheduleDelivery() {
+    const qint64 elapsed = m_since_delivery.elapsed();
+    if (elapsed >= kDeliveryIntervalMs) {
+        DeliverRows();
+        return;
+    }
+    if (m_delivery_timer_set) return;
+    m_delivery_timer_set = true;
+    QTimer::singleShot(static_cast<int>(kDeliveryIntervalMs - elapsed), this, [this] {
+        m_delivery_timer_set = false;
+        DeliverRows();
+    });
+}
+
+void CPdfScanDialog::DeliverRows() {
+    m_since_delivery.restart();
+    m_model->AddRowsOnTop(m_sink->Take());
+}
+
+void CPdfScanDialog::OnOK() {
+    StopScan();
+    CDialog::OnOK();
+}
+
+void CPdfScanDialog::OnCancel() {
+    StopScan();
+    CDialog::OnCancel();
+}

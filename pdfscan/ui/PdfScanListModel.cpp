@@ -1,0 +1,56 @@
+#include "pdfscan/ui/PdfScanListModel.h"
+
+#include <iterator>
+
+#include "pdfscan/text_escape.h"
+
+const char* const PdfScanListModel::kHeadings[kColumns] = {
+    "FileName", "Version", "Object", "Stream", "Size", "JavaScript", "检测结果"};
+const int PdfScanListModel::kWidths[kColumns] = {100, 70, 70, 80, 60, 93, 95};
+
+PdfScanListModel::PdfScanListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int PdfScanListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int PdfScanListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumns;
+}
+
+const korvane::PdfScanRow& PdfScanListModel::Row(int row) const {
+    return m_rows[m_rows.size() - 1 - static_cast<std::size_t>(row)];
+}
+
+QVariant PdfScanListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    const korvane::PdfScanRow& r = Row(index.row());
+    if (role == Qt::ToolTipRole) return QString::fromUtf8(korvane::escape_text(r.path));
+    const std::string* texts[kColumns] = {&r.name, &r.version, &r.object, &r.stream,
+                                          &r.size, &r.javascript, &r.verdict};
+    // Names and version bytes come from the files: shown escaped where they are not text.
+    return QString::fromUtf8(korvane::escape_text(*texts[index.column()]));
+}
+
+QVariant PdfScanListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
+    if (role == Qt::DisplayRole) return QString::fromUtf8(kHeadings[section]);
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    return {};
+}
+
+void PdfScanListModel::AddRowsOnTop(std::vector<korvane::PdfScanRow>&& rows) {
+    if (rows.empty()) return;
+    beginInsertRows(QModelIndex(), 0, static_cast<int>(rows.size()) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    endInsertRows();
+}
+
+void PdfScanListModel::Clear() {
+    beginResetModel();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    endResetModel();
+}
