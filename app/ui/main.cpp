@@ -1,10 +1,12 @@
 #include <QApplication>
-#include <QWidget>
+
+#include "app/ui/CAnalyzerApp.h"
+
+CAnalyzerApp theApp;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QWidget w;
-    w.setWindowTitle("Korvane");
-    w.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Korvane"));
+    theApp.InitInstance();
+    return 0;
 }

@@ -2,7 +2,8 @@
 
 #include <QMenu>
 
-QMenuBar* CreateMenuBar(QWidget* parent, korvane::MenuTable table, std::function<void(unsigned)> on_command) {
+QMenuBar* CreateMenuBar(QWidget* parent, korvane::MenuTable table, std::function<void(unsigned)> on_command,
+                        std::function<bool(unsigned)> shown) {
     auto* bar = new QMenuBar(parent);
     bar->setNativeMenuBar(false);  // the bar belongs to its dialog
     QMenu* menu = nullptr;
@@ -14,6 +15,7 @@ QMenuBar* CreateMenuBar(QWidget* parent, korvane::MenuTable table, std::function
             menu->setObjectName(QStringLiteral("menu_%1").arg(title));
             current = title;
         }
+        if (shown && !shown(row.command)) continue;
         QAction* action = menu->addAction(QString::fromUtf8(row.text));
         action->setData(row.command);
         action->setObjectName(QStringLiteral("command_%1").arg(row.command));

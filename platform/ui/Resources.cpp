@@ -4,18 +4,16 @@
 
 #include "res/icon_table.h"
 
-namespace {
-
-// The resources live in a static library: nothing else references them, so register them here.
-void EnsureResources() {
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(korvane);
-        return true;
-    }();
-    (void)registered;
+// The resources live in a static library: nothing else references them, so register them here
+// (at global scope, where the resource's initialiser is declared).
+static void RegisterResources() {
+    Q_INIT_RESOURCE(korvane);
 }
 
-}  // namespace
+static void EnsureResources() {
+    static const bool registered = (RegisterResources(), true);
+    (void)registered;
+}
 
 QIcon LoadIconResource(int id) {
     EnsureResources();

@@ -1,0 +1,77 @@
+// The main window (dialog 102): explorer tree, hex view, menu 129 and the status bar.
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <string>
+
+#include "hexview/ui/CHexView.h"
+#include "platform/ui/CDialog.h"
+#include "platform/ui/CStatusBar.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class CMainDialog : public CDialog {
+    Q_OBJECT
+public:
+    explicit CMainDialog(QWidget* parent = nullptr);
+    ~CMainDialog() override;
+
+    // Reads the file named by m_path into the hex view (also the tree's double-click).
+    void LoadFile();
+
+    // For tests and the tree: the current file and the controls.
+    const std::string& Path() const { return m_path; }
+    void SetPath(const std::string& path) { m_path = path; }
+    CHexView& HexView() { return m_hex_view; }
+    CStatusBar& StatusBar() { return m_status_bar; }
+    QTreeWidget* Tree() const { return m_tree; }
+    QTreeWidgetItem* Root() const { return m_root; }
+    // Whether a Tool command has its dialog in this build (items without one are left out).
+    static bool CommandAvailable(unsigned command);
+
+public slots:
+    void OnCommand(unsigned command);
+    void OnOpenFile();
+    void OnSave();
+    void OnSaveAs();
+    void OnExit();
+    void OnAbout();
+    void OnViewOffset();
+    void OnViewHex();
+    void OnViewAscii();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditCut();
+    void OnEditClear();
+    void OnEditSelectAll();
+    void OnToolPdfScan();
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnClose() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool AskExit();
+    void ApplyColumns();
+    void WriteView(const std::string& path);
+    void ShowNotice(const char* text);
+
+    int m_show_offset = 1;
+    int m_show_hex = 1;
+    int m_show_ascii = 1;
+    CStatusBar m_status_bar;
+    std::string m_path;  // UTF-8, native separators
+    // The latest load of m_path succeeded: the view's bytes came from that file, so Save may
+    // write them back. Cleared when a file is chosen for loading, set when it has been read.
+    bool m_view_from_path = false;
+    QTreeWidget* m_tree = nullptr;
+    CHexView m_hex_view;
+    QList<QIcon> m_image_list;
+    QTreeWidgetItem* m_root = nullptr;
+    QIcon m_icon;
+};

@@ -1,0 +1,57 @@
+// The main window's resources: dialogs 100 (about) and 102 (main window), menu 129 with the
+// complete command table, and the fixed texts of the status bar and the about box.
+#pragma once
+
+#include "platform/control_table.h"
+#include "platform/menu_table.h"
+
+namespace korvane {
+
+// Controls of dialog 102.
+inline constexpr int kIdcHexView = 1004;
+inline constexpr int kIdcTree = 1005;
+inline constexpr int kIdcHeadingOffset = 1033;
+inline constexpr int kIdcHeadingHex = 1034;
+inline constexpr int kIdcHeadingAscii = 1035;
+
+extern const DialogSpec kDialogAbout;  // 100
+extern const DialogSpec kDialogMain;   // 102
+
+// Commands of menu 129.
+inline constexpr unsigned kCmdOpenFile = 32771;
+inline constexpr unsigned kCmdExit = 32772;
+inline constexpr unsigned kCmdAbout = 32773;
+inline constexpr unsigned kCmdToolPe = 32774;
+inline constexpr unsigned kCmdToolShellcode = 32775;
+inline constexpr unsigned kCmdToolDecode = 32776;
+inline constexpr unsigned kCmdEditCopy = 32781;
+inline constexpr unsigned kCmdEditPaste = 32782;
+inline constexpr unsigned kCmdViewOffset = 32783;
+inline constexpr unsigned kCmdViewHex = 32784;
+inline constexpr unsigned kCmdViewAscii = 32785;
+inline constexpr unsigned kCmdEditCut = 32786;
+inline constexpr unsigned kCmdEditClear = 32787;
+inline constexpr unsigned kCmdEditSelectAll = 32788;
+inline constexpr unsigned kCmdSave = 32789;
+inline constexpr unsigned kCmdSaveAs = 32790;
+inline constexpr unsigned kCmdToolPdfScan = 32791;
+
+extern const MenuTable kMenuMain;  // 129, every command in menu order
+
+// Status bar: four panes, all with indicator 10001; widths of panes 0 to 2 in pixels.
+inline constexpr unsigned kIndicatorPane = 10001;
+inline constexpr int kPaneWidths[3] = {220, 450, 90};
+inline constexpr char kPaneTitle[] = " PDF文件分析辅助工具 Korvane V1.0";
+inline constexpr char kPaneVersionDate[] = " 版本日期: 2010-10-12";
+inline constexpr char kPaneCredit[] = " Korvane 小组";
+
+// About box texts. The contact address is kept here, in one place.
+inline constexpr char kContactAddress[] = "korvane-team@example.org";
+inline constexpr char kAboutCredit[] = "Korvane 小组编写，供恶意文档分析使用";
+inline constexpr char kAboutContactLead[] = "有任何意见或建议，请联系:";
+
+// The exit question.
+inline constexpr char kExitQuestion[] = "确定要退出吗？";
+inline constexpr char kNotice[] = "提示";
+
+}  // namespace korvane
