@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# korvane-cli pdfcheck and pdfscan: rows and their order, the three formats with their quoting
+# and escapes, a missing file's row and exit code, and a folder that is not one.
+set -u
+cli=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+
+check() {  # check NAME EXPECTED ACTUAL
+    if [[ "$2" != "$3" ]]; then
+        echo "FAIL $1"
+        echo "  expected: $(printf '%q' "$2")"
+        echo "  actual:   $(printf '%q' "$3")"
+        failures=$((failures + 1))
+    fi
+}
+
+tree=$tmp/tree
+mkdir -p "$tree/sub"
+printf '%%PDF-1.4\n1 0 obj\nendobj\n0000000000 65535 n\r\n' > "$tree/a.pdf"
+printf '%%PDF-1.9 /JavaScript' > "$tree/sub/b,\"q\".PDF"
+printf '%%PDF\x01\xff7' > "$tree/sub/c"$'\t'"x.pdf"
+printf 'not a pdf' > "$tree/notes.txt"
+
+# pdfscan: files of a folder before its subfolders; the last examined file is the top row.
+out=$("$cli" pdfscan "$tree")
+check "pdfscan exit" 0 $?
+check "tsv heading" $'FileName\tVersion\tObject\tStream\tSize\tJavaScript\t检测结果\tPath' "$(head -n 1 <<<"$out")"
+check "tsv rows" 4 "$(wc -l <<<"$out")"
+check "tsv last row is the first file" $'a.pdf\tPDF-1.4\t1\t0\t1\t0x00\t正常\t'"$tree/a.pdf" "$(tail -n 1 <<<"$out")"
+check "control bytes escaped in name and version" 1 \
+    "$(grep -c $'^c\\\\x09x.pdf\tPDF\\\\x01\\\\xFF7\t' <<<"$out")"
+
+csv=$("$cli" pdfscan "$tree" --format csv | tr -d '\r')
+check "csv quoting" 1 "$(grep -c '^"b,""q"".PDF",版本未知,0,0,0,0x0a,可疑文件,"' <<<"$csv")"
+
+json=$("$cli" pdfscan "$tree" --format json)
+if command -v python3 >/dev/null; then
+    got=$(python3 -c 'import json,sys; r=json.load(sys.stdin); print(len(r), r[-1]["FileName"], r[-1]["检测结果"], sorted(r[0].keys())[0])' <<<"$json")
+    check "json" "3 a.pdf 正常 FileName" "$got"
+fi
+
+# pdfcheck: one row per file; a missing file keeps its row and makes the exit code 1 at the end.
+err=$("$cli" pdfcheck "$tree/a.pdf" "$tmp/gone.pdf" "$tree/notes.txt" 2>&1 >"$tmp/rows")
+check "pdfcheck exit" 1 $?
+check "pdfcheck rows" $'a.pdf\tPDF-1.4\t1\t0\t1\t0x00\t正常\ngone.pdf\t\t\t\t\t\t\nnotes.txt\t\t\t\t\t\tPDF文件标识错' "$(cat "$tmp/rows")"
+[[ "$err" == *"文件不存在！"* ]] || { echo "FAIL pdfcheck stderr: $err"; failures=$((failures + 1)); }
+
+"$cli" pdfscan "$tmp/gone" >/dev/null 2>"$tmp/err"
+check "pdfscan on a missing folder" 1 $?
+check "pdfscan missing folder message" 1 "$(grep -c '请选择正确文件夹!' "$tmp/err")"
+"$cli" pdfscan "$tree" --format xml >/dev/null 2>&1
+check "unknown format is a usage error" 2 $?
+
+[[ $failures -eq 0 ]] && echo "cli_pdf: all checks passed"
+exit $((failures > 0))
