@@ -280,6 +280,12 @@ void put_one(DecodedInstruction& insn, const char* name, const char* operand) {
     put(insn.text, operand);
 }
 
+// Mnemonic, register and the separator before an immediate ("shl eax, ").
+void put_lead(DecodedInstruction& insn, const char* name, const char* operand, const char* sep) {
+    put_one(insn, name, operand);
+    put(insn.text, sep);
+}
+
 }  // namespace
 
 void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
@@ -362,19 +368,16 @@ void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32
             imm8_hex();
             break;
         case Form::GroupImm8:
-            put_one(insn, immediate_group_names[reg], r8_rm);
-            put(insn.text, ", ");
+            put_lead(insn, immediate_group_names[reg], r8_rm, ", ");
             put_signed_imm8(insn.text, imm8);
             imm8_hex();
             break;
         case Form::GroupImm:
-            put_one(insn, immediate_group_names[reg], r_rm);
-            put(insn.text, ", ");
+            put_lead(insn, immediate_group_names[reg], r_rm, ", ");
             imm_full(false);
             break;
         case Form::GroupSImm8:
-            put_one(insn, immediate_group_names[reg], r_rm);
-            put(insn.text, ", ");
+            put_lead(insn, immediate_group_names[reg], r_rm, ", ");
             put_signed_imm8(insn.text, imm8);
             imm8_hex();
             break;
@@ -383,8 +386,7 @@ void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32
             if (reg < 6) {
                 put_two(insn, name, reg_name(1, rm), ", ", segment_names[reg]);
             } else {
-                put_one(insn, name, reg_name(1, rm));
-                put(insn.text, ", SEG ??");
+                put_lead(insn, name, reg_name(1, rm), ", SEG ??");
                 put(insn.remark, "Unknown Segment Used,");
             }
             break;
@@ -402,18 +404,18 @@ void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32
             if (reg != 0) put(insn.remark, "Invalid Instruction");
             break;
         case Form::ShiftImm8:
-            put_two(insn, shift_group_names[reg], r8_rm, ", ", "");
+            put_lead(insn, shift_group_names[reg], r8_rm, ", ");
             text_out::put_hex2(insn.text, imm8);
             imm8_hex();
             break;
         case Form::ShiftImm:
-            put_two(insn, shift_group_names[reg], r_rm, ", ", "");
+            put_lead(insn, shift_group_names[reg], r_rm, ", ");
             text_out::put_hex2(insn.text, imm8);
             imm8_hex();
             break;
         case Form::MovImm8:
             if (reg == 0) {
-                put_two(insn, name, r8_rm, ", ", "");
+                put_lead(insn, name, r8_rm, ", ");
                 text_out::put_hex2(insn.text, imm8);
             } else {
                 put(insn.text, "???");
@@ -421,7 +423,7 @@ void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32
             imm8_hex();
             break;
         case Form::MovImm:
-            put_two(insn, name, r_rm, ", ", "");
+            put_lead(insn, name, r_rm, ", ");
             imm_full(false);
             if (reg != 0) put(insn.remark, "Invalid Instruction");
             break;
@@ -432,7 +434,7 @@ void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32
         case Form::X87: decode_x87(insn, opcode, modrm); break;
         case Form::Unary8:
             if (reg < 2) {
-                put_two(insn, "test", r8_rm, ",", "");
+                put_lead(insn, "test", r8_rm, ",");
                 text_out::put_hex2(insn.text, imm8);
                 imm8_hex();
             } else {
@@ -441,7 +443,7 @@ void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32
             break;
         case Form::Unary:
             if (reg < 2) {
-                put_two(insn, "test", r_rm, ",", "");
+                put_lead(insn, "test", r_rm, ",");
                 imm_full(true);
             } else {
                 put_one(insn, unary_group_names[reg], r_rm);
