@@ -155,6 +155,7 @@ MemoryOperandInfo render_memory_operand(TextCursor& text, TextCursor& hex, const
 
     MemoryOperandInfo info;
     info.length = static_cast<uint8_t>(1 + f.sib_bytes + f.disp_bytes);
+    info.immediate_pos = modrm_pos + info.length;
     info.mod = static_cast<uint8_t>(modrm >> 6);
     info.reg = static_cast<uint8_t>((modrm >> 3) & 7);
     info.address16 = address16;

@@ -41,7 +41,12 @@ public:
     void put_hex(uint32_t v, int digits) {
         for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) put_char(text_out::kHexDigits[(v >> shift) & 0xF]);
     }
-    void put_hex2(uint32_t v) { put_hex(v & 0xFF, 2); }
+    void put_hex2(uint32_t v) {
+        if (end_ - p_ < 2) return put_hex(v & 0xFF, 2);  // cut at the field's end
+        p_[0] = text_out::kHexDigits[(v >> 4) & 0xF];
+        p_[1] = text_out::kHexDigits[v & 0xF];
+        p_ += 2;
+    }
     // Two hex digits per byte, in the order the bytes stand in the code.
     void put_bytes(const uint8_t* bytes, int count) {
         for (int i = 0; i < count; ++i) put_hex2(bytes[i]);
@@ -74,6 +79,7 @@ enum class MemoryLayout : uint8_t { OneByte, TwoByte };
 // (for the immediate rules and the remarks that depend on the form).
 struct MemoryOperandInfo {
     uint8_t length;        // ModRM + SIB + displacement bytes
+    uint32_t immediate_pos;  // offset in the code of the byte after the displacement
     uint8_t mod;           // ModRM bits 7-6 (0, 1 or 2)
     uint8_t reg;           // ModRM bits 5-3
     bool address16;        // 16-bit addressing (67 prefix)
@@ -86,7 +92,7 @@ struct MemoryOperandInfo {
 // ModRM, SIB and displacement to `hex` in the given layout. Segment: the
 // override when `prefixes.segment_prefix`, else SS for EBP/ESP/BP based
 // forms and DS for the others. The immediate, if any, starts at
-// code[modrm_pos + result.length].
+// code[result.immediate_pos] (= modrm_pos + result.length).
 MemoryOperandInfo render_memory_operand(TextCursor& text, TextCursor& hex, const uint8_t* code,
                                         uint32_t modrm_pos, uint8_t opcode, const char* keyword,
                                         const PrefixState& prefixes, MemoryLayout layout);

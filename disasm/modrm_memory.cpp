@@ -285,7 +285,7 @@ void decode_modrm_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t
     int imm_bytes = 0;
     if (row.imm != Imm::None && (row.imm_regs >> reg) & 1) {
         const ImmRule& rule = kImmRules[static_cast<int>(row.imm)];
-        imm_bytes = put_immediate(text, hex, code + modrm_pos + m.length, rule, m, opsize);
+        imm_bytes = put_immediate(text, hex, code + m.immediate_pos, rule, m, opsize);
     }
     text.finish();
     hex.finish();

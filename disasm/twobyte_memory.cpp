@@ -269,7 +269,7 @@ void decode_0f_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t& i
 
     int imm_bytes = 0;
     if (has_immediate) {
-        const uint8_t imm = code[modrm_pos + m.length];
+        const uint8_t imm = code[m.immediate_pos];
         if (show_immediate) {
             text.put_char(',');
             text.put_hex2(imm);
