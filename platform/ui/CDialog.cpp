@@ -98,7 +98,10 @@ QWidget* CDialog::CreateControl(const ControlSpec& c) {
     case ControlType::push_button:
     case ControlType::default_push_button: {
         auto* button = new QPushButton(text, m_client);
-        if (c.type == ControlType::default_push_button) button->setDefault(true);
+        if (c.type == ControlType::default_push_button) {
+            button->setDefault(true);
+            if (!m_default_button) m_default_button = button;
+        }
         if (c.id == korvane::kIdOk) connect(button, &QPushButton::clicked, this, [this] { OnOK(); });
         if (c.id == korvane::kIdCancel) connect(button, &QPushButton::clicked, this, [this] { OnCancel(); });
         return button;
@@ -232,11 +235,11 @@ void CDialog::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        for (QPushButton* b : findChildren<QPushButton*>()) {
-            if (b->isDefault() && b->isVisible() && b->isEnabled()) {
-                b->click();
-                return;
-            }
+        // Only the template's default button counts (the toolkit may promote any button to
+        // default on show); a focused button takes Enter itself before it gets here.
+        if (m_default_button && m_default_button->isVisible() && m_default_button->isEnabled()) {
+            m_default_button->click();
+            return;
         }
         OnOK();  // no default button: Enter means OK, as in a template dialog
         return;

@@ -45,6 +45,7 @@
 #include "platform/dialog_units.h"
 
 class QMenuBar;
+class QPushButton;
 class QStatusBar;
 class CDialog;
 
@@ -107,6 +108,7 @@ private:
     QWidget* m_client = nullptr;
     QMenuBar* m_menu = nullptr;
     QStatusBar* m_status = nullptr;
+    QPushButton* m_default_button = nullptr;
     QMap<int, QWidget*> m_items;
     QIcon m_big_icon, m_small_icon;
     bool m_initialized = false;
