@@ -32,24 +32,33 @@ public:
     }
 
     void put(const char* s) {
-        while (*s != '\0' && p_ < end_) *p_++ = *s++;
+        // Locals: a char store could alias the members, which would force a
+        // reload of both for every character.
+        char* p = p_;
+        char* const end = end_;
+        while (*s != '\0' && p < end) *p++ = *s++;
+        p_ = p;
     }
     void put_char(char c) {
         if (p_ < end_) *p_++ = c;
     }
     // `digits` upper-case hex digits of v, most significant first.
     void put_hex(uint32_t v, int digits) {
-        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) put_char(text_out::kHexDigits[(v >> shift) & 0xF]);
+        char* p = p_;
+        char* const end = end_;
+        for (int shift = (digits - 1) * 4; shift >= 0 && p < end; shift -= 4) *p++ = text_out::kHexDigits[(v >> shift) & 0xF];
+        p_ = p;
     }
-    void put_hex2(uint32_t v) {
-        if (end_ - p_ < 2) return put_hex(v & 0xFF, 2);  // cut at the field's end
-        p_[0] = text_out::kHexDigits[(v >> 4) & 0xF];
-        p_[1] = text_out::kHexDigits[v & 0xF];
-        p_ += 2;
-    }
+    void put_hex2(uint32_t v) { put_hex(v & 0xFF, 2); }
     // Two hex digits per byte, in the order the bytes stand in the code.
     void put_bytes(const uint8_t* bytes, int count) {
-        for (int i = 0; i < count; ++i) put_hex2(bytes[i]);
+        char* p = p_;
+        char* const end = end_;
+        for (int i = 0; i < count && p < end; ++i) {
+            *p++ = text_out::kHexDigits[bytes[i] >> 4];
+            if (p < end) *p++ = text_out::kHexDigits[bytes[i] & 0xF];
+        }
+        p_ = p;
     }
     // A signed byte: "-" and the magnitude for bit 7 set, else `plus` (which
     // may be "" or "+") and the byte.
