@@ -244,6 +244,19 @@ TEST(ModrmMemory, X87MemoryForms) {
     for (const auto& c : cases) EXPECT_DECODE(c);
 }
 
+// A memory form whose displacement or immediate lies past the end of the
+// data becomes one "???" entry holding the remaining bytes.
+TEST(ModrmMemory, CutOffByTheEndOfTheData) {
+    const DecodeCase cases[] = {
+        {"8B 84 24 FF 00", "???", "", "8B8424FF00", 5, 0},
+        {"67 C7 06 11 22 78 56", "???", "", "67C70611227856", 7, 0},
+        {"81 05 44 33 22 11 9A BC", "???", "", "8105443322119ABC", 8, 0},
+        {"F3 0F 10 45", "???", "", "F30F1045", 4, 0},
+        {"0F 70 04 95 11 22 33 44", "???", "", "0F70049511223344", 8, 0},
+    };
+    for (const auto& c : cases) EXPECT_DECODE(c);
+}
+
 // Every memory-form opcode with every ModRM 00-BF and a spread of SIB bytes,
 // decoded by the family itself from a heap buffer of exactly the 11 bytes
 // its longest form needs (and one for the SIB look-ahead), so that a read
