@@ -11,6 +11,7 @@
 
 #include "disasm/families.h"
 #include "disasm/group_names.h"
+#include "disasm/memory_operand.h"
 #include "disasm/text_out.h"
 
 namespace {
@@ -220,70 +221,60 @@ constexpr X87Row kX87Rows[8][8] = {
 
 constexpr const char* kStackRegs[8] = {"st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"};
 
-void decode_x87(DecodedInstruction& insn, uint8_t opcode, uint8_t modrm) {
+void decode_x87(TextCursor& t, char (&remark)[256], uint8_t opcode, uint8_t modrm) {
     const int reg = (modrm >> 3) & 7;
     const int rm = modrm & 7;
     const X87Row& row = kX87Rows[opcode - 0xD8][reg];
     if (row.by_rm != nullptr && row.by_rm[rm] != nullptr) {
-        put(insn.text, row.by_rm[rm]);
+        t.put(row.by_rm[rm]);
         return;
     }
     switch (row.form) {
         case X87Form::StI:
-            put(insn.text, row.name);
-            put(insn.text, " ");
-            put(insn.text, kStackRegs[rm]);
+            t.put(row.name);
+            t.put(" ");
+            t.put(kStackRegs[rm]);
             break;
         case X87Form::StCommaStI:
-            put(insn.text, row.name);
-            put(insn.text, " st,");
-            put(insn.text, kStackRegs[rm]);
+            t.put(row.name);
+            t.put(" st,");
+            t.put(kStackRegs[rm]);
             break;
         case X87Form::StICommaSt:
-            put(insn.text, row.name);
-            put(insn.text, " ");
-            put(insn.text, kStackRegs[rm]);
-            put(insn.text, ",st");
+            t.put(row.name);
+            t.put(" ");
+            t.put(kStackRegs[rm]);
+            t.put(",st");
             break;
         case X87Form::Invalid:
-            put(insn.text, "???");
-            put(insn.remark, "Invalid Instruction");
+            t.put("???");
+            put(remark, "Invalid Instruction");
             break;
     }
 }
 
 // ---------------------------------------------------------------------------
 
-// A signed imm8: "-" and the magnitude for bytes with bit 7 set ("-10", "-80").
-void put_signed_imm8(char (&dst)[256], uint8_t b) {
-    if (b & 0x80) {
-        put(dst, "-");
-        text_out::put_hex2(dst, 0x100 - b);
-    } else {
-        text_out::put_hex2(dst, b);
-    }
-}
-
 // Two registers joined by `sep`, after the mnemonic and a blank.
-void put_two(DecodedInstruction& insn, const char* name, const char* first, const char* sep,
+void put_two(TextCursor& t, const char* name, const char* first, const char* sep,
              const char* second) {
-    put(insn.text, name);
-    put(insn.text, " ");
-    put(insn.text, first);
-    put(insn.text, sep);
-    put(insn.text, second);
+    t.put(name);
+    t.put(" ");
+    t.put(first);
+    t.put(sep);
+    t.put(second);
 }
 
-void put_one(DecodedInstruction& insn, const char* name, const char* operand) {
-    put(insn.text, name);
-    put(insn.text, " ");
-    put(insn.text, operand);
+void put_one(TextCursor& t, const char* name, const char* operand) {
+    t.put(name);
+    t.put(" ");
+    t.put(operand);
 }
 
 // Mnemonic, register and the separator before an immediate ("shl eax, ").
-void put_lead(DecodedInstruction& insn, const char* name, const char* operand, const char* sep) {
-    put_one(insn, name, operand);
-    put(insn.text, sep);
+void put_lead(TextCursor& t, const char* name, const char* operand, const char* sep) {
+    put_one(t, name, operand);
+    t.put(sep);
 }
 
 }  // namespace
@@ -294,16 +285,17 @@ void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32
     const Row& row = kRows.rows[opcode];
     const char* name = row.name != nullptr ? row.name : mnemonic;
     const int wide = prefixes.opsize_prefix ? 1 : 2;  // register_names row of R
+    TextCursor t = TextCursor::append_to(insn.text);
+    TextCursor h = TextCursor::append_to(insn.opcode_hex);
 
-    if (row.form == Form::Exchange) {
-        put_two(insn, name, reg_name(wide, 0), ", ", reg_name(wide, opcode - 0x90));
-        text_out::put_hex2(insn.opcode_hex, opcode);
-        insn.opcode_size = 1;
-        return;
-    }
-    if (row.form == Form::Undefined) {
-        put(insn.text, "???");
-        text_out::put_hex2(insn.opcode_hex, opcode);
+    if (row.form == Form::Exchange || row.form == Form::Undefined) {
+        if (row.form == Form::Exchange)
+            put_two(t, name, reg_name(wide, 0), ", ", reg_name(wide, opcode - 0x90));
+        else
+            t.put("???");
+        h.put_hex2(opcode);
+        t.finish();
+        h.finish();
         insn.opcode_size = 1;
         return;
     }
@@ -315,17 +307,17 @@ void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32
 
     // Hex: opcode and ModRM ("83C4"), C6 alone with a blank ("C6 C001").
     if (row.form == Form::MovImm8) {
-        text_out::put_hex2(insn.opcode_hex, opcode);
-        put(insn.opcode_hex, " ");
-        text_out::put_hex2(insn.opcode_hex, modrm);
+        h.put_hex2(opcode);
+        h.put(" ");
+        h.put_hex2(modrm);
     } else {
-        text_out::put_hex4(insn.opcode_hex, static_cast<uint32_t>(opcode) << 8 | modrm);
+        h.put_hex(static_cast<uint32_t>(opcode) << 8 | modrm, 4);
     }
 
     // Immediate sizes and hex spacing, shared by the rows that take one.
     int size = 2;
     auto imm8_hex = [&] {
-        text_out::put_hex2(insn.opcode_hex, imm8);
+        h.put_hex2(imm8);
         size = 3;
     };
     // imm32 (or imm16 under 66). 81, 69 and C7 run a 16-bit immediate on
@@ -333,15 +325,15 @@ void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32
     auto imm_full = [&](bool blank_for_imm16) {
         if (prefixes.opsize_prefix) {
             OperandValue v = read_word_operand(code, index + 2);
-            if (blank_for_imm16) put(insn.opcode_hex, " ");
-            text_out::put_hex4(insn.opcode_hex, v.stream_order);
-            text_out::put_hex4(insn.text, v.value);
+            if (blank_for_imm16) h.put(" ");
+            h.put_hex(v.stream_order, 4);
+            t.put_hex(v.value, 4);
             size = 4;
         } else {
             OperandValue v = read_dword_operand(code, index + 2);
-            put(insn.opcode_hex, " ");
-            text_out::put_hex8(insn.opcode_hex, v.stream_order);
-            text_out::put_hex8(insn.text, v.value);
+            h.put(" ");
+            h.put_hex(v.stream_order, 8);
+            t.put_hex(v.value, 8);
             size = 6;
         }
     };
@@ -352,115 +344,117 @@ void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32
     const char* r_reg = reg_name(wide, reg);
 
     switch (row.form) {
-        case Form::RmReg8: put_two(insn, name, r8_rm, ", ", r8_reg); break;
-        case Form::RmReg: put_two(insn, name, r_rm, ", ", r_reg); break;
-        case Form::RegRm8: put_two(insn, name, r8_reg, ", ", r8_rm); break;
-        case Form::RegRm: put_two(insn, name, r_reg, ", ", r_rm); break;
+        case Form::RmReg8: put_two(t, name, r8_rm, ", ", r8_reg); break;
+        case Form::RmReg: put_two(t, name, r_rm, ", ", r_reg); break;
+        case Form::RegRm8: put_two(t, name, r8_reg, ", ", r8_rm); break;
+        case Form::RegRm: put_two(t, name, r_reg, ", ", r_rm); break;
         case Form::ImulImm:
-            put_two(insn, name, r_reg, ", ", r_rm);
-            put(insn.text, ", ");
+            put_two(t, name, r_reg, ", ", r_rm);
+            t.put(", ");
             imm_full(false);
             break;
         case Form::ImulImm8:
-            put_two(insn, name, r_reg, ",", r_rm);
-            put(insn.text, ",");
-            put_signed_imm8(insn.text, imm8);
+            put_two(t, name, r_reg, ",", r_rm);
+            t.put(",");
+            t.put_signed8(imm8, "");
             imm8_hex();
             break;
         case Form::GroupImm8:
-            put_lead(insn, immediate_group_names[reg], r8_rm, ", ");
-            put_signed_imm8(insn.text, imm8);
+            put_lead(t, immediate_group_names[reg], r8_rm, ", ");
+            t.put_signed8(imm8, "");
             imm8_hex();
             break;
         case Form::GroupImm:
-            put_lead(insn, immediate_group_names[reg], r_rm, ", ");
+            put_lead(t, immediate_group_names[reg], r_rm, ", ");
             imm_full(false);
             break;
         case Form::GroupSImm8:
-            put_lead(insn, immediate_group_names[reg], r_rm, ", ");
-            put_signed_imm8(insn.text, imm8);
+            put_lead(t, immediate_group_names[reg], r_rm, ", ");
+            t.put_signed8(imm8, "");
             imm8_hex();
             break;
         case Form::MovFromSeg:
             // Segment registers move through 16-bit registers whatever the prefix.
             if (reg < 6) {
-                put_two(insn, name, reg_name(1, rm), ", ", segment_names[reg]);
+                put_two(t, name, reg_name(1, rm), ", ", segment_names[reg]);
             } else {
-                put_lead(insn, name, reg_name(1, rm), ", SEG ??");
+                put_lead(t, name, reg_name(1, rm), ", SEG ??");
                 put(insn.remark, "Unknown Segment Used,");
             }
             break;
         case Form::MovToSeg:
             if (reg < 6) {
-                put_two(insn, name, segment_names[reg], ", ", reg_name(1, rm));
+                put_two(t, name, segment_names[reg], ", ", reg_name(1, rm));
             } else {
-                put(insn.text, "mov SEG ??,");
-                put(insn.text, reg_name(1, rm));
+                t.put("mov SEG ??,");
+                t.put(reg_name(1, rm));
                 put(insn.remark, "Unknown Segment Used,");
             }
             break;
         case Form::Pop:
-            put_one(insn, name, r_rm);
+            put_one(t, name, r_rm);
             if (reg != 0) put(insn.remark, "Invalid Instruction");
             break;
         case Form::ShiftImm8:
-            put_lead(insn, shift_group_names[reg], r8_rm, ", ");
-            text_out::put_hex2(insn.text, imm8);
+            put_lead(t, shift_group_names[reg], r8_rm, ", ");
+            t.put_hex2(imm8);
             imm8_hex();
             break;
         case Form::ShiftImm:
-            put_lead(insn, shift_group_names[reg], r_rm, ", ");
-            text_out::put_hex2(insn.text, imm8);
+            put_lead(t, shift_group_names[reg], r_rm, ", ");
+            t.put_hex2(imm8);
             imm8_hex();
             break;
         case Form::MovImm8:
             if (reg == 0) {
-                put_lead(insn, name, r8_rm, ", ");
-                text_out::put_hex2(insn.text, imm8);
+                put_lead(t, name, r8_rm, ", ");
+                t.put_hex2(imm8);
             } else {
-                put(insn.text, "???");
+                t.put("???");
             }
             imm8_hex();
             break;
         case Form::MovImm:
-            put_lead(insn, name, r_rm, ", ");
+            put_lead(t, name, r_rm, ", ");
             imm_full(false);
             if (reg != 0) put(insn.remark, "Invalid Instruction");
             break;
-        case Form::Shift1_8: put_two(insn, shift_group_names[reg], r8_rm, ", ", "1"); break;
-        case Form::Shift1: put_two(insn, shift_group_names[reg], r_rm, ", ", "1"); break;
-        case Form::ShiftCl8: put_two(insn, shift_group_names[reg], r8_rm, ", ", "cl"); break;
-        case Form::ShiftCl: put_two(insn, shift_group_names[reg], r_rm, ", ", "cl"); break;
-        case Form::X87: decode_x87(insn, opcode, modrm); break;
+        case Form::Shift1_8: put_two(t, shift_group_names[reg], r8_rm, ", ", "1"); break;
+        case Form::Shift1: put_two(t, shift_group_names[reg], r_rm, ", ", "1"); break;
+        case Form::ShiftCl8: put_two(t, shift_group_names[reg], r8_rm, ", ", "cl"); break;
+        case Form::ShiftCl: put_two(t, shift_group_names[reg], r_rm, ", ", "cl"); break;
+        case Form::X87: decode_x87(t, insn.remark, opcode, modrm); break;
         case Form::Unary8:
             if (reg < 2) {
-                put_lead(insn, "test", r8_rm, ",");
-                text_out::put_hex2(insn.text, imm8);
+                put_lead(t, "test", r8_rm, ",");
+                t.put_hex2(imm8);
                 imm8_hex();
             } else {
-                put_one(insn, unary_group_names[reg], r8_rm);
+                put_one(t, unary_group_names[reg], r8_rm);
             }
             break;
         case Form::Unary:
             if (reg < 2) {
-                put_lead(insn, "test", r_rm, ",");
+                put_lead(t, "test", r_rm, ",");
                 imm_full(true);
             } else {
-                put_one(insn, unary_group_names[reg], r_rm);
+                put_one(t, unary_group_names[reg], r_rm);
             }
             break;
         case Form::IncDec8:
-            put_one(insn, incdec_group_names[reg], r8_rm);
+            put_one(t, incdec_group_names[reg], r8_rm);
             if (reg >= 2) put(insn.remark, "Illegal Instruction");
             break;
         case Form::GroupFF:
-            put_one(insn, ff_group_names[reg], r_rm);
+            put_one(t, ff_group_names[reg], r_rm);
             if (reg == 7) put(insn.remark, "Illegal Instruction");
             break;
         case Form::Undefined:
         case Form::Exchange:
             break;
     }
+    t.finish();
+    h.finish();
     if (row.remark != nullptr) put(insn.remark, row.remark);
 
     insn.opcode_size = static_cast<uint8_t>(size);

@@ -4,6 +4,7 @@
 // the register decoder.
 
 #include "disasm/families.h"
+#include "disasm/memory_operand.h"
 #include "disasm/text_out.h"
 
 namespace {
@@ -125,11 +126,15 @@ void decode_0f(DecodedInstruction& insn, const uint8_t* code, uint32_t& index, c
             // rel32 whatever the operand size: a 66 prefix only moves the target by one.
             const OperandValue rel = read_dword_operand(code, index + 2);
             const uint32_t target = insn.address + static_cast<uint32_t>(prefixes.prefix_count) + rel.value + 6;
-            text_out::put(insn.text, text);
-            text_out::put_hex8(insn.text, target);
-            text_out::put_hex2(insn.opcode_hex, b2);
-            text_out::put(insn.opcode_hex, " ");
-            text_out::put_hex8(insn.opcode_hex, rel.stream_order);
+            TextCursor t = TextCursor::append_to(insn.text);
+            t.put(text);
+            t.put_hex(target, 8);
+            t.finish();
+            TextCursor h = TextCursor::append_to(insn.opcode_hex);
+            h.put_hex2(b2);
+            h.put_char(' ');
+            h.put_hex(rel.stream_order, 8);
+            h.finish();
             insn.opcode_size = 6;
             insn.prefix_size = static_cast<uint8_t>(prefixes.prefix_count);
             index += 5;

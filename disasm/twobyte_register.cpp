@@ -20,6 +20,7 @@
 //   the sizes still add up.
 
 #include "disasm/families.h"
+#include "disasm/memory_operand.h"
 #include "disasm/text_out.h"
 #include "disasm/twobyte_names.h"
 
@@ -194,32 +195,32 @@ struct Fields {
 };
 
 // Appends one operand; the immediate is appended by the caller's hex pass.
-void put_operand(char (&text)[256], Op op, const Fields& f, uint8_t imm) {
+void put_operand(TextCursor& text, Op op, const Fields& f, uint8_t imm) {
     switch (op) {
         case Op::None: break;
-        case Op::RReg: put(text, reg_name(f.wide, f.reg)); break;
-        case Op::RRm: put(text, reg_name(f.wide, f.rm)); break;
-        case Op::R32Reg: put(text, reg_name(2, f.reg)); break;
-        case Op::R32Rm: put(text, reg_name(2, f.rm)); break;
-        case Op::R16Rm: put(text, reg_name(1, f.rm)); break;
-        case Op::R8Reg: put(text, reg_name(0, f.reg)); break;
-        case Op::R8Rm: put(text, reg_name(0, f.rm)); break;
-        case Op::MmReg: put(text, kMmx[f.reg]); break;
-        case Op::MmRm: put(text, kMmx[f.rm]); break;
-        case Op::XmmReg: put(text, kXmm[f.reg]); break;
-        case Op::XmmRm: put(text, kXmm[f.rm]); break;
-        case Op::CrReg: put(text, kCr[f.reg]); break;
-        case Op::DrReg: put(text, kDr[f.reg]); break;
-        case Op::R0F01Rm: put(text, reg_name(f.reg <= 3 ? 2 : f.reg <= 6 ? 1 : 0, f.rm)); break;
-        case Op::Cl: put(text, "cl"); break;
-        case Op::Imm: text_out::put_hex2(text, imm); break;
+        case Op::RReg: text.put(reg_name(f.wide, f.reg)); break;
+        case Op::RRm: text.put(reg_name(f.wide, f.rm)); break;
+        case Op::R32Reg: text.put(reg_name(2, f.reg)); break;
+        case Op::R32Rm: text.put(reg_name(2, f.rm)); break;
+        case Op::R16Rm: text.put(reg_name(1, f.rm)); break;
+        case Op::R8Reg: text.put(reg_name(0, f.reg)); break;
+        case Op::R8Rm: text.put(reg_name(0, f.rm)); break;
+        case Op::MmReg: text.put(kMmx[f.reg]); break;
+        case Op::MmRm: text.put(kMmx[f.rm]); break;
+        case Op::XmmReg: text.put(kXmm[f.reg]); break;
+        case Op::XmmRm: text.put(kXmm[f.rm]); break;
+        case Op::CrReg: text.put(kCr[f.reg]); break;
+        case Op::DrReg: text.put(kDr[f.reg]); break;
+        case Op::R0F01Rm: text.put(reg_name(f.reg <= 3 ? 2 : f.reg <= 6 ? 1 : 0, f.rm)); break;
+        case Op::Cl: text.put("cl"); break;
+        case Op::Imm: text.put_hex2(imm); break;
     }
 }
 
 bool is_undefined(const char* name) { return name[0] == '?'; }
 
-void put_invalid(DecodedInstruction& insn) {
-    put(insn.text, "???");
+void put_invalid(DecodedInstruction& insn, TextCursor& t) {
+    t.put("???");
     put(insn.remark, "Invalid Instruction");
 }
 
@@ -236,52 +237,52 @@ void decode_0f_register(DecodedInstruction& insn, const uint8_t* code, uint32_t&
 
     // The scalar forms replace the "repe "/"repne " (and any "lock ") of the
     // prefix stage.
-    if (prefixes.rep_prefix) insn.text[0] = '\0';
+    TextCursor t = prefixes.rep_prefix ? TextCursor::replace(insn.text) : TextCursor::append_to(insn.text);
 
     switch (row.kind) {
         case Kind::Undefined:
-            put(insn.text, "???");
+            t.put("???");
             break;
         case Kind::Plain: {
-            put(insn.text, row.name != nullptr ? row.name : row.names[opcode2 - row.first]);
-            put(insn.text, " ");
-            put_operand(insn.text, row.a, f, imm);
+            t.put(row.name != nullptr ? row.name : row.names[opcode2 - row.first]);
+            t.put(" ");
+            put_operand(t, row.a, f, imm);
             if (row.b != Op::None) {
-                put(insn.text, row.sep == Sep::CommaBlank ? ", " : ",");
-                put_operand(insn.text, row.b, f, imm);
+                t.put(row.sep == Sep::CommaBlank ? ", " : ",");
+                put_operand(t, row.b, f, imm);
             }
             if (row.c != Op::None) {
-                put(insn.text, ",");
-                put_operand(insn.text, row.c, f, imm);
+                t.put(",");
+                put_operand(t, row.c, f, imm);
             }
             break;
         }
         case Kind::GroupAE:
             if (modrm == 0xE8 || modrm == 0xF0 || modrm == 0xF8) {
-                put(insn.text, modrm == 0xE8 ? "lfence" : modrm == 0xF0 ? "mfence" : "sfence");
+                t.put(modrm == 0xE8 ? "lfence" : modrm == 0xF0 ? "mfence" : "sfence");
                 break;
             }
             [[fallthrough]];
         case Kind::Group: {
             const char* name = row.names[f.reg];
             if (is_undefined(name)) {
-                put_invalid(insn);
+                put_invalid(insn, t);
                 break;
             }
-            put(insn.text, name);
-            put(insn.text, " ");
-            put_operand(insn.text, row.a, f, imm);
+            t.put(name);
+            t.put(" ");
+            put_operand(t, row.a, f, imm);
             if (row.c != Op::None) {
-                put(insn.text, ",");
-                put_operand(insn.text, row.c, f, imm);
+                t.put(",");
+                put_operand(t, row.c, f, imm);
             }
             break;
         }
         case Kind::Group18: {
             const char* name = row.names[f.reg];
-            put(insn.text, name);
-            put(insn.text, ", ");
-            put_operand(insn.text, row.a, f, imm);
+            t.put(name);
+            t.put(", ");
+            put_operand(t, row.a, f, imm);
             if (is_undefined(name)) put(insn.remark, "Invalid Instruction");
             break;
         }
@@ -289,26 +290,31 @@ void decode_0f_register(DecodedInstruction& insn, const uint8_t* code, uint32_t&
             // Immediates 0-7 select a predicate name and leave the text;
             // the byte still shows in the hex and counts in the size.
             const char* const* predicates = scalar ? scalar_compare_names : packed_compare_names;
-            put(insn.text, imm < 8 ? predicates[imm] : scalar ? "cmpss" : "cmpps");
-            put(insn.text, " ");
-            put_operand(insn.text, Op::XmmReg, f, imm);
-            put(insn.text, ",");
-            put_operand(insn.text, Op::XmmRm, f, imm);
+            t.put(imm < 8 ? predicates[imm] : scalar ? "cmpss" : "cmpps");
+            t.put(" ");
+            put_operand(t, Op::XmmReg, f, imm);
+            t.put(",");
+            put_operand(t, Op::XmmRm, f, imm);
             if (imm >= 8) {
-                put(insn.text, ",");
-                put_operand(insn.text, Op::Imm, f, imm);
+                t.put(",");
+                put_operand(t, Op::Imm, f, imm);
             }
             break;
         }
     }
 
-    text_out::put_hex4(insn.opcode_hex, static_cast<uint32_t>(opcode2) << 8 | modrm);
+    t.finish();
+
+    TextCursor h = TextCursor::append_to(insn.opcode_hex);
+    h.put_hex2(opcode2);
+    h.put_hex2(modrm);
     int size = 2;
     if (has_imm) {
-        put(insn.opcode_hex, " ");
-        text_out::put_hex2(insn.opcode_hex, imm);
+        h.put_char(' ');
+        h.put_hex2(imm);
         size = 3;
     }
+    h.finish();
     if (prefixes.rep_prefix) ++size;  // the F2/F3 byte belongs to the scalar opcode
     insn.opcode_size = static_cast<uint8_t>(size);
     index += has_imm ? 2 : 1;
