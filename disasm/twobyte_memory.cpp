@@ -125,7 +125,7 @@ constexpr Entry kEntries[] = {
     {0xC6, 0xC6, {"shufps", nullptr, nullptr, Pattern::XMI, Operand::XMM, "DQword", nullptr, nullptr, nullptr, false}},
     {0xC7, 0xC7, {"cmpxchg8b", nullptr, nullptr, Pattern::M, Operand::None, "Qword", nullptr, nullptr, nullptr, false}},
     {0xD0, 0xFF, {nullptr, mmx_d0_names, nullptr, Pattern::XM, Operand::MM, "Qword", nullptr, nullptr, nullptr, false}},
-    // The specific rows win over the MMX range: they come later.
+    // pmovmskb and movntq have rows of their own; coming later, they win over the range.
     {0xD7, 0xD7, {"pmovmskb", nullptr, nullptr, Pattern::XM, Operand::R32, "Qword", nullptr, nullptr, nullptr, false}},
     {0xE7, 0xE7, {"movntq", nullptr, nullptr, Pattern::MX, Operand::MM, "Qword", nullptr, nullptr, nullptr, false}},
 };

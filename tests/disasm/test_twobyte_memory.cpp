@@ -14,7 +14,7 @@ namespace {
 
 using decode_test::DecodeCase;
 
-TEST(TwoByteMemory, DocumentedCases) {
+TEST(TwoByteMemory, WorkedExamples) {
     const DecodeCase cases[] = {
         {"0F B6 45 FC", "movzx eax,Byte ptr SS:[ebp-04]", "", "0FB645FC", 4, 0},
         {"66 0F AF 45 11", "imul ax,Word ptr SS:[ebp+11]", "", "66:0FAF4511", 4, 1},
@@ -139,7 +139,7 @@ TEST(TwoByteMemory, SseAndMmxRows) {
         {"0F D1 00", "psrlw mm0,Qword ptr DS:[eax]", "", "0FD100", 3, 0},
         {"0F FE 00", "paddd mm0,Qword ptr DS:[eax]", "", "0FFE00", 3, 0},
         {"0F F7 08", "maskmovq mm1,Qword ptr DS:[eax]", "", "0FF708", 3, 0},
-        // The specific rows win over the MMX range.
+        // pmovmskb and movntq have rows of their own.
         {"0F D7 08", "pmovmskb ecx,Qword ptr DS:[eax]", "", "0FD708", 3, 0},
         {"66 0F D7 08", "pmovmskb ecx,Qword ptr DS:[eax]", "", "66:0FD708", 3, 1},
         {"0F E7 08", "movntq Qword ptr DS:[eax],mm1", "", "0FE708", 3, 0},
