@@ -2,6 +2,8 @@
 // segment rule, the operand text and its hex, for both opcode layouts.
 #include "disasm/memory_operand.h"
 
+#include <iterator>
+
 namespace {
 
 // Every addressing form the ModRM byte can select with mod 0..2.
@@ -38,10 +40,10 @@ struct AddressForm {
     bool blank_before_disp[2];
 };
 
-// One row per form; the hex columns give the blanks in the one-byte and the
-// two-byte layout (opcode_blank: "8B 04B5 A0112233"; disp_blank:
-// "8B8D 00010000", "0FAF0405 11223344").
-//                                      sib disp  disp kind       base   h      opcode_blank    disp_blank
+// Indexed by Form: {SIB bytes, displacement bytes, displacement kind, base shown,
+//  "h" in the one-byte layout, blank after the opcode, blank before the
+//  displacement}; each blank pair is {one-byte, two-byte} layout, as in
+//  "8B 04B5 A0112233" / "0FAF0405 11223344" and "8B8D 00010000".
 constexpr AddressForm kForms[] = {
     /* k32Register       */ {0, 0, Disp::None,     true,  false, {false, false}, {false, false}},
     /* k32Absolute       */ {0, 4, Disp::Absolute, false, false, {false, false}, {false, false}},
@@ -56,6 +58,7 @@ constexpr AddressForm kForms[] = {
     /* k16BaseDisp8      */ {0, 1, Disp::Signed8,  true,  false, {false, false}, {false, false}},
     /* k16BaseDisp16     */ {0, 2, Disp::Plus,     true,  false, {false, false}, {false, false}},
 };
+static_assert(std::size(kForms) == k16BaseDisp16 + 1);
 
 constexpr const char* kScaleStrings[4] = {"+", "*2+", "*4+", "*8+"};
 

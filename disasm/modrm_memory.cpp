@@ -61,7 +61,7 @@ struct ImmRule {
     bool comma_blank_mod0;
 };
 
-//                                   bytes signed  "h"                  hex blank            comma blank
+// Indexed by Imm: {bytes, signed, "h", hex blank, ", " before a full immediate}
 constexpr ImmRule kImmRules[] = {
     /* None       */ {0, false, ImmH::Never,       ImmBlank::Never,     false},
     /* Byte 80 C6 */ {1, false, ImmH::Addr32NoSib, ImmBlank::Mod0NoSib, false},
@@ -72,6 +72,7 @@ constexpr ImmRule kImmRules[] = {
     /* 81 C7 69   */ {4, false, ImmH::Never,       ImmBlank::Always,    true},
     /* Test F7    */ {4, false, ImmH::Never,       ImmBlank::Always,    false},
 };
+static_assert(std::size(kImmRules) == static_cast<size_t>(Imm::TestFull) + 1);
 
 constexpr const char* kII = "Invalid Instruction";
 constexpr const char* kSegUsage = ";Invalid Segment Usage";
@@ -116,7 +117,8 @@ struct Entry {
     Row row;
 };
 
-//  opcodes          name      group                  pattern                  reg               imm              imm regs  keyword  with 66  keyword by reg  remark by reg
+// {first, last, step, {name, group names, pattern, register, immediate, regs with
+//  the immediate, keyword, keyword under 66, keyword by reg, remark by reg, "!"}}
 constexpr Entry kEntries[] = {
     {0x00, 0x38, 8, {nullptr, nullptr, Pattern::MemReg, RegKind::R8, Imm::None, kAll, "byte", "byte", nullptr, nullptr, false}},
     {0x01, 0x39, 8, {nullptr, nullptr, Pattern::MemReg, RegKind::R, Imm::None, kAll, "Dword", "Word", nullptr, nullptr, false}},

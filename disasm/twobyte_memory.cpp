@@ -63,7 +63,8 @@ struct Entry {
 constexpr const char* kInvalidLower = "Invalid instruction";
 constexpr const char* kInvalidUpper = "Invalid Instruction";
 
-//  second bytes   name         table               group              pattern            reg              keyword     with 66   keyword by reg   undefined remark  bare
+// {first, last, {name, names by second byte, names by reg, pattern, register,
+//  keyword, keyword under 66, keyword by reg, remark of a "???" member, bare "???"}}
 constexpr Entry kEntries[] = {
     {0x00, 0x00, {nullptr, nullptr, group_0f00_names, Pattern::M, Operand::None, "Word", nullptr, nullptr, kInvalidLower, false}},
     {0x01, 0x01, {nullptr, nullptr, group_0f01_names, Pattern::M, Operand::None, nullptr, nullptr, kKeywords0f01, kInvalidLower, false}},
