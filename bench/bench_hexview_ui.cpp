@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QWindow>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,21 @@ std::unique_ptr<uint8_t[]> make_block(int64_t n) {
   return block;
 }
 
+// Counts the paint events the viewport really receives, so a paint that Qt
+// skipped cannot pass for a fast one.
+class PaintCounter : public QObject {
+ public:
+  int64_t paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+PaintCounter& paint_counter() {
+  static PaintCounter counter;
+  return counter;
+}
+
 // One shown view of a typical main-window size per data size, built once.
 CHexView& view_with(int64_t n) {
   static std::unique_ptr<CHexView> small, big;
@@ -32,8 +48,10 @@ CHexView& view_with(int64_t n) {
     slot = std::make_unique<CHexView>();
     slot->resize(720, 560);
     slot->show();
+    while (!slot->windowHandle() || !slot->windowHandle()->isExposed()) QApplication::processEvents();
     slot->SetData(make_block(n), static_cast<int32_t>(n));
     slot->RenderImage();  // first layout
+    slot->viewport()->installEventFilter(&paint_counter());
   }
   return *slot;
 }
@@ -43,10 +61,13 @@ void BM_Paint(benchmark::State& state, int64_t n, bool middle) {
   CHexView& view = view_with(n);
   const int rows = static_cast<int>(n / 16);
   view.Scroll(CHexView::ThumbTrack, middle ? rows / 2 : 0);
+  const int64_t paints_before = paint_counter().paints;
   for (auto _ : state) {
     view.Redraw();
     view.viewport()->repaint();
   }
+  state.counters["paints_per_iteration"] =
+      static_cast<double>(paint_counter().paints - paints_before) / static_cast<double>(state.iterations());
   state.counters["rows"] = view.Model().m_page_lines;
   state.counters["top"] = view.Model().m_top;
 }
@@ -79,6 +100,63 @@ void BM_SetDataAdopt1GiB(benchmark::State& state) {
 }
 BENCHMARK(BM_SetDataAdopt1GiB)->Unit(benchmark::kMicrosecond)->Iterations(5);
 
+// Reading a 1 GiB file (from the page cache) into a fresh block, alone and
+// followed by handing it to the view and painting the first page: the view's
+// share of a load is the difference.
+const char* big_file() {
+  static const char* path = [] {
+    static const char* name = "/tmp/korvane_bench_hexview_1GiB.bin";
+    std::FILE* f = std::fopen(name, "wb");
+    if (!f) return static_cast<const char*>(nullptr);
+    std::unique_ptr<uint8_t[]> chunk = make_block(64 << 20);
+    bool ok = true;
+    for (int i = 0; i < 16 && ok; ++i) ok = std::fwrite(chunk.get(), 1, 64 << 20, f) == (64u << 20);
+    ok = std::fclose(f) == 0 && ok;
+    return ok ? name : static_cast<const char*>(nullptr);
+  }();
+  return path;
+}
+
+std::unique_ptr<uint8_t[]> read_whole(const char* path, int64_t n) {
+  std::unique_ptr<uint8_t[]> block(new uint8_t[static_cast<size_t>(n)]);
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return nullptr;
+  const size_t got = std::fread(block.get(), 1, static_cast<size_t>(n), f);
+  std::fclose(f);
+  return got == static_cast<size_t>(n) ? std::move(block) : nullptr;
+}
+
+void BM_ReadFile1GiB(benchmark::State& state) {
+  const char* path = big_file();
+  if (!path) return state.SkipWithError("cannot write the test file");
+  std::unique_ptr<uint8_t[]> block;
+  for (auto _ : state) {
+    state.PauseTiming();
+    block.reset();  // released outside the timing, as in the view's run below
+    state.ResumeTiming();
+    block = read_whole(path, kGiB);
+    benchmark::DoNotOptimize(block.get());
+  }
+}
+BENCHMARK(BM_ReadFile1GiB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ReadAdoptPaint1GiB(benchmark::State& state) {
+  const char* path = big_file();
+  if (!path) return state.SkipWithError("cannot write the test file");
+  CHexView view;
+  view.resize(720, 560);
+  view.show();
+  while (!view.windowHandle() || !view.windowHandle()->isExposed()) QApplication::processEvents();
+  for (auto _ : state) {
+    state.PauseTiming();
+    view.SetData(nullptr, 0);  // the previous load's block goes outside the timing
+    state.ResumeTiming();
+    view.SetData(read_whole(path, kGiB), static_cast<int32_t>(kGiB));
+    view.viewport()->repaint();
+  }
+}
+BENCHMARK(BM_ReadAdoptPaint1GiB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,5 +166,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::remove("/tmp/korvane_bench_hexview_1GiB.bin");
   return 0;
 }

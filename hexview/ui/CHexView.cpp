@@ -24,7 +24,14 @@ QFont with_pixel_height(QFont font) {
   font.setPixelSize(kFontPixelHeight);
   font.setStyleHint(QFont::TypeWriter);
   font.setKerning(false);
+  // Whole-pixel advances where the rasteriser offers them.
+  font.setHintingPreference(QFont::PreferFullHinting);
   return font;
+}
+
+// Advance of one character within a run, letter spacing included.
+qreal cell_advance(const QFont& font) {
+  return QFontMetricsF(font).horizontalAdvance(QString(64, QLatin1Char('0'))) / 64;
 }
 
 // "Courier New" where it exists, else a fixed-pitch face. The columns are
@@ -37,7 +44,7 @@ QFont make_view_font() {
     font = with_pixel_height(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     if (!QFontInfo(font).fixedPitch()) font = with_pixel_height(QFont(QStringLiteral("DejaVu Sans Mono")));
   }
-  const qreal advance = QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
+  const qreal advance = cell_advance(font);
   const qreal cell = std::max<qreal>(1, std::round(advance));
   if (std::abs(cell - advance) > 1e-4) font.setLetterSpacing(QFont::AbsoluteSpacing, cell - advance);
   return font;
@@ -215,7 +222,7 @@ void CHexView::Redraw() {
 
 bool CHexView::LayoutIfDirty() {
   const QFontMetrics metrics(m_font, viewport());
-  if (!m_model.Layout(metrics.horizontalAdvance(QLatin1Char('0')), metrics.height(), viewport()->height()))
+  if (!m_model.Layout(metrics.horizontalAdvance(QStringLiteral("0")), metrics.height(), viewport()->height()))
     return false;
   m_picture_dirty = true;
   UpdateScrollBars();

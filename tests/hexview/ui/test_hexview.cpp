@@ -96,6 +96,20 @@ class TestHexView : public QObject {
     QCOMPARE(view.Data(), raw);
   }
 
+  void fontCellsAreWholeAndEqual() {
+    CHexView view;
+    const QFont& font = view.ViewFont();
+    QCOMPARE(font.pixelSize(), 12);
+    QVERIFY(QFontInfo(font).fixedPitch());
+    const QFontMetricsF metrics(font);
+    const qreal zero = metrics.horizontalAdvance(QStringLiteral("0"));
+    QCOMPARE(zero, std::round(zero));
+    for (int c = 0x20; c <= 0x7E; ++c)
+      QCOMPARE(metrics.horizontalAdvance(QString(1, QLatin1Char(char(c)))), zero);
+    // A whole row is exactly as wide as its cells.
+    QCOMPARE(metrics.horizontalAdvance(QString(48, QLatin1Char('F'))), 48 * zero);
+  }
+
   void withoutDataPaintsWhiteOnly() {
     auto view = make_view(10);
     const QImage before = grab_viewport(*view);
