@@ -44,6 +44,17 @@ void write_results(PdfScanResult& r, const PdfPatternCounts& c) {
     std::snprintf(r.stream_text, sizeof r.stream_text, "%d", c.stream_count);
 }
 
+// Steps after the pass: the signature decides, then the version and the counts' texts.
+bool finish_check(PdfScanResult& r, const unsigned char* data, std::size_t size, const PdfPatternCounts& c) {
+    if (!has_signature(data, size)) {
+        copy_text(r.verdict_text, kVerdictBadSignature);
+        return false;
+    }
+    write_version(r.version_text, data, size);
+    write_results(r, c);
+    return true;
+}
+
 }  // namespace
 
 PdfScanResult::PdfScanResult(std::string file_path, PdfErrorReporter report,
@@ -82,14 +93,16 @@ bool PdfScanResult::Check() {
         return false;
     }
     const std::size_t size = static_cast<std::size_t>(file_size);
-    if (!has_signature(data.get(), size)) {
-        copy_text(verdict_text, kVerdictBadSignature);
+    if (!finish_check(*this, data.get(), size, scanner.counts())) {
         failure = PdfCheckFailure::bad_signature;
         return false;
     }
-    write_version(version_text, data.get(), size);
-    write_results(*this, scanner.counts());
     return true;
+}
+
+bool check_pdf_bytes(PdfScanResult& record, const unsigned char* data, std::size_t size) {
+    const bool signed_ok = has_signature(data, size);
+    return finish_check(record, data, size, signed_ok ? count_pdf_patterns(data, size) : PdfPatternCounts{});
 }
 
 }  // namespace korvane

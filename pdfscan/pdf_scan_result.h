@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,5 +50,9 @@ private:
     PdfErrorReporter m_report;
     const std::atomic<bool>* m_stop;
 };
+
+// The check over bytes already in memory: signature, version, the pattern pass, verdict and
+// texts, exactly as Check does them for a file's bytes. Writes into the record's texts only.
+bool check_pdf_bytes(PdfScanResult& record, const unsigned char* data, std::size_t size);
 
 }  // namespace korvane

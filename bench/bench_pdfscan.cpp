@@ -1,0 +1,201 @@
+// Cost of the PDF check and of a folder scan.
+//
+// Check: a 1 GiB cached file, beside a plain read of the same file into a fresh buffer of its
+// size (what any whole-file check must pay at least). Goal: the check costs at most 1.5x the
+// plain read on one core. Scan: a tree of 20,000 small PDF files, with one and two check
+// threads (rows identical to the single walk, verified before timing). Goal: 5,000 files/s on
+// two cores (run under `taskset -c 0,1`). The files are made once under /tmp/korvane-bench-pdf.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pdfscan/pdf_folder_walk.h"
+#include "pdfscan/pdf_patterns.h"
+#include "pdfscan/pdf_scan_result.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRoot = "/tmp/korvane-bench-pdf";
+constexpr std::size_t kBigSize = std::size_t{1} << 30;
+constexpr int kTreeFolders = 100;
+constexpr int kTreeFilesPerFolder = 200;
+
+// A megabyte that looks like a PDF body: mostly compressed stream bytes, some object text.
+std::string sample_block(std::mt19937& rng) {
+    std::string s;
+    while (s.size() < (1u << 20)) {
+        const int n = static_cast<int>(s.size() / 4096);
+        s += std::to_string(n) + " 0 obj\n<< /Length 3000 /Filter /FlateDecode >>\nstream\n";
+        for (int i = 0; i < 3000; ++i) s += static_cast<char>(rng() & 0xff);
+        s += "\nendstream\nendobj\n0000012345 00000 n\r\n/Info 12 0 R /Type /Page\n";
+    }
+    s.resize(1u << 20);
+    return s;
+}
+
+const std::string& big_file() {
+    static const std::string path = [] {
+        fs::create_directories(kRoot);
+        const fs::path p = kRoot / "big.pdf";
+        std::error_code ec;
+        if (fs::file_size(p, ec) != kBigSize) {
+            std::mt19937 rng(7);
+            const std::string block = sample_block(rng);
+            std::ofstream out(p, std::ios::binary | std::ios::trunc);
+            out << "%PDF-1.7\n";
+            for (std::size_t written = 9; written < kBigSize;) {
+                const std::size_t n = std::min(block.size(), kBigSize - written);
+                out.write(block.data(), static_cast<std::streamsize>(n));
+                written += n;
+            }
+        }
+        return p.string();
+    }();
+    return path;
+}
+
+bool plain_read(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    struct stat info {};
+    ::fstat(fd, &info);
+    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, buffer.get() + done, size - done);
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer.get());
+    return done == size;
+}
+
+void BM_PlainRead1GiB(benchmark::State& state) {
+    const std::string& path = big_file();
+    plain_read(path);  // into the page cache
+    for (auto _ : state) {
+        if (!plain_read(path)) state.SkipWithError("read failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
+}
+BENCHMARK(BM_PlainRead1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// The same read into a buffer that is already mapped: the copy alone, without the page faults
+// of a fresh buffer that every whole-file load (the check's included) pays.
+void BM_PlainReadReusedBuffer1GiB(benchmark::State& state) {
+    const std::string& path = big_file();
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBigSize]);
+    std::memset(buffer.get(), 0, kBigSize);
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        std::size_t done = 0;
+        while (done < kBigSize) {
+            const ssize_t got = ::read(fd, buffer.get() + done, kBigSize - done);
+            if (got <= 0) break;
+            done += static_cast<std::size_t>(got);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
+}
+BENCHMARK(BM_PlainReadReusedBuffer1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void BM_Check1GiB(benchmark::State& state) {
+    const std::string& path = big_file();
+    plain_read(path);
+    for (auto _ : state) {
+        korvane::PdfScanResult record(path);
+        if (!record.Check()) state.SkipWithError("check failed");
+        benchmark::DoNotOptimize(record.verdict_text);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
+}
+BENCHMARK(BM_Check1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// The pattern pass alone over 8 MiB already in cache-near memory.
+void BM_PatternPassInMemory(benchmark::State& state) {
+    std::mt19937 rng(7);
+    std::string data;
+    for (int i = 0; i < 8; ++i) data += sample_block(rng);
+    for (auto _ : state) {
+        auto c = korvane::count_pdf_patterns(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        benchmark::DoNotOptimize(c);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_PatternPassInMemory)->Unit(benchmark::kMicrosecond);
+
+const std::string& tree() {
+    static const std::string path = [] {
+        const fs::path root = kRoot / "tree";
+        const fs::path done = kRoot / "tree.done";
+        if (!fs::exists(done)) {
+            fs::remove_all(root);
+            std::mt19937 rng(11);
+            for (int d = 0; d < kTreeFolders; ++d) {
+                const fs::path folder = root / ("folder" + std::to_string(d));
+                fs::create_directories(folder);
+                for (int f = 0; f < kTreeFilesPerFolder; ++f) {
+                    std::string body = "%PDF-1." + std::to_string(f % 8) + "\n";
+                    const std::size_t size = 1024 + rng() % 8192;
+                    while (body.size() < size) body += "1 0 obj << /Length 10 >> stream\nxxxxxxxxxx\nendstream endobj\n";
+                    if (f % 50 == 0) body += "/JavaScript (x)";
+                    std::ofstream(folder / ("doc" + std::to_string(f) + (f % 3 ? ".pdf" : ".PDF")), std::ios::binary)
+                        << body;
+                }
+            }
+            std::ofstream(done) << "ok";
+        }
+        return root.string();
+    }();
+    return path;
+}
+
+class CountingSink : public korvane::PdfScanSink {
+public:
+    void add_row(korvane::PdfScanRow&& row) override { rows.push_back(std::move(row)); }
+    std::vector<korvane::PdfScanRow> rows;
+};
+
+std::vector<korvane::PdfScanRow> scan_rows(int threads) {
+    CountingSink sink;
+    std::atomic<bool> stop{false};
+    korvane::scan_folder(tree(), sink, stop, threads);
+    return std::move(sink.rows);
+}
+
+void BM_ScanTree20000(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    static const std::vector<korvane::PdfScanRow> single = scan_rows(1);  // also warms the cache
+    if (single.size() != static_cast<std::size_t>(kTreeFolders * kTreeFilesPerFolder) || scan_rows(threads) != single) {
+        state.SkipWithError("rows differ from the single walk");
+        return;
+    }
+    std::size_t files = 0;
+    for (auto _ : state) files += scan_rows(threads).size();
+    state.SetItemsProcessed(static_cast<int64_t>(files));
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScanTree20000)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
