@@ -1,0 +1,259 @@
+// File, Open File / Save / Save as on the main window, including the failure paths. Failures are
+// made in ways root cannot bypass: a parent that is a regular file, a full device, a file-size
+// limit on the process, a sparse file beyond the view's 32-bit length.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "app/file_commands.h"
+#include "app/ui/CMainDialog.h"
+#include "message_recorder.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MenuBar.h"
+#include "res/main_resources.h"
+
+using namespace korvane;
+
+namespace {
+
+// Answers the file dialogs with the queued names (nothing left: cancel).
+struct PickerScript {
+    QList<std::optional<QString>> answers;
+    QList<FileDialogRequest> requests;
+    PickerScript() {
+        SetFileDialogHook([this](const FileDialogRequest& r) -> std::optional<QString> {
+            requests.append(r);
+            return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+        });
+    }
+    ~PickerScript() { SetFileDialogHook({}); }
+};
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray ViewBytes(CMainDialog& dlg) {
+    QByteArray out(dlg.HexView().GetLength(), '\0');
+    dlg.HexView().GetData(reinterpret_cast<uint8_t*>(out.data()), static_cast<int32_t>(out.size()));
+    return out;
+}
+
+// What an edit in the view would leave: new bytes of another length.
+void Edit(CMainDialog& dlg, const QByteArray& bytes) {
+    dlg.HexView().SetData(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<int32_t>(bytes.size()));
+}
+
+void Command(CMainDialog& dlg, unsigned command) {
+    FindCommand(dlg.GetMenu(), command)->trigger();
+}
+
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit l = m_saved;
+        l.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int);
+};
+
+}  // namespace
+
+class TestFileMenu : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+private slots:
+    void openShowsTheFileAndItsPath() {
+        MessageRecorder boxes;
+        PickerScript picker;
+        CMainDialog dlg;
+        dlg.show();
+        const QByteArray content("%PDF-1.4\n\x00\x01\xFF", 12);
+        WriteFile(path("a.pdf"), content);
+        picker.answers << path("a.pdf");
+        Command(dlg, kCmdOpenFile);
+
+        QCOMPARE(picker.requests.size(), 1);
+        const FileDialogRequest& r = picker.requests[0];
+        QVERIFY(r.open);
+        QCOMPARE(r.default_extension, QStringLiteral(".pdf"));
+        QCOMPARE(r.flags, kOfnHideReadOnly | kOfnPathMustExist);
+        QCOMPARE(r.name_filters, QStringList({"(*.pdf)", "(*.doc)", "(*.exe)", "(*.*) (*)"}));
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(ViewBytes(dlg), content);
+        QCOMPARE(dlg.Path(), path("a.pdf").toStdString());
+        QCOMPARE(dlg.StatusBar().GetPaneText(1), path("a.pdf"));
+        QCOMPARE(dlg.HexView().Model().m_caret_mode, 2);  // high digit of byte 0
+
+        // Cancel changes nothing.
+        Command(dlg, kCmdOpenFile);
+        QCOMPARE(dlg.Path(), path("a.pdf").toStdString());
+        QCOMPARE(ViewBytes(dlg), content);
+    }
+
+    void typedNameIsCreatedEmptyWithDefaultExtension() {
+        MessageRecorder boxes;
+        PickerScript picker;
+        CMainDialog dlg;
+        dlg.show();
+        picker.answers << path("typed");
+        Command(dlg, kCmdOpenFile);
+        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(QFile::exists(path("typed.pdf")));
+        QCOMPARE(QFileInfo(path("typed.pdf")).size(), 0);
+        QVERIFY(dlg.HexView().HasData());
+        QCOMPARE(dlg.HexView().GetLength(), 0);
+        QCOMPARE(dlg.StatusBar().GetPaneText(1), path("typed.pdf"));
+    }
+
+    void saveAndSaveAs() {
+        MessageRecorder boxes;
+        PickerScript picker;
+        CMainDialog dlg;
+        dlg.show();
+        WriteFile(path("orig.bin"), "original");
+        picker.answers << path("orig.bin");
+        Command(dlg, kCmdOpenFile);
+
+        Edit(dlg, "edited, and longer than before");
+        dlg.HexView().ResetSelection(1, 4);
+        Command(dlg, kCmdSave);
+        QCOMPARE(ReadFile(path("orig.bin")), QByteArray("edited, and longer than before"));
+        QCOMPARE(dlg.HexView().Model().m_sel_anchor, -1);  // selection cleared on success
+
+        Edit(dlg, "second");
+        picker.answers << path("copy.bin");
+        Command(dlg, kCmdSaveAs);
+        QCOMPARE(picker.requests.last().name_filters, QStringList({"(*.*) (*)"}));
+        QCOMPARE(picker.requests.last().default_extension, QString());
+        QVERIFY(!picker.requests.last().open);
+        QCOMPARE(ReadFile(path("copy.bin")), QByteArray("second"));
+        QCOMPARE(dlg.Path(), path("orig.bin").toStdString());  // Save as does not move m_path
+        QCOMPARE(dlg.StatusBar().GetPaneText(1), path("orig.bin"));
+
+        Edit(dlg, "third");
+        Command(dlg, kCmdSave);
+        QCOMPARE(ReadFile(path("orig.bin")), QByteArray("third"));
+        QCOMPARE(ReadFile(path("copy.bin")), QByteArray("second"));
+        QVERIFY(boxes.boxes.isEmpty());
+    }
+
+    void saveBeforeAnyLoad() {
+        MessageRecorder boxes;
+        PickerScript picker;
+        CMainDialog dlg;
+        dlg.show();
+        Command(dlg, kCmdSave);
+        QCOMPARE(boxes.last(), QStringLiteral("打开文件出错!"));
+        QCOMPARE(boxes.boxes.last().caption, QStringLiteral("提示"));
+
+        picker.answers << path("empty-out.bin");
+        Command(dlg, kCmdSaveAs);
+        QVERIFY(QFile::exists(path("empty-out.bin")));
+        QCOMPARE(QFileInfo(path("empty-out.bin")).size(), 0);
+    }
+
+    void failedLoadNeverLetsSaveOverwriteThatFile() {
+        MessageRecorder boxes;
+        PickerScript picker;
+        CMainDialog dlg;
+        dlg.show();
+        WriteFile(path("first.bin"), "first file");
+        picker.answers << path("first.bin");
+        Command(dlg, kCmdOpenFile);
+
+        // 2 GiB: beyond the view's signed 32-bit length; sparse, so it costs no disk space.
+        WriteFile(path("huge.bin"), "");
+        QVERIFY(QFile::resize(path("huge.bin"), qint64(1) << 31));
+        picker.answers << path("huge.bin");
+        Command(dlg, kCmdOpenFile);
+        QCOMPARE(boxes.last(), QStringLiteral("读取文件出错!"));
+        QCOMPARE(dlg.StatusBar().GetPaneText(1), path("huge.bin"));
+        QCOMPARE(dlg.Path(), path("huge.bin").toStdString());
+        QCOMPARE(ViewBytes(dlg), QByteArray("first file"));  // the view is unchanged
+
+        Command(dlg, kCmdSave);
+        QCOMPARE(boxes.last(), QString::fromUtf8(kSaveAfterFailedLoad));
+        QCOMPARE(QFileInfo(path("huge.bin")).size(), qint64(1) << 31);  // not replaced
+        QCOMPARE(ReadFile(path("first.bin")), QByteArray("first file"));
+
+        // A file that cannot even be opened (a name under a regular file), as the tree asks.
+        dlg.SetPath((path("first.bin") + "/inside").toStdString());
+        dlg.LoadFile();
+        QCOMPARE(boxes.last(), QStringLiteral("打开文件出错!"));
+        QCOMPARE(dlg.StatusBar().GetPaneText(1), path("first.bin") + "/inside");
+
+        // Save as still writes where the user asks; a successful load allows Save again.
+        picker.answers << path("first.bin");
+        Command(dlg, kCmdOpenFile);
+        Edit(dlg, "changed");
+        const int before = boxes.boxes.size();
+        Command(dlg, kCmdSave);
+        QCOMPARE(boxes.boxes.size(), before);
+        QCOMPARE(ReadFile(path("first.bin")), QByteArray("changed"));
+    }
+
+    void failedWritesLeaveTheTargetIntact() {
+        MessageRecorder boxes;
+        PickerScript picker;
+        CMainDialog dlg;
+        dlg.show();
+        WriteFile(path("target.bin"), "ORIGINAL");
+        QFile::setPermissions(path("target.bin"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        const QFile::Permissions permissions = QFileInfo(path("target.bin")).permissions();
+        picker.answers << path("target.bin");
+        Command(dlg, kCmdOpenFile);
+        Edit(dlg, QByteArray(8192, 'x'));
+        dlg.HexView().ResetSelection(0, 2);
+        {
+            FileSizeLimit limit(1000);  // the write stops after 1000 bytes
+            Command(dlg, kCmdSave);
+        }
+        QCOMPARE(boxes.last(), QStringLiteral("写入文件出错!"));
+        QCOMPARE(ReadFile(path("target.bin")), QByteArray("ORIGINAL"));
+        QCOMPARE(QFileInfo(path("target.bin")).permissions(), permissions);
+        QCOMPARE(QDir(m_dir.path()).entryList(QStringList("*target*"), QDir::Files | QDir::Hidden).size(), 1);
+        QCOMPARE(dlg.HexView().Model().m_sel_anchor, 0);  // nothing happened to the view
+
+        Command(dlg, kCmdSave);  // without the limit the same save works
+        QCOMPARE(ReadFile(path("target.bin")), QByteArray(8192, 'x'));
+        QCOMPARE(QFileInfo(path("target.bin")).permissions(), permissions);
+
+        if (QFile::exists("/dev/full")) {
+            picker.answers << QStringLiteral("/dev/full");
+            Command(dlg, kCmdSaveAs);
+            QCOMPARE(boxes.last(), QStringLiteral("写入文件出错!"));
+        }
+        // A folder that is not there is refused by the save dialog itself.
+        picker.answers << path("target.bin") + "/child.bin";
+        Command(dlg, kCmdSaveAs);
+        QVERIFY(boxes.last().startsWith(QStringLiteral("路径不存在")));
+        QCOMPARE(ReadFile(path("target.bin")), QByteArray(8192, 'x'));
+    }
+};
+
+QTEST_MAIN(TestFileMenu)
+#include "test_file_menu.moc"

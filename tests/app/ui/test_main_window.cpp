@@ -1,0 +1,222 @@
+// The main window: what it shows, the View toggles, the exit question, Enter/Esc and the wheel.
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+#include "app/ui/CMainDialog.h"
+#include "message_recorder.h"
+#include "platform/ui/MenuBar.h"
+#include "res/main_resources.h"
+
+using namespace korvane;
+
+namespace {
+
+QStringList MenuTitles(QMenuBar* bar) {
+    QStringList titles;
+    for (QAction* a : bar->actions()) titles << a->text();
+    return titles;
+}
+
+QStringList ItemTexts(QMenuBar* bar, const QString& title) {
+    QStringList items;
+    for (QAction* a : bar->actions())
+        if (a->text() == title)
+            for (QAction* item : a->menu()->actions()) items << item->text();
+    return items;
+}
+
+QByteArray Bytes(int n) {
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i) b[i] = static_cast<char>(i * 7);
+    return b;
+}
+
+void Fill(CMainDialog& dlg, const QByteArray& bytes) {
+    dlg.HexView().SetData(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<int32_t>(bytes.size()));
+}
+
+QByteArray ViewBytes(CMainDialog& dlg) {
+    QByteArray out(dlg.HexView().GetLength(), '\0');
+    dlg.HexView().GetData(reinterpret_cast<uint8_t*>(out.data()), static_cast<int32_t>(out.size()));
+    return out;
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void showsMenusHeadingsTreeAndPanes() {
+        CMainDialog dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Korvane"));
+        QVERIFY(!dlg.windowIcon().isNull());
+
+        QMenuBar* bar = dlg.GetMenu();
+        QVERIFY(bar);
+        QCOMPARE(MenuTitles(bar), QStringList({"File", "Edit", "View", "Tool", "Help"}));
+        QCOMPARE(ItemTexts(bar, "File"), QStringList({"&Open File", "&Save", "Save as...", "Exit"}));
+        QCOMPARE(ItemTexts(bar, "Edit"), QStringList({"Copy", "Paste", "Cut", "Clear", "Select All"}));
+        QCOMPARE(ItemTexts(bar, "View"), QStringList({"Offset", "Hex", "Ascii"}));
+        QCOMPARE(ItemTexts(bar, "Help"), QStringList({"关于"}));
+        // Tool items appear only with their dialogs.
+        for (unsigned c : {kCmdToolPe, kCmdToolShellcode, kCmdToolDecode, kCmdToolPdfScan})
+            QCOMPARE(FindCommand(bar, c) != nullptr, CMainDialog::CommandAvailable(c));
+        QCOMPARE(FindCommand(bar, kCmdOpenFile)->data().toUInt(), kCmdOpenFile);
+
+        const struct {
+            int id;
+            const char* text;
+        } headings[] = {{kIdcHeadingOffset, "offset"},
+                        {kIdcHeadingHex, "0   1  2   3  4   5   6  7  8   9  A   B  C  D   E   F "},
+                        {kIdcHeadingAscii, "Ascii"}};
+        for (const auto& h : headings) {
+            auto* label = dlg.GetDlgItemAs<QLabel>(h.id);
+            QVERIFY(label);
+            QCOMPARE(label->text(), QString::fromUtf8(h.text));
+            QVERIFY(!label->isEnabled());
+            QVERIFY(label->isVisible());
+        }
+
+        QCOMPARE(dlg.GetDlgItem(kIdcHexView), static_cast<QWidget*>(&dlg.HexView()));
+        QCOMPARE(dlg.HexView().geometry(), dlg.MapDialogRect(157, 15, 352, 324));
+        QCOMPARE(dlg.Tree(), dlg.GetDlgItem(kIdcTree));
+        QCOMPARE(dlg.Tree()->topLevelItemCount(), 1);
+        QCOMPARE(dlg.Root()->text(0), QStringLiteral("我的电脑"));
+        QVERIFY(dlg.Root()->isExpanded());
+        QVERIFY(!dlg.Root()->icon(0).isNull());
+
+        CStatusBar& status = dlg.StatusBar();
+        QCOMPARE(status.GetCount(), 4);
+        QCOMPARE(status.Pane(0)->width(), 220);
+        QCOMPARE(status.Pane(1)->width(), 450);
+        QCOMPARE(status.Pane(2)->width(), 90);
+        QVERIFY(status.Pane(3)->width() < 90);
+        QCOMPARE(status.GetPaneText(0), QStringLiteral(" PDF文件分析辅助工具 Korvane V1.0"));
+        QCOMPARE(status.GetPaneText(1), QStringLiteral(" 版本日期: 2010-10-12"));
+        QVERIFY(!status.GetPaneText(2).isEmpty());
+        QCOMPARE(status.GetPaneText(3), QString());
+        QVERIFY(status.isVisible());
+    }
+
+    void viewTogglesSetTheColumns() {
+        CMainDialog dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        Fill(dlg, Bytes(64));
+        const HexModel& m = dlg.HexView().Model();
+        auto columns = [&] { return QList<bool>({m.m_show_offset, m.m_show_hex, m.m_show_ascii}); };
+        QCOMPARE(columns(), QList<bool>({true, true, true}));
+
+        FindCommand(dlg.GetMenu(), kCmdViewOffset)->trigger();
+        QCOMPARE(columns(), QList<bool>({false, true, true}));
+        QCOMPARE(m.m_hex_x, 0);  // redrawn at once with the new layout
+        FindCommand(dlg.GetMenu(), kCmdViewAscii)->trigger();
+        QCOMPARE(columns(), QList<bool>({false, true, false}));
+        FindCommand(dlg.GetMenu(), kCmdViewHex)->trigger();
+        QCOMPARE(columns(), QList<bool>({false, false, false}));
+        FindCommand(dlg.GetMenu(), kCmdViewOffset)->trigger();
+        QCOMPARE(columns(), QList<bool>({true, false, false}));
+        QCOMPARE(m.m_ascii_x, 9 * m.m_char_width);  // the character column beside the offsets
+        // The headings stay where they are.
+        QCOMPARE(dlg.GetDlgItem(kIdcHeadingHex)->geometry(), dlg.MapDialogRect(201, 7, 232, 8));
+        QVERIFY(dlg.GetDlgItem(kIdcHeadingHex)->isVisible());
+    }
+
+    void exitQuestion_data() {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Exit, No") << true << kIdNo;
+        QTest::newRow("Exit, Yes") << true << kIdYes;
+        QTest::newRow("close box, No") << false << kIdNo;
+        QTest::newRow("close box, Yes") << false << kIdYes;
+    }
+    void exitQuestion() {
+        QFETCH(bool, fromMenu);
+        QFETCH(int, answer);
+        MessageRecorder boxes;
+        boxes.answer = answer;
+        CMainDialog dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        Fill(dlg, Bytes(100));
+        dlg.SetPath("/tmp/some-file");
+        dlg.HexView().ResetSelection(3, 9);
+
+        if (fromMenu)
+            FindCommand(dlg.GetMenu(), kCmdExit)->trigger();
+        else
+            dlg.close();
+
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].text, QStringLiteral("确定要退出吗？"));
+        QCOMPARE(boxes.boxes[0].caption, QStringLiteral("提示"));
+        QCOMPARE(boxes.boxes[0].type, kMbYesNo | kMbDefButton2);
+        QCOMPARE(dlg.isVisible(), answer == kIdNo);
+        if (answer == kIdNo) {  // everything as it was
+            QCOMPARE(ViewBytes(dlg), Bytes(100));
+            QCOMPARE(dlg.HexView().Model().m_sel_anchor, 3);
+            QCOMPARE(dlg.HexView().Model().m_sel_end, 9);
+            QCOMPARE(dlg.Path(), std::string("/tmp/some-file"));
+            QCOMPARE(dlg.Tree()->topLevelItemCount(), 1);
+        }
+    }
+
+    void enterAndEscOutsideTheHexViewEndAtOnce_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+    }
+    void enterAndEscOutsideTheHexViewEndAtOnce() {
+        QFETCH(int, key);
+        MessageRecorder boxes;
+        CMainDialog dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        Fill(dlg, Bytes(100));
+
+        dlg.HexView().setFocus();
+        QTest::keyClick(&dlg.HexView(), Qt::Key(key));
+        QVERIFY(dlg.isVisible());  // the hex view keeps its keys
+
+        dlg.Tree()->setFocus();
+        QTest::keyClick(dlg.Tree(), Qt::Key(key));
+        QVERIFY(!dlg.isVisible());
+        QVERIFY(boxes.boxes.isEmpty());  // no question
+    }
+
+    void mouseWheelIsDiscarded() {
+        CMainDialog dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        Fill(dlg, Bytes(64 * 1024));
+        QCoreApplication::processEvents();
+        // Enough rows in the tree that a wheel turn over it would scroll it.
+        for (int i = 0; i < 300; ++i) new QTreeWidgetItem(dlg.Root(), QStringList(QString::number(i)));
+        QCoreApplication::processEvents();
+        QScrollBar* bar = dlg.HexView().verticalScrollBar();
+        QScrollBar* tree_bar = dlg.Tree()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QVERIFY(tree_bar->maximum() > 0);
+        for (QWidget* target : {dlg.HexView().viewport(), static_cast<QWidget*>(bar),
+                                static_cast<QWidget*>(&dlg.HexView()), dlg.Tree()->viewport(),
+                                static_cast<QWidget*>(tree_bar)}) {
+            const QPointF at(10, 10);
+            QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(target, &wheel);
+        }
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(dlg.HexView().Model().m_top, 0);
+        QCOMPARE(tree_bar->value(), 0);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
