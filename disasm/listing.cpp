@@ -13,6 +13,39 @@ void upper_case_ascii(char* text) {
         if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - ('a' - 'A'));
 }
 
+void upper_case_text(DecodedInstruction& insn) {
+    // Per byte b of a word: the high bit of (b & 7F) + (80 - 'a') is set from
+    // 'a' on, that of (b & 7F) + (80 - 'z' - 1) from past 'z' on; their
+    // difference, restricted to bytes below 80, marks exactly a-z, and 20 is
+    // taken off those bytes. Bytes after the NUL may change too: they are not
+    // part of the text.
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    static_assert(sizeof insn.text % 8 == 0);
+    for (size_t at = 0; at < sizeof insn.text; at += 8) {
+        uint64_t w;
+        std::memcpy(&w, insn.text + at, 8);
+        const uint64_t low7 = w & ~kHigh;
+        const uint64_t from_a = low7 + kOnes * (0x80 - 'a');
+        const uint64_t past_z = low7 + kOnes * (0x80 - 'z' - 1);
+        const uint64_t letters = (from_a ^ past_z) & ~w & kHigh;
+        const uint64_t upper = w ^ (letters >> 2);
+        std::memcpy(insn.text + at, &upper, 8);
+        if ((w - kOnes) & ~w & kHigh) return;  // the NUL was in this word
+    }
+}
+
+namespace {
+
+// Copies n bytes of a field in 16-byte chunks: the field's array is a
+// multiple of 16 long and the line buffer has 16 bytes of slack, so the
+// chunks stay inside both; what a chunk writes past n is overwritten next.
+inline char* copy_field(char* dst, const char* field, size_t n) {
+    for (size_t i = 0; i < n; i += 16) std::memcpy(dst + i, field + i, 16);
+    return dst + n;
+}
+
+}  // namespace
+
 void append_line(std::string& out, const DecodedInstruction& insn, ListingStyle style, LineEnding ending) {
     const size_t column = style == ListingStyle::Pe ? 16 : 12;
     const size_t hex_len = std::strlen(insn.opcode_hex);
@@ -22,22 +55,20 @@ void append_line(std::string& out, const DecodedInstruction& insn, ListingStyle 
 
     // The fields are bounded (63 + 255 + 255 characters), so one stack buffer
     // holds any line and the string is appended to once.
-    char line[8 + 3 + 16 + sizeof insn.opcode_hex + 4 + sizeof insn.text + sizeof insn.remark + 2];
+    static_assert(sizeof insn.opcode_hex % 16 == 0 && sizeof insn.text % 16 == 0 && sizeof insn.remark % 16 == 0);
+    char line[8 + 3 + 16 + sizeof insn.opcode_hex + 4 + sizeof insn.text + sizeof insn.remark + 2 + 16];
     char* p = line;
     for (int shift = 28; shift >= 0; shift -= 4) *p++ = text_out::kHexDigits[(insn.address >> shift) & 0xF];
     *p++ = ':';
     *p++ = ' ';
     *p++ = ' ';
-    std::memset(p, ' ', pad);
+    std::memset(p, ' ', 16);  // at most 16 columns of padding
     p += pad;
-    std::memcpy(p, insn.opcode_hex, hex_len);
-    p += hex_len;
+    p = copy_field(p, insn.opcode_hex, hex_len);
     std::memcpy(p, "   \t", 4);
     p += 4;
-    std::memcpy(p, insn.text, text_len);
-    p += text_len;
-    std::memcpy(p, insn.remark, remark_len);
-    p += remark_len;
+    p = copy_field(p, insn.text, text_len);
+    p = copy_field(p, insn.remark, remark_len);
     if (ending == LineEnding::CrLf) *p++ = '\r';
     *p++ = '\n';
     out.append(line, static_cast<size_t>(p - line));

@@ -22,6 +22,10 @@ enum class LineEnding { CrLf, Lf };
 // are 8-bit; only ASCII letters change case).
 void upper_case_ascii(char* text);
 
+// The same for the record's text, eight bytes at a time (the loop's hot
+// path): it may read the whole array, never past it.
+void upper_case_text(DecodedInstruction& insn);
+
 // The listing loop. Lists code[start, start + count) and calls
 // on_instruction(const DecodedInstruction&) once per instruction, with the
 // record's address on the instruction and its text upper-cased when
@@ -40,7 +44,7 @@ uint32_t for_each_instruction(const uint8_t* code, uint32_t start, uint32_t coun
     uint32_t instructions = 0;
     while (index < end) {
         decode_instruction(insn, code, end, index);
-        if (upper_case) upper_case_ascii(insn.text);
+        if (upper_case) upper_case_text(insn);
         on_instruction(static_cast<const DecodedInstruction&>(insn));
         insn.address += static_cast<uint32_t>(insn.opcode_size) + insn.prefix_size;
         reset_instruction(insn);

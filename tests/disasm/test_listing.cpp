@@ -105,6 +105,24 @@ TEST(Listing, UpperCaseTouchesOnlyAsciiLettersOfTheText) {
     EXPECT_EQ(shellcode_listing("2E A5"), "00401000:         2E:A5   \tMOVSDword ptr ES:[edi], Dword ptr CS:[esi]\r\n");
 }
 
+TEST(Listing, WordWiseUpperCaseAgreesWithTheByteWiseOne) {
+    // Every byte value at every position of a word, and texts ending at
+    // every offset of a word.
+    for (int len = 0; len <= 255; len += (len < 24 ? 1 : 37)) {
+        for (int first = 1; first < 256; first += 7) {
+            DecodedInstruction insn;
+            reset_instruction(insn);
+            char expected[256];
+            for (int i = 0; i < len; ++i) expected[i] = static_cast<char>(1 + (first + i * 13) % 255);
+            expected[len] = '\0';
+            std::memcpy(insn.text, expected, len + 1);
+            upper_case_ascii(expected);
+            upper_case_text(insn);
+            ASSERT_STREQ(insn.text, expected) << "length " << len << " first " << first;
+        }
+    }
+}
+
 TEST(Listing, ShellcodeLineAppendsToTheCallersText) {
     DecodedInstruction insn;
     insn.address = 0x00401000;

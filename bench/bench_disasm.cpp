@@ -1,0 +1,215 @@
+// Listing throughput over real 32-bit code: the .text of Debian's i386 libc
+// (libc6-i386), repeated to at least 8 MiB, listed by our loop (decode,
+// upper-case, line into a reserved text) and, side by side, decoded and
+// formatted into Intel text by Zydis 4.
+//
+//   bench_disasm [benchmark flags]          Google Benchmark run
+//   bench_disasm --count=ours|zydis [FILE]  one pass over .text only, for
+//                                           valgrind --tool=callgrind (see
+//                                           scripts/bench-disasm-callgrind.sh)
+//
+// KORVANE_BENCH_ELF=path picks another ELF32 file.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "disasm/listing.h"
+
+#if KORVANE_HAVE_ZYDIS
+#include <Zydis/Zydis.h>
+#endif
+
+namespace {
+
+uint32_t le32(const std::vector<uint8_t>& f, size_t at) {
+    return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | static_cast<uint32_t>(f[at + 3]) << 24;
+}
+uint16_t le16(const std::vector<uint8_t>& f, size_t at) { return static_cast<uint16_t>(f[at] | f[at + 1] << 8); }
+
+// The bytes of the section named ".text" of an ELF32 little-endian file, or
+// nothing (with a message) when the file is not one.
+std::vector<uint8_t> elf32_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto bad = [&](const char* why) {
+        std::fprintf(stderr, "bench_disasm: %s: %s\n", path.c_str(), why);
+        return std::vector<uint8_t>();
+    };
+    if (f.size() < 52 || std::memcmp(f.data(), "\x7F" "ELF", 4) != 0 || f[4] != 1 || f[5] != 1)
+        return bad("not an ELF32 little-endian file");
+    const uint32_t shoff = le32(f, 0x20);
+    const uint16_t shentsize = le16(f, 0x2E), shnum = le16(f, 0x30), shstrndx = le16(f, 0x32);
+    if (shentsize < 40 || shstrndx >= shnum || shoff > f.size() ||
+        static_cast<uint64_t>(shnum) * shentsize > f.size() - shoff)
+        return bad("bad section header table");
+    auto section = [&](uint32_t i) { return static_cast<size_t>(shoff) + static_cast<size_t>(i) * shentsize; };
+    const uint32_t strtab = le32(f, section(shstrndx) + 16), strsize = le32(f, section(shstrndx) + 20);
+    if (strtab > f.size() || strsize > f.size() - strtab) return bad("bad section name table");
+    for (uint32_t i = 0; i < shnum; ++i) {
+        const uint32_t name = le32(f, section(i)), offset = le32(f, section(i) + 16), size = le32(f, section(i) + 20);
+        if (name >= strsize || std::strncmp(reinterpret_cast<const char*>(&f[strtab + name]), ".text",
+                                            strsize - name) != 0)
+            continue;
+        if (offset > f.size() || size > f.size() - offset) return bad(".text lies outside the file");
+        return std::vector<uint8_t>(f.begin() + offset, f.begin() + offset + size);
+    }
+    return bad("no .text section");
+}
+
+std::string corpus_path() {
+    if (const char* env = std::getenv("KORVANE_BENCH_ELF")) return env;
+    for (const char* p : {"/usr/lib32/libc.so.6", "/lib32/libc.so.6"})
+        if (std::ifstream(p).good()) return p;
+    return "/usr/lib32/libc.so.6";
+}
+
+const std::vector<uint8_t>& text_section() {
+    static const std::vector<uint8_t> text = elf32_text(corpus_path());
+    return text;
+}
+
+// .text repeated to at least 8 MiB.
+const std::vector<uint8_t>& corpus() {
+    static const std::vector<uint8_t> code = [] {
+        const auto& text = text_section();
+        std::vector<uint8_t> out;
+        if (text.empty()) return out;
+        while (out.size() < (8u << 20)) out.insert(out.end(), text.begin(), text.end());
+        return out;
+    }();
+    return code;
+}
+
+// Our listing: decode, upper-case and append the shellcode line to a text
+// whose capacity was reserved once.
+__attribute__((noinline)) uint64_t korvane_listing_pass(const std::vector<uint8_t>& code, std::string& out) {
+    out.clear();
+    return list_to_text(out, code.data(), 0, static_cast<uint32_t>(code.size()), ListingStyle::Shellcode,
+                        LineEnding::CrLf);
+}
+
+#if KORVANE_HAVE_ZYDIS
+struct Zydis {
+    ZydisDecoder decoder;
+    ZydisFormatter formatter;
+    Zydis() {
+        ZydisDecoderInit(&decoder, ZYDIS_MACHINE_MODE_LEGACY_32, ZYDIS_STACK_WIDTH_32);
+        ZydisFormatterInit(&formatter, ZYDIS_FORMATTER_STYLE_INTEL);
+    }
+};
+
+// Zydis: decode every instruction with its operands and format it as Intel
+// text into a line buffer; an undecodable byte is skipped as one byte.
+__attribute__((noinline)) uint64_t zydis_listing_pass(const Zydis& z, const std::vector<uint8_t>& code,
+                                                      uint64_t& checksum) {
+    ZydisDecodedInstruction insn;
+    ZydisDecodedOperand operands[ZYDIS_MAX_OPERAND_COUNT];
+    char line[256];
+    uint64_t count = 0;
+    size_t offset = 0;
+    while (offset < code.size()) {
+        const ZyanU64 address = 0x00401000 + offset;
+        if (ZYAN_SUCCESS(ZydisDecoderDecodeFull(&z.decoder, code.data() + offset, code.size() - offset, &insn,
+                                                operands))) {
+            ZydisFormatterFormatInstruction(&z.formatter, &insn, operands, insn.operand_count_visible, line,
+                                            sizeof line, address, ZYAN_NULL);
+            checksum += static_cast<uint8_t>(line[0]);
+            offset += insn.length;
+        } else {
+            offset += 1;
+        }
+        ++count;
+    }
+    return count;
+}
+#endif
+
+void report(benchmark::State& state, uint64_t instructions, size_t bytes) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["instructions/s"] =
+        benchmark::Counter(static_cast<double>(instructions) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["instructions"] = static_cast<double>(instructions);
+}
+
+void BM_Listing_Korvane(benchmark::State& state) {
+    const auto& code = corpus();
+    if (code.empty()) return state.SkipWithError("no i386 libc .text (install libc6-i386)");
+    std::string out;
+    out.reserve(listing_capacity_hint(static_cast<uint32_t>(code.size())));
+    uint64_t instructions = 0;
+    for (auto _ : state) {
+        instructions = korvane_listing_pass(code, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    report(state, instructions, code.size());
+    state.counters["text MiB"] = static_cast<double>(out.size()) / (1 << 20);
+}
+BENCHMARK(BM_Listing_Korvane)->Unit(benchmark::kMillisecond);
+
+#if KORVANE_HAVE_ZYDIS
+void BM_DecodeFormat_Zydis(benchmark::State& state) {
+    const auto& code = corpus();
+    if (code.empty()) return state.SkipWithError("no i386 libc .text (install libc6-i386)");
+    Zydis z;
+    uint64_t instructions = 0, checksum = 0;
+    for (auto _ : state) {
+        instructions = zydis_listing_pass(z, code, checksum);
+        benchmark::DoNotOptimize(checksum);
+    }
+    report(state, instructions, code.size());
+}
+BENCHMARK(BM_DecodeFormat_Zydis)->Unit(benchmark::kMillisecond);
+#endif
+
+// One pass over the .text (not repeated), for the callgrind count. Prints
+// the number of decoded instructions; the script divides the executed
+// instructions of the pass function by it.
+int count_mode(const std::string& which) {
+    const auto& code = text_section();
+    if (code.empty()) return 1;
+    uint64_t n = 0;
+    if (which == "ours") {
+        std::string out;
+        out.reserve(listing_capacity_hint(static_cast<uint32_t>(code.size())));
+        n = korvane_listing_pass(code, out);
+        benchmark::DoNotOptimize(out.data());
+    } else if (which == "zydis") {
+#if KORVANE_HAVE_ZYDIS
+        Zydis z;
+        uint64_t checksum = 0;
+        n = zydis_listing_pass(z, code, checksum);
+        benchmark::DoNotOptimize(checksum);
+#else
+        std::fprintf(stderr, "bench_disasm: built without Zydis\n");
+        return 1;
+#endif
+    } else {
+        std::fprintf(stderr, "bench_disasm: --count=ours or --count=zydis\n");
+        return 2;
+    }
+    std::printf("bytes %zu instructions %llu\n", code.size(), static_cast<unsigned long long>(n));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strncmp(argv[1], "--count=", 8) == 0) {
+        if (argc >= 3) setenv("KORVANE_BENCH_ELF", argv[2], 1);
+        return count_mode(argv[1] + 8);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::printf("corpus: .text of %s (%zu bytes), repeated to %zu bytes\n", corpus_path().c_str(),
+                text_section().size(), corpus().size());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
