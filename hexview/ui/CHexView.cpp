@@ -88,6 +88,7 @@ bool CHexView::SetData(const uint8_t* source, int32_t n) {
   // block, so the redraw it causes never reads past the block's end.
   ResetSelection(-1, -1);
   m_place_caret_after_layout = ok;
+  if (!ok) UpdateScrollBars();  // no data left: nothing to scroll
   Redraw();
   return ok;
 }
@@ -197,6 +198,13 @@ void CHexView::scrollContentsBy(int, int) {
 }
 
 void CHexView::UpdateScrollBars() {
+  if (!m_model.HasData()) {
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+      bar->setRange(0, 0);
+      bar->setEnabled(false);
+    }
+    return;
+  }
   const HexScrollBarSetting v = vertical_scroll_bar(m_model);
   QScrollBar* vbar = verticalScrollBar();
   vbar->setRange(0, v.thumb_max);
@@ -367,6 +375,8 @@ void CHexView::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
   event->accept();
 }
+
+void CHexView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 
 void CHexView::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 

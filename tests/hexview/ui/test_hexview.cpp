@@ -123,6 +123,26 @@ class TestHexView : public QObject {
     QVERIFY(!view->verticalScrollBar()->isEnabled());
   }
 
+  void reloadWithShorterDataDrawsOnlyTheNewBytes() {
+    auto view = make_view(10);
+    const std::vector<uint8_t> big = counting(4000);
+    view->SetData(big.data(), 4000);
+    grab_viewport(*view);
+    view->Scroll(CHexView::ThumbTrack, 100);
+    view->ResetSelection(1600, 1700);
+    grab_viewport(*view);
+
+    const uint8_t small[5] = {1, 2, 3, 4, 5};
+    QVERIFY(view->SetData(small, 5));
+    const QImage image = grab_viewport(*view);
+    const HexModel& m = view->Model();
+    QCOMPARE(m.m_top, 0);
+    QCOMPARE(m.m_sel_anchor, -1);
+    QVERIFY(!view->verticalScrollBar()->isEnabled());
+    QVERIFY(!all_white(image, QRect(0, 0, image.width(), m.m_line_height)));
+    QVERIFY(all_white(image, QRect(0, m.m_line_height, image.width(), image.height() - m.m_line_height)));
+  }
+
   void emptyBufferShowsNoRows() {
     auto view = make_view(10);
     QVERIFY(view->SetData(nullptr, 0));
