@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "disasm/families.h"
 #include "tests/disasm/decode_case.h"
 
 namespace {
@@ -242,6 +243,29 @@ TEST(ModrmRegister, EveryRegisterFormRendersAndCountsItsBytes) {
                 EXPECT_LE(d.opcode_size, 6u);
                 // Two hex digits per byte plus at most "66:" and two blanks.
                 EXPECT_LE(d.opcode_hex.size(), 3u + 2u * d.opcode_size + 2u);
+            }
+        }
+    }
+}
+
+// The register decoder reads only the window the frame guarantees: a heap
+// block of exactly kDecodeWindow bytes from the opcode (an overread shows
+// under the address sanitizer).
+TEST(ModrmRegister, ReadsStayInsideTheDecodeWindow) {
+    for (bool opsize : {false, true}) {
+        PrefixState p;
+        p.opsize_prefix = opsize;
+        p.operand_size = opsize ? 1 : 2;
+        for (int op = 0; op < 256; ++op) {
+            for (int modrm = 0xC0; modrm <= 0xFF; ++modrm) {
+                std::vector<uint8_t> window(kDecodeWindow, 0xFF);
+                window[0] = uint8_t(op);
+                window[1] = uint8_t(modrm);
+                DecodedInstruction insn;
+                reset_instruction(insn);
+                uint32_t index = 0;
+                decode_modrm_register(insn, window.data(), index, uint8_t(op), 1, 1, alu_mnemonic(uint8_t(op)), p);
+                ASSERT_EQ(index + 1, insn.opcode_size + 0u) << std::hex << op << " " << modrm;
             }
         }
     }

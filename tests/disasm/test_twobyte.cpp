@@ -163,4 +163,31 @@ TEST(TwoByte, EverySecondByteCountsItsBytes) {
     }
 }
 
+// The dispatch and both two-byte decoders read only the window the frame
+// guarantees: a heap block of exactly kDecodeWindow bytes starting at 0F (an
+// overread shows under the address sanitizer), every second byte and ModRM,
+// with the size- and repeat-flags set as the prefix stage would.
+TEST(TwoByte, ReadsStayInsideTheDecodeWindow) {
+    for (int flags = 0; flags < 4; ++flags) {
+        PrefixState p;
+        p.opsize_prefix = flags & 1;
+        p.rep_prefix = flags & 2;
+        p.operand_size = p.opsize_prefix ? 1 : 2;
+        for (int b2 = 0; b2 < 256; ++b2) {
+            for (int m = 0; m < 256; ++m) {
+                std::vector<uint8_t> window(kDecodeWindow, 0xFF);
+                window[0] = 0x0F;
+                window[1] = uint8_t(b2);
+                window[2] = uint8_t(m);
+                DecodedInstruction insn;
+                insn.address = 0x00401000;
+                reset_instruction(insn);
+                uint32_t index = 0;
+                decode_0f(insn, window.data(), index, p);
+                ASSERT_LT(index, kDecodeWindow) << std::hex << b2 << " " << m;
+            }
+        }
+    }
+}
+
 }  // namespace
