@@ -1,0 +1,209 @@
+// The PDF scan dialog: its messages, the folder picker, rows on top while the worker walks,
+// a second "检测" replacing the running walk, and closing or destroying it during a scan.
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <atomic>
+#include <memory>
+
+#include "pdfscan/pdf_folder_walk.h"
+#include "pdfscan/ui/CPdfScanDialog.h"
+#include "pdfscan/ui/PdfScanListModel.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+struct Shown {
+    QString text, caption;
+    unsigned type;
+};
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class RecordingSink : public korvane::PdfScanSink {
+public:
+    void add_row(korvane::PdfScanRow&& row) override { rows.push_back(std::move(row)); }
+    std::vector<korvane::PdfScanRow> rows;
+};
+
+std::vector<korvane::PdfScanRow> core_rows(const QString& folder) {
+    RecordingSink sink;
+    std::atomic<bool> stop{false};
+    korvane::scan_folder(QFile::encodeName(folder).toStdString(), sink, stop);
+    return sink.rows;
+}
+
+}  // namespace
+
+class TestPdfScanDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_shown.clear();
+        SetMessageBoxHook([this](QWidget*, const QString& text, const QString& caption, unsigned type) {
+            m_shown.push_back({text, caption, type});
+            return kIdOk;
+        });
+    }
+    void cleanup() {
+        SetMessageBoxHook({});
+        SetFolderPickerHook({});
+    }
+
+    // A large file first (the root's only file, sparse) keeps a walk of this tree busy for a
+    // while, so that a close or a second "检测" right after the start meets a running walk.
+    void initTestCase() {
+        QVERIFY(m_big.isValid());
+        write_file(m_big.filePath("big.pdf"), "%PDF-1.4\n");
+        QFile big(m_big.filePath("big.pdf"));
+        QVERIFY(big.resize(qint64(256) << 20));
+        for (int d = 0; d < 20; ++d)
+            for (int f = 0; f < 150; ++f)
+                write_file(m_big.filePath(QString("d%1/f%2.pdf").arg(d).arg(f)),
+                           "%PDF-1.4 1 0 obj endobj 0 n \n" + QByteArray(2048, 'x'));
+    }
+
+    void layoutAndColumns() {
+        CPdfScanDialog dlg;
+        dlg.InitDialog();
+        QCOMPARE(dlg.windowTitle(), QString("PDF分析工具"));
+        auto* list = dlg.GetDlgItemAs<QTreeView>(1038);
+        QVERIFY(list);
+        QCOMPARE(list->model(), dlg.Model());
+        const QStringList headings = {"FileName", "Version", "Object", "Stream", "Size", "JavaScript", "检测结果"};
+        const int widths[] = {100, 70, 70, 80, 60, 93, 95};
+        for (int c = 0; c < 7; ++c) {
+            QCOMPARE(dlg.Model()->headerData(c, Qt::Horizontal).toString(), headings[c]);
+            QCOMPARE(list->header()->sectionSize(c), widths[c]);
+            QCOMPARE(dlg.Model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+        }
+        QVERIFY(dlg.GetDlgItemAs<QLineEdit>(1008)->isReadOnly());
+        QCOMPARE(dlg.GetDlgItemAs<QPushButton>(1009)->text(), QString("浏览..."));
+        QCOMPARE(dlg.GetDlgItemAs<QPushButton>(1039)->text(), QString("检测"));
+    }
+
+    void messagesBeforeAScan() {
+        CPdfScanDialog dlg;
+        dlg.InitDialog();
+        QTest::mouseClick(dlg.GetDlgItemAs<QPushButton>(1039), Qt::LeftButton);
+        QCOMPARE(m_shown.size(), size_t(1));
+        QCOMPARE(m_shown[0].text, QString("选择文件夹!"));
+        QCOMPARE(m_shown[0].caption, QString("提示"));
+        QVERIFY(!dlg.IsScanning());
+
+        SetFolderPickerHook([&](QWidget*, const QString& title) -> std::optional<QString> {
+            if (title != QString("选择目标目录：")) return std::nullopt;
+            return m_big.filePath("no such folder");
+        });
+        QTest::mouseClick(dlg.GetDlgItemAs<QPushButton>(1009), Qt::LeftButton);
+        QCOMPARE(dlg.GetDlgItemAs<QLineEdit>(1008)->text(), m_big.filePath("no such folder"));
+        QTest::mouseClick(dlg.GetDlgItemAs<QPushButton>(1039), Qt::LeftButton);
+        QCOMPARE(m_shown.size(), size_t(2));
+        QCOMPARE(m_shown[1].text, QString("请选择正确文件夹!"));
+        QCOMPARE(m_shown[1].caption, QString("提示"));
+        QVERIFY(!dlg.IsScanning());
+
+        SetFolderPickerHook([](QWidget*, const QString&) { return std::optional<QString>(); });
+        QTest::mouseClick(dlg.GetDlgItemAs<QPushButton>(1009), Qt::LeftButton);  // cancelled: kept
+        QCOMPARE(dlg.GetDlgItemAs<QLineEdit>(1008)->text(), m_big.filePath("no such folder"));
+    }
+
+    void rowsOnTopInWalkOrder() {
+        QTemporaryDir dir;
+        write_file(dir.filePath("a.pdf"), "%PDF-1.4 JavaScript");
+        write_file(dir.filePath("B.PDF"), "%PDF-1.9\x01");
+        write_file(dir.filePath("c.Pdf.txt"), "%PDF-1.4");
+        write_file(dir.filePath("sub/text.pdf"), "no signature");
+        write_file(dir.filePath("sub/v.pdf"), QByteArray("%PDF\x01\xff", 6));
+        CPdfScanDialog dlg;
+        dlg.show();
+        QSignalSpy finished(&dlg, &CPdfScanDialog::ScanFinished);
+        scan(dlg, dir.path());
+        QVERIFY(finished.wait(10000));
+        const auto expected = core_rows(dir.path());
+        PdfScanListModel* model = dlg.Model();
+        QCOMPARE(model->rowCount(), 4);
+        for (int r = 0; r < 4; ++r) QVERIFY(model->Row(r) == expected[expected.size() - 1 - r]);  // newest on top
+        for (int r = 0; r < 4; ++r) {
+            const QString name = model->index(r, 0).data().toString();
+            if (name == "text.pdf") {
+                QCOMPARE(model->index(r, 6).data().toString(), QString("PDF文件标识错"));
+                QCOMPARE(model->index(r, 1).data().toString(), QString());
+            } else if (name == "a.pdf") {
+                QCOMPARE(model->index(r, 5).data().toString(), QString("0x09"));
+                QCOMPARE(model->index(r, 6).data().toString(), QString("可疑文件"));
+            } else if (name == "v.pdf") {
+                QCOMPARE(model->index(r, 1).data().toString(), QString("PDF\\x01\\xFF"));  // bytes escaped
+            }
+            QCOMPARE(model->index(r, 3).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+        }
+        QVERIFY(m_shown.empty());
+    }
+
+    // A second "检测" during a scan: the first walk stops and the list holds only the new scan.
+    void secondScanReplacesTheRunningOne() {
+        CPdfScanDialog dlg;
+        dlg.show();
+        QSignalSpy finished(&dlg, &CPdfScanDialog::ScanFinished);
+        scan(dlg, m_big.path());
+        QVERIFY(dlg.IsScanning());
+        scan(dlg, m_big.filePath("d7"));
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.count(), 1);  // the replaced walk does not report
+        QCOMPARE(dlg.Model()->rowCount(), 150);
+        for (int r = 0; r < 150; ++r) QVERIFY(dlg.Model()->Row(r).path.rfind(QFile::encodeName(m_big.filePath("d7/")).toStdString(), 0) == 0);
+    }
+
+    // Closing stops the walk: once the close returns nothing runs and no row arrives.
+    void closingDuringAScanStopsIt() {
+        auto dlg = std::make_unique<CPdfScanDialog>();
+        dlg->show();
+        scan(*dlg, m_big.path());
+        QVERIFY(dlg->IsScanning());
+        QVERIFY(dlg->close());
+        QVERIFY(!dlg->isVisible());
+        QVERIFY(!dlg->IsScanning());
+        QTest::qWait(100);
+        QCOMPARE(dlg->Model()->rowCount(), 0);  // stopped inside the large first file
+        dlg.reset();
+        QTest::qWait(50);  // queued calls aimed at the dialog must have died with it
+    }
+
+    void destroyingDuringAScanIsSafe() {
+        for (int i = 0; i < 5; ++i) {
+            auto dlg = std::make_unique<CPdfScanDialog>();
+            dlg->show();
+            scan(*dlg, m_big.path());
+            QTest::qWait(i * 5);
+            dlg.reset();
+        }
+        QTest::qWait(50);
+        QVERIFY(m_shown.empty());
+    }
+
+private:
+    void scan(CPdfScanDialog& dlg, const QString& folder) {
+        SetFolderPickerHook([folder](QWidget*, const QString&) { return std::optional<QString>(folder); });
+        QTest::mouseClick(dlg.GetDlgItemAs<QPushButton>(1009), Qt::LeftButton);
+        QTest::mouseClick(dlg.GetDlgItemAs<QPushButton>(1039), Qt::LeftButton);
+    }
+
+    QTemporaryDir m_big;
+    std::vector<Shown> m_shown;
+};
+
+QTEST_MAIN(TestPdfScanDialog)
+#include "test_pdfscan_dialog.moc"
