@@ -1,12 +1,14 @@
 #include "app/ui/CMainDialog.h"
 
 #include <QApplication>
+#include <memory>
 #include <QDir>
 #include <QKeyEvent>
 #include <QTreeWidget>
 
 #include "app/file_commands.h"
 #include "app/ui/CAboutDialog.h"
+#include "pdfscan/ui/CPdfScanDialog.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MessageBox.h"
@@ -45,7 +47,6 @@ bool CMainDialog::CommandAvailable(unsigned command) {
     case kCmdToolPe:
     case kCmdToolShellcode:
     case kCmdToolDecode:
-    case kCmdToolPdfScan:
         return false;  // their dialogs are not part of this build yet
     default:
         return true;
@@ -219,7 +220,12 @@ KORVANE_FORWARD_TO_VIEW(OnEditClear, Clear)
 KORVANE_FORWARD_TO_VIEW(OnEditSelectAll, SelectAll)
 #undef KORVANE_FORWARD_TO_VIEW
 
-void CMainDialog::OnToolPdfScan() {}
+// Tool dialogs have no parent, run modally and are destroyed when they end; they share nothing
+// with the main window.
+void CMainDialog::OnToolPdfScan() {
+    auto dlg = std::make_unique<CPdfScanDialog>();
+    dlg->DoModal();
+}
 
 void CMainDialog::keyPressEvent(QKeyEvent* event) {
     // The hex view takes every key itself; Enter or Esc reaching the window from it must not

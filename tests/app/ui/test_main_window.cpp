@@ -1,9 +1,11 @@
 // The main window: what it shows, the View toggles, the exit question, Enter/Esc and the wheel.
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
@@ -189,6 +191,31 @@ private slots:
         QTest::keyClick(dlg.Tree(), Qt::Key(key));
         QVERIFY(!dlg.isVisible());
         QVERIFY(boxes.boxes.isEmpty());  // no question
+    }
+
+    void pdfScanToolRunsModallyAndChangesNothing() {
+        CMainDialog dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        Fill(dlg, Bytes(100));
+        QAction* tool = FindCommand(dlg.GetMenu(), kCmdToolPdfScan);
+        QVERIFY(tool);
+        QCOMPARE(tool->text(), QStringLiteral("Korvane"));
+        QString title;
+        QWidget* parent = &dlg;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            title = modal->windowTitle();
+            parent = modal->parentWidget();
+            modal->close();
+        });
+        tool->trigger();
+        QCOMPARE(title, QStringLiteral("PDF分析工具"));
+        QCOMPARE(parent, nullptr);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(ViewBytes(dlg), Bytes(100));
+        QCOMPARE(dlg.Tree()->topLevelItemCount(), 1);
     }
 
     void mouseWheelIsDiscarded() {
