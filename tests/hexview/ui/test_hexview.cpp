@@ -167,9 +167,13 @@ class TestHexView : public QObject {
     QVERIFY(all_white(image, beyond_rows));
 
     // Hex column first: its first cells now hold digits where the offsets
-    // were, and the picture changes without any other call.
+    // were, and the picture changes without any other call. The caret keeps
+    // its drawn place until it next moves.
+    const QRect caret = view->CaretRect();
     view->SetColumns(false, true, true);
     const QImage moved = grab_viewport(*view);
+    QCOMPARE(view->CaretRect(), caret);
+    QCOMPARE(view->Model().m_caret_mode, int{kCaretHigh});
     QCOMPARE(view->Model().m_hex_x, 0);
     QCOMPARE(view->Model().m_ascii_x, 48 * cw);
     QVERIFY(moved != image);
