@@ -54,13 +54,13 @@ struct Row {
     const char* remark;  // appended to remark for every ModRM of the row, or nullptr
 };
 
-struct RowSpec {
+struct RowEntry {
     uint8_t opcode;
     Row row;
 };
 
 // One line per opcode row of the register-form table.
-constexpr RowSpec kRowSpecs[] = {
+constexpr RowEntry kRowEntries[] = {
     {0x00, {Form::RmReg8, nullptr, nullptr}}, {0x08, {Form::RmReg8, nullptr, nullptr}},
     {0x10, {Form::RmReg8, nullptr, nullptr}}, {0x18, {Form::RmReg8, nullptr, nullptr}},
     {0x20, {Form::RmReg8, nullptr, nullptr}}, {0x28, {Form::RmReg8, nullptr, nullptr}},
@@ -128,7 +128,7 @@ struct RowTable {
 constexpr RowTable make_row_table() {
     RowTable t{};
     for (auto& r : t.rows) r = {Form::Undefined, "???", nullptr};
-    for (const auto& s : kRowSpecs) t.rows[s.opcode] = s.row;
+    for (const auto& s : kRowEntries) t.rows[s.opcode] = s.row;
     return t;
 }
 

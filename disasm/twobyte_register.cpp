@@ -62,7 +62,7 @@ struct Row {
     Sep sep;
 };
 
-struct Spec {
+struct RowRange {
     uint8_t first, last;
     Row row;
 };
@@ -84,7 +84,7 @@ constexpr const char* const k72Names[8] = {"???", "???", "psrld", "???", "psrad"
 constexpr const char* const kBANames[8] = {"???", "???", "???", "???", "bt", "bts", "btr", "btc"};
 
 // Rows in second-byte order; a later line overrides an earlier range.
-constexpr Spec kSpecs[] = {
+constexpr RowRange kRowRanges[] = {
     {0x00, 0x00, group(Kind::Group, group_0f00_names, Op::R16Rm)},
     {0x01, 0x01, group(Kind::Group, group_0f01_names, Op::R0F01Rm)},
     {0x02, 0x02, plain_sp("lar", Op::RReg, Op::RRm)},
@@ -157,7 +157,7 @@ constexpr Spec kSpecs[] = {
 };
 
 // The forms a repeat prefix selects; the C2 predicates are chosen in code.
-constexpr Spec kScalarSpecs[] = {
+constexpr RowRange kScalarRanges[] = {
     {0x10, 0x10, plain_sp("movss", Op::XmmReg, Op::XmmRm)},
     {0x11, 0x11, plain_sp("movss", Op::XmmRm, Op::XmmReg)},
     {0x2A, 0x2A, plain_sp("cvtsi2ss", Op::XmmReg, Op::R32Rm)},
@@ -174,16 +174,16 @@ struct Table {
 };
 
 template <size_t N>
-constexpr Table make_table(const Spec (&specs)[N]) {
+constexpr Table make_table(const RowRange (&ranges)[N]) {
     Table t{};
     for (auto& r : t.rows) r = {Kind::Undefined, "???", nullptr, 0, Op::None, Op::None, Op::None, Sep::Comma};
-    for (const auto& s : specs)
+    for (const auto& s : ranges)
         for (int b = s.first; b <= s.last; ++b) t.rows[b] = s.row;
     return t;
 }
 
-constexpr Table kRows = make_table(kSpecs);
-constexpr Table kScalarRows = make_table(kScalarSpecs);
+constexpr Table kRows = make_table(kRowRanges);
+constexpr Table kScalarRows = make_table(kScalarRanges);
 
 constexpr const char* kMmx[8] = {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"};
 constexpr const char* kXmm[8] = {"xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7"};
