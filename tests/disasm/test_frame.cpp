@@ -61,6 +61,36 @@ TEST(DecoderFrame, RepeatedPrefixAfterOtherPrefixesCountsEveryByte) {
     for (const auto& c : cases) EXPECT_DECODE(c);
 }
 
+// Prefixes reaching the families: lock text in front, segment in memory
+// operands only, the repeat prefix accepted before the scalar 0F forms (its
+// byte then counted in opcode_size), and the register-form dispatch of the
+// opcodes whose direction and width bits do not describe their operands.
+TEST(DecoderFrame, PrefixesAndDispatchThroughTheFamilies) {
+    const DecodeCase cases[] = {
+        {"F0 01 08", "lock add Dword ptr DS:[eax],ecx", "", "F0:0108", 2, 1},
+        {"2E 8B 00", "mov eax,Dword ptr CS:[eax]", "", "2E:8B00", 2, 1},
+        {"F3 0F 10 00", "movss xmm0,Dword ptr DS:[eax]", "", "F3:0F1000", 4, 0},
+        {"67 F3 0F 10 45 11", "movss xmm0,Dword ptr DS:[DI+11]", "", "67:F3:0F104511", 5, 1},
+        {"F0 0F C7 08", "lock cmpxchg8b Qword ptr DS:[eax]", "", "F0:0FC708", 3, 1},
+        {"66 91", "xchg ax, cx", "", "66:91", 1, 1},
+        {"97", "xchg eax, edi", "", "97", 1, 0},
+        {"62 C1", "bound eax, ecx", "", "62C1", 2, 0},
+        {"63 C1", "arpl ecx, eax", "", "63C1", 2, 0},
+        {"C4 C1", "les eax, ecx", "", "C4C1", 2, 0},
+        {"C5 C1", "lds eax, ecx", "", "C5C1", 2, 0},
+        {"80 C0 FF", "add al, -01", "", "80C0FF", 3, 0},
+        {"81 C0 78 56 34 12", "add eax, 12345678", "", "81C0 78563412", 6, 0},
+        {"82 C0 01", "add al, 01", "", "82C001", 3, 0},
+        {"83 C0 FF", "add eax, -01", "", "83C0FF", 3, 0},
+        {"86 C8", "xchg al, cl", "", "86C8", 2, 0},
+        {"87 C8", "xchg eax, ecx", "", "87C8", 2, 0},
+        {"8C D8", "mov ax, DS", "", "8CD8", 2, 0},
+        {"8E D8", "mov DS, ax", "Segment Is Being Modified!", "8ED8", 2, 0},
+        {"66 8E D8", "mov DS, ax", "Segment Is Being Modified!", "66:8ED8", 2, 1},
+    };
+    for (const auto& c : cases) EXPECT_DECODE(c);
+}
+
 TEST(DecoderFrame, DecodingResumesAfterTheEntry) {
     struct Case {
         const char* bytes;

@@ -20,6 +20,13 @@ std::string shellcode_listing(const char* hex, LineEnding ending = LineEnding::C
 }
 
 TEST(Listing, ShellcodeLines) {
+    EXPECT_EQ(shellcode_listing("55 8B EC 66 40 F3 A5 C3"),
+              "00401000:            55   \tPUSH EBP\r\n"
+              "00401001:          8BEC   \tMOV EBP, ESP\r\n"
+              "00401003:         66:40   \tINC AX\r\n"
+              "00401005:         F3:A5   \tREP MOVSDword ptr ES:[edi], Dword ptr DS:[esi]\r\n"
+              "00401007:            C3   \tRETPop IP\r\n");
+    EXPECT_EQ(shellcode_listing("8B 45 FC"), "00401000:        8B45FC   \tMOV EAX,DWORD PTR SS:[EBP-04H]\r\n");
     EXPECT_EQ(shellcode_listing("55 66 40 F3 A5 C3"),
               "00401000:            55   \tPUSH EBP\r\n"
               "00401001:         66:40   \tINC AX\r\n"
