@@ -85,7 +85,7 @@ WriteStatus write_file_atomic(const std::string& path, const std::uint8_t* data,
     if (path.empty()) return WriteStatus::open_failed;
     const std::wstring target = widen(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return WriteStatus::open_failed;
     const std::wstring temp = target + L".korvane-tmp";
     HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -62,6 +62,8 @@ bool CMainDialog::OnInitDialog() {
     CDialog::OnInitDialog();  // the first data exchange attaches the tree and the hex view
     m_hex_view.setFrameShape(QFrame::NoFrame);
 
+    // The toolkit offers no window system menu to extend, so the about command lives in the
+    // Help menu only.
     SetIcon(m_icon, true);
     SetIcon(m_icon, false);
 

@@ -193,6 +193,26 @@ private slots:
         QVERIFY(boxes.boxes.isEmpty());  // no question
     }
 
+    void aboutBoxFromHelpMenu() {
+        CMainDialog dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QString title;
+        QStringList texts;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            title = modal->windowTitle();
+            for (QLabel* l : modal->findChildren<QLabel*>()) texts << l->text();
+            QTest::keyClick(modal, Qt::Key_Return);  // the default button, "确定"
+        });
+        FindCommand(dlg.GetMenu(), kCmdAbout)->trigger();
+        QCOMPARE(title, QStringLiteral("关于 Korvane"));
+        QVERIFY(texts.contains(QStringLiteral("Korvane V1.0 版")));
+        QVERIFY(texts.contains(QStringLiteral("有任何意见或建议，请联系:  ") + QString::fromUtf8(kContactAddress)));
+        QVERIFY(dlg.isVisible());
+    }
+
     void pdfScanToolRunsModallyAndChangesNothing() {
         CMainDialog dlg;
         dlg.show();
