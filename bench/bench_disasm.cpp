@@ -91,8 +91,8 @@ const std::vector<uint8_t>& corpus() {
 // whose capacity was reserved once.
 __attribute__((noinline)) uint64_t korvane_listing_pass(const std::vector<uint8_t>& code, std::string& out) {
     out.clear();
-    return list_to_text(out, code.data(), 0, static_cast<uint32_t>(code.size()), ListingStyle::Shellcode,
-                        LineEnding::CrLf);
+    const uint32_t n = static_cast<uint32_t>(code.size());
+    return list_to_text(out, code.data(), n, 0, n, ListingStyle::Shellcode, LineEnding::CrLf);
 }
 
 #if KORVANE_HAVE_ZYDIS

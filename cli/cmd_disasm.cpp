@@ -179,7 +179,7 @@ int run_disasm(const DisasmOptions& o) {
     const char* ending_text = o.crlf ? "\r\n" : "\n";
     const ListingStyle style = o.pe ? ListingStyle::Pe : ListingStyle::Shellcode;
     Output out;
-    for_each_instruction(code.data(), static_cast<uint32_t>(start), static_cast<uint32_t>(count), !o.fields,
+    for_each_instruction(code.data(), static_cast<uint32_t>(size), static_cast<uint32_t>(start), static_cast<uint32_t>(count), !o.fields,
                          [&](const DecodedInstruction& insn) {
                              if (o.fields) append_fields(out.text(), insn, ending_text);
                              else append_line(out.text(), insn, style, ending);

@@ -26,21 +26,33 @@ void upper_case_ascii(char* text);
 // path): it may read the whole array, never past it.
 void upper_case_text(DecodedInstruction& insn);
 
-// The listing loop. Lists code[start, start + count) and calls
-// on_instruction(const DecodedInstruction&) once per instruction, with the
-// record's address on the instruction and its text upper-cased when
-// `upper_case` is set. Instructions are decoded against the end of the range,
-// so one cut off by it becomes a single "???" entry and the loop ends exactly
-// at start + count. The caller guarantees that the range lies in the buffer.
-// Returns the number of instructions.
+// The part of [start, start + count) that lies in a buffer of `length` bytes.
+struct ListingRange {
+    uint32_t begin, end;
+};
+inline ListingRange clip_range(uint32_t length, uint32_t start, uint32_t count) {
+    const uint64_t end = static_cast<uint64_t>(start) + count;
+    if (start >= length) return {length, length};
+    return {start, end < length ? static_cast<uint32_t>(end) : length};
+}
+
+// The listing loop. Lists code[start, start + count) of a buffer of `length`
+// bytes and calls on_instruction(const DecodedInstruction&) once per
+// instruction, with the record's address on the instruction and its text
+// upper-cased when `upper_case` is set. Instructions are decoded against the
+// end of the range, so one cut off by it becomes a single "???" entry and the
+// loop ends exactly at the range's end. A range reaching past the buffer (a
+// hostile header's entry point and code size) is clipped to it: nothing at or
+// past code[length] is read. Returns the number of instructions.
 template <typename OnInstruction>
-uint32_t for_each_instruction(const uint8_t* code, uint32_t start, uint32_t count, bool upper_case,
+uint32_t for_each_instruction(const uint8_t* code, uint32_t length, uint32_t start, uint32_t count, bool upper_case,
                               OnInstruction&& on_instruction) {
     DecodedInstruction insn;
     insn.address = kListingBaseAddress;
     reset_instruction(insn);
-    const uint32_t end = start + count;
-    uint32_t index = start;
+    const ListingRange range = clip_range(length, start, count);
+    const uint32_t end = range.end;
+    uint32_t index = range.begin;
     uint32_t instructions = 0;
     while (index < end) {
         decode_instruction(insn, code, end, index);
@@ -63,16 +75,19 @@ void append_line(std::string& out, const DecodedInstruction& insn, ListingStyle 
 // loop can reserve once instead of growing while it runs.
 size_t listing_capacity_hint(uint32_t count);
 
-// Lists code[start, start + count) as lines appended to `out`; returns the
-// number of instructions.
-uint32_t list_to_text(std::string& out, const uint8_t* code, uint32_t start, uint32_t count, ListingStyle style,
-                      LineEnding ending);
+// Lists code[start, start + count) of a buffer of `length` bytes (clipped
+// to it) as lines appended to `out`; returns the number of instructions.
+uint32_t list_to_text(std::string& out, const uint8_t* code, uint32_t length, uint32_t start, uint32_t count,
+                      ListingStyle style, LineEnding ending);
 
 // The last PE listing, shown by the PE disassembly window.
 extern std::string g_listing_text;
 
 // Replaces g_listing_text by the PE listing of code[start, start + count).
+// The caller guarantees that the range lies in the buffer; callers that know
+// the buffer's length use the second form, which clips the range to it.
 void list_code(const uint8_t* code, uint32_t start, uint32_t count);
+void list_code(const uint8_t* code, uint32_t length, uint32_t start, uint32_t count);
 
 // Appends the PE line of `insn` to g_listing_text.
 void append_listing_line(const DecodedInstruction& insn);

@@ -15,7 +15,8 @@ using decode_test::hex_bytes;
 std::string shellcode_listing(const char* hex, LineEnding ending = LineEnding::CrLf) {
     auto bytes = hex_bytes(hex);
     std::string out;
-    list_to_text(out, bytes.data(), 0, static_cast<uint32_t>(bytes.size()), ListingStyle::Shellcode, ending);
+    list_to_text(out, bytes.data(), static_cast<uint32_t>(bytes.size()), 0, static_cast<uint32_t>(bytes.size()),
+                 ListingStyle::Shellcode, ending);
     return out;
 }
 
@@ -66,7 +67,7 @@ TEST(Listing, RangeIsListedFromTheBaseAddressAndCutOffAtItsEnd) {
     // range is never shown.
     auto bytes = hex_bytes("CC CC 90 66 40 C3 E8 10 00 00 00");
     std::string out;
-    uint32_t n = list_to_text(out, bytes.data(), 2, 7, ListingStyle::Shellcode, LineEnding::Lf);
+    uint32_t n = list_to_text(out, bytes.data(), 11, 2, 7, ListingStyle::Shellcode, LineEnding::Lf);
     EXPECT_EQ(n, 4u);
     EXPECT_EQ(out,
               "00401000:            90   \tNOP\n"
@@ -75,13 +76,30 @@ TEST(Listing, RangeIsListedFromTheBaseAddressAndCutOffAtItsEnd) {
               "00401004:        E81000   \t???\n");
 }
 
+TEST(Listing, RangePastTheBufferIsClippedToIt) {
+    // A header's entry point and code size may point anywhere: the heap copy
+    // has exactly the buffer's bytes, so a read past it would show in ASan.
+    auto bytes = hex_bytes("90 C3 E8 10");
+    std::string out;
+    EXPECT_EQ(list_to_text(out, bytes.data(), 4, 1, 0xFFFFFFFF, ListingStyle::Pe, LineEnding::Lf), 2u);
+    EXPECT_EQ(out,
+              "00401000:                C3   \tRETPop IP\n"
+              "00401001:              E810   \t???\n");
+    out.clear();
+    EXPECT_EQ(list_to_text(out, bytes.data(), 4, 4, 10, ListingStyle::Pe, LineEnding::Lf), 0u);
+    EXPECT_EQ(list_to_text(out, bytes.data(), 4, 0xFFFFFFF0, 0x20, ListingStyle::Pe, LineEnding::Lf), 0u);
+    EXPECT_EQ(out, "");
+    list_code(bytes.data(), 4, 3, 100);
+    EXPECT_EQ(get_listing_text(), "00401000:                10   \t???\r\n");
+}
+
 TEST(Listing, EmptyRangeGivesNoLines) {
     g_listing_text = "old";
     const uint8_t code[] = {0x90};
     list_code(code, 1, 0);
     EXPECT_EQ(get_listing_text(), "");
     std::string out;
-    EXPECT_EQ(list_to_text(out, code, 0, 0, ListingStyle::Shellcode, LineEnding::CrLf), 0u);
+    EXPECT_EQ(list_to_text(out, code, 1, 0, 0, ListingStyle::Shellcode, LineEnding::CrLf), 0u);
     EXPECT_EQ(out, "");
 }
 
@@ -160,7 +178,7 @@ TEST(Listing, FullFieldsMakeOneUncutLine) {
 TEST(Listing, LoopCanKeepTheTextsCaseAndSeesEveryAddress) {
     auto bytes = hex_bytes("66 40 F3 90 C3");
     std::vector<std::string> seen;
-    uint32_t n = for_each_instruction(bytes.data(), 0, 5, false, [&](const DecodedInstruction& insn) {
+    uint32_t n = for_each_instruction(bytes.data(), 5, 0, 5, false, [&](const DecodedInstruction& insn) {
         char addr[9];
         std::snprintf(addr, sizeof addr, "%08X", insn.address);
         seen.push_back(std::string(addr) + " " + insn.text + "|" + insn.remark);
