@@ -2,6 +2,9 @@
 // prefixes that change it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "disasm/families.h"
 #include "tests/disasm/decode_case.h"
 
@@ -210,6 +213,21 @@ TEST(OneByteMap, StringInstructions) {
         {"66 67 F3 A5", "rep movs", "Word ptr ES:[di], Word ptr DS:[si]", "66:67:F3:A5", 1, 3},
     };
     for (const auto& c : cases) EXPECT_DECODE(c);
+}
+
+// No opcode byte outside the prefixes and 0F is undefined: each gives a
+// text of its own, with sizes that add up to the bytes it consumed.
+TEST(OneByteMap, EveryOpcodeByteHasAnEntry) {
+    const std::vector<int> prefixes_and_escape = {0x0F, 0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3};
+    for (int op = 0; op < 256; ++op) {
+        if (std::find(prefixes_and_escape.begin(), prefixes_and_escape.end(), op) != prefixes_and_escape.end()) continue;
+        std::vector<uint8_t> bytes(16, 0);
+        bytes[0] = static_cast<uint8_t>(op);
+        auto d = decode_test::decode_at(bytes);
+        EXPECT_NE(d.text.substr(0, 3), "???") << std::hex << op;
+        EXPECT_EQ(d.consumed, d.opcode_size + d.prefix_size) << std::hex << op;
+        EXPECT_EQ(d.prefix_size, 0u) << std::hex << op;
+    }
 }
 
 TEST(OneByteMap, ShortJumpMnemonics) {
