@@ -1,7 +1,8 @@
 // Cost of the PDF check and of a folder scan.
 //
-// Check: a 1 GiB cached file, beside a plain read of the same file into a fresh buffer of its
-// size (what any whole-file check must pay at least). Goal: the check costs at most 1.5x the
+// Check: a 1 GiB cached file, beside plain reads of the same file into a fresh block of its
+// size (what any whole-file check must pay at least): from the heap, from the loader's block
+// kind (the goal's baseline), and into an already mapped buffer (the copy alone). Goal: the check costs at most 1.5x the
 // plain read on one core. Scan: a tree of 20,000 small PDF files, with one and two check
 // threads (rows identical to the single walk, verified before timing). Goal: 5,000 files/s on
 // two cores (run under `taskset -c 0,1`). The files are made once under /tmp/korvane-bench-pdf.
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "pdfscan/file_buffer.h"
 #include "pdfscan/pdf_folder_walk.h"
 #include "pdfscan/pdf_patterns.h"
 #include "pdfscan/pdf_scan_result.h"
@@ -69,21 +71,32 @@ const std::string& big_file() {
     return path;
 }
 
-bool plain_read(const std::string& path) {
+// One read of the whole file into a new block of its size: from the heap, or the block kind
+// the check's loader takes.
+bool plain_read(const std::string& path, bool loader_block = false) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) return false;
     struct stat info {};
     ::fstat(fd, &info);
     const std::size_t size = static_cast<std::size_t>(info.st_size);
-    std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]);
+    korvane::FileBuffer block;
+    std::unique_ptr<unsigned char[]> heap;
+    unsigned char* buffer;
+    if (loader_block) {
+        block = korvane::FileBuffer::allocate(size);
+        buffer = block.get();
+    } else {
+        heap.reset(new unsigned char[size]);
+        buffer = heap.get();
+    }
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t got = ::read(fd, buffer.get() + done, size - done);
+        const ssize_t got = ::read(fd, buffer + done, size - done);
         if (got <= 0) break;
         done += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    benchmark::DoNotOptimize(buffer.get());
+    benchmark::DoNotOptimize(buffer);
     return done == size;
 }
 
@@ -96,6 +109,17 @@ void BM_PlainRead1GiB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
 }
 BENCHMARK(BM_PlainRead1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// The baseline of the goal: the same read into the loader's kind of block (huge pages).
+void BM_PlainReadLoaderBlock1GiB(benchmark::State& state) {
+    const std::string& path = big_file();
+    plain_read(path);
+    for (auto _ : state) {
+        if (!plain_read(path, true)) state.SkipWithError("read failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
+}
+BENCHMARK(BM_PlainReadLoaderBlock1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 // The same read into a buffer that is already mapped: the copy alone, without the page faults
 // of a fresh buffer that every whole-file load (the check's included) pays.

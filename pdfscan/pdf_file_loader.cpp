@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <new>
+#include <memory>
 #include <system_error>
 
 #ifndef _WIN32
@@ -49,7 +49,7 @@ bool is_existing_folder(const std::string& path) {
 }
 
 bool load_whole_file(const std::string& path, std::int32_t& size,
-                     std::unique_ptr<unsigned char[]>& data, const PdfErrorReporter& report,
+                     FileBuffer& data, const PdfErrorReporter& report,
                      const PdfLoadObserver& observer) {
     if (!path_exists(path)) {
         if (report) report(path, kFileMissingText, kSystemErrorCaption);
@@ -63,7 +63,7 @@ bool load_whole_file(const std::string& path, std::int32_t& size,
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > kMaxFileSize) return false;
     const std::size_t length = static_cast<std::size_t>(info.st_size);
-    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[length ? length : 1]);
+    FileBuffer buffer = FileBuffer::allocate(length);
     if (!buffer) return false;
     std::size_t done = 0;
     while (done < length) {
@@ -84,7 +84,7 @@ bool load_whole_file(const std::string& path, std::int32_t& size,
     if (end < 0 || static_cast<std::uint64_t>(end) > kMaxFileSize) return false;
     if (_fseeki64(f, 0, SEEK_SET) != 0) return false;
     const std::size_t length = static_cast<std::size_t>(end);
-    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[length ? length : 1]);
+    FileBuffer buffer = FileBuffer::allocate(length);
     if (!buffer) return false;
     std::size_t done = 0;
     while (done < length) {

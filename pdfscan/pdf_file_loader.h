@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
+
+#include "pdfscan/file_buffer.h"
 
 namespace korvane {
 
@@ -35,7 +36,7 @@ bool is_existing_folder(const std::string& path);
 // changes length while being read, or is 2^31 bytes or longer (the length is a signed 32-bit
 // count) - and when the observer abandons the load.
 bool load_whole_file(const std::string& path, std::int32_t& size,
-                     std::unique_ptr<unsigned char[]>& data, const PdfErrorReporter& report = {},
+                     FileBuffer& data, const PdfErrorReporter& report = {},
                      const PdfLoadObserver& observer = {});
 
 }  // namespace korvane

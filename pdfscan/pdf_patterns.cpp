@@ -21,26 +21,32 @@ bool bytes_at(const unsigned char* data, std::size_t size, std::size_t p, const 
 
 #ifdef KORVANE_PDF_AVX2
 #define KORVANE_AVX2 __attribute__((target("avx2")))
-KORVANE_AVX2 inline __m256i equals(__m256i v, char c) {
-    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
+// Pattern classes of a byte by its two nibbles, as the first and as the second byte of a
+// pattern: bit k for "JavaScript" (k=0), "ndstream" (1), " obj" (2), "endobj" (3), " n" (4),
+// "/Info" (5). The nibble pairs of the six first bytes (and of the six second bytes) never
+// combine into a false class, so a position is a candidate exactly when its first two bytes
+// start a pattern. Bytes of 0x80 and above look up 0 in the low-nibble table (pshufb).
+KORVANE_AVX2 inline __m256i table(const std::uint8_t (&t)[16]) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
+}
+constexpr std::uint8_t kFirstLow[16] = {0x14, 0, 0, 0, 0, 0x08, 0, 0, 0, 0, 0x01, 0, 0, 0, 0x02, 0x20};
+constexpr std::uint8_t kFirstHigh[16] = {0, 0, 0x34, 0, 0x01, 0, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr std::uint8_t kSecondLow[16] = {0, 0x01, 0, 0, 0x02, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 0x18, 0x04};
+constexpr std::uint8_t kSecondHigh[16] = {0, 0, 0, 0, 0x20, 0, 0x1F, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+KORVANE_AVX2 inline __m256i classes(__m256i bytes, __m256i low_table, __m256i high_table) {
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(0x0F));
+    return _mm256_and_si256(_mm256_shuffle_epi8(low_table, bytes), _mm256_shuffle_epi8(high_table, high));
 }
 
-// One bit per position whose first two bytes could start one of the patterns:
-// "Ja" (JavaScript), "nd" (ndstream), " o" ( obj), "en" (endobj), " n" (xref entry), "/I" (/Info).
-// Reads the 33 bytes from `block`.
-KORVANE_AVX2 inline std::uint32_t candidates32(const unsigned char* block) {
+// One bit per position of the 32 at `block` whose first two bytes start a pattern; reads 33.
+KORVANE_AVX2 inline std::uint32_t candidates32(const unsigned char* block, __m256i first_low, __m256i first_high,
+                                               __m256i second_low, __m256i second_high) {
     const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
     const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 1));
-    const __m256i second_n = equals(b1, 'n');
-    const __m256i space =
-        _mm256_and_si256(equals(b0, ' '), _mm256_or_si256(equals(b1, 'o'), second_n));
-    const __m256i j = _mm256_and_si256(equals(b0, 'J'), equals(b1, 'a'));
-    const __m256i n = _mm256_and_si256(equals(b0, 'n'), equals(b1, 'd'));
-    const __m256i e = _mm256_and_si256(equals(b0, 'e'), second_n);
-    const __m256i s = _mm256_and_si256(equals(b0, '/'), equals(b1, 'I'));
-    const __m256i any =
-        _mm256_or_si256(_mm256_or_si256(space, j), _mm256_or_si256(_mm256_or_si256(n, e), s));
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(any));
+    const __m256i both = _mm256_and_si256(classes(b0, first_low, first_high), classes(b1, second_low, second_high));
+    const __m256i none = _mm256_cmpeq_epi8(both, _mm256_setzero_si256());
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
 }
 
 // Visits 64-position blocks from p while a block and the byte after it lie below `end`
@@ -50,9 +56,11 @@ template <class Test>
 KORVANE_AVX2 std::size_t scan_blocks_avx2(const unsigned char* data, std::size_t p,
                                           std::size_t end, Test&& test) {
     std::size_t next = p;
+    const __m256i fl = table(kFirstLow), fh = table(kFirstHigh);
+    const __m256i sl = table(kSecondLow), sh = table(kSecondHigh);
     while (end >= 65 && p <= end - 65) {
-        std::uint64_t mask = candidates32(data + p) |
-                             (std::uint64_t{candidates32(data + p + 32)} << 32);
+        std::uint64_t mask = candidates32(data + p, fl, fh, sl, sh) |
+                             (std::uint64_t{candidates32(data + p + 32, fl, fh, sl, sh)} << 32);
         const std::size_t base = p;
         while (mask != 0) {
             const std::size_t q = base + static_cast<std::size_t>(__builtin_ctzll(mask));

@@ -35,7 +35,7 @@ public:
     // The whole path, however long: a path is never cut to fit a field.
     std::string path;
     std::int32_t file_size = 0;
-    std::unique_ptr<unsigned char[]> data;
+    FileBuffer data;  // the whole file, owned by the record
     // NUL-terminated texts of at most 19 bytes (UTF-8); empty until the check writes them.
     char version_text[20] = {};
     char object_text[20] = {};

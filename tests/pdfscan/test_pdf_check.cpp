@@ -168,7 +168,7 @@ TEST(PdfCheck, LoaderReportsMissingFile) {
     testing::TempTree tree;
     std::vector<std::string> seen;
     std::int32_t size = 7;
-    std::unique_ptr<unsigned char[]> data;
+    FileBuffer data;
     EXPECT_FALSE(load_whole_file(tree.path("gone.pdf"), size, data,
                                  [&](const std::string& path, const char* text, const char* caption) {
                                      seen = {path, text, caption};

@@ -1,0 +1,75 @@
+#include "pdfscan/file_buffer.h"
+
+#include <new>
+#include <utility>
+
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANE_PLAIN_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVANE_PLAIN_HEAP 1
+#endif
+#endif
+
+namespace korvane {
+namespace {
+// From this size on a mapping (huge pages where possible) beats the heap.
+constexpr std::size_t kMapFrom = std::size_t{2} << 20;
+}  // namespace
+
+FileBuffer FileBuffer::allocate(std::size_t size) {
+    FileBuffer b;
+    b.m_size = size;
+#if !defined(_WIN32) && !defined(KORVANE_PLAIN_HEAP) && defined(MAP_ANONYMOUS)
+    // Sanitizer builds keep the heap so that a read past the end is caught.
+    if (size >= kMapFrom) {
+        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return FileBuffer();
+#ifdef MADV_HUGEPAGE
+        ::madvise(p, size, MADV_HUGEPAGE);  // a hint; without it the block works the same
+#endif
+        b.m_data = static_cast<unsigned char*>(p);
+        b.m_mapped_size = size;
+        return b;
+    }
+#endif
+    b.m_data = new (std::nothrow) unsigned char[size ? size : 1];
+    if (!b.m_data) b.m_size = 0;
+    return b;
+}
+
+FileBuffer::~FileBuffer() { release(); }
+
+FileBuffer::FileBuffer(FileBuffer&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)),
+      m_size(std::exchange(other.m_size, 0)),
+      m_mapped_size(std::exchange(other.m_mapped_size, 0)) {}
+
+FileBuffer& FileBuffer::operator=(FileBuffer&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_mapped_size = std::exchange(other.m_mapped_size, 0);
+    }
+    return *this;
+}
+
+void FileBuffer::release() {
+    if (!m_data) return;
+#if !defined(_WIN32)
+    if (m_mapped_size) {
+        ::munmap(m_data, m_mapped_size);
+        m_data = nullptr;
+        return;
+    }
+#endif
+    delete[] m_data;
+    m_data = nullptr;
+}
+
+}  // namespace korvane

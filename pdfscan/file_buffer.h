@@ -1,0 +1,34 @@
+// The block that holds a whole file while it is checked.
+#pragma once
+
+#include <cstddef>
+
+namespace korvane {
+
+// Owns a block of exactly the requested size (at least one byte is allocated, so an empty file
+// still has a block). Large blocks are mapped with huge pages where the system offers them:
+// taking a gigabyte in 4 KiB pages costs more page faults than the read itself.
+class FileBuffer {
+public:
+    FileBuffer() = default;
+    // An empty FileBuffer (get() == nullptr) when the memory cannot be had.
+    static FileBuffer allocate(std::size_t size);
+    ~FileBuffer();
+    FileBuffer(FileBuffer&& other) noexcept;
+    FileBuffer& operator=(FileBuffer&& other) noexcept;
+    FileBuffer(const FileBuffer&) = delete;
+    FileBuffer& operator=(const FileBuffer&) = delete;
+
+    unsigned char* get() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    explicit operator bool() const { return m_data != nullptr; }
+
+private:
+    void release();
+
+    unsigned char* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_mapped_size = 0;  // non-zero when the block is a private mapping
+};
+
+}  // namespace korvane
