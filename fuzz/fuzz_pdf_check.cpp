@@ -43,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     }
     pieces.feed(data.get(), size, size);
     require(korvane::reference::same_counts(pieces.counts(), expected), "pass in pieces");
+    korvane::PdfPatternScanner bytewise(false);
+    bytewise.feed(data.get(), size, size);
+    require(korvane::reference::same_counts(bytewise.counts(), expected), "byte-by-byte pass");
 
     korvane::PdfScanResult record("fuzz.pdf");
     korvane::check_pdf_bytes(record, data.get(), size);

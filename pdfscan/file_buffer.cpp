@@ -15,16 +15,22 @@
 #endif
 #endif
 
+#if !defined(_WIN32) && !defined(KORVANE_PLAIN_HEAP) && defined(MAP_ANONYMOUS)
+#define KORVANE_MAP_LARGE_BLOCKS 1
+#endif
+
 namespace korvane {
 namespace {
+#ifdef KORVANE_MAP_LARGE_BLOCKS
 // From this size on a mapping (huge pages where possible) beats the heap.
 constexpr std::size_t kMapFrom = std::size_t{2} << 20;
+#endif
 }  // namespace
 
 FileBuffer FileBuffer::allocate(std::size_t size) {
     FileBuffer b;
     b.m_size = size;
-#if !defined(_WIN32) && !defined(KORVANE_PLAIN_HEAP) && defined(MAP_ANONYMOUS)
+#ifdef KORVANE_MAP_LARGE_BLOCKS
     // Sanitizer builds keep the heap so that a read past the end is caught.
     if (size >= kMapFrom) {
         void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -147,7 +147,7 @@ void PdfPatternScanner::feed(const unsigned char* data, std::size_t size, std::s
         available >= size ? size : (available > kLookahead ? available - kLookahead : 0);
     std::size_t p = m_next;
 #ifdef KORVANE_PDF_AVX2
-    if (have_avx2()) {
+    if (m_vector_blocks && have_avx2()) {
         // Blocks read one byte past their 64 positions; all of those lie below `available`,
         // and every candidate in a block lies below `limit`.
         const std::size_t end = limit + 1 < available ? limit + 1 : available;

@@ -24,6 +24,8 @@ struct PdfPatternCounts {
 // scanner reads lies below `available`; the result equals one pass over the complete buffer.
 class PdfPatternScanner {
 public:
+    // `vector_blocks` false keeps to the byte-by-byte path that machines without AVX2 take.
+    explicit PdfPatternScanner(bool vector_blocks = true) : m_vector_blocks(vector_blocks) {}
     void feed(const unsigned char* data, std::size_t size, std::size_t available);
     const PdfPatternCounts& counts() const { return m_counts; }
 
@@ -32,6 +34,7 @@ private:
     std::size_t test_at(const unsigned char* data, std::size_t size, std::size_t p);
     void test_javascript(const unsigned char* data, std::size_t size, std::size_t p);
 
+    bool m_vector_blocks;
     std::size_t m_next = 0;  // next cursor position to visit
     PdfPatternCounts m_counts;
 };

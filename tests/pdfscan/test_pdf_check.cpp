@@ -147,6 +147,9 @@ TEST(PdfCheck, FastPassEqualsReferenceOnMixtures) {
         }
         pieces.feed(d, s.size(), s.size());
         ASSERT_TRUE(reference::same_counts(pieces.counts(), expected)) << round;
+        PdfPatternScanner bytewise(false);
+        bytewise.feed(d, s.size(), s.size());
+        ASSERT_TRUE(reference::same_counts(bytewise.counts(), expected)) << round;
     }
 }
 
