@@ -71,6 +71,124 @@ expect_exit "pe and fields" 2 "" --hex 90 --pe --fields
 expect_exit "start not a number" 2 "" --hex 90 --start abc
 expect_exit "unknown option" 2 "" --hex 90 --bogus
 
+# A listing of a real 32-bit library keeps its instruction boundaries: where
+# they differ from objdump's, the first instruction of the difference must be
+# one the decoder leaves undefined or lists prefix by prefix. Needs binutils
+# and the i386 libc (libc6-i386); skipped without them.
+lib=/usr/lib32/libc.so.6
+[[ -r $lib ]] || lib=/lib32/libc.so.6
+if command -v objdump >/dev/null && command -v objcopy >/dev/null && [[ -r $lib ]]; then
+    cat >"$tmp/sync.awk" <<'AWK'
+# Compares instruction boundaries of korvane-cli disasm --fields (second file)
+# with objdump -d (first file) over the same .text; prints every region where
+# they differ whose first instruction is not one of the encodings the decoder
+# leaves undefined or lists prefix by prefix, and a count per class.
+function hexval(s,    i, c, v) {
+    v = 0
+    s = tolower(s)
+    for (i = 1; i <= length(s); i++) {
+        c = index("0123456789abcdef", substr(s, i, 1))
+        if (c == 0) break
+        v = v * 16 + c - 1
+    }
+    return v
+}
+function member(x, list) { return index(" " list " ", " " x " ") > 0 }
+# Class of a region by objdump's bytes of its first instruction, or "" when
+# the decoder should have agreed there.
+function classify(b,    n, t, i, p, op, rep, seen, next1, next2) {
+    n = split(b, t, " ")
+    i = 1
+    rep = 0
+    delete seen
+    while (i <= n && member(t[i], "66 67 f0 f2 f3 26 2e 36 3e 64 65")) {
+        p = t[i]
+        if (p == "26" || p == "2e" || p == "36" || p == "3e" || p == "64" || p == "65") p = "seg"
+        if (p == "f2" || p == "f3") {
+            next1 = t[i + 1]; next2 = t[i + 2]
+            if (!(member(next1, "a4 a5 a6 a7 aa ab ac ad ae af") || \
+                  (next1 == "0f" && member(next2, "10 11 2a 2c 2d 51 52 53 58 59 5c 5d 5e 5f c2"))))
+                return "misplaced repeat prefix (" t[i] " " next1 " " next2 ")"
+            p = "rep"
+        }
+        if (p in seen) return "repeated prefix"
+        seen[p] = 1
+        i++
+    }
+    op = t[i]; next1 = t[i + 1]; next2 = t[i + 2]
+    if (op == "9b" && member(next1, "d9 db dd df")) return "9B wait listed apart from the x87 store after it"
+    if ((op == "c4" || op == "c5") && hexval(next1) >= 192) return "VEX prefix (" op ")"
+    if (op != "0f") return ""
+    if (member(next1, "04 0a 0c 0f 19 1a 1b 1c 1d 1e 1f 24 25 26 27 2b 36 37 38 39 3a 3b 3c 3d 3e 3f 5a 5b 6c 6d 73 78 79 7a 7b 7c 7d a6 a7 b8 b9 c3 d0 d4 d6 e6 f0 f4 fb ff"))
+        return "undefined 0F " next1
+    if (member(next1, "20 21 22 23 50 71 72 ba") && hexval(next2) < 192) return "0F " next1 " memory form"
+    if (next1 == "c7" && !(hexval(next2) >= 8 && hexval(next2) <= 15)) return "0F C7 other than cmpxchg8b"
+    return ""
+}
+FNR == 1 { file++ }
+file == 1 && /^ *[0-9a-f]+:\t/ {
+    nf = split($0, f, "\t")
+    a = substr(f[1], 1, index(f[1], ":") - 1); gsub(/ /, "", a)
+    off = hexval(a) - vma
+    sub(/ +$/, "", f[2])
+    nb = split(f[2], junk, " ")
+    if ((nf < 3 || f[3] == "") && have_last && off == last + olen[last]) {
+        olen[last] += nb
+        obytes[last] = obytes[last] " " f[2]
+        next
+    }
+    olen[off] = nb
+    obytes[off] = f[2]
+    last = off
+    have_last = 1
+    objdump_count++
+    next
+}
+file == 2 {
+    split($0, f, "\t")
+    off = hexval(f[1]) - 4198400   # 00401000
+    ours[n++] = off
+    ulen[off] = f[5] + f[6]
+}
+END {
+    k = 0
+    while (k < n) {
+        off = ours[k]
+        if ((off in olen) && olen[off] == ulen[off]) { k++; continue }
+        c = (off in olen) ? classify(obytes[off]) : "starts inside an objdump instruction"
+        if (c == "") {
+            printf "unexpected boundary difference at .text+%x: objdump \"%s\" (%d bytes), ours %d bytes\n", off, obytes[off], olen[off], ulen[off]
+            bad++
+        }
+        classes[c == "" ? "UNEXPECTED" : c]++
+        regions++
+        ours_end = off + ulen[off]; k++
+        obj_end = (off in olen) ? off + olen[off] : ours_end
+        while (ours_end != obj_end && k < n) {
+            if (ours_end < obj_end) { ours_end += ulen[ours[k]]; k++ }
+            else if (obj_end in olen) obj_end += olen[obj_end]
+            else break
+        }
+    }
+    printf "objdump %d instructions, korvane %d entries, %d regions of different boundaries\n", objdump_count, n, regions
+    for (c in classes) printf "%7d  %s\n", classes[c], c
+    exit bad ? 1 : 0
+}
+AWK
+    objcopy -O binary --only-section=.text "$lib" "$tmp/text.bin"
+    vma=$(objdump -h "$lib" | awk '$2 == ".text" { print $4 }')
+    objdump -d -M intel --section=.text "$lib" >"$tmp/objdump.txt"
+    "$cli" disasm --fields "$tmp/text.bin" >"$tmp/ours.tsv"
+    if ! awk -v vma=$((16#$vma)) -f "$tmp/sync.awk" "$tmp/objdump.txt" "$tmp/ours.tsv" >"$tmp/sync.txt"; then
+        echo "FAIL listing of $lib loses its boundaries outside the undefined encodings:"
+        grep -v '^ *[0-9]*  [^U]' "$tmp/sync.txt" | head -20
+        failures=$((failures + 1))
+    fi
+    sort -rn "$tmp/sync.txt"
+else
+    echo "boundary check against objdump skipped (needs binutils and libc6-i386)"
+fi
+
 if ((failures)); then
     echo "$failures check(s) failed"
     exit 1
