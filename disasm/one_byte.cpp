@@ -9,6 +9,18 @@
 
 namespace {
 
+// "00".."FF" by byte value.
+struct HexPairs {
+    char pair[256][2] = {};
+    constexpr HexPairs() {
+        for (int v = 0; v < 256; ++v) {
+            pair[v][0] = text_out::kHexDigits[v >> 4];
+            pair[v][1] = text_out::kHexDigits[v & 0xF];
+        }
+    }
+};
+constexpr HexPairs kHexPairs;
+
 // Append cursor into one fixed field: one strlen on entry, bounded writes,
 // NUL-terminated when it goes out of scope. Text that does not fit is cut.
 template <size_t N>
@@ -31,9 +43,14 @@ public:
             *p_++ = text_out::kHexDigits[(v >> shift) & 0xF];
         return *this;
     }
-    Field& hex2(uint32_t v) { return hex(v, 2); }
-    Field& hex4(uint32_t v) { return hex(v, 4); }
-    Field& hex8(uint32_t v) { return hex(v, 8); }
+    Field& hex2(uint32_t v) {
+        if (limit_ - p_ < 2) return hex(v, 2);
+        std::memcpy(p_, kHexPairs.pair[v & 0xFF], 2);
+        p_ += 2;
+        return *this;
+    }
+    Field& hex4(uint32_t v) { return hex2(v >> 8).hex2(v); }
+    Field& hex8(uint32_t v) { return hex2(v >> 24).hex2(v >> 16).hex2(v >> 8).hex2(v); }
 
 private:
     char* p_;
