@@ -153,6 +153,22 @@ void BM_Listing_Korvane(benchmark::State& state) {
 }
 BENCHMARK(BM_Listing_Korvane)->Unit(benchmark::kMillisecond);
 
+// Decoding alone (no upper-casing, no lines): shows what the listing adds.
+void BM_DecodeOnly_Korvane(benchmark::State& state) {
+    const auto& code = corpus();
+    if (code.empty()) return state.SkipWithError("no i386 libc .text (install libc6-i386)");
+    const uint32_t n = static_cast<uint32_t>(code.size());
+    uint64_t instructions = 0, checksum = 0;
+    for (auto _ : state) {
+        instructions = for_each_instruction(code.data(), n, 0, n, false, [&](const DecodedInstruction& insn) {
+            checksum += static_cast<uint8_t>(insn.text[0]);
+        });
+        benchmark::DoNotOptimize(checksum);
+    }
+    report(state, instructions, code.size());
+}
+BENCHMARK(BM_DecodeOnly_Korvane)->Unit(benchmark::kMillisecond);
+
 #if KORVANE_HAVE_ZYDIS
 void BM_DecodeFormat_Zydis(benchmark::State& state) {
     const auto& code = corpus();
