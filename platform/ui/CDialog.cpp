@@ -1,4 +1,5 @@
 #include "platform/ui/CDialog.h"
+#include "platform/ui/GroupFrame.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -73,7 +74,7 @@ QWidget* CDialog::CreateControl(const ControlSpec& c) {
     const QString text = QString::fromUtf8(c.text ? c.text : "");
     switch (c.type) {
     case ControlType::group_box:
-        return new QGroupBox(text, m_client);
+        return new GroupFrame(text, m_client);
     case ControlType::static_text: {
         auto* label = new QLabel(text, m_client);
         label->setTextFormat(Qt::PlainText);  // blanks in headings are kept exactly
