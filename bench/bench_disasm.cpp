@@ -26,7 +26,15 @@
 #include <Zydis/Zydis.h>
 #endif
 
+#if defined(_MSC_VER)
+#define KORVANE_NOINLINE __declspec(noinline)
+#else
+#define KORVANE_NOINLINE __attribute__((noinline))
+#endif
+
 namespace {
+
+std::string g_elf_override;  // FILE of the --count mode
 
 uint32_t le32(const std::vector<uint8_t>& f, size_t at) {
     return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | static_cast<uint32_t>(f[at + 3]) << 24;
@@ -64,6 +72,7 @@ std::vector<uint8_t> elf32_text(const std::string& path) {
 }
 
 std::string corpus_path() {
+    if (!g_elf_override.empty()) return g_elf_override;
     if (const char* env = std::getenv("KORVANE_BENCH_ELF")) return env;
     for (const char* p : {"/usr/lib32/libc.so.6", "/lib32/libc.so.6"})
         if (std::ifstream(p).good()) return p;
@@ -89,7 +98,7 @@ const std::vector<uint8_t>& corpus() {
 
 // Our listing: decode, upper-case and append the shellcode line to a text
 // whose capacity was reserved once.
-__attribute__((noinline)) uint64_t korvane_listing_pass(const std::vector<uint8_t>& code, std::string& out) {
+KORVANE_NOINLINE uint64_t korvane_listing_pass(const std::vector<uint8_t>& code, std::string& out) {
     out.clear();
     const uint32_t n = static_cast<uint32_t>(code.size());
     return list_to_text(out, code.data(), n, 0, n, ListingStyle::Shellcode, LineEnding::CrLf);
@@ -107,7 +116,7 @@ struct Zydis {
 
 // Zydis: decode every instruction with its operands and format it as Intel
 // text into a line buffer; an undecodable byte is skipped as one byte.
-__attribute__((noinline)) uint64_t zydis_listing_pass(const Zydis& z, const std::vector<uint8_t>& code,
+KORVANE_NOINLINE uint64_t zydis_listing_pass(const Zydis& z, const std::vector<uint8_t>& code,
                                                       uint64_t& checksum) {
     ZydisDecodedInstruction insn;
     ZydisDecodedOperand operands[ZYDIS_MAX_OPERAND_COUNT];
@@ -218,7 +227,7 @@ int count_mode(const std::string& which) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strncmp(argv[1], "--count=", 8) == 0) {
-        if (argc >= 3) setenv("KORVANE_BENCH_ELF", argv[2], 1);
+        if (argc >= 3) g_elf_override = argv[2];
         return count_mode(argv[1] + 8);
     }
     benchmark::Initialize(&argc, argv);
