@@ -204,9 +204,10 @@ TEST(PdfCheck, StopFlagAbandonsTheRead) {
 }
 
 TEST(PdfCheck, LargeFileAcrossReadPieces) {
-    // Patterns that straddle the loader's pieces, and one at the very end.
+    // Patterns that straddle the loader's pieces, and one at the very end; over 2 MiB, so the
+    // block is a mapping rather than heap memory in normal builds.
     std::string s = "%PDF-1.7\n";
-    for (int i = 0; i < 40000; ++i) s += " 1 0 obj endstream endobj /Info 3 0000 00000 n\r ";
+    for (int i = 0; i < 50000; ++i) s += " 1 0 obj endstream endobj /Info 3 0000 00000 n\r ";
     s += "JavaScript";
     testing::TempTree tree;
     PdfScanResult record(tree.write("big.pdf", s));
