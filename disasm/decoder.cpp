@@ -9,7 +9,9 @@
 //   66 F3 90, 66 2E 3E) ends an entry that covers all the prefixes before it;
 //   those extra bytes are counted in prefix_size, so a listing's address never
 //   lags behind its bytes. The entry's text, remark and hex are otherwise the
-//   usual repeated-prefix ones.
+//   usual repeated-prefix ones. A second segment prefix always ends the entry
+//   on the first one, however many other prefixes stand between the two;
+//   those start the next entry.
 //
 // * Cut-off instructions. When an instruction would need bytes at or past the
 //   end of the data, the entry becomes text "???", an empty remark, the
@@ -18,7 +20,7 @@
 //   therefore always ends exactly at the end of its range, and no byte is
 //   shown as part of an instruction it cannot belong to. The instruction is
 //   first decoded from a zero-padded copy of the remaining bytes, so nothing
-//   past the data is ever read; the padded result is thrown away.
+//   past the data is ever read; that decode is kept only when it fits.
 #include <cstring>
 #include <initializer_list>
 
