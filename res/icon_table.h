@@ -4,6 +4,7 @@
 namespace korvane {
 
 inline constexpr int kIconMain = 128;
+inline constexpr int kIconPdfScan = 133;
 inline constexpr int kIconFolder = 140;
 inline constexpr int kIconComputer = 141;
 inline constexpr int kIconHardDisk = 142;
