@@ -30,27 +30,27 @@ bool Has(std::uint32_t styles, std::uint32_t bit) {
 
 }  // namespace
 
-CDialog::CDialog(const korvane::DialogSpec& spec, QWidget* parent) : QDialog(parent), m_spec(spec) {
+CDialog::CDialog(const korvane::DialogSpec& tmpl, QWidget* parent) : QDialog(parent), m_template(tmpl) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
-    if (Has(spec.styles, style::system_menu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (Has(spec.styles, style::minimize_box)) flags |= Qt::WindowMinimizeButtonHint;
+    if (Has(tmpl.styles, style::system_menu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (Has(tmpl.styles, style::minimize_box)) flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
-    setWindowTitle(QString::fromUtf8(spec.caption ? spec.caption : ""));
+    setWindowTitle(QString::fromUtf8(tmpl.caption ? tmpl.caption : ""));
 
-    const QFont font = DialogFont(spec.font_face, spec.font_points);
+    const QFont font = DialogFont(tmpl.font_face, tmpl.font_points);
     setFont(font);
     m_base = BaseUnitsOf(font);
 
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
-    m_client->setFixedSize(MapDialogRect(0, 0, spec.w, spec.h).size());
+    m_client->setFixedSize(MapDialogRect(0, 0, tmpl.w, tmpl.h).size());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_client);
 
-    for (const ControlSpec& c : spec.controls) {
+    for (const ControlSpec& c : tmpl.controls) {
         QWidget* w = CreateControl(c);
         w->setGeometry(MapDialogRect(c.x, c.y, c.w, c.h));
         if (Has(c.styles, style::disabled)) w->setEnabled(false);

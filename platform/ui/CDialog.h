@@ -57,7 +57,7 @@ struct CDataExchange {
 class CDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CDialog(const korvane::DialogSpec& spec, QWidget* parent = nullptr);
+    explicit CDialog(const korvane::DialogSpec& tmpl, QWidget* parent = nullptr);
     ~CDialog() override;
 
     int DoModal();
@@ -81,7 +81,7 @@ public:
     // Registered by CStatusBar::Create: kept along the bottom of the client area, over the controls.
     void AttachStatusBar(QStatusBar* bar);
 
-    const korvane::DialogSpec& Spec() const { return m_spec; }
+    const korvane::DialogSpec& Template() const { return m_template; }
     const korvane::DialogBaseUnits& BaseUnits() const { return m_base; }
     QRect MapDialogRect(int x, int y, int w, int h) const;
     QWidget* ClientArea() const { return m_client; }
@@ -103,7 +103,7 @@ private:
     QWidget* CreateControl(const korvane::ControlSpec& c);
     void RepositionBars();
 
-    const korvane::DialogSpec& m_spec;
+    const korvane::DialogSpec& m_template;
     korvane::DialogBaseUnits m_base;
     QWidget* m_client = nullptr;
     QMenuBar* m_menu = nullptr;

@@ -49,7 +49,7 @@ constexpr korvane::DialogSpec kOkCancelSpec{901, "OkCancel", "宋体", 9, 120, 5
 
 class TestDialog : public CDialog {
 public:
-    explicit TestDialog(const korvane::DialogSpec& spec) : CDialog(spec) {}
+    explicit TestDialog(const korvane::DialogSpec& tmpl) : CDialog(tmpl) {}
     QString m_name;
     int m_count = 0;
     QLineEdit* m_edit = nullptr;
