@@ -106,8 +106,7 @@ struct DispatchTable {
 constexpr DispatchTable kDispatch;
 
 inline void put_prefix_hex(DecodedInstruction& insn, uint8_t b) {
-    char s[4] = {text_out::kHexDigits[b >> 4], text_out::kHexDigits[b & 0xF], ':', '\0'};
-    text_out::put(insn.opcode_hex, s);
+    TextCursor::append_to(insn.opcode_hex).put_hex2(b).put_char(':').finish();
 }
 
 // Finishes a repeated-prefix entry that ends on code[last]: the entry's own
@@ -259,12 +258,8 @@ void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t 
     // Cut off by the end of the data: one entry holds what is left.
     reset_instruction(insn);
     text_out::set(insn.text, "???");
-    char* hex = insn.opcode_hex;
-    for (uint32_t i = 0; i < remaining; ++i) {  // remaining < kDecodeWindow: fits the field
-        *hex++ = text_out::kHexDigits[window[i] >> 4];
-        *hex++ = text_out::kHexDigits[window[i] & 0xF];
-    }
-    *hex = '\0';
+    // remaining < kDecodeWindow: the bytes fit the field.
+    TextCursor::replace(insn.opcode_hex).put_bytes(window, static_cast<int>(remaining)).finish();
     insn.opcode_size = static_cast<uint8_t>(remaining);
     insn.prefix_size = 0;
     index = length - 1;

@@ -36,19 +36,6 @@ void upper_case_text(DecodedInstruction& insn) {
 
 namespace {
 
-// "00".."FF" by byte value: the address takes four lookups instead of eight
-// shifts and masks.
-struct HexPairs {
-    char pair[256][2] = {};
-    constexpr HexPairs() {
-        for (int v = 0; v < 256; ++v) {
-            pair[v][0] = text_out::kHexDigits[v >> 4];
-            pair[v][1] = text_out::kHexDigits[v & 0xF];
-        }
-    }
-};
-constexpr HexPairs kHexPairs;
-
 // Copies n bytes of a field in 16-byte chunks: the field's array is a
 // multiple of 16 long and the line buffer has 16 bytes of slack, so the
 // chunks stay inside both; what a chunk writes past n is overwritten next.
@@ -71,7 +58,7 @@ void append_line(std::string& out, const DecodedInstruction& insn, ListingStyle 
     static_assert(sizeof insn.opcode_hex % 16 == 0 && sizeof insn.text % 16 == 0 && sizeof insn.remark % 16 == 0);
     char line[8 + 3 + 16 + sizeof insn.opcode_hex + 4 + sizeof insn.text + sizeof insn.remark + 2 + 16];
     char* p = line;
-    for (int shift = 24; shift >= 0; shift -= 8, p += 2) std::memcpy(p, kHexPairs.pair[(insn.address >> shift) & 0xFF], 2);
+    for (int shift = 24; shift >= 0; shift -= 8, p += 2) std::memcpy(p, text_out::kHexPairs.pair[(insn.address >> shift) & 0xFF], 2);
     *p++ = ':';
     *p++ = ' ';
     *p++ = ' ';

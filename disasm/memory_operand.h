@@ -11,73 +11,9 @@
 // memory_operand.cpp.
 
 #include <cstdint>
-#include <cstring>
 
 #include "disasm/instruction.h"
 #include "disasm/text_out.h"
-
-// Appends to a fixed text field through a moving pointer, so that a run of
-// appends costs one strlen instead of one per piece. Never writes past the
-// field; text that does not fit is cut. finish() writes the terminating NUL
-// and must be called before the field is read or appended to otherwise.
-class TextCursor {
-public:
-    template <size_t N>
-    static TextCursor append_to(char (&field)[N]) {
-        return TextCursor(field + std::strlen(field), field + N - 1);
-    }
-    template <size_t N>
-    static TextCursor replace(char (&field)[N]) {
-        return TextCursor(field, field + N - 1);
-    }
-
-    void put(const char* s) {
-        // Locals: a char store could alias the members, which would force a
-        // reload of both for every character.
-        char* p = p_;
-        char* const end = end_;
-        while (*s != '\0' && p < end) *p++ = *s++;
-        p_ = p;
-    }
-    void put_char(char c) {
-        if (p_ < end_) *p_++ = c;
-    }
-    // `digits` upper-case hex digits of v, most significant first.
-    void put_hex(uint32_t v, int digits) {
-        char* p = p_;
-        char* const end = end_;
-        for (int shift = (digits - 1) * 4; shift >= 0 && p < end; shift -= 4) *p++ = text_out::kHexDigits[(v >> shift) & 0xF];
-        p_ = p;
-    }
-    void put_hex2(uint32_t v) { put_hex(v & 0xFF, 2); }
-    // Two hex digits per byte, in the order the bytes stand in the code.
-    void put_bytes(const uint8_t* bytes, int count) {
-        char* p = p_;
-        char* const end = end_;
-        for (int i = 0; i < count && p < end; ++i) {
-            *p++ = text_out::kHexDigits[bytes[i] >> 4];
-            if (p < end) *p++ = text_out::kHexDigits[bytes[i] & 0xF];
-        }
-        p_ = p;
-    }
-    // A signed byte: "-" and the magnitude for bit 7 set, else `plus` (which
-    // may be "" or "+") and the byte.
-    void put_signed8(uint8_t b, const char* plus) {
-        if (b & 0x80) {
-            put_char('-');
-            put_hex2(0x100u - b);
-        } else {
-            put(plus);
-            put_hex2(b);
-        }
-    }
-    void finish() { *p_ = '\0'; }
-
-private:
-    TextCursor(char* p, char* end) : p_(p), end_(end) {}
-    char* p_;
-    char* end_;
-};
 
 // Which decoder renders: the one-byte forms put "h" behind 8-bit and SIB
 // 32-bit displacements and a blank after the opcode of SIB forms with a

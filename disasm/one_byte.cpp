@@ -9,54 +9,6 @@
 
 namespace {
 
-// "00".."FF" by byte value.
-struct HexPairs {
-    char pair[256][2] = {};
-    constexpr HexPairs() {
-        for (int v = 0; v < 256; ++v) {
-            pair[v][0] = text_out::kHexDigits[v >> 4];
-            pair[v][1] = text_out::kHexDigits[v & 0xF];
-        }
-    }
-};
-constexpr HexPairs kHexPairs;
-
-// Append cursor into one fixed field: one strlen on entry, bounded writes,
-// NUL-terminated when it goes out of scope. Text that does not fit is cut.
-template <size_t N>
-class Field {
-public:
-    explicit Field(char (&f)[N]) : p_(f + std::strlen(f)), limit_(f + N - 1) {}
-    Field(const Field&) = delete;
-    ~Field() { *p_ = '\0'; }
-
-    Field& s(const char* text) {
-        while (*text && p_ < limit_) *p_++ = *text++;
-        return *this;
-    }
-    Field& c(char ch) {
-        if (p_ < limit_) *p_++ = ch;
-        return *this;
-    }
-    Field& hex(uint32_t v, int digits) {
-        for (int shift = (digits - 1) * 4; shift >= 0 && p_ < limit_; shift -= 4)
-            *p_++ = text_out::kHexDigits[(v >> shift) & 0xF];
-        return *this;
-    }
-    Field& hex2(uint32_t v) {
-        if (limit_ - p_ < 2) return hex(v, 2);
-        std::memcpy(p_, kHexPairs.pair[v & 0xFF], 2);
-        p_ += 2;
-        return *this;
-    }
-    Field& hex4(uint32_t v) { return hex2(v >> 8).hex2(v); }
-    Field& hex8(uint32_t v) { return hex2(v >> 24).hex2(v >> 16).hex2(v >> 8).hex2(v); }
-
-private:
-    char* p_;
-    char* limit_;
-};
-
 using Insn = DecodedInstruction;
 using Prefixes = PrefixState;
 
@@ -84,77 +36,86 @@ inline const char* sized_name(const Row& r, const Prefixes& p) {
 
 // A complete instruction of one byte: "push es", "pushad"/"pushaw", "in eax, dx".
 uint8_t plain(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row& r) {
-    Field(insn.text).s(sized_name(r, p));
-    Field(insn.opcode_hex).hex2(code[at]);
-    if (*r.remark) Field(insn.remark).s(r.remark);
+    TextCursor::append_to(insn.text).put(sized_name(r, p)).finish();
+    TextCursor::append_to(insn.opcode_hex).put_hex2(code[at]).finish();
+    if (*r.remark) TextCursor::append_to(insn.remark).put(r.remark).finish();
     return 1;
 }
 
 // Undefined here: every one-byte opcode that reaches this map has a row, so
 // this only guards the table itself.
 uint8_t undefined(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&, const Row&) {
-    Field(insn.text).s("???");
-    Field(insn.opcode_hex).hex2(code[at]);
+    TextCursor::append_to(insn.text).put("???").finish();
+    TextCursor::append_to(insn.opcode_hex).put_hex2(code[at]).finish();
     return 1;
 }
 
 // "add al, 81" / "0481"; also test (A8) and in (E4).
 uint8_t accumulator_imm8(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&, const Row&) {
-    Field(insn.text).s(alu_mnemonic(code[at])).s(" al, ").hex2(code[at + 1]);
-    Field(insn.opcode_hex).hex2(code[at]).hex2(code[at + 1]);
+    TextCursor::append_to(insn.text).put(alu_mnemonic(code[at])).put(" al, ").put_hex2(code[at + 1]).finish();
+    TextCursor::append_to(insn.opcode_hex).put_hex2(code[at]).put_hex2(code[at + 1]).finish();
     return 2;
 }
 
 // "add eax, B4A39281" / "05 8192A3B4"; "add ax, 9281" / "05 8192" under 66.
 uint8_t accumulator_imm(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row&) {
-    Field text(insn.text);
-    Field hex(insn.opcode_hex);
-    text.s(alu_mnemonic(code[at])).c(' ').s(reg_name(p.operand_size, 0)).s(", ");
-    hex.hex2(code[at]).c(' ');
+    TextCursor text = TextCursor::append_to(insn.text);
+    TextCursor hex = TextCursor::append_to(insn.opcode_hex);
+    text.put(alu_mnemonic(code[at])).put_char(' ').put(reg_name(p.operand_size, 0)).put(", ");
+    hex.put_hex2(code[at]).put_char(' ');
     if (p.opsize_prefix) {
         OperandValue v = read_word_operand(code, at + 1);
-        text.hex4(v.value);
-        hex.hex4(v.stream_order);
+        text.put_hex4(v.value);
+        hex.put_hex4(v.stream_order);
+        text.finish();
+        hex.finish();
         return 3;
     }
     OperandValue v = read_dword_operand(code, at + 1);
-    text.hex8(v.value);
-    hex.hex8(v.stream_order);
+    text.put_hex8(v.value);
+    hex.put_hex8(v.stream_order);
+    text.finish();
+    hex.finish();
     return 5;
 }
 
 // "inc eax", "dec di", "push ebp", "pop esi": the register is in the opcode.
 uint8_t register_in_opcode(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row& r) {
-    Field(insn.text).s(r.name).c(' ').s(reg_name(p.operand_size, code[at] & 7));
-    Field(insn.opcode_hex).hex2(code[at]);
+    TextCursor::append_to(insn.text).put(r.name).put_char(' ').put(reg_name(p.operand_size, code[at] & 7)).finish();
+    TextCursor::append_to(insn.opcode_hex).put_hex2(code[at]).finish();
     return 1;
 }
 
 uint8_t push_imm(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row&) {
-    Field text(insn.text);
-    Field hex(insn.opcode_hex);
-    text.s("push ");
-    hex.s("68 ");
+    TextCursor text = TextCursor::append_to(insn.text);
+    TextCursor hex = TextCursor::append_to(insn.opcode_hex);
+    text.put("push ");
+    hex.put("68 ");
     if (p.opsize_prefix) {
         OperandValue v = read_word_operand(code, at + 1);
-        text.hex4(v.value);
-        hex.hex4(v.stream_order);
+        text.put_hex4(v.value);
+        hex.put_hex4(v.stream_order);
+        text.finish();
+        hex.finish();
         return 3;
     }
     OperandValue v = read_dword_operand(code, at + 1);
-    text.hex8(v.value);
-    hex.hex8(v.stream_order);
+    text.put_hex8(v.value);
+    hex.put_hex8(v.stream_order);
+    text.finish();
+    hex.finish();
     return 5;
 }
 
 // "push 7F", "push -01": the byte is shown signed.
 uint8_t push_imm8(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&, const Row&) {
     const uint8_t v = code[at + 1];
-    Field text(insn.text);
-    text.s("push ");
-    if (v < 0x80) text.hex2(v);
-    else text.c('-').hex2(0x100 - v);
-    Field(insn.opcode_hex).s("6A").hex2(v);
+    TextCursor text = TextCursor::append_to(insn.text);
+    text.put("push ");
+    if (v < 0x80) text.put_hex2(v);
+    else text.put_char('-').put_hex2(0x100 - v);
+    text.finish();
+    TextCursor::append_to(insn.opcode_hex).put("6A").put_hex2(v).finish();
     return 2;
 }
 
@@ -163,11 +124,12 @@ uint8_t push_imm8(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&,
 uint8_t io_string(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row& r) {
     const uint8_t op = code[at];
     const char* size = (op & 1) ? p.size_keyword : "Byte";
-    Field(insn.text).s(sized_name(r, p));
-    Field remark(insn.remark);
-    if (op <= 0x6D) remark.s(size).s(" ptr ES:[").s(edi_of(p)).s("], DX");
-    else remark.s("DX, ").s(size).s(" ptr DS:[").s(esi_of(p)).c(']');
-    Field(insn.opcode_hex).hex2(op);
+    TextCursor::append_to(insn.text).put(sized_name(r, p)).finish();
+    TextCursor remark = TextCursor::append_to(insn.remark);
+    if (op <= 0x6D) remark.put(size).put(" ptr ES:[").put(edi_of(p)).put("], DX");
+    else remark.put("DX, ").put(size).put(" ptr DS:[").put(esi_of(p)).put_char(']');
+    remark.finish();
+    TextCursor::append_to(insn.opcode_hex).put_hex2(op).finish();
     return 1;
 }
 
@@ -176,33 +138,35 @@ uint8_t short_jump(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&
     const uint8_t rel = code[at + 1];
     const uint32_t target = insn.address + static_cast<uint32_t>(p.prefix_count) + 2 +
                             static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(rel)));
-    Field(insn.text).s(short_jump_mnemonic(op, p.addrsize_prefix)).c(' ').hex8(target);
-    Field(insn.opcode_hex).hex2(op).hex2(rel);
+    TextCursor::append_to(insn.text).put(short_jump_mnemonic(op, p.addrsize_prefix)).put_char(' ').put_hex8(target).finish();
+    TextCursor::append_to(insn.opcode_hex).put_hex2(op).put_hex2(rel).finish();
     return 2;
 }
 
 // call/jmp far: "call 6655:44332211" / "9A 11223344 5566"; under 66 the
 // offset has 16 bits ("9A 1122 3344").
 uint8_t far_pointer(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row& r) {
-    Field text(insn.text);
-    Field hex(insn.opcode_hex);
+    TextCursor text = TextCursor::append_to(insn.text);
+    TextCursor hex = TextCursor::append_to(insn.opcode_hex);
     OperandValue offset, selector;
     uint8_t size;
-    hex.hex2(code[at]).c(' ');
+    hex.put_hex2(code[at]).put_char(' ');
     if (p.opsize_prefix) {
         offset = read_word_operand(code, at + 1);
         selector = read_word_operand(code, at + 3);
-        hex.hex4(offset.stream_order);
+        hex.put_hex4(offset.stream_order);
         size = 5;
     } else {
         offset = read_dword_operand(code, at + 1);
         selector = read_word_operand(code, at + 5);
-        hex.hex8(offset.stream_order);
+        hex.put_hex8(offset.stream_order);
         size = 7;
     }
-    hex.c(' ').hex4(selector.stream_order);
-    text.s(r.name).c(' ').hex4(selector.value).c(':').hex8(offset.value);
-    Field(insn.remark).s("Far ").s(r.name);
+    hex.put_char(' ').put_hex4(selector.stream_order);
+    text.put(r.name).put_char(' ').put_hex4(selector.value).put_char(':').put_hex8(offset.value);
+    text.finish();
+    hex.finish();
+    TextCursor::append_to(insn.remark).put("Far ").put(r.name).finish();
     return size;
 }
 
@@ -214,26 +178,28 @@ uint8_t move_offset(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes
     const bool to_memory = op & 2;
     const char* reg = wide ? reg_name(p.operand_size, 0) : "al";
     const char* size = wide ? p.size_keyword : "Byte";
-    Field text(insn.text);
-    Field hex(insn.opcode_hex);
-    text.s("mov ");
-    if (!to_memory) text.s(reg).s(", ");
-    text.s(size).s(" ptr ").s(segment_names[p.segment]).s(":[");
-    hex.hex2(op).c(' ');
+    TextCursor text = TextCursor::append_to(insn.text);
+    TextCursor hex = TextCursor::append_to(insn.opcode_hex);
+    text.put("mov ");
+    if (!to_memory) text.put(reg).put(", ");
+    text.put(size).put(" ptr ").put(segment_names[p.segment]).put(":[");
+    hex.put_hex2(op).put_char(' ');
     uint8_t length;
     if (p.addrsize_prefix) {
         OperandValue v = read_word_operand(code, at + 1);
-        text.hex4(v.value);
-        hex.hex4(v.stream_order);
+        text.put_hex4(v.value);
+        hex.put_hex4(v.stream_order);
         length = 3;
     } else {
         OperandValue v = read_dword_operand(code, at + 1);
-        text.hex8(v.value);
-        hex.hex8(v.stream_order);
+        text.put_hex8(v.value);
+        hex.put_hex8(v.stream_order);
         length = 5;
     }
-    text.c(']');
-    if (to_memory) text.s(", ").s(reg);
+    text.put_char(']');
+    if (to_memory) text.put(", ").put(reg);
+    text.finish();
+    hex.finish();
     return length;
 }
 
@@ -263,49 +229,54 @@ uint8_t string_op(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& 
         // F3 (which stands right before the opcode) makes movs/stos/lods read
         // "rep"; a "lock " before it is dropped.
         insn.text[0] = '\0';
-        Field(insn.text).s("rep ").s(s.name);
+        TextCursor::append_to(insn.text).put("rep ").put(s.name).finish();
     } else {
-        Field(insn.text).s(s.name);
+        TextCursor::append_to(insn.text).put(s.name).finish();
     }
-    Field remark(insn.remark);
+    TextCursor remark = TextCursor::append_to(insn.remark);
     switch (s.operands) {
         case kMoveOperands:
-            remark.s(size).s(" ptr ES:[").s(edi_of(p)).s("], ").s(size).s(" ptr ").s(seg).s(":[").s(esi_of(p)).c(']');
+            remark.put(size).put(" ptr ES:[").put(edi_of(p)).put("], ").put(size).put(" ptr ").put(seg).put(":[").put(esi_of(p)).put_char(']');
             break;
         case kCompareOperands:
-            remark.s(size).s(" ptr ").s(seg).s(":[").s(esi_of(p)).s("], ").s(size).s(" ptr ES:[").s(edi_of(p)).c(']');
+            remark.put(size).put(" ptr ").put(seg).put(":[").put(esi_of(p)).put("], ").put(size).put(" ptr ES:[").put(edi_of(p)).put_char(']');
             break;
         case kDestinationOnly:
-            remark.s(size).s(" ptr ES:[").s(edi_of(p)).c(']');
+            remark.put(size).put(" ptr ES:[").put(edi_of(p)).put_char(']');
             break;
         case kLoadSource:
-            remark.s(size).s(" ptr DS:[").s(esi_of(p)).c(']');
+            remark.put(size).put(" ptr DS:[").put(esi_of(p)).put_char(']');
             break;
     }
-    Field(insn.opcode_hex).hex2(op);
+    remark.finish();
+    TextCursor::append_to(insn.opcode_hex).put_hex2(op).finish();
     return 1;
 }
 
 uint8_t move_imm8(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&, const Row&) {
-    Field(insn.text).s("mov ").s(reg_name(0, code[at] & 7)).s(", ").hex2(code[at + 1]);
-    Field(insn.opcode_hex).hex2(code[at]).hex2(code[at + 1]);
+    TextCursor::append_to(insn.text).put("mov ").put(reg_name(0, code[at] & 7)).put(", ").put_hex2(code[at + 1]).finish();
+    TextCursor::append_to(insn.opcode_hex).put_hex2(code[at]).put_hex2(code[at + 1]).finish();
     return 2;
 }
 
 uint8_t move_imm(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row&) {
-    Field text(insn.text);
-    Field hex(insn.opcode_hex);
-    text.s("mov ").s(reg_name(p.operand_size, code[at] & 7)).s(", ");
-    hex.hex2(code[at]).c(' ');
+    TextCursor text = TextCursor::append_to(insn.text);
+    TextCursor hex = TextCursor::append_to(insn.opcode_hex);
+    text.put("mov ").put(reg_name(p.operand_size, code[at] & 7)).put(", ");
+    hex.put_hex2(code[at]).put_char(' ');
     if (p.opsize_prefix) {
         OperandValue v = read_word_operand(code, at + 1);
-        text.hex4(v.value);
-        hex.hex4(v.stream_order);
+        text.put_hex4(v.value);
+        hex.put_hex4(v.stream_order);
+        text.finish();
+        hex.finish();
         return 3;
     }
     OperandValue v = read_dword_operand(code, at + 1);
-    text.hex8(v.value);
-    hex.hex8(v.stream_order);
+    text.put_hex8(v.value);
+    hex.put_hex8(v.stream_order);
+    text.finish();
+    hex.finish();
     return 5;
 }
 
@@ -313,36 +284,36 @@ uint8_t move_imm(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p
 // up). The only opcodes that flag a lock prefix.
 uint8_t return_imm(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row& r) {
     OperandValue v = read_word_operand(code, at + 1);
-    Field(insn.text).s(r.name).c(' ').hex(v.value, v.value >= 0xA000 ? 5 : 4);
-    Field(insn.opcode_hex).hex2(code[at]).c(' ').hex4(v.stream_order);
-    if (p.lock_prefix) Field(insn.remark).s("<Illegal Lock Prefix>");
+    TextCursor::append_to(insn.text).put(r.name).put_char(' ').put_hex(v.value, v.value >= 0xA000 ? 5 : 4).finish();
+    TextCursor::append_to(insn.opcode_hex).put_hex2(code[at]).put_char(' ').put_hex4(v.stream_order).finish();
+    if (p.lock_prefix) TextCursor::append_to(insn.remark).put("<Illegal Lock Prefix>").finish();
     return 3;
 }
 
 uint8_t enter(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&, const Row&) {
     OperandValue v = read_word_operand(code, at + 1);
-    Field(insn.text).s("enter ").hex4(v.value).s(", ").hex2(code[at + 3]);
-    Field(insn.opcode_hex).s("C8 ").hex4(v.stream_order).c(' ').hex2(code[at + 3]);
+    TextCursor::append_to(insn.text).put("enter ").put_hex4(v.value).put(", ").put_hex2(code[at + 3]).finish();
+    TextCursor::append_to(insn.opcode_hex).put("C8 ").put_hex4(v.stream_order).put_char(' ').put_hex2(code[at + 3]).finish();
     return 4;
 }
 
 uint8_t interrupt(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&, const Row&) {
-    Field(insn.text).s("int ").hex2(code[at + 1]);
-    Field(insn.opcode_hex).s("CD ").hex2(code[at + 1]);
+    TextCursor::append_to(insn.text).put("int ").put_hex2(code[at + 1]).finish();
+    TextCursor::append_to(insn.opcode_hex).put("CD ").put_hex2(code[at + 1]).finish();
     return 2;
 }
 
 // aam/aad with their base byte: "aam 0A" / "D40A".
 uint8_t ascii_adjust(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&, const Row& r) {
-    Field(insn.text).s(r.name).c(' ').hex2(code[at + 1]);
-    Field(insn.opcode_hex).hex2(code[at]).hex2(code[at + 1]);
+    TextCursor::append_to(insn.text).put(r.name).put_char(' ').put_hex2(code[at + 1]).finish();
+    TextCursor::append_to(insn.opcode_hex).put_hex2(code[at]).put_hex2(code[at + 1]).finish();
     return 2;
 }
 
 uint8_t xlat(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row&) {
-    Field(insn.text).s("xlat");
-    Field(insn.remark).s("Byte ptr ").s(segment_names[p.segment]).s(":[").s(ebx_of(p)).s("+al]");
-    Field(insn.opcode_hex).hex2(code[at]);
+    TextCursor::append_to(insn.text).put("xlat").finish();
+    TextCursor::append_to(insn.remark).put("Byte ptr ").put(segment_names[p.segment]).put(":[").put(ebx_of(p)).put("+al]").finish();
+    TextCursor::append_to(insn.opcode_hex).put_hex2(code[at]).finish();
     return 1;
 }
 
@@ -350,11 +321,12 @@ uint8_t xlat(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, co
 uint8_t port_imm8(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row&) {
     const uint8_t op = code[at];
     const char* acc = (op & 1) ? reg_name(p.operand_size, 0) : "al";
-    Field text(insn.text);
-    if (op & 2) text.s("out ").hex2(code[at + 1]).s(", ").s(acc);
-    else text.s("in ").s(acc).s(", ").hex2(code[at + 1]);
-    Field(insn.opcode_hex).hex2(op).hex2(code[at + 1]);
-    Field(insn.remark).s("I/O Instruction");
+    TextCursor text = TextCursor::append_to(insn.text);
+    if (op & 2) text.put("out ").put_hex2(code[at + 1]).put(", ").put(acc);
+    else text.put("in ").put(acc).put(", ").put_hex2(code[at + 1]);
+    text.finish();
+    TextCursor::append_to(insn.opcode_hex).put_hex2(op).put_hex2(code[at + 1]).finish();
+    TextCursor::append_to(insn.remark).put("I/O Instruction").finish();
     return 2;
 }
 
@@ -362,20 +334,24 @@ uint8_t port_imm8(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& 
 // processor, the new instruction pointer keeps only its low 16 bits:
 // target = (address + prefixes + 3 + rel16) mod 2^16.
 uint8_t near_transfer(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row& r) {
-    Field text(insn.text);
-    Field hex(insn.opcode_hex);
-    hex.hex2(code[at]).c(' ');
-    text.s(r.name).c(' ');
+    TextCursor text = TextCursor::append_to(insn.text);
+    TextCursor hex = TextCursor::append_to(insn.opcode_hex);
+    hex.put_hex2(code[at]).put_char(' ');
+    text.put(r.name).put_char(' ');
     const uint32_t next = insn.address + static_cast<uint32_t>(p.prefix_count);
     if (p.opsize_prefix) {
         OperandValue v = read_word_operand(code, at + 1);
-        text.hex8((next + 3 + v.value) & 0xFFFF);
-        hex.hex4(v.stream_order);
+        text.put_hex8((next + 3 + v.value) & 0xFFFF);
+        hex.put_hex4(v.stream_order);
+        text.finish();
+        hex.finish();
         return 3;
     }
     OperandValue v = read_dword_operand(code, at + 1);
-    text.hex8(next + 5 + v.value);
-    hex.hex8(v.stream_order);
+    text.put_hex8(next + 5 + v.value);
+    hex.put_hex8(v.stream_order);
+    text.finish();
+    hex.finish();
     return 5;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Bounded, allocation-free appends into the fixed text fields of a
-// DecodedInstruction. Every call keeps the field NUL-terminated and never
-// writes past it; text that does not fit is cut. These are the decoder's hot
-// path, so the hex writers are hand-rolled instead of going through snprintf.
+// DecodedInstruction. Nothing here writes past a field; text that does not
+// fit is cut. These are the decoder's hot path, so the hex writers are
+// hand-rolled instead of going through snprintf.
 
 #include <cstdarg>
 #include <cstddef>
@@ -13,6 +13,22 @@
 namespace text_out {
 
 inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// "00".."FF" by byte value: a byte takes one two-character copy instead of
+// two shifts, masks and lookups.
+struct HexPairs {
+    char pair[256][2] = {};
+    constexpr HexPairs() {
+        for (int v = 0; v < 256; ++v) {
+            pair[v][0] = kHexDigits[v >> 4];
+            pair[v][1] = kHexDigits[v & 0xF];
+        }
+    }
+};
+inline constexpr HexPairs kHexPairs;
+
+// The free functions below keep the field NUL-terminated after every call;
+// they cost a strlen each, so runs of appends go through TextCursor instead.
 
 template <size_t N>
 inline void put(char (&dst)[N], const char* s) {
@@ -59,3 +75,68 @@ inline void putf(char (&dst)[N], const char* fmt, ...) {
 }
 
 }  // namespace text_out
+
+// Appends to a fixed text field through a moving pointer, so that a run of
+// appends costs one strlen instead of one per piece. Never writes past the
+// field; text that does not fit is cut. finish() writes the terminating NUL
+// and must be called before the field is read or appended to otherwise.
+// Every writer returns the cursor, so a short piece of text reads as one
+// chain.
+class TextCursor {
+public:
+    template <size_t N>
+    static TextCursor append_to(char (&field)[N]) {
+        return TextCursor(field + std::strlen(field), field + N - 1);
+    }
+    template <size_t N>
+    static TextCursor replace(char (&field)[N]) {
+        return TextCursor(field, field + N - 1);
+    }
+
+    TextCursor& put(const char* s) {
+        // Locals: a char store could alias the members, which would force a
+        // reload of both for every character.
+        char* p = p_;
+        char* const end = end_;
+        while (*s != '\0' && p < end) *p++ = *s++;
+        p_ = p;
+        return *this;
+    }
+    TextCursor& put_char(char c) {
+        if (p_ < end_) *p_++ = c;
+        return *this;
+    }
+    // `digits` upper-case hex digits of v, most significant first.
+    TextCursor& put_hex(uint32_t v, int digits) {
+        char* p = p_;
+        char* const end = end_;
+        for (int shift = (digits - 1) * 4; shift >= 0 && p < end; shift -= 4) *p++ = text_out::kHexDigits[(v >> shift) & 0xF];
+        p_ = p;
+        return *this;
+    }
+    TextCursor& put_hex2(uint32_t v) {
+        if (end_ - p_ < 2) return put_hex(v & 0xFF, 2);
+        std::memcpy(p_, text_out::kHexPairs.pair[v & 0xFF], 2);
+        p_ += 2;
+        return *this;
+    }
+    TextCursor& put_hex4(uint32_t v) { return put_hex2(v >> 8).put_hex2(v); }
+    TextCursor& put_hex8(uint32_t v) { return put_hex2(v >> 24).put_hex2(v >> 16).put_hex2(v >> 8).put_hex2(v); }
+    // Two hex digits per byte, in the order the bytes stand in the code.
+    TextCursor& put_bytes(const uint8_t* bytes, int count) {
+        for (int i = 0; i < count; ++i) put_hex2(bytes[i]);
+        return *this;
+    }
+    // A signed byte: "-" and the magnitude for bit 7 set, else `plus` (which
+    // may be "" or "+") and the byte.
+    TextCursor& put_signed8(uint8_t b, const char* plus) {
+        if (b & 0x80) return put_char('-').put_hex2(0x100u - b);
+        return put(plus).put_hex2(b);
+    }
+    void finish() { *p_ = '\0'; }
+
+private:
+    TextCursor(char* p, char* end) : p_(p), end_(end) {}
+    char* p_;
+    char* end_;
+};
