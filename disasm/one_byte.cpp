@@ -32,6 +32,45 @@ inline const char* sized_name(const Row& r, const Prefixes& p) {
     return p.opsize_prefix && r.name16 ? r.name16 : r.name;
 }
 
+// A word (under the operand- or address-size prefix, as the caller says) or
+// a dword operand at code[at].
+inline OperandValue read_sized_operand(const uint8_t* code, uint32_t at, bool word) {
+    return word ? read_word_operand(code, at) : read_dword_operand(code, at);
+}
+
+// Four hex digits for a word, eight for a dword.
+inline TextCursor& put_sized_hex(TextCursor& field, uint32_t v, bool word) {
+    return word ? field.put_hex4(v) : field.put_hex8(v);
+}
+
+// "<name> <register>, <byte>" or, without a register, "<name> <byte>", with
+// the opcode and the byte in the hex.
+uint8_t byte_immediate_form(Insn& insn, const uint8_t* code, uint32_t at, const char* name, const char* reg) {
+    TextCursor text = TextCursor::append_to(insn.text);
+    text.put(name).put_char(' ');
+    if (reg != nullptr) text.put(reg).put(", ");
+    text.put_hex2(code[at + 1]).finish();
+    TextCursor::append_to(insn.opcode_hex).put_hex2(code[at]).put_hex2(code[at + 1]).finish();
+    return 2;
+}
+
+// "<name> <register>, <immediate>" or, without a register, "<name>
+// <immediate>", with the opcode, a blank and the immediate in the hex. The
+// immediate has the operand size; returns the opcode size.
+uint8_t immediate_form(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const char* name,
+                       const char* reg) {
+    const bool word = p.opsize_prefix;
+    const OperandValue v = read_sized_operand(code, at + 1, word);
+    TextCursor text = TextCursor::append_to(insn.text);
+    text.put(name).put_char(' ');
+    if (reg != nullptr) text.put(reg).put(", ");
+    put_sized_hex(text, v.value, word).finish();
+    TextCursor hex = TextCursor::append_to(insn.opcode_hex);
+    hex.put_hex2(code[at]).put_char(' ');
+    put_sized_hex(hex, v.stream_order, word).finish();
+    return word ? 3 : 5;
+}
+
 // -- forms -----------------------------------------------------------------
 
 // A complete instruction of one byte: "push es", "pushad"/"pushaw", "in eax, dx".
@@ -52,31 +91,12 @@ uint8_t undefined(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&,
 
 // "add al, 81" / "0481"; also test (A8) and in (E4).
 uint8_t accumulator_imm8(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&, const Row&) {
-    TextCursor::append_to(insn.text).put(alu_mnemonic(code[at])).put(" al, ").put_hex2(code[at + 1]).finish();
-    TextCursor::append_to(insn.opcode_hex).put_hex2(code[at]).put_hex2(code[at + 1]).finish();
-    return 2;
+    return byte_immediate_form(insn, code, at, alu_mnemonic(code[at]), "al");
 }
 
 // "add eax, B4A39281" / "05 8192A3B4"; "add ax, 9281" / "05 8192" under 66.
 uint8_t accumulator_imm(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row&) {
-    TextCursor text = TextCursor::append_to(insn.text);
-    TextCursor hex = TextCursor::append_to(insn.opcode_hex);
-    text.put(alu_mnemonic(code[at])).put_char(' ').put(reg_name(p.operand_size, 0)).put(", ");
-    hex.put_hex2(code[at]).put_char(' ');
-    if (p.opsize_prefix) {
-        OperandValue v = read_word_operand(code, at + 1);
-        text.put_hex4(v.value);
-        hex.put_hex4(v.stream_order);
-        text.finish();
-        hex.finish();
-        return 3;
-    }
-    OperandValue v = read_dword_operand(code, at + 1);
-    text.put_hex8(v.value);
-    hex.put_hex8(v.stream_order);
-    text.finish();
-    hex.finish();
-    return 5;
+    return immediate_form(insn, code, at, p, alu_mnemonic(code[at]), reg_name(p.operand_size, 0));
 }
 
 // "inc eax", "dec di", "push ebp", "pop esi": the register is in the opcode.
@@ -87,24 +107,7 @@ uint8_t register_in_opcode(Insn& insn, const uint8_t* code, uint32_t at, const P
 }
 
 uint8_t push_imm(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row&) {
-    TextCursor text = TextCursor::append_to(insn.text);
-    TextCursor hex = TextCursor::append_to(insn.opcode_hex);
-    text.put("push ");
-    hex.put("68 ");
-    if (p.opsize_prefix) {
-        OperandValue v = read_word_operand(code, at + 1);
-        text.put_hex4(v.value);
-        hex.put_hex4(v.stream_order);
-        text.finish();
-        hex.finish();
-        return 3;
-    }
-    OperandValue v = read_dword_operand(code, at + 1);
-    text.put_hex8(v.value);
-    hex.put_hex8(v.stream_order);
-    text.finish();
-    hex.finish();
-    return 5;
+    return immediate_form(insn, code, at, p, "push", nullptr);
 }
 
 // "push 7F", "push -01": the byte is shown signed.
@@ -146,28 +149,15 @@ uint8_t short_jump(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&
 // call/jmp far: "call 6655:44332211" / "9A 11223344 5566"; under 66 the
 // offset has 16 bits ("9A 1122 3344").
 uint8_t far_pointer(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row& r) {
-    TextCursor text = TextCursor::append_to(insn.text);
+    const bool word = p.opsize_prefix;
+    const OperandValue offset = read_sized_operand(code, at + 1, word);
+    const OperandValue selector = read_word_operand(code, at + (word ? 3 : 5));
     TextCursor hex = TextCursor::append_to(insn.opcode_hex);
-    OperandValue offset, selector;
-    uint8_t size;
     hex.put_hex2(code[at]).put_char(' ');
-    if (p.opsize_prefix) {
-        offset = read_word_operand(code, at + 1);
-        selector = read_word_operand(code, at + 3);
-        hex.put_hex4(offset.stream_order);
-        size = 5;
-    } else {
-        offset = read_dword_operand(code, at + 1);
-        selector = read_word_operand(code, at + 5);
-        hex.put_hex8(offset.stream_order);
-        size = 7;
-    }
-    hex.put_char(' ').put_hex4(selector.stream_order);
-    text.put(r.name).put_char(' ').put_hex4(selector.value).put_char(':').put_hex8(offset.value);
-    text.finish();
-    hex.finish();
+    put_sized_hex(hex, offset.stream_order, word).put_char(' ').put_hex4(selector.stream_order).finish();
+    TextCursor::append_to(insn.text).put(r.name).put_char(' ').put_hex4(selector.value).put_char(':').put_hex8(offset.value).finish();
     TextCursor::append_to(insn.remark).put("Far ").put(r.name).finish();
-    return size;
+    return word ? 5 : 7;
 }
 
 // mov with a direct offset, A0..A3: "mov al, Byte ptr DS:[00332211]"; the
@@ -176,31 +166,21 @@ uint8_t move_offset(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes
     const uint8_t op = code[at];
     const bool wide = op & 1;
     const bool to_memory = op & 2;
+    const bool word = p.addrsize_prefix;
     const char* reg = wide ? reg_name(p.operand_size, 0) : "al";
     const char* size = wide ? p.size_keyword : "Byte";
+    const OperandValue v = read_sized_operand(code, at + 1, word);
     TextCursor text = TextCursor::append_to(insn.text);
-    TextCursor hex = TextCursor::append_to(insn.opcode_hex);
     text.put("mov ");
     if (!to_memory) text.put(reg).put(", ");
     text.put(size).put(" ptr ").put(segment_names[p.segment]).put(":[");
-    hex.put_hex2(op).put_char(' ');
-    uint8_t length;
-    if (p.addrsize_prefix) {
-        OperandValue v = read_word_operand(code, at + 1);
-        text.put_hex4(v.value);
-        hex.put_hex4(v.stream_order);
-        length = 3;
-    } else {
-        OperandValue v = read_dword_operand(code, at + 1);
-        text.put_hex8(v.value);
-        hex.put_hex8(v.stream_order);
-        length = 5;
-    }
-    text.put_char(']');
+    put_sized_hex(text, v.value, word).put_char(']');
     if (to_memory) text.put(", ").put(reg);
     text.finish();
-    hex.finish();
-    return length;
+    TextCursor hex = TextCursor::append_to(insn.opcode_hex);
+    hex.put_hex2(op).put_char(' ');
+    put_sized_hex(hex, v.stream_order, word).finish();
+    return word ? 3 : 5;
 }
 
 // The string instructions: the bare mnemonic in the text, the operands in the
@@ -254,30 +234,11 @@ uint8_t string_op(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& 
 }
 
 uint8_t move_imm8(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&, const Row&) {
-    TextCursor::append_to(insn.text).put("mov ").put(reg_name(0, code[at] & 7)).put(", ").put_hex2(code[at + 1]).finish();
-    TextCursor::append_to(insn.opcode_hex).put_hex2(code[at]).put_hex2(code[at + 1]).finish();
-    return 2;
+    return byte_immediate_form(insn, code, at, "mov", reg_name(0, code[at] & 7));
 }
 
 uint8_t move_imm(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row&) {
-    TextCursor text = TextCursor::append_to(insn.text);
-    TextCursor hex = TextCursor::append_to(insn.opcode_hex);
-    text.put("mov ").put(reg_name(p.operand_size, code[at] & 7)).put(", ");
-    hex.put_hex2(code[at]).put_char(' ');
-    if (p.opsize_prefix) {
-        OperandValue v = read_word_operand(code, at + 1);
-        text.put_hex4(v.value);
-        hex.put_hex4(v.stream_order);
-        text.finish();
-        hex.finish();
-        return 3;
-    }
-    OperandValue v = read_dword_operand(code, at + 1);
-    text.put_hex8(v.value);
-    hex.put_hex8(v.stream_order);
-    text.finish();
-    hex.finish();
-    return 5;
+    return immediate_form(insn, code, at, p, "mov", reg_name(p.operand_size, code[at] & 7));
 }
 
 // ret/retf with an immediate: "ret 0004", "ret 0A000" (five digits from A000
@@ -305,9 +266,7 @@ uint8_t interrupt(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&,
 
 // aam/aad with their base byte: "aam 0A" / "D40A".
 uint8_t ascii_adjust(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&, const Row& r) {
-    TextCursor::append_to(insn.text).put(r.name).put_char(' ').put_hex2(code[at + 1]).finish();
-    TextCursor::append_to(insn.opcode_hex).put_hex2(code[at]).put_hex2(code[at + 1]).finish();
-    return 2;
+    return byte_immediate_form(insn, code, at, r.name, nullptr);
 }
 
 uint8_t xlat(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row&) {
@@ -334,25 +293,15 @@ uint8_t port_imm8(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& 
 // processor, the new instruction pointer keeps only its low 16 bits:
 // target = (address + prefixes + 3 + rel16) mod 2^16.
 uint8_t near_transfer(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row& r) {
-    TextCursor text = TextCursor::append_to(insn.text);
+    const bool word = p.opsize_prefix;
+    const uint8_t size = word ? 3 : 5;
+    const OperandValue v = read_sized_operand(code, at + 1, word);
+    const uint32_t target = insn.address + static_cast<uint32_t>(p.prefix_count) + size + v.value;
+    TextCursor::append_to(insn.text).put(r.name).put_char(' ').put_hex8(word ? target & 0xFFFF : target).finish();
     TextCursor hex = TextCursor::append_to(insn.opcode_hex);
     hex.put_hex2(code[at]).put_char(' ');
-    text.put(r.name).put_char(' ');
-    const uint32_t next = insn.address + static_cast<uint32_t>(p.prefix_count);
-    if (p.opsize_prefix) {
-        OperandValue v = read_word_operand(code, at + 1);
-        text.put_hex8((next + 3 + v.value) & 0xFFFF);
-        hex.put_hex4(v.stream_order);
-        text.finish();
-        hex.finish();
-        return 3;
-    }
-    OperandValue v = read_dword_operand(code, at + 1);
-    text.put_hex8(next + 5 + v.value);
-    hex.put_hex8(v.stream_order);
-    text.finish();
-    hex.finish();
-    return 5;
+    put_sized_hex(hex, v.stream_order, word).finish();
+    return size;
 }
 
 // -- the map -----------------------------------------------------------------
