@@ -1,20 +1,7 @@
 #!/usr/bin/env bash
 # korvane-cli disasm: listings from hex and from a file, the line styles, the
 # byte range, and the exit codes of bad input (1) and bad usage (2).
-set -u
-cli=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-
-check() {  # check NAME EXPECTED ACTUAL
-    if [[ "$2" != "$3" ]]; then
-        echo "FAIL $1"
-        echo "  expected: $(printf '%q' "$2")"
-        echo "  actual:   $(printf '%q' "$3")"
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
 expect_exit() {  # expect_exit NAME CODE STDERR-SUBSTRING ARGS...
     local name=$1 code=$2 needle=$3

@@ -1,20 +1,7 @@
 #!/usr/bin/env bash
 # korvane-cli pdfcheck and pdfscan: rows and their order, the three formats with their quoting
 # and escapes, a missing file's row and exit code, and a folder that is not one.
-set -u
-cli=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-
-check() {  # check NAME EXPECTED ACTUAL
-    if [[ "$2" != "$3" ]]; then
-        echo "FAIL $1"
-        echo "  expected: $(printf '%q' "$2")"
-        echo "  actual:   $(printf '%q' "$3")"
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
 tree=$tmp/tree
 mkdir -p "$tree/sub"
