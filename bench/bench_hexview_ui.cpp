@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
+#include "bench/bench_support.h"
 #include "hexview/ui/CHexView.h"
 
 namespace {
@@ -103,17 +105,15 @@ BENCHMARK(BM_SetDataAdopt1GiB)->Unit(benchmark::kMicrosecond)->Iterations(5);
 // Reading a 1 GiB file (from the page cache) into a fresh block, alone and
 // followed by handing it to the view and painting the first page: the view's
 // share of a load is the difference.
-const char* big_file() {
-  static const char* path = [] {
-    static const char* name = "/tmp/korvane_bench_hexview_1GiB.bin";
-    std::FILE* f = std::fopen(name, "wb");
-    if (!f) return static_cast<const char*>(nullptr);
+constexpr const char* kBigFileName = "/tmp/korvane_bench_hexview_1GiB.bin";
+
+const std::string& big_file() {
+  static const std::string path = bench_support::file_of_size(kBigFileName, kGiB, [](std::FILE* f) {
     std::unique_ptr<uint8_t[]> chunk = make_block(64 << 20);
     bool ok = true;
     for (int i = 0; i < 16 && ok; ++i) ok = std::fwrite(chunk.get(), 1, 64 << 20, f) == (64u << 20);
-    ok = std::fclose(f) == 0 && ok;
-    return ok ? name : static_cast<const char*>(nullptr);
-  }();
+    return ok;
+  });
   return path;
 }
 
@@ -127,22 +127,22 @@ std::unique_ptr<uint8_t[]> read_whole(const char* path, int64_t n) {
 }
 
 void BM_ReadFile1GiB(benchmark::State& state) {
-  const char* path = big_file();
-  if (!path) return state.SkipWithError("cannot write the test file");
+  const std::string& path = big_file();
+  if (path.empty()) return state.SkipWithError("cannot write the test file");
   std::unique_ptr<uint8_t[]> block;
   for (auto _ : state) {
     state.PauseTiming();
     block.reset();  // released outside the timing, as in the view's run below
     state.ResumeTiming();
-    block = read_whole(path, kGiB);
+    block = read_whole(path.c_str(), kGiB);
     benchmark::DoNotOptimize(block.get());
   }
 }
 BENCHMARK(BM_ReadFile1GiB)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ReadAdoptPaint1GiB(benchmark::State& state) {
-  const char* path = big_file();
-  if (!path) return state.SkipWithError("cannot write the test file");
+  const std::string& path = big_file();
+  if (path.empty()) return state.SkipWithError("cannot write the test file");
   CHexView view;
   view.resize(720, 560);
   view.show();
@@ -151,7 +151,7 @@ void BM_ReadAdoptPaint1GiB(benchmark::State& state) {
     state.PauseTiming();
     view.SetData(nullptr, 0);  // the previous load's block goes outside the timing
     state.ResumeTiming();
-    view.SetData(read_whole(path, kGiB), static_cast<int32_t>(kGiB));
+    view.SetData(read_whole(path.c_str(), kGiB), static_cast<int32_t>(kGiB));
     view.viewport()->repaint();
   }
 }
@@ -160,12 +160,7 @@ BENCHMARK(BM_ReadAdoptPaint1GiB)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::remove("/tmp/korvane_bench_hexview_1GiB.bin");
-  return 0;
+  const int status = bench_support::run_in_qapplication(argc, argv);
+  std::remove(kBigFileName);
+  return status;
 }

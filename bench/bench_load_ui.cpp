@@ -19,12 +19,12 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "app/ui/CMainDialog.h"
+#include "bench/bench_support.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -33,40 +33,23 @@ constexpr std::size_t kFileSize = std::size_t{1} << 30;
 
 std::string BenchFile() {
     if (const char* p = std::getenv("KORVANE_BENCH_FILE")) return p;
-    const std::string path = "/tmp/korvane_bench_1gib.bin";
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && static_cast<std::size_t>(st.st_size) == kFileSize) return path;
-    std::vector<std::uint8_t> block(std::size_t{1} << 20);
-    std::uint32_t x = 0x12345678;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    for (std::size_t done = 0; f && done < kFileSize; done += block.size()) {
-        for (auto& b : block) {
-            x = x * 1664525u + 1013904223u;
-            b = static_cast<std::uint8_t>(x >> 24);
+    return bench_support::file_of_size("/tmp/korvane_bench_1gib.bin", kFileSize, [](std::FILE* f) {
+        std::vector<std::uint8_t> block(std::size_t{1} << 20);
+        std::uint32_t x = 0x12345678;
+        for (std::size_t done = 0; done < kFileSize; done += block.size()) {
+            for (auto& b : block) {
+                x = x * 1664525u + 1013904223u;
+                b = static_cast<std::uint8_t>(x >> 24);
+            }
+            if (std::fwrite(block.data(), 1, block.size(), f) != block.size()) return false;
         }
-        std::fwrite(block.data(), 1, block.size(), f);
-    }
-    if (f) std::fclose(f);
-    return path;
+        return true;
+    });
 }
 
-long StatusKiB(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0) return std::stol(line.substr(n + 1));
-    return -1;
-}
-
-void ResetPeak() {
-    // Writing 5 to clear_refs resets VmHWM to the current resident size.
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double MiB(long kib) {
-    return static_cast<double>(kib) / 1024.0;
-}
+using bench_support::mib;
+using bench_support::reset_peak_memory;
+using bench_support::status_kib;
 
 struct Window {
     CMainDialog dlg;
@@ -91,12 +74,7 @@ void BM_PlainRead(benchmark::State& state) {
         struct stat st {};
         ::fstat(fd, &st);
         std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[static_cast<std::size_t>(st.st_size)]);
-        std::size_t total = 0;
-        while (total < static_cast<std::size_t>(st.st_size)) {
-            const ssize_t n = ::read(fd, buf.get() + total, static_cast<std::size_t>(st.st_size) - total);
-            if (n <= 0) break;
-            total += static_cast<std::size_t>(n);
-        }
+        const std::size_t total = bench_support::read_fully(fd, buf.get(), static_cast<std::size_t>(st.st_size));
         ::close(fd);
         benchmark::DoNotOptimize(buf.get());
         if (total != kFileSize) state.SkipWithError("short read");
@@ -136,15 +114,15 @@ void BM_LoadPeakMemory(benchmark::State& state) {
     double first_peak = 0, first_after = 0, reload_peak = 0, reload_after = 0, base = 0;
     for (auto _ : state) {
         w.dlg.HexView().SetData(nullptr, 0);
-        base = MiB(StatusKiB("VmRSS:"));
-        ResetPeak();
+        base = mib(status_kib("VmRSS:"));
+        reset_peak_memory();
         w.Load(path);
-        first_peak = MiB(StatusKiB("VmHWM:")) - base;
-        first_after = MiB(StatusKiB("VmRSS:")) - base;
-        ResetPeak();
+        first_peak = mib(status_kib("VmHWM:")) - base;
+        first_after = mib(status_kib("VmRSS:")) - base;
+        reset_peak_memory();
         w.Load(path);  // over a view that holds the first load
-        reload_peak = MiB(StatusKiB("VmHWM:")) - base;
-        reload_after = MiB(StatusKiB("VmRSS:")) - base;
+        reload_peak = mib(status_kib("VmHWM:")) - base;
+        reload_after = mib(status_kib("VmRSS:")) - base;
     }
     state.counters["file_MiB"] = static_cast<double>(kFileSize >> 20);
     state.counters["base_MiB"] = base;
@@ -161,12 +139,4 @@ BENCHMARK(BM_LoadAndPaintFirstPage)->Unit(benchmark::kMillisecond)->MinTime(2.0)
 BENCHMARK(BM_PaintFirstPage)->Arg(1 << 10)->Arg(1 << 30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_support::run_in_qapplication(argc, argv); }

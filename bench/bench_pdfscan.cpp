@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "pdfscan/file_buffer.h"
 #include "pdfscan/pdf_folder_walk.h"
 #include "pdfscan/pdf_patterns.h"
@@ -51,23 +52,17 @@ std::string sample_block(std::mt19937& rng) {
 }
 
 const std::string& big_file() {
-    static const std::string path = [] {
-        fs::create_directories(kRoot);
-        const fs::path p = kRoot / "big.pdf";
-        std::error_code ec;
-        if (fs::file_size(p, ec) != kBigSize) {
-            std::mt19937 rng(7);
-            const std::string block = sample_block(rng);
-            std::ofstream out(p, std::ios::binary | std::ios::trunc);
-            out << "%PDF-1.7\n";
-            for (std::size_t written = 9; written < kBigSize;) {
-                const std::size_t n = std::min(block.size(), kBigSize - written);
-                out.write(block.data(), static_cast<std::streamsize>(n));
-                written += n;
-            }
+    static const std::string path = bench_support::file_of_size((kRoot / "big.pdf").string(), kBigSize, [](std::FILE* f) {
+        std::mt19937 rng(7);
+        const std::string block = sample_block(rng);
+        bool ok = std::fputs("%PDF-1.7\n", f) >= 0;
+        for (std::size_t written = 9; ok && written < kBigSize;) {
+            const std::size_t n = std::min(block.size(), kBigSize - written);
+            ok = std::fwrite(block.data(), 1, n, f) == n;
+            written += n;
         }
-        return p.string();
-    }();
+        return ok;
+    });
     return path;
 }
 
@@ -89,12 +84,7 @@ bool plain_read(const std::string& path, bool loader_block = false) {
         heap.reset(new unsigned char[size]);
         buffer = heap.get();
     }
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(fd, buffer + done, size - done);
-        if (got <= 0) break;
-        done += static_cast<std::size_t>(got);
-    }
+    const std::size_t done = bench_support::read_fully(fd, buffer, size);
     ::close(fd);
     benchmark::DoNotOptimize(buffer);
     return done == size;
@@ -129,12 +119,7 @@ void BM_PlainReadReusedBuffer1GiB(benchmark::State& state) {
     std::memset(buffer.get(), 0, kBigSize);
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY);
-        std::size_t done = 0;
-        while (done < kBigSize) {
-            const ssize_t got = ::read(fd, buffer.get() + done, kBigSize - done);
-            if (got <= 0) break;
-            done += static_cast<std::size_t>(got);
-        }
+        bench_support::read_fully(fd, buffer.get(), kBigSize);
         ::close(fd);
         benchmark::DoNotOptimize(buffer.get());
     }

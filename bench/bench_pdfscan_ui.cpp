@@ -8,6 +8,7 @@
 #include <QTreeView>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "pdfscan/ui/PdfScanListModel.h"
 
 namespace {
@@ -47,12 +48,4 @@ BENCHMARK(BM_AddBatchOnTop)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kM
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_support::run_in_qapplication(argc, argv); }
