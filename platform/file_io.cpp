@@ -102,20 +102,6 @@ WriteStatus write_file_atomic(const std::string& path, const std::uint8_t* data,
     return ok ? WriteStatus::ok : WriteStatus::write_failed;
 }
 
-MappedFile::MappedFile(MappedFile&& other) noexcept { *this = std::move(other); }
-
-MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        std::swap(m_data, other.m_data);
-        std::swap(m_size, other.m_size);
-        std::swap(m_handle, other.m_handle);
-    }
-    return *this;
-}
-
-MappedFile::~MappedFile() { close(); }
-
 bool MappedFile::open(const std::string& path) {
     close();
     HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -274,24 +260,6 @@ WriteStatus write_file_atomic(const std::string& path, const std::uint8_t* data,
     return WriteStatus::ok;
 }
 
-MappedFile::MappedFile(MappedFile&& other) noexcept {
-    *this = std::move(other);
-}
-
-MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        std::swap(m_data, other.m_data);
-        std::swap(m_size, other.m_size);
-        std::swap(m_handle, other.m_handle);
-    }
-    return *this;
-}
-
-MappedFile::~MappedFile() {
-    close();
-}
-
 bool MappedFile::open(const std::string& path) {
     close();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -319,5 +287,21 @@ void MappedFile::close() {
 }
 
 #endif
+
+// Moving and destroying a mapping are the same on every system: only open()
+// and close() talk to the OS.
+MappedFile::MappedFile(MappedFile&& other) noexcept { *this = std::move(other); }
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_handle, other.m_handle);
+    }
+    return *this;
+}
+
+MappedFile::~MappedFile() { close(); }
 
 }  // namespace korvane
