@@ -121,8 +121,11 @@ inline void end_prefix_entry(DecodedInstruction& insn, uint32_t start, uint32_t 
 }
 
 // Decodes the instruction at code[index]; code holds at least kDecodeWindow
-// readable bytes from there.
-void decode_in_window(DecodedInstruction& insn, const uint8_t* code, uint32_t& index) {
+// readable bytes from there. `looked_at` receives the furthest position the
+// prefix stage inspected to decide where the entry ends (the repeat prefix
+// looks ahead at its follower), so a caller decoding from a padded copy can
+// tell a decision taken on padding.
+void decode_in_window(DecodedInstruction& insn, const uint8_t* code, uint32_t& index, uint32_t& looked_at) {
     PrefixState p;
     const uint32_t start = index;
     uint32_t first_segment_pos = 0;
@@ -170,6 +173,7 @@ void decode_in_window(DecodedInstruction& insn, const uint8_t* code, uint32_t& i
             case kRepeat: {
                 put_prefix_hex(insn, b);
                 const uint8_t next = code[index + 1];
+                looked_at = next == 0x0F ? index + 2 : index + 1;
                 if (kRepeatFollowers.string_opcode[next] ||
                     (next == 0x0F && kRepeatFollowers.scalar_0f[code[index + 2]])) {
                     p.rep_prefix = true;
@@ -243,15 +247,19 @@ dispatch:
 void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length, uint32_t& index) {
     if (index >= length) return;  // nothing to decode; the record stays as reset
     const uint32_t remaining = length - index;
+    uint32_t looked_at = 0;
     if (remaining >= kDecodeWindow) {
-        decode_in_window(insn, code, index);
+        decode_in_window(insn, code, index, looked_at);
         return;
     }
     uint8_t window[kDecodeWindow] = {};
     std::memcpy(window, code + index, remaining);
     uint32_t local = 0;
-    decode_in_window(insn, window, local);
-    if (local < remaining) {
+    decode_in_window(insn, window, local, looked_at);
+    // Kept only when neither the instruction nor the repeat prefix's look at
+    // its follower reached into the padding: "F3 0F" at the very end is cut
+    // off, not a misplaced repeat prefix judged on a byte that is not there.
+    if (local < remaining && looked_at < remaining) {
         index += local;
         return;
     }

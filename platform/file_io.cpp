@@ -169,8 +169,11 @@ std::string folder_of(const std::string& path) {
 }
 
 WriteStatus write_in_place(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // Non-blocking open: a FIFO without a reader fails at once instead of hanging the caller.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return WriteStatus::open_failed;
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);  // the write itself may wait as usual
     bool ok = write_all(fd, data, size) && flush_to_disk(fd);
     ok = (::close(fd) == 0) && ok;
     return ok ? WriteStatus::ok : WriteStatus::write_failed;
@@ -181,11 +184,17 @@ WriteStatus write_in_place(const std::string& path, const std::uint8_t* data, st
 ReadResult read_whole_file(const std::string& path, std::uint64_t max_size, OpenMode mode) {
     ReadResult r;
     if (path.empty()) return r;
-    int flags = O_RDONLY | O_CLOEXEC;
+    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer and hang the
+    // caller; the flag does nothing for the regular files that are read below.
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
     if (mode == OpenMode::create_if_missing) flags |= O_CREAT;
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return r;
     struct stat st {};
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        ::close(fd);  // a FIFO, socket or device has no whole content to read: it cannot be opened as a file
+        return r;
+    }
     if (::fstat(fd, &st) != 0 || st.st_size < 0) {
         r.status = ReadStatus::read_failed;
     } else if (static_cast<std::uint64_t>(st.st_size) > max_size) {
@@ -232,19 +241,22 @@ WriteStatus write_file_atomic(const std::string& path, const std::uint8_t* data,
     }
 
     const std::string folder = folder_of(target);
-    const std::string name = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-    std::string temp = folder + "/." + name + ".korvane-XXXXXX";
+    // A short name of our own: a name built from the target's could pass the 255-byte limit of a
+    // file name when the target's own name is long (80 Chinese characters are 240 bytes).
+    std::string temp = folder + "/.korvane-save-XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return WriteStatus::open_failed;
 
-    bool ok = true;
+    // Owner and mode are carried over where the file system allows it (FAT, for one, refuses
+    // chmod). When it does not, the temporary file keeps mkstemp's owner-only 0600 and the save
+    // goes on: the bytes matter more than the mode bits.
     if (exists) {
         if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* another owner is kept only where allowed */ }
-        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+        if (::fchmod(fd, st.st_mode & 07777) != 0) { /* stays 0600 */ }
     } else {
-        ok = ::fchmod(fd, 0666 & ~current_umask()) == 0;
+        if (::fchmod(fd, 0666 & ~current_umask()) != 0) { /* stays 0600 */ }
     }
-    ok = ok && write_all(fd, data, size) && ::fsync(fd) == 0;
+    bool ok = write_all(fd, data, size) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {

@@ -8,7 +8,10 @@ QFont DialogFont(const char* face, int points) {
     QStringList families;
     if (!name.isEmpty()) families << name;
     if (name == QStringLiteral("宋体") || name == QStringLiteral("SimSun") || name.isEmpty()) {
-        families << QStringLiteral("SimSun") << QStringLiteral("WenQuanYi Zen Hei")
+        // After SimSun, fonts whose Latin letters are fixed half-width cells as in SimSun, so
+        // fixed texts spaced for it (the hex heading) keep standing over their columns.
+        families << QStringLiteral("SimSun") << QStringLiteral("WenQuanYi Zen Hei Mono")
+                 << QStringLiteral("WenQuanYi Zen Hei")
                  << QStringLiteral("Noto Sans CJK SC");
     }
     QFont font;

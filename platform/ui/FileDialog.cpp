@@ -56,8 +56,13 @@ int CFileDialog::DoModal() {
     std::optional<QString> chosen = FileHook() ? FileHook()(request) : AskUser(request);
     if (!chosen || chosen->isEmpty()) return kIdCancel;
 
-    QString path = QString::fromStdString(
-        korvane::add_default_extension(chosen->toStdString(), m_default_extension.toStdString()));
+    // A name typed without an extension gets the default one, except in the open dialog when a
+    // file of exactly that name exists: "sample" or ".bashrc" opens that file, not a new empty
+    // "sample.pdf".
+    QString path = *chosen;
+    if (!(m_open && QFileInfo::exists(path)))
+        path = QString::fromStdString(
+            korvane::add_default_extension(chosen->toStdString(), m_default_extension.toStdString()));
     path = QFileInfo(path).absoluteFilePath();
     if ((m_flags & kOfnPathMustExist) && !QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
         ShowMessageBox(m_parent, QStringLiteral("路径不存在: %1").arg(QDir::toNativeSeparators(path)),

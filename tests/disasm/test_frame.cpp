@@ -156,6 +156,10 @@ TEST(DecoderFrame, CutOffInstructionBecomesOneEntryOfTheRemainingBytes) {
         {"66 C2 01", "???", "", "66C201", 3, 0},
         {"F0 2E 66 B8 01", "???", "", "F02E66B801", 5, 0},
         {"9A 11 22 33 44 55", "???", "", "9A1122334455", 6, 0},
+        // A repeat prefix is not judged misplaced on the strength of a byte past the end.
+        {"F3", "???", "", "F3", 1, 0},
+        {"F3 0F", "???", "", "F30F", 2, 0},
+        {"66 F3 0F", "???", "", "66F30F", 3, 0},
     };
     for (const auto& c : cases) EXPECT_DECODE(c);
 }

@@ -77,6 +77,18 @@ TEST(ReadWholeFile, OpenModes) {
     EXPECT_EQ(read_whole_file("", 100).status, ReadStatus::open_failed);
 }
 
+TEST(ReadWholeFile, FifoIsRefusedAtOnceInsteadOfWaitingForAWriter) {
+    TempFolder dir;
+    const std::string fifo = dir.file("pipe.pdf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Without a writer a blocking open would never return; both modes must refuse it.
+    EXPECT_EQ(read_whole_file(fifo, 100).status, ReadStatus::open_failed);
+    EXPECT_EQ(read_whole_file(fifo, 100, OpenMode::create_if_missing).status, ReadStatus::open_failed);
+    // Nor may a save wait for a reader.
+    const std::uint8_t byte = 'y';
+    EXPECT_EQ(write_file_atomic(fifo, &byte, 1), WriteStatus::open_failed);
+}
+
 TEST(WriteFileAtomic, CreatesAndReplacesKeepingPermissions) {
     TempFolder dir;
     const std::string fresh = dir.file("new.bin");
@@ -97,6 +109,19 @@ TEST(WriteFileAtomic, CreatesAndReplacesKeepingPermissions) {
     ASSERT_EQ(write_file_atomic(kept, nullptr, 0), WriteStatus::ok);
     EXPECT_EQ(TempFolder::read(kept), "");
     EXPECT_EQ(dir.entry_count(), 2u);  // no temporary file left
+}
+
+TEST(WriteFileAtomic, LongestFileNameCanBeReplaced) {
+    TempFolder dir;
+    std::string name;
+    while (name.size() + 3 <= 255 - 4) name += "样";  // 3 bytes a character in UTF-8
+    name += ".bin";
+    const std::string target = dir.file(name);
+    TempFolder::write(target, "old");
+    const std::uint8_t bytes[] = {'n', 'e', 'w'};
+    ASSERT_EQ(write_file_atomic(target, bytes, 3), WriteStatus::ok);
+    EXPECT_EQ(TempFolder::read(target), "new");
+    EXPECT_EQ(dir.entry_count(), 1u);
 }
 
 TEST(WriteFileAtomic, FollowsSymbolicLink) {

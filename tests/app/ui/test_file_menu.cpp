@@ -129,6 +129,20 @@ private slots:
         QCOMPARE(dlg.StatusBar().GetPaneText(1), path("typed.pdf"));
     }
 
+    void existingNameWithoutExtensionOpensThatFile() {
+        MessageRecorder boxes;
+        PickerScript picker;
+        CMainDialog dlg;
+        dlg.show();
+        WriteFile(path("sample"), "MZ\x90");
+        picker.answers << path("sample");
+        Command(dlg, kCmdOpenFile);
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(ViewBytes(dlg), QByteArray("MZ\x90"));
+        QCOMPARE(dlg.StatusBar().GetPaneText(1), path("sample"));
+        QVERIFY(!QFile::exists(path("sample.pdf")));
+    }
+
     void saveAndSaveAs() {
         MessageRecorder boxes;
         PickerScript picker;
