@@ -76,6 +76,11 @@ HexSpan selected_in_row(const HexSelection& selection, const HexRow& row) {
   return span;
 }
 
+// The range counts a partly filled last row as a row. Counting whole rows
+// only (length / 16 - 1) would leave the thumb unable to reach the last bytes
+// of a buffer whose length is not a multiple of 16: with 1000 bytes and a
+// 20-row page the thumb would stop at row 42, and bytes 992..999 would only be
+// reachable by the keys.
 HexScrollBarSetting vertical_scroll_bar(const HexModel& model) {
   const int64_t line = model.m_bytes_per_line > 0 ? model.m_bytes_per_line : 1;
   const int64_t rows = (int64_t{model.GetLength()} + line - 1) / line;
