@@ -143,6 +143,17 @@ void append_fields(std::string& out, const DecodedInstruction& insn, const char*
 }
 
 int run_disasm(const DisasmOptions& o) {
+    // A malformed number is a usage error whatever the input: checked before it is read.
+    uint64_t start = 0, count = 0;
+    if (o.has_start && !parse_number(o.start, start)) {
+        fail("--start: not a number: " + o.start);
+        return 2;
+    }
+    if (o.has_count && !parse_number(o.count, count)) {
+        fail("--count: not a number: " + o.count);
+        return 2;
+    }
+
     std::vector<uint8_t> code;
     if (o.from_hex) {
         std::string error;
@@ -155,15 +166,6 @@ int run_disasm(const DisasmOptions& o) {
     }
 
     const uint64_t size = code.size();
-    uint64_t start = 0, count = 0;
-    if (o.has_start && !parse_number(o.start, start)) {
-        fail("--start: not a number: " + o.start);
-        return 2;
-    }
-    if (o.has_count && !parse_number(o.count, count)) {
-        fail("--count: not a number: " + o.count);
-        return 2;
-    }
     if (start > size) {
         fail("--start " + o.start + " lies past the end of the input (" + std::to_string(size) + " bytes)");
         return 1;

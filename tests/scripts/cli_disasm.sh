@@ -56,6 +56,7 @@ expect_exit "no input" 2 ""
 expect_exit "file and hex" 2 "" "$tmp/code.bin" --hex 90
 expect_exit "pe and fields" 2 "" --hex 90 --pe --fields
 expect_exit "start not a number" 2 "" --hex 90 --start abc
+expect_exit "number checked before the input" 2 "" /no/such/file --count abc
 expect_exit "unknown option" 2 "" --hex 90 --bogus
 
 # A listing of a real 32-bit library keeps its instruction boundaries: where
