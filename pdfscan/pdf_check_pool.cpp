@@ -39,7 +39,7 @@ void PdfCheckPool::run() {
         lock.unlock();
         std::optional<PdfScanRow> row;
         if (!m_stop.load(std::memory_order_relaxed)) {
-            PdfScanResult record(job.path, report, &m_stop);
+            PdfScanResult record(std::move(job.folder), job.name, std::move(job.path), report, &m_stop);
             record.Check();
             row = make_row(std::move(job.name), record);
         }
@@ -63,14 +63,14 @@ void PdfCheckPool::deliver_ready(std::unique_lock<std::mutex>& lock) {
     }
 }
 
-void PdfCheckPool::submit(std::string name, std::string path) {
+void PdfCheckPool::submit(std::shared_ptr<const OpenFolder> folder, std::string name, std::string path) {
     std::unique_lock<std::mutex> lock(m_mutex);
     deliver_ready(lock);
     while (m_next_sequence - m_next_delivery >= kWindow && !m_stop.load()) {
         m_done.wait(lock);
         deliver_ready(lock);
     }
-    m_jobs.push_back(Job{m_next_sequence++, std::move(name), std::move(path)});
+    m_jobs.push_back(Job{m_next_sequence++, std::move(folder), std::move(name), std::move(path)});
     m_rows.emplace_back();
     lock.unlock();
     m_work.notify_one();

@@ -6,12 +6,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "pdfscan/open_folder.h"
 #include "pdfscan/pdf_folder_walk.h"
 
 namespace korvane {
@@ -25,13 +27,14 @@ public:
 
     // Queues one file; delivers to the sink every row that is ready in order. May wait while
     // too many files are in flight. Call from the walking thread only.
-    void submit(std::string name, std::string path);
+    void submit(std::shared_ptr<const OpenFolder> folder, std::string name, std::string path);
     // Waits for every submitted file and delivers the remaining rows (none once stopped).
     void finish();
 
 private:
     struct Job {
         std::uint64_t sequence;
+        std::shared_ptr<const OpenFolder> folder;  // kept open until the file is checked
         std::string name;
         std::string path;
     };

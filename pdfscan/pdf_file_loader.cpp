@@ -1,5 +1,7 @@
 #include "pdfscan/pdf_file_loader.h"
 
+#include "pdfscan/open_folder.h"
+
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -48,16 +50,14 @@ bool is_existing_folder(const std::string& path) {
     return std::filesystem::is_directory(std::filesystem::path(path), ec) && !ec;
 }
 
-bool load_whole_file(const std::string& path, std::int32_t& size,
-                     FileBuffer& data, const PdfErrorReporter& report,
-                     const PdfLoadObserver& observer) {
-    if (!path_exists(path)) {
-        if (report) report(path, kFileMissingText, kSystemErrorCaption);
-        return false;
-    }
 #ifndef _WIN32
-    // Non-blocking so that opening a FIFO returns at once; it is then refused as not regular.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+namespace {
+
+// Non-blocking so that opening a FIFO returns at once; it is then refused as not regular.
+constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+
+bool load_open_file(const FileDescriptor& file, std::int32_t& size, FileBuffer& data,
+                    const PdfLoadObserver& observer) {
     if (file.get() < 0) return false;
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
@@ -75,7 +75,44 @@ bool load_whole_file(const std::string& path, std::int32_t& size,
         if (observer && !observer(buffer.get(), done, length)) return false;
     }
     if (length == 0 && observer && !observer(buffer.get(), 0, 0)) return false;
+    size = static_cast<std::int32_t>(length);
+    data = std::move(buffer);
+    return true;
+}
+
+}  // namespace
+
+bool load_whole_file(const std::string& path, std::int32_t& size,
+                     FileBuffer& data, const PdfErrorReporter& report,
+                     const PdfLoadObserver& observer) {
+    if (!path_exists(path)) {
+        if (report) report(path, kFileMissingText, kSystemErrorCaption);
+        return false;
+    }
+    FileDescriptor file(::open(path.c_str(), kOpenFlags));
+    return load_open_file(file, size, data, observer);
+}
+
+bool load_whole_file_at(const OpenFolder& folder, const std::string& name, const std::string& path,
+                        std::int32_t& size, FileBuffer& data, const PdfErrorReporter& report,
+                        const PdfLoadObserver& observer) {
+    if (!folder.entry_exists(name)) {
+        if (report) report(path, kFileMissingText, kSystemErrorCaption);
+        return false;
+    }
+    FileDescriptor file(::openat(static_cast<int>(folder.handle()), name.c_str(), kOpenFlags));
+    return load_open_file(file, size, data, observer);
+}
+
 #else
+
+bool load_whole_file(const std::string& path, std::int32_t& size,
+                     FileBuffer& data, const PdfErrorReporter& report,
+                     const PdfLoadObserver& observer) {
+    if (!path_exists(path)) {
+        if (report) report(path, kFileMissingText, kSystemErrorCaption);
+        return false;
+    }
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(f, &std::fclose);
@@ -95,10 +132,17 @@ bool load_whole_file(const std::string& path, std::int32_t& size,
         if (observer && !observer(buffer.get(), done, length)) return false;
     }
     if (length == 0 && observer && !observer(buffer.get(), 0, 0)) return false;
-#endif
     size = static_cast<std::int32_t>(length);
     data = std::move(buffer);
     return true;
 }
+
+bool load_whole_file_at(const OpenFolder&, const std::string&, const std::string& path,
+                        std::int32_t& size, FileBuffer& data, const PdfErrorReporter& report,
+                        const PdfLoadObserver& observer) {
+    return load_whole_file(path, size, data, report, observer);  // reached by its path text there
+}
+
+#endif
 
 }  // namespace korvane

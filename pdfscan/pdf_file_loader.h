@@ -10,6 +10,8 @@
 
 namespace korvane {
 
+class OpenFolder;
+
 // Shows a failure to the user: the dialog hands in one that opens the platform's thread-safe
 // error box (caption, text, error icon, OK), the command line one that prints to stderr. It is
 // called on the thread that runs the check.
@@ -38,5 +40,11 @@ bool is_existing_folder(const std::string& path);
 bool load_whole_file(const std::string& path, std::int32_t& size,
                      FileBuffer& data, const PdfErrorReporter& report = {},
                      const PdfLoadObserver& observer = {});
+
+// The same for the entry `name` of an open folder, however long its whole path `path` (which
+// the reporter is given) may be.
+bool load_whole_file_at(const OpenFolder& folder, const std::string& name, const std::string& path,
+                        std::int32_t& size, FileBuffer& data, const PdfErrorReporter& report = {},
+                        const PdfLoadObserver& observer = {});
 
 }  // namespace korvane

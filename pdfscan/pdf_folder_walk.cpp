@@ -1,68 +1,71 @@
 #include "pdfscan/pdf_folder_walk.h"
 
-#include <filesystem>
 #include <memory>
-#include <system_error>
 #include <utility>
 
+#include "pdfscan/open_folder.h"
 #include "pdfscan/pdf_check_pool.h"
 #include "pdfscan/pdf_scan_result.h"
 
 namespace korvane {
 namespace {
 
-namespace fs = std::filesystem;
-
 std::string with_separator(const std::string& folder) {
     if (!folder.empty() && folder.back() == kPathSeparator) return folder;
     return folder + kPathSeparator;
 }
 
-bool wildcard_match(std::string_view pattern, std::string_view name) {
-    if (pattern == "*.*" || pattern == "*") return true;  // every entry, dotted or not
-    std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-            ++p, ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = n;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Collects the check's rows without threads: check, deliver, next.
-void walk(const std::string& folder, PdfScanSink& sink, const std::atomic<bool>& stop,
-          PdfCheckPool* pool, const PdfErrorReporter& report) {
-    std::vector<std::string> files, subfolders;
-    list_folder(folder, "*.*", files, subfolders);
-    for (std::string& path : files) {
-        if (stop.load(std::memory_order_relaxed)) return;
-        std::string name = file_name_of(path);
-        if (!is_pdf_file_name(name)) continue;
-        if (pool) {
-            pool->submit(std::move(name), std::move(path));
+void report_unreadable(const PdfErrorReporter& report, const std::string& folder) {
+    report(folder, kFolderUnreadableText, kSystemErrorCaption);
+}
+
+// Checks every PDF file of one open folder, then walks its subfolders. Files are reached
+// relative to the folder, so no depth of the tree is out of reach.
+void walk(const std::shared_ptr<const OpenFolder>& folder, PdfScanSink& sink,
+          const std::atomic<bool>& stop, PdfCheckPool* pool, const PdfErrorReporter& report) {
+    std::vector<FolderEntry> entries;
+    if (!folder->list("*.*", entries)) report_unreadable(report, folder->path());
+    const std::string prefix = with_separator(folder->path());
+    std::vector<std::string> subfolders;
+    for (FolderEntry& entry : entries) {
+        if (entry.is_folder) {
+            subfolders.push_back(std::move(entry.name));
             continue;
         }
-        PdfScanResult record(path, report, &stop);
+        if (stop.load(std::memory_order_relaxed)) return;
+        if (!is_pdf_file_name(entry.name)) continue;
+        std::string path = prefix + entry.name;
+        if (pool) {
+            pool->submit(folder, std::move(entry.name), std::move(path));
+            continue;
+        }
+        PdfScanResult record(folder, entry.name, std::move(path), report, &stop);
         record.Check();  // a failed check still shows its row, with the texts it wrote
         if (stop.load(std::memory_order_relaxed)) return;
-        sink.add_row(make_row(std::move(name), record));
+        sink.add_row(make_row(std::move(entry.name), record));
     }
-    files.clear();
-    files.shrink_to_fit();
-    for (const std::string& sub : subfolders) {
+    entries.clear();
+    entries.shrink_to_fit();
+    for (const std::string& name : subfolders) {
         if (stop.load(std::memory_order_relaxed)) return;
-        walk(sub, sink, stop, pool, report);
+        std::string path = prefix + name + kPathSeparator;
+        if (auto sub = folder->open_child(name, path)) {
+            walk(sub, sink, stop, pool, report);
+        } else {
+            report_unreadable(report, path);
+        }
+    }
+}
+
+// The walk from a folder given by its path; a folder that cannot be opened is reported.
+void walk_from(const std::string& folder, PdfScanSink& sink, const std::atomic<bool>& stop,
+               PdfCheckPool* pool, const PdfErrorReporter& report) {
+    if (auto root = OpenFolder::open(folder)) {
+        walk(root, sink, stop, pool, report);
+    } else {
+        report_unreadable(report, folder);
     }
 }
 
@@ -70,29 +73,17 @@ void walk(const std::string& folder, PdfScanSink& sink, const std::atomic<bool>&
 
 void list_folder(const std::string& folder, std::string_view pattern,
                  std::vector<std::string>& files, std::vector<std::string>& subfolders) {
-    std::error_code ec;
-    fs::directory_iterator it(fs::path(folder), fs::directory_options::none, ec);
-    if (ec) return;
+    const auto open = OpenFolder::open(folder);
+    if (!open) return;
+    std::vector<FolderEntry> entries;
+    open->list(pattern, entries);  // a listing cut short by an error keeps what it found
     const std::string prefix = with_separator(folder);
-    std::vector<std::string> found_files, found_folders;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        std::string name = it->path().filename().string();
-        if (name == "." || name == ".." || !wildcard_match(pattern, name)) continue;
-        std::error_code type_ec;
-        const fs::file_status own = it->symlink_status(type_ec);
-        if (fs::is_directory(own)) {
-            found_folders.push_back(prefix + name + kPathSeparator);
-        } else if (fs::is_symlink(own)) {
-            std::error_code target_ec;
-            if (!fs::is_directory(it->status(target_ec))) found_files.push_back(prefix + name);
-        } else {
-            found_files.push_back(prefix + name);
-        }
+    for (const FolderEntry& e : entries) {
+        if (!e.is_folder) files.push_back(prefix + e.name);
     }
-    // A listing cut short by an error keeps what it found.
-    for (auto& f : found_files) files.push_back(std::move(f));
-    for (auto& d : found_folders) subfolders.push_back(std::move(d));
+    for (const FolderEntry& e : entries) {
+        if (e.is_folder) subfolders.push_back(prefix + e.name + kPathSeparator);
+    }
 }
 
 bool split_at_last(std::string_view text, char ch, std::string& out) {
@@ -134,11 +125,11 @@ void scan_folder(const std::string& folder, PdfScanSink& sink, const std::atomic
         sink.report_error(path, text, caption);
     };
     if (check_threads <= 1) {
-        walk(folder, sink, stop, nullptr, report);
+        walk_from(folder, sink, stop, nullptr, report);
         return;
     }
     PdfCheckPool pool(check_threads, sink, stop);
-    walk(folder, sink, stop, &pool, report);
+    walk_from(folder, sink, stop, &pool, report);
     pool.finish();
 }
 

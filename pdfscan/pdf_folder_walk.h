@@ -10,6 +10,11 @@ namespace korvane {
 
 class PdfScanResult;
 
+// Said through the sink's report_error (caption "系统错误") for a folder of the tree that cannot
+// be listed, or only in part (no access, an I/O error, vanished): the walk goes on with its
+// siblings, but the files it would have held are not missed silently.
+inline constexpr const char* kFolderUnreadableText = "无法读取文件夹!";
+
 #ifdef _WIN32
 inline constexpr char kPathSeparator = '\\';
 #else
@@ -39,7 +44,8 @@ public:
     virtual void clear_rows() {}
     // One more file: its row belongs at the top of the list.
     virtual void add_row(PdfScanRow&& row) = 0;
-    // The loader's failure message ("文件不存在！", caption "系统错误").
+    // The loader's failure message ("文件不存在！", caption "系统错误"), or kFolderUnreadableText
+    // with the folder's path.
     virtual void report_error(const std::string& path, const char* text, const char* caption) {
         (void)path, (void)text, (void)caption;
     }
@@ -71,7 +77,8 @@ PdfScanRow make_row(std::string name, const PdfScanResult& record);
 
 // Depth-first walk: all files of a folder in listing order, then each subfolder. Every PDF file
 // is checked and its row delivered to the sink. `stop` is polled before every file and while a
-// file is read. With `check_threads` above 1 that many threads run the checks while the rows
+// file is read. Folders and files are reached relative to their open parent folder, so a tree
+// whose paths exceed the system's path limit is walked completely; rows carry the whole path. With `check_threads` above 1 that many threads run the checks while the rows
 // still arrive in the walk's order.
 void scan_folder(const std::string& folder, PdfScanSink& sink, const std::atomic<bool>& stop,
                  int check_threads = 1);

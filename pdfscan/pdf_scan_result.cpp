@@ -61,10 +61,23 @@ PdfScanResult::PdfScanResult(std::string file_path, PdfErrorReporter report,
                              const std::atomic<bool>* stop)
     : path(std::move(file_path)), m_report(std::move(report)), m_stop(stop) {}
 
+PdfScanResult::PdfScanResult(std::shared_ptr<const OpenFolder> folder, std::string entry_name,
+                             std::string file_path, PdfErrorReporter report,
+                             const std::atomic<bool>* stop)
+    : path(std::move(file_path)),
+      m_folder(std::move(folder)),
+      m_entry_name(std::move(entry_name)),
+      m_report(std::move(report)),
+      m_stop(stop) {}
+
 PdfScanResult::~PdfScanResult() = default;
 
+bool PdfScanResult::file_exists() const {
+    return m_folder ? m_folder->entry_exists(m_entry_name) : path_exists(path);
+}
+
 bool PdfScanResult::Check() {
-    if (!path_exists(path)) {
+    if (!file_exists()) {
         failure = PdfCheckFailure::missing;
         return false;
     }
@@ -84,11 +97,13 @@ bool PdfScanResult::Check() {
         if (signature_ok) scanner.feed(bytes, size, available);
         return true;
     };
-    if (!load_whole_file(path, file_size, data, m_report, observer)) {
+    const bool loaded = m_folder ? load_whole_file_at(*m_folder, m_entry_name, path, file_size, data, m_report, observer)
+                                 : load_whole_file(path, file_size, data, m_report, observer);
+    if (!loaded) {
         if (stopped) {
             failure = PdfCheckFailure::stopped;
         } else {
-            failure = path_exists(path) ? PdfCheckFailure::unreadable : PdfCheckFailure::missing;
+            failure = file_exists() ? PdfCheckFailure::unreadable : PdfCheckFailure::missing;
         }
         return false;
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "pdfscan/open_folder.h"
 #include "pdfscan/pdf_file_loader.h"
 
 namespace korvane {
@@ -25,6 +26,11 @@ public:
     // large file; `report` receives the loader's "文件不存在！".
     explicit PdfScanResult(std::string file_path, PdfErrorReporter report = {},
                            const std::atomic<bool>* stop = nullptr);
+    // The entry `entry_name` of an open folder, whose whole path is `file_path`: the file is
+    // reached relative to the folder, so a path beyond the system's limit is still checked.
+    PdfScanResult(std::shared_ptr<const OpenFolder> folder, std::string entry_name,
+                  std::string file_path, PdfErrorReporter report = {},
+                  const std::atomic<bool>* stop = nullptr);
     virtual ~PdfScanResult();
     PdfScanResult(const PdfScanResult&) = delete;
     PdfScanResult& operator=(const PdfScanResult&) = delete;
@@ -47,6 +53,10 @@ public:
     PdfCheckFailure failure = PdfCheckFailure::none;
 
 private:
+    bool file_exists() const;
+
+    std::shared_ptr<const OpenFolder> m_folder;  // null: the file is reached by `path`
+    std::string m_entry_name;
     PdfErrorReporter m_report;
     const std::atomic<bool>* m_stop;
 };

@@ -11,10 +11,12 @@
 #include <QTreeView>
 #include <algorithm>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "pdfscan/pdf_file_loader.h"
+#include "pdfscan/pdf_folder_walk.h"
 #include "pdfscan/pdf_scan_worker.h"
 #include "pdfscan/ui/PdfScanListModel.h"
 #include "platform/ui/FileDialog.h"
@@ -84,6 +86,9 @@ public:
     // The box must not hold up the walk, nor the dialog's stopping of it: it is shown from the
     // GUI thread's queue, and dropped with the dialog if that is gone by then.
     void report_error(const std::string&, const char* text, const char* caption) override {
+        // A folder that cannot be read has no place here (the dialog has no status line and a
+        // box per folder would bury the results); the command line says it.
+        if (std::string_view(text) == korvane::kFolderUnreadableText) return;
         QMetaObject::invokeMethod(
             m_dialog,
             [text = QString::fromUtf8(text), caption = QString::fromUtf8(caption)] {

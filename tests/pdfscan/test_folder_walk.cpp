@@ -9,6 +9,13 @@
 #include "pdfscan/pdf_folder_walk.h"
 #include "temp_tree.h"
 
+#ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace korvane {
 namespace {
 
@@ -178,6 +185,81 @@ TEST(ScanFolder, LongPathsAreCheckedByTheirFullPath) {
     EXPECT_EQ(rows[0].path, full);
     EXPECT_EQ(rows[0].name, name);
     EXPECT_EQ(rows[0].verdict, "可疑文件");
+}
+
+#ifndef _WIN32
+// Removes a tree deeper than the path limit (the standard library's remove_all cannot).
+void remove_deep(int parent_fd, const std::string& name) {
+    const int fd = ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr) {
+        std::vector<std::pair<std::string, bool>> children;
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string child = e->d_name;
+            if (child != "." && child != "..") children.push_back({child, e->d_type == DT_DIR});
+        }
+        for (const auto& [child, is_folder] : children) {
+            if (is_folder) remove_deep(::dirfd(dir), child);
+            else ::unlinkat(::dirfd(dir), child.c_str(), 0);
+        }
+        ::closedir(dir);
+    }
+    ::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR);
+}
+
+// 20 nested folders of 241 characters, one fN.pdf on each level: the deepest paths are far
+// beyond the 4096 bytes a path may have, and every file still gets its row with its whole path.
+TEST(ScanFolder, TreesDeeperThanThePathLimitAreWalkedCompletely) {
+    testing::TempTree tree;
+    const std::string level(241, 'L');
+    const int root_fd = ::open(tree.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(root_fd, 0);
+    std::vector<std::string> expected_paths;
+    std::string path = tree.root().string();
+    int fd = ::dup(root_fd);
+    for (int i = 1; i <= 20; ++i) {
+        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0700), 0);
+        const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(fd = next, 0);
+        path += "/" + level;
+        const std::string name = "f" + std::to_string(i) + ".pdf";
+        const int file = ::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(::write(file, "%PDF-1.7 1 0 obj endobj", 23), 23);
+        ::close(file);
+        expected_paths.push_back(path + "/" + name);
+    }
+    ::close(fd);
+    ASSERT_GT(expected_paths.back().size(), 4096u);
+    for (int threads : {1, 2}) {
+        RecordingSink sink;
+        std::atomic<bool> stop{false};
+        scan_folder(tree.root().string(), sink, stop, threads);
+        ASSERT_EQ(sink.rows.size(), 20u) << threads;
+        for (std::size_t i = 0; i < 20; ++i) {
+            EXPECT_EQ(sink.rows[i].name, "f" + std::to_string(i + 1) + ".pdf");
+            EXPECT_EQ(sink.rows[i].path, expected_paths[i]);
+            EXPECT_EQ(sink.rows[i].version, "PDF-1.7");
+            EXPECT_EQ(sink.rows[i].verdict, "可疑文件");  // one " obj", one "endobj", no xref
+        }
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    remove_deep(root_fd, level);
+    ::close(root_fd);
+}
+#endif
+
+// A folder that cannot be listed is said through the sink, with its path.
+TEST(ScanFolder, UnreadableFoldersAreReported) {
+    testing::TempTree tree;
+    const std::string file = tree.write("plain.pdf", "%PDF-1.4");
+    for (const std::string& folder : {tree.path("missing"), file}) {
+        RecordingSink sink;
+        std::atomic<bool> stop{false};
+        scan_folder(folder, sink, stop);
+        EXPECT_TRUE(sink.rows.empty());
+        EXPECT_EQ(sink.errors, std::vector<std::string>{folder});
+    }
 }
 
 TEST(ScanFolder, CheckThreadsKeepTheWalkOrder) {
