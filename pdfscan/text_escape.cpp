@@ -38,14 +38,23 @@ std::string escape_text(std::string_view bytes) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(bytes.size());
+    const auto put_escape = [&](unsigned char b) {
+        out += "\\x";
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    };
     for (std::size_t i = 0; i < bytes.size();) {
         const unsigned char b = static_cast<unsigned char>(bytes[i]);
         const std::size_t n = utf8_sequence(bytes, i);
         if (n == 0 || b < 0x20 || b == 0x7F) {
-            out += "\\x";
-            out += hex[b >> 4];
-            out += hex[b & 15];
+            put_escape(b);
             ++i;
+        } else if (n == 2 && b == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) <= 0x9F) {
+            // A C1 control (U+0080..U+009F) acts on a terminal like a C0 one ("\xC2\x9B" opens
+            // a control sequence): escaped bytewise, like every other escape.
+            put_escape(b);
+            put_escape(static_cast<unsigned char>(bytes[i + 1]));
+            i += 2;
         } else {
             out.append(bytes.substr(i, n));
             i += n;
