@@ -28,6 +28,7 @@
 
 namespace {
 
+using korvane::escape_field;
 using korvane::escape_text;
 using korvane::PdfScanRow;
 
@@ -37,7 +38,9 @@ const char* const kHeadings[] = {"FileName", "Version", "Object", "Stream", "Siz
 std::vector<std::string> fields_of(const PdfScanRow& r, bool with_path) {
     std::vector<std::string> f = {r.name, r.version, r.object, r.stream, r.size, r.javascript, r.verdict};
     if (with_path) f.push_back(r.path);
-    for (std::string& s : f) s = escape_text(s);  // control bytes and non-UTF-8 as \xHH
+    // Control bytes, non-UTF-8 and backslashes as \xHH, so every backslash begins an escape
+    // (a Windows path keeps its separators). Applied once, here, for all three formats.
+    for (std::string& s : f) s = escape_field(s, korvane::kPathSeparator == '\\');
     return f;
 }
 
@@ -75,7 +78,7 @@ std::string json_string(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
         if (c == '"' || c == '\\') out += '\\';
-        out += c;  // escape_text has already removed every control byte
+        out += c;  // escape_field has already removed every control byte
     }
     return out + '"';
 }

@@ -34,7 +34,9 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-std::string escape_text(std::string_view bytes) {
+namespace {
+
+std::string escape(std::string_view bytes, bool escape_backslash) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(bytes.size());
@@ -46,7 +48,7 @@ std::string escape_text(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         const unsigned char b = static_cast<unsigned char>(bytes[i]);
         const std::size_t n = utf8_sequence(bytes, i);
-        if (n == 0 || b < 0x20 || b == 0x7F) {
+        if (n == 0 || b < 0x20 || b == 0x7F || (b == '\\' && escape_backslash)) {
             put_escape(b);
             ++i;
         } else if (n == 2 && b == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) <= 0x9F) {
@@ -62,5 +64,11 @@ std::string escape_text(std::string_view bytes) {
     }
     return out;
 }
+
+}  // namespace
+
+std::string escape_text(std::string_view bytes) { return escape(bytes, false); }
+
+std::string escape_field(std::string_view bytes, bool keep_backslash) { return escape(bytes, !keep_backslash); }
 
 }  // namespace korvane

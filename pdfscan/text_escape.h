@@ -11,4 +11,10 @@ namespace korvane {
 // of a valid UTF-8 sequence become "\xHH" with two upper-case hex digits.
 std::string escape_text(std::string_view bytes);
 
+// As escape_text, and a backslash becomes "\x5C" too, so that every backslash of the result
+// begins an escape: a literal "\x41" in a file reads "\x5Cx41", not the escaped byte "A".
+// For output formats. `keep_backslash` leaves backslashes as they stand, for the path
+// separator of Windows paths (a name there cannot hold one).
+std::string escape_field(std::string_view bytes, bool keep_backslash = false);
+
 }  // namespace korvane

@@ -26,5 +26,12 @@ TEST(EscapeText, ControlsAndInvalidBytesBecomeHexEscapes) {
     for (const auto& c : cases) EXPECT_EQ(escape_text(c.in), c.out) << c.out;
 }
 
+TEST(EscapeField, BackslashesBecomeEscapesToo) {
+    EXPECT_EQ(escape_field("PDF\\x41"), "PDF\\x5Cx41");
+    EXPECT_EQ(escape_field("a\\\x01"), "a\\x5C\\x01");
+    EXPECT_EQ(escape_field("C:\\dir\\a\x01.pdf", true), "C:\\dir\\a\\x01.pdf");
+    EXPECT_EQ(escape_text("a\\b"), "a\\b");  // display texts keep it
+}
+
 }  // namespace
 }  // namespace korvane

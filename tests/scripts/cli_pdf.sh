@@ -9,6 +9,9 @@ printf '%%PDF-1.4\n1 0 obj\nendobj\n0000000000 65535 n\r\n' > "$tree/a.pdf"
 printf '%%PDF-1.9 /JavaScript' > "$tree/sub/b,\"q\".PDF"
 printf '%%PDF\x01\xff7' > "$tree/sub/c"$'\t'"x.pdf"
 printf 'not a pdf' > "$tree/notes.txt"
+# A literal backslash in a name and in the version bytes: written as \x5C, never as a bare "\x41".
+mkdir -p "$tmp/bs"
+printf '%%PDF\\x41 ' > "$tmp/bs/b\\x41.pdf"
 
 # pdfscan: files of a folder before its subfolders; the last examined file is the top row.
 out=$("$cli" pdfscan "$tree")
@@ -26,6 +29,14 @@ json=$("$cli" pdfscan "$tree" --format json)
 if command -v python3 >/dev/null; then
     got=$(python3 -c 'import json,sys; r=json.load(sys.stdin); print(len(r), r[-1]["FileName"], r[-1]["检测结果"], sorted(r[0].keys())[0])' <<<"$json")
     check "json" "3 a.pdf 正常 FileName" "$got"
+fi
+
+bs=$("$cli" pdfscan "$tmp/bs" | tail -n 1)
+check "tsv backslash escaped" $'b\\x5Cx41.pdf\tPDF\\x5Cx41\t0\t0\t0\t0x00\t正常\t'"$tmp/bs/b\\x5Cx41.pdf" "$bs"
+check "csv backslash escaped" 1 "$("$cli" pdfscan "$tmp/bs" --format csv | grep -c '^b\\x5Cx41.pdf,PDF\\x5Cx41,')"
+if command -v python3 >/dev/null; then
+    got=$("$cli" pdfscan "$tmp/bs" --format json | python3 -c 'import json,sys; r=json.load(sys.stdin)[0]; print(r["FileName"], r["Version"])')
+    check "json backslash escaped once" 'b\x5Cx41.pdf PDF\x5Cx41' "$got"
 fi
 
 # pdfcheck: one row per file; a missing file keeps its row and makes the exit code 1 at the end.
