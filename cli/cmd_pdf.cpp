@@ -134,14 +134,18 @@ private:
 int run_pdfcheck(const std::vector<std::string>& files) {
     int exit_code = 0;
     for (const std::string& path : files) {
-        korvane::PdfScanResult record(path, [](const std::string& p, const char* text, const char*) {
+        // The loader says "文件不存在！" itself when the file vanishes after the check's own test;
+        // it is said once either way.
+        bool missing_said = false;
+        korvane::PdfScanResult record(path, [&missing_said](const std::string& p, const char* text, const char*) {
             print_error(p, text);
+            missing_said = true;
         });
         record.Check();
         print_tsv_line(fields_of(korvane::make_row(korvane::file_name_of(path), record), false));
         std::fflush(stdout);
         if (record.failure == korvane::PdfCheckFailure::missing) {
-            print_error(path, korvane::kFileMissingText);
+            if (!missing_said) print_error(path, korvane::kFileMissingText);
             exit_code = 1;
         } else if (record.failure == korvane::PdfCheckFailure::unreadable) {
             print_error(path, "打开文件出错!");

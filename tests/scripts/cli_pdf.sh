@@ -45,6 +45,38 @@ check "pdfcheck exit" 1 $?
 check "pdfcheck rows" $'a.pdf\tPDF-1.4\t1\t0\t1\t0x00\t正常\ngone.pdf\t\t\t\t\t\t\nnotes.txt\t\t\t\t\t\tPDF文件标识错' "$(cat "$tmp/rows")"
 [[ "$err" == *"文件不存在！"* ]] || { echo "FAIL pdfcheck stderr: $err"; failures=$((failures + 1)); }
 
+# A file that vanishes between the check's own test and the loader's: said once. A preloaded
+# stat() removes the file right after the first look at it.
+if command -v cc >/dev/null; then
+    cat > "$tmp/vanish.c" <<'EOF'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+int stat(const char* path, struct stat* info) {
+    static int seen;
+    int (*real)(const char*, struct stat*) = (int (*)(const char*, struct stat*))dlsym(RTLD_NEXT, "stat");
+    int result = real(path, info);
+    const char* target = getenv("KORVANE_VANISH");
+    if (target && !seen && strcmp(path, target) == 0) {
+        seen = 1;
+        unlink(path);
+    }
+    return result;
+}
+EOF
+    if cc -shared -fPIC -o "$tmp/vanish.so" "$tmp/vanish.c" -ldl 2>/dev/null; then
+        printf '%%PDF-1.4' > "$tmp/vanish.pdf"
+        KORVANE_VANISH="$tmp/vanish.pdf" LD_PRELOAD="$tmp/vanish.so" ASAN_OPTIONS=verify_asan_link_order=0 \
+            "$cli" pdfcheck "$tmp/vanish.pdf" >"$tmp/rows" 2>"$tmp/err"
+        check "vanishing file exit" 1 $?
+        check "vanishing file row" $'vanish.pdf\t\t\t\t\t\t' "$(cat "$tmp/rows")"
+        check "vanishing file said once" 1 "$(grep -c '文件不存在！' "$tmp/err")"
+    fi
+fi
+
 "$cli" pdfscan "$tmp/gone" >/dev/null 2>"$tmp/err"
 check "pdfscan on a missing folder" 1 $?
 check "pdfscan missing folder message" 1 "$(grep -c '请选择正确文件夹!' "$tmp/err")"
