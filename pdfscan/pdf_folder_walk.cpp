@@ -26,7 +26,7 @@ void report_unreadable(const PdfErrorReporter& report, const std::string& folder
 void walk(const std::shared_ptr<const OpenFolder>& folder, PdfScanSink& sink,
           const std::atomic<bool>& stop, PdfCheckPool* pool, const PdfErrorReporter& report) {
     std::vector<FolderEntry> entries;
-    if (!folder->list("*.*", entries)) report_unreadable(report, folder->path());
+    if (!folder->list("*.*", entries, &stop)) report_unreadable(report, folder->path());
     const std::string prefix = with_separator(folder->path());
     std::vector<std::string> subfolders;
     for (FolderEntry& entry : entries) {
@@ -72,11 +72,12 @@ void walk_from(const std::string& folder, PdfScanSink& sink, const std::atomic<b
 }  // namespace
 
 void list_folder(const std::string& folder, std::string_view pattern,
-                 std::vector<std::string>& files, std::vector<std::string>& subfolders) {
+                 std::vector<std::string>& files, std::vector<std::string>& subfolders,
+                 const std::atomic<bool>* stop) {
     const auto open = OpenFolder::open(folder);
     if (!open) return;
     std::vector<FolderEntry> entries;
-    open->list(pattern, entries);  // a listing cut short by an error keeps what it found
+    open->list(pattern, entries, stop);  // a listing cut short by an error keeps what it found
     const std::string prefix = with_separator(folder);
     for (const FolderEntry& e : entries) {
         if (!e.is_folder) files.push_back(prefix + e.name);

@@ -58,9 +58,11 @@ public:
 // `subfolders` as folder + separator + name + separator when they are folders, else to `files`
 // as folder + separator + name. A symbolic link is never a subfolder, so the walk cannot loop;
 // a link to a folder is left out, any other link (to a file, or dangling) is a file entry.
-// A folder that cannot be listed leaves both arrays unchanged.
+// A folder that cannot be listed leaves both arrays unchanged. `stop`, when given, is checked
+// before every entry, so that even a huge folder ends a stopped scan at once.
 void list_folder(const std::string& folder, std::string_view pattern,
-                 std::vector<std::string>& files, std::vector<std::string>& subfolders);
+                 std::vector<std::string>& files, std::vector<std::string>& subfolders,
+                 const std::atomic<bool>* stop = nullptr);
 
 // Finds the last `ch` in `text`, not looking at its first character; when found, copies the
 // part after it into `out` and returns true, otherwise leaves `out` alone and returns false.
@@ -76,8 +78,8 @@ bool is_pdf_file_name(std::string_view name);
 PdfScanRow make_row(std::string name, const PdfScanResult& record);
 
 // Depth-first walk: all files of a folder in listing order, then each subfolder. Every PDF file
-// is checked and its row delivered to the sink. `stop` is polled before every file and while a
-// file is read. Folders and files are reached relative to their open parent folder, so a tree
+// is checked and its row delivered to the sink. `stop` is polled before every listed entry,
+// before every file and while a file is read. Folders and files are reached relative to their open parent folder, so a tree
 // whose paths exceed the system's path limit is walked completely; rows carry the whole path. With `check_threads` above 1 that many threads run the checks while the rows
 // still arrive in the walk's order.
 void scan_folder(const std::string& folder, PdfScanSink& sink, const std::atomic<bool>& stop,

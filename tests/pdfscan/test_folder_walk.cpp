@@ -88,6 +88,19 @@ TEST(ListFolder, EntriesSubfoldersAndSeparators) {
     EXPECT_EQ(files, std::vector<std::string>{tree.path("one.pdf")});
 }
 
+// A stopped scan does not first list a huge folder to its end.
+TEST(ListFolder, StopsBetweenEntries) {
+    testing::TempTree tree;
+    for (int i = 0; i < 50; ++i) tree.write("f" + std::to_string(i) + ".pdf", "");
+    std::atomic<bool> stop{true};
+    std::vector<std::string> files, subfolders;
+    list_folder(tree.root().string(), "*.*", files, subfolders, &stop);
+    EXPECT_TRUE(files.empty());
+    stop = false;
+    list_folder(tree.root().string(), "*.*", files, subfolders, &stop);
+    EXPECT_EQ(files.size(), 50u);
+}
+
 TEST(ListFolder, RootFolderGetsNoSecondSeparator) {
     std::vector<std::string> files, subfolders;
     list_folder("/", "*.*", files, subfolders);
