@@ -1,5 +1,6 @@
 #include "pdfscan/open_folder.h"
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -18,6 +19,22 @@ namespace {
 namespace fs = std::filesystem;
 
 bool stopped(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
+
+// Microsoft's library throws from string() for a name outside the ANSI code page; that must not
+// end the walk, and with it the worker thread. Such a name is given in UTF-8 instead (its file
+// then cannot be opened by that text and shows an empty row, or is reported as a folder).
+std::string name_text(const fs::path& name) noexcept {
+    try {
+        return name.string();
+    } catch (...) {
+    }
+    try {
+        const auto utf8 = name.u8string();
+        return std::string(utf8.begin(), utf8.end());
+    } catch (...) {
+    }
+    return "?";
+}
 
 #ifndef _WIN32
 // The entry's kind for the walk: 0 a file entry, 1 a folder, -1 left out (a link to a folder).
@@ -57,14 +74,14 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
 }
 
 bool list_folder_by_path(const std::string& path, std::string_view pattern,
-                         std::vector<FolderEntry>& entries, const std::atomic<bool>* stop) {
+                         std::vector<FolderEntry>& entries, const std::atomic<bool>* stop) try {
     std::error_code ec;
     fs::directory_iterator it(fs::path(path), fs::directory_options::none, ec);
     if (ec) return false;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) return false;
         if (stopped(stop)) return true;
-        std::string name = it->path().filename().string();
+        std::string name = name_text(it->path().filename());
         if (name == "." || name == ".." || !wildcard_match(pattern, name)) continue;
         std::error_code type_ec;
         const fs::file_status own = it->symlink_status(type_ec);
@@ -78,6 +95,8 @@ bool list_folder_by_path(const std::string& path, std::string_view pattern,
         }
     }
     return !ec;
+} catch (const std::exception&) {
+    return false;  // a path text the system's encoding cannot take: reported as unreadable
 }
 
 #ifndef _WIN32
@@ -134,16 +153,20 @@ bool OpenFolder::entry_exists(const std::string& name) const {
 
 #else
 
-std::shared_ptr<const OpenFolder> OpenFolder::open(const std::string& path) {
+std::shared_ptr<const OpenFolder> OpenFolder::open(const std::string& path) try {
     std::error_code ec;
     if (!fs::is_directory(fs::path(path), ec) || ec) return nullptr;
     return std::shared_ptr<const OpenFolder>(new OpenFolder(path, -1));
+} catch (const std::exception&) {
+    return nullptr;
 }
 
-std::shared_ptr<const OpenFolder> OpenFolder::open_child(const std::string&, std::string child_path) const {
+std::shared_ptr<const OpenFolder> OpenFolder::open_child(const std::string&, std::string child_path) const try {
     std::error_code ec;
     if (fs::is_symlink(fs::symlink_status(fs::path(child_path), ec))) return nullptr;
     return open(child_path);
+} catch (const std::exception&) {
+    return nullptr;
 }
 
 OpenFolder::~OpenFolder() = default;
@@ -153,11 +176,13 @@ bool OpenFolder::list(std::string_view pattern, std::vector<FolderEntry>& entrie
     return list_folder_by_path(m_path, pattern, entries, stop);
 }
 
-bool OpenFolder::entry_exists(const std::string& name) const {
+bool OpenFolder::entry_exists(const std::string& name) const try {
     std::string full = m_path;
     if (!full.empty() && full.back() != '\\') full += '\\';
     std::error_code ec;
     return fs::exists(fs::path(full + name), ec) && !ec;
+} catch (const std::exception&) {
+    return false;
 }
 
 #endif

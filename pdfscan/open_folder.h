@@ -55,7 +55,8 @@ private:
 // "*.*" and "*" match every entry; otherwise "*" and "?" are wildcards.
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
-// The listing by path text with the standard library, as Windows uses it.
+// The listing by path text with the standard library, as Windows uses it; it never throws
+// (a name the narrow encoding cannot hold is given in UTF-8 instead).
 bool list_folder_by_path(const std::string& path, std::string_view pattern,
                          std::vector<FolderEntry>& entries, const std::atomic<bool>* stop = nullptr);
 

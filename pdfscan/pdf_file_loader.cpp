@@ -3,6 +3,7 @@
 #include "pdfscan/open_folder.h"
 
 #include <cerrno>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -40,14 +41,19 @@ private:
 
 }  // namespace
 
-bool path_exists(const std::string& path) {
+// Both never throw: on Windows turning a path text into a path may (its code page conversion).
+bool path_exists(const std::string& path) try {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::path(path), ec) && !ec;
+} catch (const std::exception&) {
+    return false;
 }
 
-bool is_existing_folder(const std::string& path) {
+bool is_existing_folder(const std::string& path) try {
     std::error_code ec;
     return std::filesystem::is_directory(std::filesystem::path(path), ec) && !ec;
+} catch (const std::exception&) {
+    return false;
 }
 
 #ifndef _WIN32

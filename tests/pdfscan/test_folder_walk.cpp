@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pdfscan/open_folder.h"
 #include "pdfscan/pdf_folder_walk.h"
 #include "temp_tree.h"
 
@@ -99,6 +100,32 @@ TEST(ListFolder, StopsBetweenEntries) {
     stop = false;
     list_folder(tree.root().string(), "*.*", files, subfolders, &stop);
     EXPECT_EQ(files.size(), 50u);
+}
+
+// The path-text listing that Windows uses (and which must never throw there) sorts entries
+// exactly as the listing by open folder does.
+TEST(ListFolder, ByPathTextAgreesWithOpenFolder) {
+    testing::TempTree tree;
+    tree.write("a.pdf", "x");
+    tree.write("sub/b.pdf", "x");
+    tree.write("name \xC3\x28 not utf8.pdf", "x");
+    fs::create_directory_symlink(tree.path("sub"), tree.root() / "dirlink");
+    fs::create_symlink(tree.path("a.pdf"), tree.root() / "filelink.pdf");
+    fs::create_symlink(tree.path("nothing"), tree.root() / "dangling.pdf");
+    const auto sorted = [](std::vector<FolderEntry> v) {
+        std::sort(v.begin(), v.end(), [](const auto& x, const auto& y) { return x.name < y.name; });
+        std::vector<std::pair<std::string, bool>> out;
+        for (const auto& e : v) out.push_back({e.name, e.is_folder});
+        return out;
+    };
+    std::vector<FolderEntry> by_path, by_folder;
+    ASSERT_TRUE(list_folder_by_path(tree.root().string(), "*.*", by_path));
+    const auto open = OpenFolder::open(tree.root().string());
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(open->list("*.*", by_folder));
+    EXPECT_EQ(by_path.size(), 5u);
+    EXPECT_EQ(sorted(by_path), sorted(by_folder));
+    EXPECT_FALSE(list_folder_by_path(tree.path("missing"), "*.*", by_path));
 }
 
 TEST(ListFolder, RootFolderGetsNoSecondSeparator) {
