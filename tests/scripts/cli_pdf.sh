@@ -77,6 +77,14 @@ EOF
     fi
 fi
 
+# A folder that cannot be opened (here: no descriptor left for it) is said on stderr, not dropped.
+deep=$tmp/deep
+for i in $(seq 1 30); do deep=$deep/d$i; done
+mkdir -p "$deep"
+printf '%%PDF-1.4' > "$deep/x.pdf"
+(ulimit -n 20 && "$cli" pdfscan "$tmp/deep" >/dev/null 2>"$tmp/err")
+check "unreadable folder said" 1 "$(grep -c '/: 无法读取文件夹!$' "$tmp/err")"
+
 "$cli" pdfscan "$tmp/gone" >/dev/null 2>"$tmp/err"
 check "pdfscan on a missing folder" 1 $?
 check "pdfscan missing folder message" 1 "$(grep -c '请选择正确文件夹!' "$tmp/err")"
