@@ -173,17 +173,17 @@ constexpr X87Row kX87Rows[8][8] = {
     },
     {   // D9
         {X87F::StI, "fld", nullptr},           {X87F::StI, "fxch", nullptr},
-        {X87F::StI, "fst", kD9D0},             // D1..D7 fallback
-        {X87F::StI, "fstp", nullptr},          // fallback
-        {X87F::StI, "fldenv", kD9E0},          // E2, E3, E6, E7 fallback
-        {X87F::StI, "fldcw", kD9E8},           // EF fallback
-        {X87F::StI, "fstenv", kD9F0},          {X87F::StI, "fstcw", kD9F8},
+        {X87F::StI, x87_d9_names[2], kD9D0},   // D1..D7 fallback
+        {X87F::StI, x87_d9_names[3], nullptr}, // fallback
+        {X87F::StI, x87_d9_names[4], kD9E0},   // E2, E3, E6, E7 fallback
+        {X87F::StI, x87_d9_names[5], kD9E8},   // EF fallback
+        {X87F::StI, x87_d9_names[6], kD9F0},   {X87F::StI, x87_d9_names[7], kD9F8},
     },
     {   // DA
         {X87F::StCommaStI, "fcmovb", nullptr}, {X87F::StCommaStI, "fcmove", nullptr},
         {X87F::StCommaStI, "fcmovbe", nullptr}, {X87F::StCommaStI, "fcmovu", nullptr},
-        {X87F::StI, "fisub", nullptr},         {X87F::StI, "fisubr", nullptr},   // fallback
-        {X87F::StI, "fidiv", nullptr},         {X87F::StI, "fidivr", nullptr},   // fallback
+        {X87F::StI, x87_integer_names[4], nullptr}, {X87F::StI, x87_integer_names[5], nullptr},  // fallback
+        {X87F::StI, x87_integer_names[6], nullptr}, {X87F::StI, x87_integer_names[7], nullptr},  // fallback
     },
     {   // DB
         {X87F::StCommaStI, "fcmovnb", nullptr}, {X87F::StCommaStI, "fcmovne", nullptr},
@@ -201,21 +201,21 @@ constexpr X87Row kX87Rows[8][8] = {
         {X87F::StI, "ffree", nullptr},         {X87F::Invalid, "???", nullptr},
         {X87F::StI, "fst", nullptr},           {X87F::StI, "fstp", nullptr},
         {X87F::StI, "fucom", nullptr},         {X87F::StI, "fucomp", nullptr},
-        {X87F::StI, "fsave", nullptr},         {X87F::StI, "fstsw", nullptr},    // fallback
+        {X87F::StI, x87_dd_names[6], nullptr}, {X87F::StI, x87_dd_names[7], nullptr},  // fallback
     },
     {   // DE
         {X87F::StICommaSt, "faddp", nullptr},  {X87F::StICommaSt, "fmulp", nullptr},
-        {X87F::StI, "ficom", nullptr},         // fallback
-        {X87F::StI, "ficomp", kDED8},          // fallback except D9
+        {X87F::StI, x87_integer_names[2], nullptr},  // fallback
+        {X87F::StI, x87_integer_names[3], kDED8},    // fallback except D9
         {X87F::StICommaSt, "fsubrp", nullptr}, {X87F::StICommaSt, "fsubp", nullptr},
         {X87F::StICommaSt, "fdivrp", nullptr}, {X87F::StICommaSt, "fdivp", nullptr},
     },
     {   // DF
         {X87F::StI, "ffreep", nullptr},        {X87F::Invalid, "???", nullptr},
-        {X87F::StI, "fist", nullptr},          {X87F::StI, "fistp", nullptr},    // fallback
-        {X87F::StI, "fbld", kDFE0},            // E1..E7 fallback
+        {X87F::StI, x87_df_names[2], nullptr}, {X87F::StI, x87_df_names[3], nullptr},  // fallback
+        {X87F::StI, x87_df_names[4], kDFE0},   // E1..E7 fallback
         {X87F::StCommaStI, "fucomip", nullptr}, {X87F::StCommaStI, "fcomip", nullptr},
-        {X87F::StI, "fistp", nullptr},         // fallback
+        {X87F::StI, x87_df_names[7], nullptr}, // fallback
     },
 };
 
