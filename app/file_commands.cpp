@@ -21,11 +21,12 @@ LoadedFile load_file(const std::string& path) {
     switch (r.status) {
     case ReadStatus::open_failed: out.message = FileMessage::open_error; break;
     case ReadStatus::too_large:
-    case ReadStatus::read_failed: out.message = FileMessage::read_error; break;
+    case ReadStatus::read_failed:
+    case ReadStatus::abandoned: out.message = FileMessage::read_error; break;
     case ReadStatus::ok:
         out.message = FileMessage::none;
-        out.data = std::move(r.bytes.data);
-        out.length = static_cast<std::int32_t>(r.bytes.size);
+        out.length = static_cast<std::int32_t>(r.bytes.size());
+        out.data = std::move(r.bytes);
         break;
     }
     return out;

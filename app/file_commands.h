@@ -4,8 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
+
+#include "platform/file_buffer.h"
 
 namespace korvane {
 
@@ -25,7 +26,7 @@ const char* file_message_text(FileMessage message);
 
 struct LoadedFile {
     FileMessage message = FileMessage::open_error;
-    std::unique_ptr<std::uint8_t[]> data;  // the transfer buffer, exactly length bytes
+    FileBuffer data;  // the transfer buffer, exactly length bytes
     std::int32_t length = 0;
 };
 

@@ -16,15 +16,6 @@
 #endif
 
 namespace korvane {
-namespace {
-
-std::unique_ptr<std::uint8_t[]> allocate_uninitialised(std::size_t n) {
-    // Plain new[]: a multi-gigabyte buffer is not touched (and so not committed) before the read.
-    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[n == 0 ? 1 : n]);
-}
-
-}  // namespace
-
 #ifdef _WIN32
 
 namespace {
@@ -49,37 +40,6 @@ bool write_all(HANDLE h, const std::uint8_t* data, std::size_t size) {
 }
 
 }  // namespace
-
-ReadResult read_whole_file(const std::string& path, std::uint64_t max_size, OpenMode mode) {
-    ReadResult r;
-    HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           mode == OpenMode::create_if_missing ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) return r;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(h, &size) || size.QuadPart < 0) {
-        r.status = ReadStatus::read_failed;
-    } else if (static_cast<std::uint64_t>(size.QuadPart) > max_size) {
-        r.status = ReadStatus::too_large;
-    } else if (auto buf = allocate_uninitialised(static_cast<std::size_t>(size.QuadPart))) {
-        std::size_t total = 0;
-        const std::size_t want = static_cast<std::size_t>(size.QuadPart);
-        bool ok = true;
-        while (total < want) {
-            const DWORD chunk = (want - total) > (1u << 30) ? (1u << 30) : static_cast<DWORD>(want - total);
-            DWORD got = 0;
-            if (!ReadFile(h, buf.get() + total, chunk, &got, nullptr)) { ok = false; break; }
-            if (got == 0) break;
-            total += got;
-        }
-        r.status = ok ? ReadStatus::ok : ReadStatus::read_failed;
-        if (ok) r.bytes = FileBytes{std::move(buf), total};
-    } else {
-        r.status = ReadStatus::read_failed;
-    }
-    CloseHandle(h);
-    return r;
-}
 
 WriteStatus write_file_atomic(const std::string& path, const std::uint8_t* data, std::size_t size) {
     if (path.empty()) return WriteStatus::open_failed;
@@ -180,47 +140,6 @@ WriteStatus write_in_place(const std::string& path, const std::uint8_t* data, st
 }
 
 }  // namespace
-
-ReadResult read_whole_file(const std::string& path, std::uint64_t max_size, OpenMode mode) {
-    ReadResult r;
-    if (path.empty()) return r;
-    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer and hang the
-    // caller; the flag does nothing for the regular files that are read below.
-    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-    if (mode == OpenMode::create_if_missing) flags |= O_CREAT;
-    const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) return r;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        ::close(fd);  // a FIFO, socket or device has no whole content to read: it cannot be opened as a file
-        return r;
-    }
-    if (::fstat(fd, &st) != 0 || st.st_size < 0) {
-        r.status = ReadStatus::read_failed;
-    } else if (static_cast<std::uint64_t>(st.st_size) > max_size) {
-        r.status = ReadStatus::too_large;
-    } else if (auto buf = allocate_uninitialised(static_cast<std::size_t>(st.st_size))) {
-        const std::size_t want = static_cast<std::size_t>(st.st_size);
-        std::size_t total = 0;
-        bool ok = true;
-        // A folder opened for reading fails its first read; an empty folder must not look empty.
-        if (S_ISDIR(st.st_mode)) ok = false;
-        while (ok && total < want) {
-            const std::size_t chunk = (want - total) > (std::size_t{1} << 30) ? (std::size_t{1} << 30) : want - total;
-            const ssize_t n = ::read(fd, buf.get() + total, chunk);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) ok = false;
-            if (n <= 0) break;
-            total += static_cast<std::size_t>(n);
-        }
-        r.status = ok ? ReadStatus::ok : ReadStatus::read_failed;
-        if (ok) r.bytes = FileBytes{std::move(buf), total};
-    } else {
-        r.status = ReadStatus::read_failed;
-    }
-    ::close(fd);
-    return r;
-}
 
 WriteStatus write_file_atomic(const std::string& path, const std::uint8_t* data, std::size_t size) {
     if (path.empty()) return WriteStatus::open_failed;

@@ -1,31 +1,64 @@
-// Whole-file reading with a size limit, a read-only memory map, and a write that replaces its
-// target only once every byte is safely on disk. Plain OS calls, no toolkit.
+// The one file-reading path (whole files, pipes), a read-only memory map, and a write that
+// replaces its target only once every byte is safely on disk. Plain OS calls, no toolkit.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
+
+#include "platform/file_buffer.h"
 
 namespace korvane {
 
-struct FileBytes {
-    std::unique_ptr<std::uint8_t[]> data;  // not zero-filled before the read
-    std::size_t size = 0;
+enum class ReadStatus {
+    ok,
+    open_failed,  // missing, unreadable, a folder, or a FIFO/device where streams are not read
+    too_large,    // longer than the limit (a stream: more bytes arrived than it allows)
+    read_failed,  // a read failed, the memory cannot be had, or the length changed (exact_length)
+    abandoned,    // the observer returned false
 };
-
-enum class ReadStatus { ok, open_failed, too_large, read_failed };
 enum class OpenMode { existing, create_if_missing };
+
+// Called after each piece has arrived with the block, the number of leading bytes now valid and
+// the file's whole length; returning false abandons the read. Regular files only.
+using ReadObserver = std::function<bool(const unsigned char* data, std::size_t available, std::size_t size)>;
+
+struct ReadOptions {
+    std::uint64_t max_size = UINT64_MAX;
+    OpenMode mode = OpenMode::existing;
+    // With create_if_missing a path that does not exist is created as an empty regular file at
+    // the path itself; a dangling symbolic link is refused (never followed to create its target).
+    // FIFOs, pipes and character devices are read to their end, as far as max_size allows,
+    // waiting for a writer as any reader of a pipe does; otherwise they are refused at once
+    // (the open never waits), since they have no whole content to show.
+    bool streams = false;
+    // A regular file whose length changes while it is read fails (read_failed) instead of
+    // yielding the bytes that were there.
+    bool exact_length = false;
+    ReadObserver observer;
+};
 
 struct ReadResult {
     ReadStatus status = ReadStatus::open_failed;
-    FileBytes bytes;
+    FileBuffer bytes;  // bytes.size() is the length read; not zero-filled beyond it
 };
 
-// Reads the whole file (paths are UTF-8). A file larger than max_size is refused before any
-// allocation. A file that shrinks while it is read yields the bytes that were there. With
-// create_if_missing a file that does not exist is created empty (its folder must exist).
+// Reads the whole file (paths are UTF-8) into one FileBuffer of its length (huge pages for large
+// files). A regular file is read by its known length, once; one larger than max_size is refused
+// before any allocation. A file that shrinks while it is read yields the bytes that were there.
+ReadResult read_whole_file(const std::string& path, const ReadOptions& options);
 ReadResult read_whole_file(const std::string& path, std::uint64_t max_size, OpenMode mode = OpenMode::existing);
+
+// The same for the entry `name` of an open folder (`folder_handle` a descriptor on POSIX
+// systems), however long the folder's path; never creates. On Windows the entry is read by
+// `path`, its whole path text.
+ReadResult read_whole_file_at(std::intptr_t folder_handle, const std::string& name, const std::string& path,
+                              const ReadOptions& options);
+
+// Reads an open stream (standard input, a pipe) until its end. More than max_size bytes: reading
+// stops after max_size + 1 and the result is too_large. The descriptor stays open.
+ReadResult read_stream(int fd, std::uint64_t max_size);
 
 enum class WriteStatus { ok, open_failed, write_failed };
 

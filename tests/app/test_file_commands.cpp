@@ -15,7 +15,7 @@ TEST(LoadFile, ReadsCreatesAndRefuses) {
     LoadedFile loaded = load_file(path);
     ASSERT_EQ(loaded.message, FileMessage::none);
     ASSERT_EQ(loaded.length, 3);
-    EXPECT_EQ(loaded.data[2], 0xFF);
+    EXPECT_EQ(loaded.data.get()[2], 0xFF);
 
     // A name typed into the open dialog that does not exist yet: created, empty.
     const std::string typed = dir.file("typed.pdf");
@@ -40,7 +40,7 @@ TEST(LoadFile, TwoGibibytesAndMoreAreRefusedNotTruncated) {
         std::filesystem::resize_file(path, size);
         LoadedFile loaded = load_file(path);
         EXPECT_EQ(loaded.message, FileMessage::read_error) << size;
-        EXPECT_EQ(loaded.data, nullptr);
+        EXPECT_FALSE(loaded.data);
         EXPECT_EQ(loaded.length, 0);
     }
 }

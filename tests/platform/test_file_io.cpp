@@ -13,8 +13,8 @@ using namespace korvane;
 
 namespace {
 
-std::string as_string(const FileBytes& b) {
-    return std::string(reinterpret_cast<const char*>(b.data.get()), b.size);
+std::string as_string(const FileBuffer& b) {
+    return std::string(reinterpret_cast<const char*>(b.get()), b.size());
 }
 
 mode_t mode_of(const std::string& path) {
@@ -66,7 +66,7 @@ TEST(ReadWholeFile, OpenModes) {
 
     ReadResult created = read_whole_file(missing, 100, OpenMode::create_if_missing);
     ASSERT_EQ(created.status, ReadStatus::ok);
-    EXPECT_EQ(created.bytes.size, 0u);
+    EXPECT_EQ(created.bytes.size(), 0u);
     EXPECT_TRUE(std::filesystem::is_regular_file(missing));
 
     EXPECT_EQ(read_whole_file(dir.file("no-folder/x.bin"), 100, OpenMode::create_if_missing).status,
