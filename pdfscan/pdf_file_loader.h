@@ -9,6 +9,7 @@
 
 #include "platform/file_buffer.h"
 #include "platform/file_io.h"
+#include "pdfscan/pdf_texts.h"
 
 namespace korvane {
 
@@ -19,9 +20,6 @@ class OpenFolder;
 // called on the thread that runs the check.
 using PdfErrorReporter =
     std::function<void(const std::string& path, const char* text, const char* caption)>;
-
-inline constexpr const char* kFileMissingText = "文件不存在！";
-inline constexpr const char* kSystemErrorCaption = "系统错误";
 
 // Called after each piece of the file has arrived, with the number of leading bytes of the
 // buffer now valid and the file's whole length; returning false abandons the load.

@@ -20,6 +20,12 @@ enum class ReadStatus {
 };
 enum class OpenMode { existing, create_if_missing };
 
+// What a read does with input longer than its limit.
+enum class OverLimit {
+    refuse,  // too_large: a file before any byte is read, a stream once max_size + 1 arrived
+    cut,     // the first max_size bytes are the result (a range at the start is all that is wanted)
+};
+
 // Called after each piece has arrived with the block, the number of leading bytes now valid and
 // the file's whole length; returning false abandons the read. Regular files only.
 using ReadObserver = std::function<bool(const unsigned char* data, std::size_t available, std::size_t size)>;
@@ -36,12 +42,14 @@ struct ReadOptions {
     // A regular file whose length changes while it is read fails (read_failed) instead of
     // yielding the bytes that were there.
     bool exact_length = false;
+    OverLimit over_limit = OverLimit::refuse;
     ReadObserver observer;
 };
 
 struct ReadResult {
     ReadStatus status = ReadStatus::open_failed;
     FileBuffer bytes;  // bytes.size() is the length read; not zero-filled beyond it
+    int error = 0;     // the system's error number of a failed open or read, 0 when there is none
 };
 
 // Reads the whole file (paths are UTF-8) into one FileBuffer of its length (huge pages for large
@@ -56,9 +64,9 @@ ReadResult read_whole_file(const std::string& path, std::uint64_t max_size, Open
 ReadResult read_whole_file_at(std::intptr_t folder_handle, const std::string& name, const std::string& path,
                               const ReadOptions& options);
 
-// Reads an open stream (standard input, a pipe) until its end. More than max_size bytes: reading
-// stops after max_size + 1 and the result is too_large. The descriptor stays open.
-ReadResult read_stream(int fd, std::uint64_t max_size);
+// Reads an open stream (standard input, a pipe) until its end or its limit. The descriptor stays
+// open.
+ReadResult read_stream(int fd, std::uint64_t max_size, OverLimit over_limit = OverLimit::refuse);
 
 enum class WriteStatus { ok, open_failed, write_failed };
 

@@ -53,9 +53,11 @@ private:
     std::size_t m_used = 0;
 };
 
-// The stream's limit plus the one byte that tells "longer than allowed" from "exactly that".
-std::uint64_t stream_limit(std::uint64_t max_size) {
-    return max_size >= static_cast<std::uint64_t>(SIZE_MAX) ? SIZE_MAX : max_size + 1;
+// How many bytes a stream may give: with refuse, the one byte more that tells "longer than
+// allowed" from "exactly that".
+std::uint64_t stream_limit(std::uint64_t max_size, OverLimit limit) {
+    if (max_size >= static_cast<std::uint64_t>(SIZE_MAX)) return SIZE_MAX;
+    return limit == OverLimit::refuse ? max_size + 1 : max_size;
 }
 
 }  // namespace
@@ -100,6 +102,7 @@ ReadResult read_regular(int fd, std::size_t length, const ReadOptions& options) 
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             r.status = ReadStatus::read_failed;
+            r.error = errno;
             return r;
         }
         if (got == 0) break;  // the file shrank while it was read
@@ -128,20 +131,28 @@ ReadResult read_regular(int fd, std::size_t length, const ReadOptions& options) 
 ReadResult read_open(int fd, const ReadOptions& options) {
     ReadResult r;
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) return r;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        r.error = errno;
+        return r;
+    }
     if (S_ISREG(st.st_mode)) {
         if (st.st_size < 0) {
             r.status = ReadStatus::read_failed;
-        } else if (static_cast<std::uint64_t>(st.st_size) > options.max_size) {
-            r.status = ReadStatus::too_large;
-        } else {
+        } else if (static_cast<std::uint64_t>(st.st_size) <= options.max_size) {
             r = read_regular(fd, static_cast<std::size_t>(st.st_size), options);
+        } else if (options.over_limit == OverLimit::cut) {
+            r = read_regular(fd, static_cast<std::size_t>(options.max_size), options);
+        } else {
+            r.status = ReadStatus::too_large;
         }
         return r;
     }
     // A folder is not an empty file; a FIFO, socket or device has no whole content to show.
-    if (S_ISDIR(st.st_mode) || !options.streams) return r;
-    return read_stream(fd, options.max_size);
+    if (S_ISDIR(st.st_mode) || !options.streams) {
+        r.error = S_ISDIR(st.st_mode) ? EISDIR : 0;
+        return r;
+    }
+    return read_stream(fd, options.max_size, options.over_limit);
 }
 
 int open_flags(const ReadOptions& options) {
@@ -181,13 +192,13 @@ ReadResult read_whole_file_at(std::intptr_t folder_handle, const std::string& na
     return read_open(fd.get(), options);
 }
 
-ReadResult read_stream(int fd, std::uint64_t max_size) {
+ReadResult read_stream(int fd, std::uint64_t max_size, OverLimit limit_kind) {
     ReadResult r;
     // A descriptor opened without blocking (the caller's choice) is read blocking: a pipe's
     // writer may simply be slower than the reader.
     const int fl = ::fcntl(fd, F_GETFL);
     if (fl >= 0 && (fl & O_NONBLOCK)) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    const std::uint64_t limit = stream_limit(max_size);
+    const std::uint64_t limit = stream_limit(max_size, limit_kind);
     StreamBlock block;
     while (block.used() < limit) {
         if (!block.make_room(limit)) {
@@ -198,6 +209,7 @@ ReadResult read_stream(int fd, std::uint64_t max_size) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             r.status = ReadStatus::read_failed;
+            r.error = errno;
             return r;
         }
         if (got == 0) break;
@@ -232,11 +244,15 @@ ReadResult read_handle(HANDLE h, const ReadOptions& options) {
         r.status = ReadStatus::read_failed;
         return r;
     }
-    if (static_cast<std::uint64_t>(size.QuadPart) > options.max_size) {
-        r.status = ReadStatus::too_large;
-        return r;
+    std::uint64_t file_length = static_cast<std::uint64_t>(size.QuadPart);
+    if (file_length > options.max_size) {
+        if (options.over_limit == OverLimit::refuse) {
+            r.status = ReadStatus::too_large;
+            return r;
+        }
+        file_length = options.max_size;
     }
-    const std::size_t length = static_cast<std::size_t>(size.QuadPart);
+    const std::size_t length = static_cast<std::size_t>(file_length);
     FileBuffer buffer = FileBuffer::allocate(length);
     if (!buffer) {
         r.status = ReadStatus::read_failed;
@@ -299,9 +315,9 @@ ReadResult read_whole_file_at(std::intptr_t, const std::string&, const std::stri
     return read_whole_file(path, existing);  // reached by its path text there
 }
 
-ReadResult read_stream(int fd, std::uint64_t max_size) {
+ReadResult read_stream(int fd, std::uint64_t max_size, OverLimit limit_kind) {
     ReadResult r;
-    const std::uint64_t limit = stream_limit(max_size);
+    const std::uint64_t limit = stream_limit(max_size, limit_kind);
     StreamBlock block;
     while (block.used() < limit) {
         if (!block.make_room(limit)) {
