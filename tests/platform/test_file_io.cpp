@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <filesystem>
+#include <thread>
 
 #include "platform/file_io.h"
 #include "temp_folder.h"
@@ -87,6 +90,117 @@ TEST(ReadWholeFile, FifoIsRefusedAtOnceInsteadOfWaitingForAWriter) {
     // Nor may a save wait for a reader.
     const std::uint8_t byte = 'y';
     EXPECT_EQ(write_file_atomic(fifo, &byte, 1), WriteStatus::open_failed);
+}
+
+TEST(ReadWholeFile, StreamsAreReadToTheirEndOnlyWhenAsked) {
+    TempFolder dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The writer opens once the reader waits; the read takes everything up to the writer's close.
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        const std::string piece(100000, 'p');
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(::write(fd, piece.data(), piece.size()), 100000);
+        ::close(fd);
+    });
+    ReadOptions options;
+    options.streams = true;
+    ReadResult r = read_whole_file(fifo, options);
+    writer.join();
+    ASSERT_EQ(r.status, ReadStatus::ok);
+    EXPECT_EQ(r.bytes.size(), 300000u);
+    EXPECT_EQ(as_string(r.bytes), std::string(300000, 'p'));
+}
+
+TEST(ReadStream, LimitRefusesOrCutsAfterOneByteMore) {
+    struct Case {
+        std::size_t sent, limit;
+        OverLimit over;
+        ReadStatus status;
+        std::size_t got;
+    };
+    const Case cases[] = {
+        {0, 10, OverLimit::refuse, ReadStatus::ok, 0},
+        {10, 10, OverLimit::refuse, ReadStatus::ok, 10},
+        {11, 10, OverLimit::refuse, ReadStatus::too_large, 0},
+        {200000, 70000, OverLimit::refuse, ReadStatus::too_large, 0},  // past the first block
+        {200000, 70000, OverLimit::cut, ReadStatus::ok, 70000},
+        {5, 10, OverLimit::cut, ReadStatus::ok, 5},
+    };
+    // The reader closes its end early when it stops at the limit: the writer then gets EPIPE.
+    const sighandler_t old_handler = ::signal(SIGPIPE, SIG_IGN);
+    for (const Case& c : cases) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::string sent(c.sent, '\0');
+        for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7);
+        std::thread writer([&] {
+            std::size_t done = 0;
+            while (done < sent.size()) {
+                const ssize_t n = ::write(fds[1], sent.data() + done, sent.size() - done);
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+            ::close(fds[1]);
+        });
+        ReadResult r = read_stream(fds[0], c.limit, c.over);
+        ::close(fds[0]);
+        writer.join();
+        EXPECT_EQ(r.status, c.status) << c.sent << " " << c.limit;
+        if (r.status == ReadStatus::ok) {
+            EXPECT_EQ(as_string(r.bytes), sent.substr(0, c.got)) << c.sent;
+        }
+    }
+    ::signal(SIGPIPE, old_handler);
+}
+
+TEST(ReadWholeFile, CutKeepsTheStartOfALongerFileAndExactLengthRefusesAShrunkOne) {
+    TempFolder dir;
+    const std::string path = dir.file("ten.bin");
+    TempFolder::write(path, "0123456789");
+    ReadOptions cut;
+    cut.max_size = 4;
+    cut.over_limit = OverLimit::cut;
+    ReadResult r = read_whole_file(path, cut);
+    ASSERT_EQ(r.status, ReadStatus::ok);
+    EXPECT_EQ(as_string(r.bytes), "0123");
+
+    // The observer sees the pieces as they come; truncating the file under it makes the read
+    // come up short: the bytes that were there, or a failure with exact_length.
+    for (bool exact : {false, true}) {
+        std::string big(1 << 20, 'b');
+        TempFolder::write(path, big);
+        ReadOptions options;
+        options.exact_length = exact;
+        options.observer = [&](const unsigned char*, std::size_t available, std::size_t size) {
+            EXPECT_EQ(size, big.size());
+            if (available == 256 * 1024) ::truncate(path.c_str(), 300 * 1024);
+            return true;
+        };
+        ReadResult shrunk = read_whole_file(path, options);
+        if (exact) {
+            EXPECT_EQ(shrunk.status, ReadStatus::read_failed);
+        } else {
+            ASSERT_EQ(shrunk.status, ReadStatus::ok);
+            EXPECT_EQ(shrunk.bytes.size(), 300u * 1024);
+        }
+    }
+    ReadOptions abandon;
+    abandon.observer = [](const unsigned char*, std::size_t, std::size_t) { return false; };
+    EXPECT_EQ(read_whole_file(path, abandon).status, ReadStatus::abandoned);
+}
+
+TEST(ReadWholeFile, EntryOfAnOpenFolder) {
+    TempFolder dir;
+    TempFolder::write(dir.file("e.bin"), "entry");
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ReadResult r = read_whole_file_at(folder, "e.bin", dir.file("e.bin"), ReadOptions{});
+    EXPECT_EQ(r.status, ReadStatus::ok);
+    EXPECT_EQ(as_string(r.bytes), "entry");
+    EXPECT_EQ(read_whole_file_at(folder, "none.bin", dir.file("none.bin"), ReadOptions{}).status,
+              ReadStatus::open_failed);
+    ::close(folder);
 }
 
 TEST(WriteFileAtomic, CreatesAndReplacesKeepingPermissions) {
