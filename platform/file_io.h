@@ -70,13 +70,36 @@ ReadResult read_stream(int fd, std::uint64_t max_size, OverLimit over_limit = Ov
 
 enum class WriteStatus { ok, open_failed, write_failed };
 
-// Writes data as the whole new content of path. A regular target is replaced atomically: the
-// bytes go to a temporary file beside it, which is flushed to disk and then renamed over the
-// target, taking over its permissions; on any failure the target is left as it was and the
-// temporary file removed. An existing target that is not a regular file (a device) is written
-// in place. open_failed: the target or its temporary file cannot be created (no folder, a
-// read-only target); write_failed: writing, flushing or renaming failed.
-WriteStatus write_file_atomic(const std::string& path, const std::uint8_t* data, std::size_t size);
+// How a save reached its file.
+enum class SaveMethod {
+    none,      // nothing was written
+    created,   // a new file: written beside the name, then renamed to it
+    replaced,  // a new file that carries everything of the old one was renamed over it
+    in_place,  // the old file itself was rewritten (after a synced copy of its content beside it)
+};
+
+struct SaveResult {
+    WriteStatus status = WriteStatus::open_failed;
+    SaveMethod method = SaveMethod::none;
+    // A copy of the old content that had to stay because the file may hold neither the old nor
+    // the new bytes whole (an in-place write failed and the old bytes could not be put back);
+    // empty otherwise.
+    std::string kept_copy;
+};
+
+// Writes data as the whole new content of path, keeping the file's identity. A new file is
+// written to a temporary name beside it, synced and renamed into place. An existing regular file
+// is replaced the same way only when the new file can carry everything the old one had: one
+// link, the same owner and group, the mode bits (set-id bits included), and every extended
+// attribute (POSIX ACLs are among them). Otherwise it is written in place, after a full copy of
+// its old content has been written beside it (or, where its folder takes no new file, in the
+// temporary folder) and synced; that copy is removed once the new content is on disk, or once
+// the old content has been put back after a failure. A symbolic link is followed (the link
+// stays); a dangling one is refused, as is a folder. An existing target that is not a regular
+// file (a device) is written in place; a FIFO without a reader is refused at once.
+// open_failed: the target, its temporary file or its copy cannot be created or opened (no
+// folder, a read-only target); write_failed: writing or syncing failed.
+SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size);
 
 // A read-only view of a whole file in memory, for reading large files without a copy.
 class MappedFile {

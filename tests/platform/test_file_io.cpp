@@ -89,7 +89,7 @@ TEST(ReadWholeFile, FifoIsRefusedAtOnceInsteadOfWaitingForAWriter) {
     EXPECT_EQ(read_whole_file(fifo, 100, OpenMode::create_if_missing).status, ReadStatus::open_failed);
     // Nor may a save wait for a reader.
     const std::uint8_t byte = 'y';
-    EXPECT_EQ(write_file_atomic(fifo, &byte, 1), WriteStatus::open_failed);
+    EXPECT_EQ(save_file_bytes(fifo, &byte, 1).status, WriteStatus::open_failed);
 }
 
 TEST(ReadWholeFile, StreamsAreReadToTheirEndOnlyWhenAsked) {
@@ -203,11 +203,11 @@ TEST(ReadWholeFile, EntryOfAnOpenFolder) {
     ::close(folder);
 }
 
-TEST(WriteFileAtomic, CreatesAndReplacesKeepingPermissions) {
+TEST(SaveFileBytes, CreatesAndReplacesKeepingPermissions) {
     TempFolder dir;
     const std::string fresh = dir.file("new.bin");
     const std::uint8_t bytes[] = {'a', 'b', 0, 'c'};
-    ASSERT_EQ(write_file_atomic(fresh, bytes, sizeof bytes), WriteStatus::ok);
+    ASSERT_EQ(save_file_bytes(fresh, bytes, sizeof bytes).status, WriteStatus::ok);
     EXPECT_EQ(TempFolder::read(fresh), std::string("ab\0c", 4));
     const mode_t mask = ::umask(022);
     ::umask(mask);
@@ -216,16 +216,16 @@ TEST(WriteFileAtomic, CreatesAndReplacesKeepingPermissions) {
     const std::string kept = dir.file("kept.bin");
     TempFolder::write(kept, "old content that is longer");
     ::chmod(kept.c_str(), 0640);
-    ASSERT_EQ(write_file_atomic(kept, bytes, 2), WriteStatus::ok);
+    ASSERT_EQ(save_file_bytes(kept, bytes, 2).status, WriteStatus::ok);
     EXPECT_EQ(TempFolder::read(kept), "ab");
     EXPECT_EQ(mode_of(kept), 0640u);
 
-    ASSERT_EQ(write_file_atomic(kept, nullptr, 0), WriteStatus::ok);
+    ASSERT_EQ(save_file_bytes(kept, nullptr, 0).status, WriteStatus::ok);
     EXPECT_EQ(TempFolder::read(kept), "");
     EXPECT_EQ(dir.entry_count(), 2u);  // no temporary file left
 }
 
-TEST(WriteFileAtomic, LongestFileNameCanBeReplaced) {
+TEST(SaveFileBytes, LongestFileNameCanBeReplaced) {
     TempFolder dir;
     std::string name;
     while (name.size() + 3 <= 255 - 4) name += "样";  // 3 bytes a character in UTF-8
@@ -233,50 +233,50 @@ TEST(WriteFileAtomic, LongestFileNameCanBeReplaced) {
     const std::string target = dir.file(name);
     TempFolder::write(target, "old");
     const std::uint8_t bytes[] = {'n', 'e', 'w'};
-    ASSERT_EQ(write_file_atomic(target, bytes, 3), WriteStatus::ok);
+    ASSERT_EQ(save_file_bytes(target, bytes, 3).status, WriteStatus::ok);
     EXPECT_EQ(TempFolder::read(target), "new");
     EXPECT_EQ(dir.entry_count(), 1u);
 }
 
-TEST(WriteFileAtomic, FollowsSymbolicLink) {
+TEST(SaveFileBytes, FollowsSymbolicLink) {
     TempFolder dir;
     const std::string real = dir.file("real.bin");
     const std::string link = dir.file("link.bin");
     TempFolder::write(real, "old");
     std::filesystem::create_symlink(real, link);
     const std::uint8_t bytes[] = {'n', 'e', 'w'};
-    ASSERT_EQ(write_file_atomic(link, bytes, 3), WriteStatus::ok);
+    ASSERT_EQ(save_file_bytes(link, bytes, 3).status, WriteStatus::ok);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(TempFolder::read(real), "new");
 }
 
-TEST(WriteFileAtomic, FailedWriteLeavesTargetIntact) {
+TEST(SaveFileBytes, FailedWriteLeavesTargetIntact) {
     TempFolder dir;
     const std::string target = dir.file("target.bin");
     TempFolder::write(target, "ORIGINAL");
     std::string big(4096, 'x');
     {
         FileSizeLimit limit(100);
-        EXPECT_EQ(write_file_atomic(target, reinterpret_cast<const std::uint8_t*>(big.data()), big.size()),
+        EXPECT_EQ(save_file_bytes(target, reinterpret_cast<const std::uint8_t*>(big.data()), big.size()).status,
                   WriteStatus::write_failed);
     }
     EXPECT_EQ(TempFolder::read(target), "ORIGINAL");
     EXPECT_EQ(dir.entry_count(), 1u);
 }
 
-TEST(WriteFileAtomic, TargetsThatCannotBeWritten) {
+TEST(SaveFileBytes, TargetsThatCannotBeWritten) {
     TempFolder dir;
     const std::string plain = dir.file("plain.bin");
     TempFolder::write(plain, "x");
     const std::uint8_t byte = 'y';
     // The parent is a regular file: nothing can be created there, not even by root.
-    EXPECT_EQ(write_file_atomic(plain + "/child.bin", &byte, 1), WriteStatus::open_failed);
-    EXPECT_EQ(write_file_atomic(dir.file("no-folder/x.bin"), &byte, 1), WriteStatus::open_failed);
-    EXPECT_EQ(write_file_atomic("", &byte, 1), WriteStatus::open_failed);
-    EXPECT_EQ(write_file_atomic(dir.path().string(), &byte, 1), WriteStatus::open_failed);
+    EXPECT_EQ(save_file_bytes(plain + "/child.bin", &byte, 1).status, WriteStatus::open_failed);
+    EXPECT_EQ(save_file_bytes(dir.file("no-folder/x.bin"), &byte, 1).status, WriteStatus::open_failed);
+    EXPECT_EQ(save_file_bytes("", &byte, 1).status, WriteStatus::open_failed);
+    EXPECT_EQ(save_file_bytes(dir.path().string(), &byte, 1).status, WriteStatus::open_failed);
     // A device is written in place (never replaced); a full one reports the failed write.
     if (std::filesystem::exists("/dev/full")) {
-        EXPECT_EQ(write_file_atomic("/dev/full", &byte, 1), WriteStatus::write_failed);
+        EXPECT_EQ(save_file_bytes("/dev/full", &byte, 1).status, WriteStatus::write_failed);
         EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
     }
     EXPECT_EQ(TempFolder::read(plain), "x");
