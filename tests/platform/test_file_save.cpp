@@ -45,9 +45,11 @@ std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
 }  // namespace
 
-// Cases a new file can carry over are saved by rename; the others in place. Each row: how the
-// file is prepared, the tool it needs, and the method the save must use.
+// A new file that takes the ACL or attribute over replaces the old one. Each row: how the file
+// is prepared and the attribute that must survive.
 TEST(SaveFileBytes, AclAndExtendedAttributesSurviveTheSave) {
+    if (!run("command -v setfacl") || !run("command -v setfattr"))
+        GTEST_SKIP() << "needs setfacl and setfattr (Debian acl and attr)";
     struct Case {
         const char* what;
         const char* command;  // %s: the file
