@@ -18,7 +18,7 @@
 #include "platform/ui/DialogFont.h"
 #include "platform/ui/Resources.h"
 
-using korvane::ControlSpec;
+using korvane::ControlTemplate;
 using korvane::ControlType;
 namespace style = korvane::style;
 
@@ -30,7 +30,7 @@ bool Has(std::uint32_t styles, std::uint32_t bit) {
 
 }  // namespace
 
-CDialog::CDialog(const korvane::DialogSpec& tmpl, QWidget* parent) : QDialog(parent), m_template(tmpl) {
+CDialog::CDialog(const korvane::DialogTemplate& tmpl, QWidget* parent) : QDialog(parent), m_template(tmpl) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
     if (Has(tmpl.styles, style::system_menu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (Has(tmpl.styles, style::minimize_box)) flags |= Qt::WindowMinimizeButtonHint;
@@ -50,7 +50,7 @@ CDialog::CDialog(const korvane::DialogSpec& tmpl, QWidget* parent) : QDialog(par
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_client);
 
-    for (const ControlSpec& c : tmpl.controls) {
+    for (const ControlTemplate& c : tmpl.controls) {
         QWidget* w = CreateControl(c);
         w->setGeometry(MapDialogRect(c.x, c.y, c.w, c.h));
         if (Has(c.styles, style::disabled)) w->setEnabled(false);
@@ -70,7 +70,7 @@ QRect CDialog::MapDialogRect(int x, int y, int w, int h) const {
                  dialog_units_to_pixels_x(w, m_base), dialog_units_to_pixels_y(h, m_base));
 }
 
-QWidget* CDialog::CreateControl(const ControlSpec& c) {
+QWidget* CDialog::CreateControl(const ControlTemplate& c) {
     const QString text = QString::fromUtf8(c.text ? c.text : "");
     switch (c.type) {
     case ControlType::group_box:

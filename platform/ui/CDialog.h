@@ -1,15 +1,15 @@
-// CDialog: a QDialog built from a control table (korvane::DialogSpec), with controls found by id,
+// CDialog: a QDialog built from a control table (korvane::DialogTemplate), with controls found by id,
 // data exchange, and the standard OK (1) / Cancel (2) endings.
 //
 // Declaring a dialog (table in your own .cpp, or in res/ beside the others):
 //
-//   static constexpr korvane::ControlSpec kControls[] = {
+//   static constexpr korvane::ControlTemplate kControls[] = {
 //       {korvane::ControlType::group_box, korvane::kStaticId, "检测文件夹", 2, 2, 394, 34, 0},
 //       {korvane::ControlType::edit, 1008, "", 59, 15, 228, 14, korvane::style::read_only},
 //       {korvane::ControlType::push_button, 1009, "浏览...", 297, 14, 37, 14, 0},
 //       {korvane::ControlType::list_view, 1038, "", 8, 49, 382, 197, korvane::style::border},
 //   };
-//   static constexpr korvane::DialogSpec kDialog150{150, "PDF分析工具", "宋体", 9, 399, 256,
+//   static constexpr korvane::DialogTemplate kDialog150{150, "PDF分析工具", "宋体", 9, 399, 256,
 //       korvane::style::system_menu | korvane::style::minimize_box, kControls};
 //
 //   class CPdfScanDialog : public CDialog {
@@ -57,7 +57,7 @@ struct CDataExchange {
 class CDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CDialog(const korvane::DialogSpec& tmpl, QWidget* parent = nullptr);
+    explicit CDialog(const korvane::DialogTemplate& tmpl, QWidget* parent = nullptr);
     ~CDialog() override;
 
     int DoModal();
@@ -81,7 +81,7 @@ public:
     // Registered by CStatusBar::Create: kept along the bottom of the client area, over the controls.
     void AttachStatusBar(QStatusBar* bar);
 
-    const korvane::DialogSpec& Template() const { return m_template; }
+    const korvane::DialogTemplate& Template() const { return m_template; }
     const korvane::DialogBaseUnits& BaseUnits() const { return m_base; }
     QRect MapDialogRect(int x, int y, int w, int h) const;
     QWidget* ClientArea() const { return m_client; }
@@ -100,10 +100,10 @@ protected:
     void accept() override;
 
 private:
-    QWidget* CreateControl(const korvane::ControlSpec& c);
+    QWidget* CreateControl(const korvane::ControlTemplate& c);
     void RepositionBars();
 
-    const korvane::DialogSpec& m_template;
+    const korvane::DialogTemplate& m_template;
     korvane::DialogBaseUnits m_base;
     QWidget* m_client = nullptr;
     QMenuBar* m_menu = nullptr;

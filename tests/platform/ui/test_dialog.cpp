@@ -22,13 +22,13 @@
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MessageBox.h"
 
-using korvane::ControlSpec;
+using korvane::ControlTemplate;
 using korvane::ControlType;
 namespace style = korvane::style;
 
 namespace {
 
-constexpr ControlSpec kControls[] = {
+constexpr ControlTemplate kControls[] = {
     {ControlType::group_box, korvane::kStaticId, "组", 2, 2, 200, 100, 0},
     {ControlType::static_text, 10, "a  b", 8, 12, 60, 8, style::disabled},
     {ControlType::edit, 11, "", 8, 24, 100, 14, 0},
@@ -38,18 +38,18 @@ constexpr ControlSpec kControls[] = {
     {ControlType::push_button, 15, "Other", 8, 84, 40, 14, 0},
     {ControlType::icon, 16, "128", 60, 84, 21, 21, 0},
 };
-constexpr korvane::DialogSpec kSpec{900, "Test", "宋体", 9, 210, 110, style::system_menu, kControls};
+constexpr korvane::DialogTemplate kTemplate{900, "Test", "宋体", 9, 210, 110, style::system_menu, kControls};
 
-constexpr ControlSpec kOkCancelControls[] = {
+constexpr ControlTemplate kOkCancelControls[] = {
     {ControlType::edit, 11, "", 8, 8, 100, 14, 0},
     {ControlType::default_push_button, korvane::kIdOk, "OK", 8, 30, 40, 14, 0},
     {ControlType::push_button, korvane::kIdCancel, "Cancel", 60, 30, 40, 14, 0},
 };
-constexpr korvane::DialogSpec kOkCancelSpec{901, "OkCancel", "宋体", 9, 120, 50, 0, kOkCancelControls};
+constexpr korvane::DialogTemplate kOkCancelTemplate{901, "OkCancel", "宋体", 9, 120, 50, 0, kOkCancelControls};
 
 class TestDialog : public CDialog {
 public:
-    explicit TestDialog(const korvane::DialogSpec& tmpl) : CDialog(tmpl) {}
+    explicit TestDialog(const korvane::DialogTemplate& tmpl) : CDialog(tmpl) {}
     QString m_name;
     int m_count = 0;
     QLineEdit* m_edit = nullptr;
@@ -79,7 +79,7 @@ private slots:
     }
 
     void controlsSitAtTheirDialogUnits() {
-        TestDialog dlg(kSpec);
+        TestDialog dlg(kTemplate);
         const korvane::DialogBaseUnits base = BaseUnitsOf(dlg.font());
         QCOMPARE(dlg.BaseUnits().char_width, base.char_width);
         QVERIFY(base.char_width > 2 && base.char_height > 6);
@@ -104,7 +104,7 @@ private slots:
     }
 
     void dataExchangeBothWays() {
-        TestDialog dlg(kSpec);
+        TestDialog dlg(kTemplate);
         dlg.m_name = QStringLiteral("名字");
         dlg.m_count = 42;
         dlg.InitDialog();  // runs the first exchange towards the controls, once
@@ -122,7 +122,7 @@ private slots:
     }
 
     void subclassedControlTakesThePlace() {
-        TestDialog dlg(kSpec);
+        TestDialog dlg(kTemplate);
         const QRect place = dlg.GetDlgItem(12)->geometry();
         QWidget custom;
         CDataExchange dx{&dlg, false};
@@ -147,7 +147,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(int, result);
         QFETCH(QString, name);
-        TestDialog dlg(kOkCancelSpec);
+        TestDialog dlg(kOkCancelTemplate);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         dlg.m_edit->setText(QStringLiteral("typed"));
@@ -163,7 +163,7 @@ private slots:
     }
 
     void enterWithoutButtonsMeansOk() {
-        TestDialog dlg(kSpec);
+        TestDialog dlg(kTemplate);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QTest::keyClick(dlg.GetDlgItem(13), Qt::Key_Return);  // from the tree
@@ -251,7 +251,7 @@ private slots:
     }
 
     void statusBarPanesHaveFixedWidths() {
-        TestDialog dlg(kSpec);
+        TestDialog dlg(kTemplate);
         CStatusBar bar;
         bar.Create(&dlg);
         const unsigned ids[] = {10001, 10001, 10001};
