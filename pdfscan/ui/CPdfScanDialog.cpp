@@ -21,7 +21,8 @@
 #include "pdfscan/ui/PdfScanListModel.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Resources.h"
+#include "res/icon_table.h"
+#include "res/ui/Resources.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ constexpr int kIdFolderEdit = 1008;
 constexpr int kIdBrowse = 1009;
 constexpr int kIdList = 1038;
 constexpr int kIdScan = 1039;
-constexpr int kIconScanner = 133;
 // Rows reach the list at most this often; between deliveries the dialog answers the user.
 constexpr int kDeliveryIntervalMs = 40;
 
@@ -145,7 +145,7 @@ CPdfScanDialog::~CPdfScanDialog() {
 
 bool CPdfScanDialog::OnInitDialog() {
     CDialog::OnInitDialog();
-    SetIcon(LoadIconResource(kIconScanner), true);
+    SetIcon(LoadIconResource(korvane::kIconPdfScan), true);
     if (m_list) {
         m_list->setModel(m_model);
         m_list->setItemDelegate(new GridDelegate(m_list));

@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/DialogFont.h"
-#include "platform/ui/Resources.h"
 
 using korvane::ControlTemplate;
 using korvane::ControlType;
@@ -30,7 +29,8 @@ bool Has(std::uint32_t styles, std::uint32_t bit) {
 
 }  // namespace
 
-CDialog::CDialog(const korvane::DialogTemplate& tmpl, QWidget* parent) : QDialog(parent), m_template(tmpl) {
+CDialog::CDialog(const korvane::DialogTemplate& tmpl, QWidget* parent, IconLookup icons)
+    : QDialog(parent), m_template(tmpl) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
     if (Has(tmpl.styles, style::system_menu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (Has(tmpl.styles, style::minimize_box)) flags |= Qt::WindowMinimizeButtonHint;
@@ -51,7 +51,7 @@ CDialog::CDialog(const korvane::DialogTemplate& tmpl, QWidget* parent) : QDialog
     layout->addWidget(m_client);
 
     for (const ControlTemplate& c : tmpl.controls) {
-        QWidget* w = CreateControl(c);
+        QWidget* w = CreateControl(c, icons);
         w->setGeometry(MapDialogRect(c.x, c.y, c.w, c.h));
         if (Has(c.styles, style::disabled)) w->setEnabled(false);
         if (c.id != korvane::kStaticId) {
@@ -70,7 +70,7 @@ QRect CDialog::MapDialogRect(int x, int y, int w, int h) const {
                  dialog_units_to_pixels_x(w, m_base), dialog_units_to_pixels_y(h, m_base));
 }
 
-QWidget* CDialog::CreateControl(const ControlTemplate& c) {
+QWidget* CDialog::CreateControl(const ControlTemplate& c, const IconLookup& icons) {
     const QString text = QString::fromUtf8(c.text ? c.text : "");
     switch (c.type) {
     case ControlType::group_box:
@@ -128,7 +128,7 @@ QWidget* CDialog::CreateControl(const ControlTemplate& c) {
     }
     case ControlType::icon: {
         auto* label = new QLabel(m_client);
-        const QIcon icon = LoadIconResource(text.toInt());
+        const QIcon icon = icons ? icons(text.toInt()) : QIcon();
         if (!icon.isNull()) label->setPixmap(icon.pixmap(32, 32));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return label;

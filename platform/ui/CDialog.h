@@ -30,15 +30,18 @@
 //
 // Control types -> widgets: group_box QGroupBox, static_text QLabel, edit QLineEdit (multi_line:
 // QPlainTextEdit), push buttons QPushButton, tree_view QTreeWidget, list_view QTreeView (report
-// style, no model: set one), icon QLabel with the icon. A custom widget takes a control's place
-// with DDX_Control(pDX, id, widget) (or SubclassDlgItem). Enter ends the dialog through OnOK
-// unless a default button or the focused widget takes it; Esc through OnCancel; the close box
-// through OnClose (default: OnCancel). Message boxes and file pickers: MessageBox.h, FileDialog.h.
+// style, no model: set one), icon QLabel with the picture the constructor's IconLookup gives for
+// the control's number. A custom widget takes a control's place with DDX_Control(pDX, id, widget)
+// (or SubclassDlgItem). Enter ends the dialog through OnOK unless a default button or the focused
+// widget takes it; Esc through OnCancel; the close box through OnClose (default: OnCancel).
+// Message boxes and file pickers: MessageBox.h, FileDialog.h.
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "platform/control_table.h"
@@ -54,10 +57,14 @@ struct CDataExchange {
     bool m_bSaveAndValidate;  // true: controls -> members; false: members -> controls
 };
 
+// The picture of an icon control by its number (the control's text); a null QIcon draws nothing.
+using IconLookup = std::function<QIcon(int id)>;
+
 class CDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CDialog(const korvane::DialogTemplate& tmpl, QWidget* parent = nullptr);
+    // icons draws the template's icon controls; without it they stay empty.
+    explicit CDialog(const korvane::DialogTemplate& tmpl, QWidget* parent = nullptr, IconLookup icons = {});
     ~CDialog() override;
 
     int DoModal();
@@ -100,7 +107,7 @@ protected:
     void accept() override;
 
 private:
-    QWidget* CreateControl(const korvane::ControlTemplate& c);
+    QWidget* CreateControl(const korvane::ControlTemplate& c, const IconLookup& icons);
     void RepositionBars();
 
     const korvane::DialogTemplate& m_template;

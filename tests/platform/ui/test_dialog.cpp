@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -47,9 +48,20 @@ constexpr ControlTemplate kOkCancelControls[] = {
 };
 constexpr korvane::DialogTemplate kOkCancelTemplate{901, "OkCancel", "宋体", 9, 120, 50, 0, kOkCancelControls};
 
+// Draws icon 128 only, and remembers which numbers the dialog asked for.
+QList<int> g_icons_asked;
+QIcon TestIcon(int id) {
+    g_icons_asked << id;
+    if (id != 128) return QIcon();
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::red);
+    return QIcon(pixmap);
+}
+
 class TestDialog : public CDialog {
 public:
-    explicit TestDialog(const korvane::DialogTemplate& tmpl) : CDialog(tmpl) {}
+    explicit TestDialog(const korvane::DialogTemplate& tmpl, IconLookup icons = TestIcon)
+        : CDialog(tmpl, nullptr, std::move(icons)) {}
     QString m_name;
     int m_count = 0;
     QLineEdit* m_edit = nullptr;
@@ -79,6 +91,7 @@ private slots:
     }
 
     void controlsSitAtTheirDialogUnits() {
+        g_icons_asked.clear();
         TestDialog dlg(kTemplate);
         const korvane::DialogBaseUnits base = BaseUnitsOf(dlg.font());
         QCOMPARE(dlg.BaseUnits().char_width, base.char_width);
@@ -98,9 +111,25 @@ private slots:
         QVERIFY(dlg.GetDlgItemAs<QTreeWidget>(13));
         QVERIFY(dlg.GetDlgItemAs<QTreeView>(14));
         QVERIFY(dlg.GetDlgItemAs<QPushButton>(15));
-        QVERIFY(!dlg.GetDlgItemAs<QLabel>(16)->pixmap().isNull());  // icon 128 from the resources
+        QVERIFY(!dlg.GetDlgItemAs<QLabel>(16)->pixmap().isNull());  // icon 128 from the lookup
+        QCOMPARE(g_icons_asked, QList<int>({128}));
         QCOMPARE(dlg.GetDlgItem(99), nullptr);
         QCOMPARE(dlg.findChildren<QGroupBox*>().size(), 1);
+    }
+
+    void iconControlWithoutPicture_data() {
+        QTest::addColumn<bool>("with_lookup");
+        QTest::newRow("no lookup given") << false;
+        QTest::newRow("lookup knows no such icon") << true;
+    }
+    void iconControlWithoutPicture() {
+        QFETCH(bool, with_lookup);
+        static constexpr ControlTemplate controls[] = {{ControlType::icon, 16, "7", 0, 0, 21, 21, 0}};
+        static constexpr korvane::DialogTemplate tmpl{902, "Icon", "宋体", 9, 40, 40, 0, controls};
+        TestDialog dlg(tmpl, with_lookup ? IconLookup(TestIcon) : IconLookup());
+        auto* label = dlg.GetDlgItemAs<QLabel>(16);
+        QVERIFY(label);
+        QVERIFY(label->pixmap().isNull());
     }
 
     void dataExchangeBothWays() {
