@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/DialogFont.h"
+#include "platform/ui/MessageBox.h"
 
 using korvane::ControlTemplate;
 using korvane::ControlType;
@@ -208,6 +209,19 @@ void CDialog::EndDialog(int result) {
 }
 
 bool CDialog::UpdateData(bool save_and_validate) {
+    if (save_and_validate) {
+        CDataExchange check{this, true, true};
+        DoDataExchange(&check);
+        if (check.m_bFailed) {
+            ShowMessageBox(this, check.m_failure, windowTitle(), kMbOk | kMbIconWarning);
+            if (QWidget* w = GetDlgItem(check.m_failed_id)) {
+                w->setFocus(Qt::OtherFocusReason);
+                if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+                if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) edit->selectAll();
+            }
+            return false;
+        }
+    }
     CDataExchange dx{this, save_and_validate};
     DoDataExchange(&dx);
     return true;
@@ -279,6 +293,9 @@ void CDialog::accept() {
 
 namespace {
 
+// Said when a number field holds something else.
+constexpr char kNotANumber[] = "请输入一个整数。";
+
 QString ControlText(QWidget* w) {
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
@@ -298,9 +315,16 @@ void SetControlText(QWidget* w, const QString& text) {
 
 }  // namespace
 
+void CDataExchange::Fail(int id, const QString& why) {
+    if (m_bFailed) return;
+    m_bFailed = true;
+    m_failed_id = id;
+    m_failure = why;
+}
+
 void DDX_Text(CDataExchange* pDX, int id, QString& value) {
     QWidget* w = pDX->m_pDlgWnd->GetDlgItem(id);
-    if (!w) return;
+    if (!w || pDX->m_bCheckOnly) return;  // any text is a valid string
     if (pDX->m_bSaveAndValidate)
         value = ControlText(w);
     else
@@ -310,13 +334,23 @@ void DDX_Text(CDataExchange* pDX, int id, QString& value) {
 void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
     QString text = QString::fromStdString(value);
     DDX_Text(pDX, id, text);
-    if (pDX->m_bSaveAndValidate) value = text.toStdString();
+    if (pDX->m_bSaveAndValidate && !pDX->m_bCheckOnly) value = text.toStdString();
 }
 
 void DDX_Text(CDataExchange* pDX, int id, int& value) {
-    QString text = QString::number(value);
-    DDX_Text(pDX, id, text);
-    if (pDX->m_bSaveAndValidate) value = text.trimmed().toInt();
+    QWidget* w = pDX->m_pDlgWnd->GetDlgItem(id);
+    if (!w) return;
+    if (!pDX->m_bSaveAndValidate) {
+        SetControlText(w, QString::number(value));
+        return;
+    }
+    bool ok = false;
+    const int number = ControlText(w).trimmed().toInt(&ok);
+    if (!ok) {
+        pDX->Fail(id, QString::fromUtf8(kNotANumber));
+        return;
+    }
+    if (!pDX->m_bCheckOnly) value = number;
 }
 
 void DDX_Control(CDataExchange* pDX, int id, QWidget& widget) {

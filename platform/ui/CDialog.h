@@ -55,6 +55,15 @@ class CDialog;
 struct CDataExchange {
     CDialog* m_pDlgWnd;
     bool m_bSaveAndValidate;  // true: controls -> members; false: members -> controls
+    // UpdateData(true) first runs the exchange with this set: the DDX functions only check the
+    // controls' texts and write no member, so a refused text leaves every member as it was.
+    bool m_bCheckOnly = false;
+    bool m_bFailed = false;
+    int m_failed_id = 0;  // the first control whose text was refused, and why
+    QString m_failure;
+
+    // Records a refused control text; the first one is kept.
+    void Fail(int id, const QString& why);
 };
 
 // The picture of an icon control by its number (the control's text); a null QIcon draws nothing.
@@ -69,6 +78,9 @@ public:
 
     int DoModal();
     void EndDialog(int result);
+    // Towards the controls always succeeds. Towards the members it first checks every control:
+    // when one's text is refused (a number field holding no number) it says why in a message box,
+    // puts the focus on that control and returns false with no member changed.
     bool UpdateData(bool save_and_validate = true);
     // Runs OnInitDialog once (DoModal does it; call it to build a dialog shown without DoModal).
     void InitDialog();
@@ -96,7 +108,7 @@ public:
 protected:
     virtual bool OnInitDialog();  // base: UpdateData(false)
     virtual void DoDataExchange(CDataExchange* pDX);
-    virtual void OnOK();      // UpdateData(true), then EndDialog(kIdOk)
+    virtual void OnOK();      // UpdateData(true), then EndDialog(kIdOk) when it succeeded
     virtual void OnCancel();  // EndDialog(kIdCancel)
     virtual void OnClose();   // the close box; default OnCancel
 
@@ -123,6 +135,7 @@ private:
 
 void DDX_Text(CDataExchange* pDX, int id, QString& value);
 void DDX_Text(CDataExchange* pDX, int id, std::string& value);  // UTF-8
+// A decimal number, blanks around it allowed; any other text (empty, "12a", out of range) is refused.
 void DDX_Text(CDataExchange* pDX, int id, int& value);
 // Binds a member pointer to the control (nullptr when the control is not a W).
 template <class W>

@@ -150,6 +150,48 @@ private slots:
         QCOMPARE(dlg.m_count, 7);
     }
 
+    void numberFieldRefusesOtherTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("empty") << "";
+        QTest::newRow("digits then letters") << "12a";
+        QTest::newRow("decimal point") << "1.5";
+        QTest::newRow("beyond int") << "99999999999";
+    }
+    void numberFieldRefusesOtherTexts() {
+        QFETCH(QString, text);
+        QStringList messages;
+        SetMessageBoxHook([&](QWidget*, const QString& message, const QString& caption, unsigned) {
+            messages << caption + "/" + message;
+            return kIdOk;
+        });
+        TestDialog dlg(kTemplate);
+        dlg.m_name = QStringLiteral("before");
+        dlg.m_count = 42;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.m_edit->setText(QStringLiteral("typed"));
+        dlg.GetDlgItemAs<QPlainTextEdit>(12)->setPlainText(text);
+
+        QVERIFY(!dlg.UpdateData(true));
+        QCOMPARE(dlg.m_count, 42);
+        QCOMPARE(dlg.m_name, QStringLiteral("before"));  // the valid field is not taken alone
+        QCOMPARE(messages, QStringList({"Test/请输入一个整数。"}));
+        QTRY_VERIFY(dlg.GetDlgItem(12)->hasFocus());
+
+        // Enter (OK) keeps the dialog open; once the field holds a number it ends it.
+        QTest::keyClick(dlg.GetDlgItem(13), Qt::Key_Return);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(messages.size(), 2);
+        dlg.GetDlgItemAs<QPlainTextEdit>(12)->setPlainText(QStringLiteral("-3"));
+        QTest::keyClick(dlg.GetDlgItem(13), Qt::Key_Return);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), korvane::kIdOk);
+        QCOMPARE(dlg.m_count, -3);
+        QCOMPARE(dlg.m_name, QStringLiteral("typed"));
+        QCOMPARE(messages.size(), 2);
+    }
+
     void subclassedControlTakesThePlace() {
         TestDialog dlg(kTemplate);
         const QRect place = dlg.GetDlgItem(12)->geometry();
