@@ -256,7 +256,7 @@ void CDialog::keyPressEvent(QKeyEvent* event) {
             m_default_button->click();
             return;
         }
-        OnOK();  // no default button: Enter means OK, as in a template dialog
+        OnOK();  // no default button: Enter means OK
         return;
     }
     if (plain && key == Qt::Key_Escape) {
