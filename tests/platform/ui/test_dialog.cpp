@@ -20,6 +20,7 @@
 #include "platform/ui/CStatusBar.h"
 #include "platform/ui/DialogFont.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/LargeTextView.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MessageBox.h"
 
@@ -38,6 +39,7 @@ constexpr ControlTemplate kControls[] = {
     {ControlType::list_view, 14, "", 110, 54, 80, 40, style::border},
     {ControlType::push_button, 15, "Other", 8, 84, 40, 14, 0},
     {ControlType::icon, 16, "128", 60, 84, 21, 21, 0},
+    {ControlType::edit, 17, "", 110, 96, 40, 12, 0},  // a number field
 };
 constexpr korvane::DialogTemplate kTemplate{900, "Test", "宋体", 9, 210, 110, style::system_menu, kControls};
 
@@ -64,6 +66,7 @@ public:
         : CDialog(tmpl, nullptr, std::move(icons)) {}
     QString m_name;
     int m_count = 0;
+    int m_number = 0;
     QLineEdit* m_edit = nullptr;
     int m_init_calls = 0;
 
@@ -76,6 +79,7 @@ protected:
         DDX_Control(pDX, 11, m_edit);
         DDX_Text(pDX, 11, m_name);
         if (GetDlgItem(12)) DDX_Text(pDX, 12, m_count);
+        if (GetDlgItem(17)) DDX_Text(pDX, 17, m_number);
     }
 };
 
@@ -107,7 +111,7 @@ private slots:
         QCOMPARE(label->text(), QStringLiteral("a  b"));
         QVERIFY(!label->isEnabled());
         QVERIFY(dlg.GetDlgItemAs<QLineEdit>(11));
-        QVERIFY(dlg.GetDlgItemAs<QPlainTextEdit>(12)->isReadOnly());
+        QVERIFY(dlg.GetDlgItemAs<korvane::LargeTextView>(12));  // read-only multi-line box
         QVERIFY(dlg.GetDlgItemAs<QTreeWidget>(13));
         QVERIFY(dlg.GetDlgItemAs<QTreeView>(14));
         QVERIFY(dlg.GetDlgItemAs<QPushButton>(15));
@@ -141,10 +145,10 @@ private slots:
         QCOMPARE(dlg.m_init_calls, 1);
         QCOMPARE(dlg.m_edit, dlg.GetDlgItem(11));
         QCOMPARE(dlg.m_edit->text(), QStringLiteral("名字"));
-        QCOMPARE(dlg.GetDlgItemAs<QPlainTextEdit>(12)->toPlainText(), QStringLiteral("42"));
+        QCOMPARE(dlg.GetDlgItemAs<korvane::LargeTextView>(12)->text(), "42");
 
         dlg.m_edit->setText(QStringLiteral("changed"));
-        dlg.GetDlgItemAs<QPlainTextEdit>(12)->setPlainText(QStringLiteral(" 7 "));
+        dlg.GetDlgItemAs<korvane::LargeTextView>(12)->setText(" 7 ");
         dlg.UpdateData(true);
         QCOMPARE(dlg.m_name, QStringLiteral("changed"));
         QCOMPARE(dlg.m_count, 7);
@@ -167,27 +171,30 @@ private slots:
         });
         TestDialog dlg(kTemplate);
         dlg.m_name = QStringLiteral("before");
-        dlg.m_count = 42;
+        dlg.m_number = 42;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        auto* number = dlg.GetDlgItemAs<QLineEdit>(17);
+        QCOMPARE(number->text(), QStringLiteral("42"));
         dlg.m_edit->setText(QStringLiteral("typed"));
-        dlg.GetDlgItemAs<QPlainTextEdit>(12)->setPlainText(text);
+        number->setText(text);
 
         QVERIFY(!dlg.UpdateData(true));
-        QCOMPARE(dlg.m_count, 42);
+        QCOMPARE(dlg.m_number, 42);
         QCOMPARE(dlg.m_name, QStringLiteral("before"));  // the valid field is not taken alone
         QCOMPARE(messages, QStringList({"Test/请输入一个整数。"}));
-        QTRY_VERIFY(dlg.GetDlgItem(12)->hasFocus());
+        QTRY_VERIFY(number->hasFocus());
+        QCOMPARE(number->selectedText(), text);
 
         // Enter (OK) keeps the dialog open; once the field holds a number it ends it.
         QTest::keyClick(dlg.GetDlgItem(13), Qt::Key_Return);
         QVERIFY(dlg.isVisible());
         QCOMPARE(messages.size(), 2);
-        dlg.GetDlgItemAs<QPlainTextEdit>(12)->setPlainText(QStringLiteral("-3"));
+        number->setText(QStringLiteral(" -3 "));
         QTest::keyClick(dlg.GetDlgItem(13), Qt::Key_Return);
         QVERIFY(!dlg.isVisible());
         QCOMPARE(dlg.result(), korvane::kIdOk);
-        QCOMPARE(dlg.m_count, -3);
+        QCOMPARE(dlg.m_number, -3);
         QCOMPARE(dlg.m_name, QStringLiteral("typed"));
         QCOMPARE(messages.size(), 2);
     }
