@@ -200,16 +200,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QString title;
         QStringList texts;
+        bool icon_drawn = false;
         QTimer::singleShot(0, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal) return;
             title = modal->windowTitle();
-            for (QLabel* l : modal->findChildren<QLabel*>()) texts << l->text();
+            for (QLabel* l : modal->findChildren<QLabel*>()) {
+                texts << l->text();
+                icon_drawn = icon_drawn || !l->pixmap().isNull();  // icon 128
+            }
             QTest::keyClick(modal, Qt::Key_Return);  // the default button, "确定"
         });
         FindCommand(dlg.GetMenu(), kCmdAbout)->trigger();
         QCOMPARE(title, QStringLiteral("关于 Korvane"));
         QVERIFY(texts.contains(QStringLiteral("Korvane V1.0 版")));
+        QVERIFY(icon_drawn);
         QVERIFY(texts.contains(QStringLiteral("有任何意见或建议，请联系:  ") + QString::fromUtf8(kContactAddress)));
         QVERIFY(dlg.isVisible());
     }
