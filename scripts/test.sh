@@ -18,9 +18,8 @@ stage=$(mktemp)
 trap 'rm -f "$summary" "$stage"' EXIT
 # Runs ctest, keeps its closing count line for the final summary, and fails on skipped tests.
 run_ctest() {
-  local status
-  ctest "$@" --output-on-failure -j "$jobs" 2>&1 | tee "$stage"
-  status=${PIPESTATUS[0]}
+  local status=0
+  ctest "$@" --output-on-failure -j "$jobs" 2>&1 | tee "$stage" || status=$?
   cat "$stage" >> "$summary"
   [ "$status" -eq 0 ] || return "$status"
   if grep -q '(Skipped)$' "$stage"; then
