@@ -27,6 +27,8 @@
 #include "disasm/families.h"
 #include "disasm/text_out.h"
 
+namespace korvane {
+
 void reset_instruction(DecodedInstruction& insn) {
     insn.text[0] = insn.remark[0] = insn.opcode_hex[0] = '\0';
     insn.opcode_size = 1;
@@ -312,3 +314,5 @@ OperandValue read_word_operand(const uint8_t* code, uint32_t p) {
     const uint32_t b0 = code[p], b1 = code[p + 1];
     return {b0 | b1 << 8, b0 << 8 | b1};
 }
+
+}  // namespace korvane

@@ -18,6 +18,8 @@
 
 #include "disasm/instruction.h"
 
+namespace korvane {
+
 inline constexpr uint32_t kDecodeWindow = 32;
 
 // One-byte opcodes without ModRM (pushes, jumps, string ops, ...). Sets
@@ -56,3 +58,5 @@ void decode_0f_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t& i
                       uint8_t opcode2, const PrefixState& prefixes);
 void decode_0f_register(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
                         uint8_t opcode2, const PrefixState& prefixes);
+
+}  // namespace korvane

@@ -4,6 +4,8 @@
 // forms print them as their fallbacks); constexpr so the opcode tables of both
 // can refer to single entries.
 
+namespace korvane {
+
 // 80..83
 inline constexpr const char* const immediate_group_names[8] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"};
 // C0, C1, D0..D3
@@ -22,3 +24,5 @@ inline constexpr const char* const x87_d9_names[8] = {"fld", "???", "fst", "fstp
 inline constexpr const char* const x87_db_names[8] = {"fild", "???", "fist", "fistp", "???", "fld", "???", "fstp"};
 inline constexpr const char* const x87_dd_names[8] = {"fld", "???", "fst", "fstp", "frstor", "???", "fsave", "fstsw"};
 inline constexpr const char* const x87_df_names[8] = {"fild", "???", "fist", "fistp", "fbld", "fild", "fbstp", "fistp"};
+
+}  // namespace korvane

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace korvane {
+
 struct DecodedInstruction {
     char text[256];        // "lock "/"rep "/"repe "/"repne ", mnemonic, operands
     char remark[256];      // explanation, string operands or a warning
@@ -61,3 +63,5 @@ struct OperandValue {
 };
 OperandValue read_dword_operand(const uint8_t* code, uint32_t position);
 OperandValue read_word_operand(const uint8_t* code, uint32_t position);
+
+}  // namespace korvane

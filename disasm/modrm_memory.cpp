@@ -8,6 +8,8 @@
 #include "disasm/memory_operand.h"
 #include "disasm/text_out.h"
 
+namespace korvane {
+
 namespace {
 
 // How the operands stand around the mnemonic. M memory, R register operand,
@@ -301,3 +303,5 @@ void decode_modrm_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t
     insn.opcode_size = static_cast<uint8_t>(1 + m.length + imm_bytes);
     index += insn.opcode_size - 1u;
 }
+
+}  // namespace korvane

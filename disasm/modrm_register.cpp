@@ -14,6 +14,8 @@
 #include "disasm/memory_operand.h"
 #include "disasm/text_out.h"
 
+namespace korvane {
+
 namespace {
 
 using text_out::put;
@@ -460,3 +462,5 @@ void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32
     insn.opcode_size = static_cast<uint8_t>(size);
     index += static_cast<uint32_t>(size - 1);
 }
+
+}  // namespace korvane

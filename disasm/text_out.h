@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace korvane {
+
 namespace text_out {
 
 inline constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -140,3 +142,5 @@ private:
     char* p_;
     char* end_;
 };
+
+}  // namespace korvane

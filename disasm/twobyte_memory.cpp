@@ -8,6 +8,8 @@
 #include "disasm/text_out.h"
 #include "disasm/twobyte_names.h"
 
+namespace korvane {
+
 namespace {
 
 // Operand order; X is the register operand, I one immediate byte.
@@ -287,3 +289,5 @@ void decode_0f_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t& i
     insn.opcode_size = static_cast<uint8_t>(1 + m.length + imm_bytes + (prefixes.rep_prefix ? 1 : 0));
     index += m.length + static_cast<uint32_t>(imm_bytes);
 }
+
+}  // namespace korvane

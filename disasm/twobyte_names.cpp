@@ -1,5 +1,7 @@
 #include "disasm/twobyte_names.h"
 
+namespace korvane {
+
 const char* const mmx_60_names[16] = {
     "punpcklbw", "punpcklwd", "punpckldq", "packsswb", "pcmpgtb", "pcmpgtw", "pcmpgtd", "packuswb",
     "punpckhbw", "punpckhwd", "punpckhdq", "packssdw", "???",     "???",     "movd",    "movq",
@@ -38,3 +40,5 @@ const char* const group_0f01_names[8] = {"sgdt", "sidt", "lgdt", "lidt", "smsw",
 const char* const group_0f18_names[8] = {"prefetchnta", "prefetcht0", "prefetcht1", "prefetcht2",
                                          "???",         "???",        "???",        "???"};
 const char* const group_0fae_names[8] = {"fxsave", "fxrstor", "ldmxcsr", "stmxcsr", "???", "???", "???", "???"};
+
+}  // namespace korvane

@@ -24,6 +24,8 @@
 #include "disasm/text_out.h"
 #include "disasm/twobyte_names.h"
 
+namespace korvane {
+
 namespace {
 
 using text_out::put;
@@ -319,3 +321,5 @@ void decode_0f_register(DecodedInstruction& insn, const uint8_t* code, uint32_t&
     insn.opcode_size = static_cast<uint8_t>(size);
     index += has_imm ? 2 : 1;
 }
+
+}  // namespace korvane

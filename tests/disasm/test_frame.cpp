@@ -9,6 +9,7 @@
 #include "disasm/families.h"
 #include "tests/disasm/decode_case.h"
 
+namespace korvane {
 namespace {
 
 using decode_test::decode_at;
@@ -259,3 +260,4 @@ TEST(DecoderFrame, AluMnemonics) {
 }
 
 }  // namespace
+}  // namespace korvane

@@ -31,6 +31,7 @@
 
 namespace fs = std::filesystem;
 
+namespace korvane {
 namespace {
 
 constexpr int kSlot = 32;
@@ -208,3 +209,4 @@ TEST(InstructionLengths, AgreeWithNasm) {
 }
 
 }  // namespace
+}  // namespace korvane

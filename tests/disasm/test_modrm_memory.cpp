@@ -9,6 +9,7 @@
 #include "disasm/families.h"
 #include "tests/disasm/decode_case.h"
 
+namespace korvane {
 namespace {
 
 using decode_test::DecodeCase;
@@ -294,3 +295,4 @@ TEST(ModrmMemory, EveryFormStaysInsideItsBytes) {
 }
 
 }  // namespace
+}  // namespace korvane

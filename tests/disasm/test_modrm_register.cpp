@@ -9,6 +9,7 @@
 #include "disasm/families.h"
 #include "tests/disasm/decode_case.h"
 
+namespace korvane {
 namespace {
 
 using decode_test::decode_at;
@@ -272,3 +273,4 @@ TEST(ModrmRegister, ReadsStayInsideTheDecodeWindow) {
 }
 
 }  // namespace
+}  // namespace korvane

@@ -10,6 +10,7 @@
 #include "disasm/families.h"
 #include "tests/disasm/decode_case.h"
 
+namespace korvane {
 namespace {
 
 using decode_test::DecodeCase;
@@ -247,3 +248,4 @@ TEST(TwoByteMemory, EveryFormStaysInsideItsBytes) {
 }
 
 }  // namespace
+}  // namespace korvane
