@@ -83,10 +83,6 @@ enum OpcodeFamily : uint8_t { kOneByte, kModrm, kTwoByte, kExchange };
 
 struct DispatchTable {
     OpcodeFamily family[256] = {};
-    // Direction and width bits of the register form where the opcode's own
-    // bits 1 and 0 do not describe its operands; -1 means "take the opcode's".
-    int8_t reg_direction[256] = {};
-    int8_t reg_width[256] = {};
     constexpr DispatchTable() {
         for (int base = 0x00; base <= 0x38; base += 8)
             for (int b = base; b <= base + 3; ++b) family[b] = kModrm;
@@ -97,12 +93,6 @@ struct DispatchTable {
         for (int b = 0xD8; b <= 0xDF; ++b) family[b] = kModrm;
         family[0x0F] = kTwoByte;
         for (int b = 0x91; b <= 0x97; ++b) family[b] = kExchange;
-
-        for (int b = 0; b < 256; ++b) reg_direction[b] = reg_width[b] = -1;
-        for (uint8_t b : {0x62, 0xC4, 0xC5}) reg_direction[b] = 1, reg_width[b] = 1;
-        for (uint8_t b : {0x63, 0x81, 0x83, 0x87}) reg_direction[b] = 0, reg_width[b] = 1;
-        for (uint8_t b : {0x80, 0x82, 0x86, 0x8C}) reg_direction[b] = 0, reg_width[b] = 0;
-        reg_direction[0x8E] = 1, reg_width[0x8E] = 0;
     }
 };
 constexpr DispatchTable kDispatch;
@@ -225,21 +215,14 @@ dispatch:
             decode_0f(insn, code, index, p);
             return;
         case kExchange:
-            decode_modrm_register(insn, code, index, opcode, 1, 1, "xchg", p);
+            decode_modrm_register(insn, code, index, opcode, "xchg", p);
             break;
-        case kModrm: {
-            const char* mnemonic = alu_mnemonic(opcode);
-            int direction = (opcode >> 1) & 1;
-            int width = opcode & 1;
-            if (code[index + 1] >= 0xC0) {
-                if (kDispatch.reg_direction[opcode] >= 0) direction = kDispatch.reg_direction[opcode];
-                if (kDispatch.reg_width[opcode] >= 0) width = kDispatch.reg_width[opcode];
-                decode_modrm_register(insn, code, index, opcode, direction, width, mnemonic, p);
-            } else {
-                decode_modrm_memory(insn, code, index, opcode, direction, width, mnemonic, p);
-            }
+        case kModrm:
+            if (code[index + 1] >= 0xC0)
+                decode_modrm_register(insn, code, index, opcode, alu_mnemonic(opcode), p);
+            else
+                decode_modrm_memory(insn, code, index, opcode, alu_mnemonic(opcode), p);
             break;
-        }
     }
     insn.prefix_size = static_cast<uint8_t>(p.prefix_count);
 }

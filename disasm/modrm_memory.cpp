@@ -229,10 +229,7 @@ int put_immediate(TextCursor& text, TextCursor& hex, const uint8_t* imm, const I
 //   16-bit forms with mod 0 as well, the absolute [disp16] included for the
 //   blank and excluded for the ", ", just as for 32-bit addressing.
 void decode_modrm_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t& index, uint8_t opcode,
-                         int /*direction_bit*/, int /*width_bit*/, const char* mnemonic,
-                         const PrefixState& prefixes) {
-    // The table states every opcode's operand order and width, so the
-    // direction and width bits add nothing here.
+                         const char* mnemonic, const PrefixState& prefixes) {
     const uint8_t row_number = kRowIndex[opcode];
     const Row& row = row_number ? kEntries[row_number - 1].row : kUnknownRow;
     const uint32_t modrm_pos = index + 1;

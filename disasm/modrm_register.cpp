@@ -5,9 +5,9 @@
 // "add ecx, eax" (comma and blank), immediates without "h", and the 8-bit
 // immediates of 80/82/83/6B signed. A few rows keep a bare comma ("imul
 // eax,ecx,0C", "test cl,01", "mov SEG ??,ax"); the row table says which.
-//
-// The direction and width bits passed by the frame are not needed: every row
-// of the table below names its operands directly.
+// Every row names its operands directly, so the opcode's direction and width
+// bits are not consulted (for 62, 63, 82, 83, 86, 87, C4 and C5 they do not
+// describe the operands).
 
 #include "disasm/families.h"
 #include "disasm/group_names.h"
@@ -282,8 +282,7 @@ void put_lead(TextCursor& t, const char* name, const char* operand, const char* 
 }  // namespace
 
 void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
-                           uint8_t opcode, int /*direction_bit*/, int /*width_bit*/,
-                           const char* mnemonic, const PrefixState& prefixes) {
+                           uint8_t opcode, const char* mnemonic, const PrefixState& prefixes) {
     const Row& row = kRows.rows[opcode];
     const char* name = row.name != nullptr ? row.name : mnemonic;
     const int wide = prefixes.opsize_prefix ? 1 : 2;  // register_names row of R

@@ -64,8 +64,8 @@ TEST(DecoderFrame, RepeatedPrefixAfterOtherPrefixesCountsEveryByte) {
 
 // Prefixes reaching the families: lock text in front, segment in memory
 // operands only, the repeat prefix accepted before the scalar 0F forms (its
-// byte then counted in opcode_size), and the register-form dispatch of the
-// opcodes whose direction and width bits do not describe their operands.
+// byte then counted in opcode_size), and the register forms of the opcodes
+// whose direction and width bits do not describe their operands.
 TEST(DecoderFrame, PrefixesAndDispatchThroughTheFamilies) {
     const DecodeCase cases[] = {
         {"F0 01 08", "lock add Dword ptr DS:[eax],ecx", "", "F0:0108", 2, 1},
