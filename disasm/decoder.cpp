@@ -25,6 +25,7 @@
 #include <initializer_list>
 
 #include "disasm/families.h"
+#include "disasm/group_names.h"
 #include "disasm/text_out.h"
 
 namespace korvane {
@@ -264,9 +265,8 @@ struct AluTable {
     const char* name[256] = {};
     constexpr AluTable() {
         for (int i = 0; i < 256; ++i) name[i] = "";
-        const char* const two_operand[8] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"};
         for (int row = 0; row < 8; ++row)
-            for (int b = row * 8; b <= row * 8 + 5; ++b) name[b] = two_operand[row];
+            for (int b = row * 8; b <= row * 8 + 5; ++b) name[b] = alu_names[row];
         name[0x62] = "bound";
         name[0x63] = "arpl";
         name[0x84] = name[0x85] = "test";

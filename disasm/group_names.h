@@ -6,8 +6,9 @@
 
 namespace korvane {
 
-// 80..83
-inline constexpr const char* const immediate_group_names[8] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"};
+// The eight arithmetic and logic operations in encoding order: the rows
+// 00..3D of the one-byte map (alu_mnemonic) and the reg field of 80..83.
+inline constexpr const char* const alu_names[8] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"};
 // C0, C1, D0..D3
 inline constexpr const char* const shift_group_names[8] = {"rol", "ror", "rcl", "rcr", "shl", "shr", "sal", "sar"};
 // F6, F7

@@ -130,10 +130,10 @@ constexpr Entry kEntries[] = {
     {0x63, 0x63, 1, {"arpl", nullptr, Pattern::MemReg, RegKind::R, Imm::None, kAll, "Dword", "Word", nullptr, nullptr, false}},
     {0x69, 0x69, 1, {"imul", nullptr, Pattern::RegBlankMemImm, RegKind::R, Imm::Full, kAll, "Dword", "Word", nullptr, nullptr, false}},
     {0x6B, 0x6B, 1, {"imul", nullptr, Pattern::RegMemImm, RegKind::R, Imm::ImulByte, kAll, "Dword", "Word", nullptr, nullptr, false}},
-    {0x80, 0x80, 1, {nullptr, immediate_group_names, Pattern::MemImm, RegKind::None, Imm::Byte, kAll, "Byte", "Byte", nullptr, nullptr, false}},
-    {0x81, 0x81, 1, {nullptr, immediate_group_names, Pattern::MemImm, RegKind::None, Imm::Full, kAll, "Dword", "Word", nullptr, nullptr, false}},
-    {0x82, 0x82, 1, {nullptr, immediate_group_names, Pattern::MemImm, RegKind::None, Imm::SignedByte, kAll, "Byte", "Byte", nullptr, nullptr, false}},
-    {0x83, 0x83, 1, {nullptr, immediate_group_names, Pattern::MemImm, RegKind::None, Imm::SignedByte, kAll, "Dword", "Word", nullptr, nullptr, false}},
+    {0x80, 0x80, 1, {nullptr, alu_names, Pattern::MemImm, RegKind::None, Imm::Byte, kAll, "Byte", "Byte", nullptr, nullptr, false}},
+    {0x81, 0x81, 1, {nullptr, alu_names, Pattern::MemImm, RegKind::None, Imm::Full, kAll, "Dword", "Word", nullptr, nullptr, false}},
+    {0x82, 0x82, 1, {nullptr, alu_names, Pattern::MemImm, RegKind::None, Imm::SignedByte, kAll, "Byte", "Byte", nullptr, nullptr, false}},
+    {0x83, 0x83, 1, {nullptr, alu_names, Pattern::MemImm, RegKind::None, Imm::SignedByte, kAll, "Dword", "Word", nullptr, nullptr, false}},
     {0x84, 0x84, 1, {"test", nullptr, Pattern::MemReg, RegKind::R8, Imm::None, kAll, "byte", "byte", nullptr, nullptr, false}},
     {0x85, 0x85, 1, {"test", nullptr, Pattern::MemReg, RegKind::R, Imm::None, kAll, "Dword", "Word", nullptr, nullptr, false}},
     // 86 keeps the memory operand first although its direction bit is set.
@@ -237,7 +237,7 @@ void decode_modrm_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t
     const bool opsize = prefixes.opsize_prefix;
 
     const char* name = row.group ? row.group[reg] : row.name;
-    if (name == nullptr) name = (mnemonic != nullptr && *mnemonic != '\0') ? mnemonic : immediate_group_names[(opcode >> 3) & 7];
+    if (name == nullptr) name = (mnemonic != nullptr && *mnemonic != '\0') ? mnemonic : alu_names[(opcode >> 3) & 7];
     const char* keyword = row.keyword_by_reg ? row.keyword_by_reg[reg] : row.keyword;
     if (opsize && row.keyword66 != nullptr) keyword = row.keyword66;
 

@@ -361,16 +361,16 @@ void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32
             imm8_hex();
             break;
         case Form::GroupImm8:
-            put_lead(t, immediate_group_names[reg], r8_rm, ", ");
+            put_lead(t, alu_names[reg], r8_rm, ", ");
             t.put_signed8(imm8, "");
             imm8_hex();
             break;
         case Form::GroupImm:
-            put_lead(t, immediate_group_names[reg], r_rm, ", ");
+            put_lead(t, alu_names[reg], r_rm, ", ");
             imm_full(false);
             break;
         case Form::GroupSImm8:
-            put_lead(t, immediate_group_names[reg], r_rm, ", ");
+            put_lead(t, alu_names[reg], r_rm, ", ");
             t.put_signed8(imm8, "");
             imm8_hex();
             break;
