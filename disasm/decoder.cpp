@@ -27,6 +27,7 @@
 #include "disasm/families.h"
 #include "disasm/group_names.h"
 #include "disasm/text_out.h"
+#include "disasm/twobyte_names.h"
 
 namespace korvane {
 
@@ -65,20 +66,16 @@ struct PrefixTable {
 };
 constexpr PrefixTable kPrefixes;
 
-// What may follow a repeat prefix: the string opcodes, or 0F and one of the
-// second bytes that have a scalar (repeat-prefixed) form.
-struct RepeatTable {
-    bool string_opcode[256] = {};
-    bool scalar_0f[256] = {};
-    constexpr RepeatTable() {
-        for (int b = 0xA4; b <= 0xA7; ++b) string_opcode[b] = true;
-        for (int b = 0xAA; b <= 0xAF; ++b) string_opcode[b] = true;
-        for (uint8_t b : {0x10, 0x11, 0x2A, 0x2C, 0x2D, 0x51, 0x52, 0x53, 0x58, 0x59, 0x5C, 0x5D, 0x5E,
-                          0x5F, 0xC2})
-            scalar_0f[b] = true;
+// What may follow a repeat prefix: a string opcode, or 0F and a second byte
+// with a scalar form (has_scalar_form).
+struct StringOpcodes {
+    bool is_string[256] = {};
+    constexpr StringOpcodes() {
+        for (int b = 0xA4; b <= 0xA7; ++b) is_string[b] = true;
+        for (int b = 0xAA; b <= 0xAF; ++b) is_string[b] = true;
     }
 };
-constexpr RepeatTable kRepeatFollowers;
+constexpr StringOpcodes kStringOpcodes;
 
 enum OpcodeFamily : uint8_t { kOneByte, kModrm, kTwoByte, kExchange };
 
@@ -167,8 +164,7 @@ void decode_in_window(DecodedInstruction& insn, const uint8_t* code, uint32_t& i
                 put_prefix_hex(insn, b);
                 const uint8_t next = code[index + 1];
                 looked_at = next == 0x0F ? index + 2 : index + 1;
-                if (kRepeatFollowers.string_opcode[next] ||
-                    (next == 0x0F && kRepeatFollowers.scalar_0f[code[index + 2]])) {
+                if (kStringOpcodes.is_string[next] || (next == 0x0F && has_scalar_form(code[index + 2]))) {
                     p.rep_prefix = true;
                     text_out::put(insn.text, b == 0xF2 ? "repne " : "repe ");
                     ++index;
