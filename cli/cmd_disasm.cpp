@@ -16,6 +16,7 @@
 #include "cli/arg_text.h"
 #include "cli/commands.h"
 #include "disasm/listing.h"
+#include "platform/hex_digits.h"
 
 namespace {
 
@@ -85,9 +86,8 @@ private:
 };
 
 void append_hex8(std::string& out, uint32_t v) {
-    static const char digits[] = "0123456789ABCDEF";
     char s[8];
-    for (int i = 7; i >= 0; --i, v >>= 4) s[i] = digits[v & 0xF];
+    for (int i = 7; i >= 0; --i, v >>= 4) s[i] = korvane::kHexDigits[v & 0xF];
     out.append(s, 8);
 }
 
