@@ -2,7 +2,7 @@
 // The opcode families that decode_instruction dispatches to after the prefix
 // stage. Internal to the disassembler.
 //
-// Reading contract: decode_instruction guarantees that at least
+// What a family may read: decode_instruction guarantees that at least
 // kDecodeWindow bytes are readable from the instruction's first byte
 // (prefixes included). Near the end of the data it decodes from a zero-padded
 // copy, so no family needs to know the buffer's length; a family may read up

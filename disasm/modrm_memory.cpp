@@ -223,11 +223,12 @@ int put_immediate(TextCursor& text, TextCursor& hex, const uint8_t* imm, const I
 
 }  // namespace
 
-// Reading notes for the forms the rules leave open:
-// - "mod 0 without SIB" (the hex blank before the byte immediates of 80, 82,
-//   83, C6, and the ", " of 81, C7, 69) is taken literally: it holds for the
-//   16-bit forms with mod 0 as well, the absolute [disp16] included for the
-//   blank and excluded for the ", ", just as for 32-bit addressing.
+// The hex blank before the byte immediates of 80, 82, 83 and C6, and the
+// ", " before the full immediates of 81, C7 and 69, go with mod 0 and no SIB
+// byte. The 16-bit forms take the same test on mod and SIB: with mod 0 they
+// get the blank (the absolute [disp16] included) and the ", " (the absolute
+// form excluded), exactly as 32-bit addressing does, so one test serves both
+// address sizes.
 void decode_modrm_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t& index, uint8_t opcode,
                          const char* mnemonic, const PrefixState& prefixes) {
     const uint8_t row_number = kRowIndex[opcode];

@@ -153,14 +153,14 @@ void put_register(TextCursor& text, Operand kind, int reg, bool opsize) {
 
 }  // namespace
 
-// Readings where the rules leave a choice:
-// - An undefined member of the 0F 00, 0F 01, 0F 18 and 0F AE groups keeps its
-//   row's operand layout with "???" as the name ("??? Word ptr DS:[eax]",
-//   "???,Qword ptr DS:[eax]"), like the one-byte groups (FE /2 "??? Byte ptr
-//   ..."), so the bytes it covers stay visible. 0F 0D /2-7 alone is a bare "???".
-// - D7 (pmovmskb) and E7 (movntq) take their own rows, not the MMX D1-FE row.
-// - A repeat prefix byte is counted in opcode_size whenever it reached this
-//   decoder; the prefix stage lets it through only before the scalar rows.
+// An undefined member of the 0F 00, 0F 01, 0F 18 and 0F AE groups keeps its
+// row's operand layout with "???" as the name ("??? Word ptr DS:[eax]",
+// "???,Qword ptr DS:[eax]"), as the one-byte groups do (FE /2 "??? Byte ptr
+// ..."), so that the address it covers stays visible. 0F 0D /2-7 alone is a
+// bare "???". D7 (pmovmskb) and E7 (movntq) take their own rows, not the MMX
+// row D0..FF. A repeat prefix byte is counted in opcode_size whenever it
+// reaches this decoder; the prefix stage lets it through only before the
+// second bytes with a scalar form.
 void decode_0f_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t& index, uint8_t opcode2,
                       const PrefixState& prefixes) {
     const uint8_t row_number = kRowIndex[opcode2];

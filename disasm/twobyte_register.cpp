@@ -5,19 +5,22 @@
 // put ", " between operands, every other row a bare ",". Immediates are two
 // hex digits, shown after a blank in the hex text ("0F70C1 9A").
 //
-// Readings chosen where the rows leave room:
-// - Undefined group members (0F 00 /6-7, 0F 01 /5, 0F 0D /2-7, 0F 71/72 and
-//   0F BA undefined reg, 0F AE /4-7 outside the fences) print a bare "???"
-//   with "Invalid Instruction"; only 0F 18 keeps its operand ("???, ecx"),
-//   because its name and operand are joined by a separator of their own.
-//   The immediate of 71/72/BA is still shown in the hex and counted.
-// - D7 (pmovmskb) and E7 (movntq) take their own rows over the generic MMX
-//   row D1..FE: a general register on one side, under the operand-size prefix
-//   16-bit.
-// - A repeat prefix always replaces the whole text and is counted in
-//   opcode_size; the prefix stage only lets it through for second bytes that
-//   have a scalar form, and where a row has none the packed text is kept so
-//   the sizes still add up.
+// Undefined group members (0F 00 /6-7, 0F 01 /5, 0F 0D /2-7, 0F 71/72 and
+// 0F BA undefined reg, 0F AE /4-7 outside the fences) print a bare "???"
+// with "Invalid Instruction": a register operand tells nothing about bytes
+// that have no instruction. Only 0F 18 keeps its operand ("???, ecx"),
+// because its name and operand are joined by a separator of their own. The
+// immediate of 71/72/BA is still shown in the hex and counted, so the entry
+// covers all its bytes.
+//
+// D7 (pmovmskb) and E7 (movntq) have rows of their own over the MMX row
+// D1..FE, because one of their operands is a general register (16-bit under
+// the operand-size prefix).
+//
+// A repeat prefix always replaces the whole text and is counted in
+// opcode_size. The prefix stage lets it through only before second bytes
+// with a scalar form; for a caller that sets it elsewhere the packed text is
+// kept, so that the sizes still add up.
 
 #include "disasm/families.h"
 #include "disasm/memory_operand.h"
