@@ -208,6 +208,7 @@ constexpr Table make_scalar_table() {
 }
 
 constexpr Table kScalarRows = make_scalar_table();
+
 constexpr const char* kCr[8] = {"cr0", "cr1", "cr2", "cr3", "cr4", "cr5", "cr6", "cr7"};
 constexpr const char* kDr[8] = {"dr0", "dr1", "dr2", "dr3", "dr4", "dr5", "dr6", "dr7"};
 
