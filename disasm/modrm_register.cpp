@@ -99,10 +99,11 @@ constexpr RowEntry kRowEntries[] = {
     {0x8D, {Form::RegRm, "lea", "Illegal Instruction"}},  // lea needs a memory operand
     {0x8E, {Form::MovToSeg, "mov", "Segment Is Being Modified!"}},
     {0x8F, {Form::Pop, "pop", nullptr}},
-    {0x91, {Form::Exchange, "xchg", nullptr}}, {0x92, {Form::Exchange, "xchg", nullptr}},
-    {0x93, {Form::Exchange, "xchg", nullptr}}, {0x94, {Form::Exchange, "xchg", nullptr}},
-    {0x95, {Form::Exchange, "xchg", nullptr}}, {0x96, {Form::Exchange, "xchg", nullptr}},
-    {0x97, {Form::Exchange, "xchg", nullptr}},
+    // The exchanges take their name from the frame, which routes them here.
+    {0x91, {Form::Exchange, nullptr, nullptr}}, {0x92, {Form::Exchange, nullptr, nullptr}},
+    {0x93, {Form::Exchange, nullptr, nullptr}}, {0x94, {Form::Exchange, nullptr, nullptr}},
+    {0x95, {Form::Exchange, nullptr, nullptr}}, {0x96, {Form::Exchange, nullptr, nullptr}},
+    {0x97, {Form::Exchange, nullptr, nullptr}},
     {0xC0, {Form::ShiftImm8, nullptr, nullptr}},
     {0xC1, {Form::ShiftImm, nullptr, nullptr}},
     {0xC4, {Form::RegRm, "les", nullptr}},
