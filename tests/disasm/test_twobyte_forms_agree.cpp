@@ -120,6 +120,13 @@ constexpr const char* kWholeXmm =
 constexpr const char* kFullDestination =
     "the memory form always names a 32-bit destination, the register form one of the operand size";
 
+constexpr const char* kScalarCompare =
+    "the scalar compares read 32 bits of memory (the keyword follows the operand-size prefix); the register "
+    "form names whole XMM registers";
+constexpr const char* kFarPointer =
+    "lss, lfs and lgs load a 6-byte far pointer into a 32-bit register; the register form, which the "
+    "processor rejects, names a 32-bit rm register and its reg register at the operand size";
+
 constexpr Differing kDiffering[] = {
     {kPlain | k66, 0x00, 0x00, 0xC0, kWidths, "??? Word ptr DS:[eax]", "???", kUndefinedMember},
     {kPlain | k66, 0x01, 0x01, 0x20, kWidths, "??? Word ptr DS:[eax]", "???", kUndefinedMember},
@@ -149,11 +156,9 @@ constexpr Differing kDiffering[] = {
     {kPlain | k66, 0x22, 0x22, kAllRegs, kName | kWidths, "???", "mov cr0,eax", kRegisterOnly},
     {kPlain | k66, 0x23, 0x23, kAllRegs, kName | kWidths, "???", "mov dr0,eax", kRegisterOnly},
     {kPlain | k66, 0x2E, 0x2E, kAllRegs, kWidths, "ucomiss xmm0,Dword ptr DS:[eax]", "ucomiss xmm0, xmm0",
-     "the scalar compares read 32 bits of memory (the keyword follows the operand-size prefix); the register "
-     "form names whole XMM registers"},
+     kScalarCompare},
     {kPlain | k66, 0x2F, 0x2F, kAllRegs, kWidths, "comiss xmm0,Dword ptr DS:[eax]", "comiss xmm0, xmm0",
-     "the scalar compares read 32 bits of memory (the keyword follows the operand-size prefix); the register "
-     "form names whole XMM registers"},
+     kScalarCompare},
     {kPlain | k66, 0x50, 0x50, kAllRegs, kName | kWidths, "???", "movmskps eax,xmm0", kRegisterOnly},
     {kPlain | k66, 0x71, 0x71, 0x54, kName | kWidths, "???", "psrlw mm0,09", kRegisterOnly},
     {kPlain | k66, 0x72, 0x72, 0x54, kName | kWidths, "???", "psrld mm0,09", kRegisterOnly},
@@ -166,11 +171,9 @@ constexpr Differing kDiffering[] = {
      "ldmxcsr and stmxcsr move 32 bits whatever the prefix; the register form names its rm register at the "
      "operand size"},
     {kPlain | k66, 0xB2, 0xB2, kAllRegs, kWidths, "lss eax,Fword ptr DS:[eax]", "lss eax,eax",
-     "lss, lfs and lgs load a 6-byte far pointer into a 32-bit register; the register form, which the "
-     "processor rejects, names a 32-bit rm register and its reg register at the operand size"},
+     kFarPointer},
     {kPlain | k66, 0xB4, 0xB5, kAllRegs, kWidths, "lfs eax,Fword ptr DS:[eax]", "lfs eax,eax",
-     "lss, lfs and lgs load a 6-byte far pointer into a 32-bit register; the register form, which the "
-     "processor rejects, names a 32-bit rm register and its reg register at the operand size"},
+     kFarPointer},
     {k66, 0xB6, 0xB7, kAllRegs, kWidths, "movzx eax,Byte ptr DS:[eax]", "movzx ax,al", kFullDestination},
     {k66, 0xBE, 0xBF, kAllRegs, kWidths, "movsx eax,Byte ptr DS:[eax]", "movsx ax,al", kFullDestination},
     {k66, 0xC5, 0xC5, kAllRegs, kWidths, "pextrw eax,Qword ptr DS:[eax],09", "pextrw ax,mm0,09", kFullDestination},
