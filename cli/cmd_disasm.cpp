@@ -20,13 +20,22 @@
 #include "disasm/listing.h"
 #include "pdfscan/text_escape.h"
 #include "platform/file_io.h"
+#include "platform/hex_digits.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #endif
 
+namespace korvane {
+
 namespace {
+
+using korvane::append_line;
+using korvane::DecodedInstruction;
+using korvane::for_each_instruction;
+using korvane::LineEnding;
+using korvane::ListingStyle;
 
 struct DisasmOptions {
     std::string file;
@@ -78,9 +87,8 @@ bool read_input(const std::string& path, std::optional<std::uint64_t> needed, ko
 }
 
 void append_hex8(std::string& out, uint32_t v) {
-    static const char digits[] = "0123456789ABCDEF";
     char s[8];
-    for (int i = 7; i >= 0; --i, v >>= 4) s[i] = digits[v & 0xF];
+    for (int i = 7; i >= 0; --i, v >>= 4) s[i] = korvane::kHexDigits[v & 0xF];
     out.append(s, 8);
 }
 
@@ -187,3 +195,5 @@ void add_disasm_command(CLI::App& app, int& exit_code) {
         exit_code = run_disasm(*options);
     });
 }
+
+}  // namespace korvane

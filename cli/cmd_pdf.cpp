@@ -28,6 +28,8 @@
 #include "pdfscan/pdf_texts.h"
 #include "pdfscan/text_escape.h"
 
+namespace korvane {
+
 namespace {
 
 using korvane::escape_field;
@@ -173,3 +175,5 @@ void add_pdf_commands(CLI::App& app, int& exit_code) {
         ->check(CLI::IsMember({"tsv", "csv", "json"}));
     scan->callback([folder, format, &exit_code] { exit_code = run_pdfscan(*folder, *format); });
 }
+
+}  // namespace korvane
