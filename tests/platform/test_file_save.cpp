@@ -179,6 +179,33 @@ TEST(SaveFileBytes, GroupMemberSavingAnotherUsersFileKeepsItsOwner) {
     EXPECT_EQ(dir.entry_count(), 1u);
 }
 
+// An owner saving a file in a folder that takes no new file: nothing can be renamed there, so
+// the file is written in place and the copy of its old content goes to the temporary folder.
+TEST(SaveFileBytes, FileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TempFolder dir;
+    ::chmod(dir.path().c_str(), 0755);  // root's folder: others may enter, not add names
+    const std::string path = dir.file("owned.bin");
+    TempFolder::write(path, "old owned content");
+    ASSERT_EQ(::chown(path.c_str(), 23456, 23456), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(23456) != 0 || ::setuid(23456) != 0) ::_exit(90);
+        const SaveResult r = save_new_bytes(path);
+        if (r.status != WriteStatus::ok) ::_exit(91);
+        ::_exit(r.method == SaveMethod::in_place ? 0 : 92);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "90: could not drop privileges, 91: save failed, 92: not in place";
+    EXPECT_EQ(TempFolder::read(path), new_bytes());
+    EXPECT_EQ(stat_of(path).st_uid, 23456u);
+    EXPECT_EQ(dir.entry_count(), 1u);
+}
+
 TEST(SaveFileBytes, DanglingSymbolicLinkIsRefusedAndKept) {
     TempFolder dir;
     const std::string link = dir.file("link.bin");
