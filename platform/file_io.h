@@ -1,5 +1,5 @@
-// The one file-reading path (whole files, pipes), a read-only memory map, and a write that
-// replaces its target only once every byte is safely on disk. Plain OS calls, no toolkit.
+// The one file-reading path (whole files, pipes), a read-only memory map, and a save that keeps
+// the file's identity with the old or the new bytes recoverable throughout. Plain OS calls.
 #pragma once
 
 #include <cstddef>
@@ -32,9 +32,9 @@ using ReadObserver = std::function<bool(const unsigned char* data, std::size_t a
 
 struct ReadOptions {
     std::uint64_t max_size = UINT64_MAX;
-    OpenMode mode = OpenMode::existing;
     // With create_if_missing a path that does not exist is created as an empty regular file at
     // the path itself; a dangling symbolic link is refused (never followed to create its target).
+    OpenMode mode = OpenMode::existing;
     // FIFOs, pipes and character devices are read to their end, as far as max_size allows,
     // waiting for a writer as any reader of a pipe does; otherwise they are refused at once
     // (the open never waits), since they have no whole content to show.
