@@ -1,5 +1,6 @@
-// korvane-cli pdfcheck FILE... and pdfscan DIR [--format tsv|csv|json]: the PDF scanner's check
-// and folder walk for terminals, printing the rows the scan dialog would list.
+// korvane-cli pdfcheck FILE... and pdfscan DIR [--keywords] [--format tsv|csv|json]: the PDF
+// scanner's check and folder walk for terminals, printing the rows the scan dialog would list,
+// with --keywords followed by the keyword table's twenty columns.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/path_list.h"
+#include "cli/pdf_keyword_fields.h"
 #include "cli/row_format.h"
 #include "pdfscan/pdf_folder_walk.h"
 #include "pdfscan/pdf_scan_result.h"
@@ -36,35 +39,66 @@ using korvane::escape_field;
 using korvane::escape_text;
 using korvane::PdfScanRow;
 
-std::vector<std::string> headings(bool with_path) {
+// What a command prints: the format, the path column (pdfscan only) and the keyword columns.
+struct RowLayout {
+    std::string format = "tsv";
+    bool with_path = false;
+    bool keywords = false;
+};
+
+std::vector<std::string> headings(const RowLayout& layout) {
     std::vector<std::string> h(std::begin(korvane::kPdfColumnHeadings), std::end(korvane::kPdfColumnHeadings));
-    if (with_path) h.push_back(korvane::kPdfPathHeading);
+    if (layout.with_path) h.push_back(korvane::kPdfPathHeading);
     return h;
 }
 
-std::vector<std::string> fields_of(const PdfScanRow& r, bool with_path) {
+std::vector<std::string> fields_of(const PdfScanRow& r, const RowLayout& layout) {
     std::vector<std::string> f = {r.name, r.version, r.object, r.stream, r.size, r.javascript, r.verdict};
-    if (with_path) f.push_back(r.path);
+    if (layout.with_path) f.push_back(r.path);
     // Control bytes, non-UTF-8 and backslashes as \xHH, so every backslash begins an escape
     // (a Windows path keeps its separators). Applied once, here, for all three formats.
     for (std::string& s : f) s = escape_field(s, korvane::kPathSeparator == '\\');
     return f;
 }
 
-// [ one row object a line ], or [] without rows.
-void write_json(Output& out, const std::vector<PdfScanRow>& rows) {
-    const std::vector<std::string> keys = headings(true);
-    out.append("[");
-    for (std::size_t r = rows.size(); r-- > 0;) {
-        const std::vector<std::string> f = fields_of(rows[r], true);
+std::string heading_line(const RowLayout& layout) {
+    std::vector<std::string> h = headings(layout);
+    if (layout.keywords) {
+        const std::vector<std::string> k = keyword_headings();
+        h.insert(h.end(), k.begin(), k.end());
+    }
+    return layout.format == "csv" ? csv_line(h) : tsv_line(h);
+}
+
+// One row as a tsv or csv line, or as a json object on one line.
+std::string row_text(const PdfScanRow& r, const RowLayout& layout) {
+    std::vector<std::string> f = fields_of(r, layout);
+    if (layout.format == "json") {
+        const std::vector<std::string> keys = headings(layout);
         nlohmann::ordered_json row = nlohmann::ordered_json::object();
         for (std::size_t i = 0; i < f.size(); ++i) row[keys[i]] = f[i];
-        out.append(r + 1 == rows.size() ? "\n  " : ",\n  ");
-        out.append(json_row(row));
-        out.maybe_flush();
+        if (layout.keywords) add_keyword_values(row, r.keywords);
+        return json_row(row);
     }
-    out.append(rows.empty() ? "]\n" : "\n]\n");
+    if (layout.keywords) {
+        const std::vector<std::string> k = keyword_cells(r.keywords);
+        f.insert(f.end(), k.begin(), k.end());
+    }
+    return layout.format == "csv" ? csv_line(f) : tsv_line(f);
 }
+
+// A json array written row by row: [ one row object a line ], or [] without rows.
+class JsonArray {
+public:
+    void add(Output& out, const std::string& row) {
+        out.append(m_rows++ == 0 ? "[\n  " : ",\n  ");
+        out.append(row);
+    }
+    void close(Output& out) { out.append(m_rows == 0 ? "[]\n" : "\n]\n"); }
+
+private:
+    std::size_t m_rows = 0;
+};
 
 void print_error(const std::string& path, const char* text) {
     std::fprintf(stderr, "%s: %s\n", escape_text(path).c_str(), text);
@@ -73,7 +107,8 @@ void print_error(const std::string& path, const char* text) {
 // Collects the rows (in examining order) and keeps the progress line up to date.
 class CollectingSink : public korvane::PdfScanSink {
 public:
-    explicit CollectingSink(bool progress) : m_progress(progress) {}
+    CollectingSink(bool progress, bool keywords) : m_progress(progress), m_keywords(keywords) {}
+    bool wants_keywords() const override { return m_keywords; }
     void add_row(PdfScanRow&& row) override {
         rows.push_back(std::move(row));
         if (!m_progress) return;
@@ -91,33 +126,71 @@ public:
 
 private:
     bool m_progress;
+    bool m_keywords;
     bool m_shown = false;
     std::chrono::steady_clock::time_point m_last{};
 };
 
-int run_pdfcheck(const std::vector<std::string>& files) {
+// Checks one file and appends its row; false when the file could not be read (said on stderr).
+bool check_one(const std::string& path, const RowLayout& layout, Output& out, JsonArray& json) {
+    // The loader says "文件不存在！" itself when the file vanishes after the check's own test;
+    // it is said once either way.
+    bool missing_said = false;
+    korvane::PdfScanResult record(path, [&missing_said](const std::string& p, const char* text, const char*) {
+        print_error(p, text);
+        missing_said = true;
+    });
+    record.count_keywords = layout.keywords;
+    record.Check();
+    const std::string row = row_text(korvane::make_row(korvane::file_name_of(path), record), layout);
+    if (layout.format == "json") {
+        json.add(out, row);
+    } else {
+        out.append(row);
+    }
+    // Row by row, so that each file's row and its message on stderr stay side by side.
+    out.flush();
+    if (record.failure == korvane::PdfCheckFailure::missing) {
+        if (!missing_said) print_error(path, korvane::kFileMissingText);
+        return false;
+    }
+    if (record.failure == korvane::PdfCheckFailure::unreadable) {
+        print_error(path, korvane::kFileUnreadableText);
+        return false;
+    }
+    return true;
+}
+
+// The files named on the command line, then those of the list (`-`: standard input). Rows have
+// no heading line, so the outputs of several runs over parts of a list can be joined.
+int run_pdfcheck(const std::vector<std::string>& files, const std::string& list, bool nul_separated,
+                 const RowLayout& layout) {
     int exit_code = 0;
     Output out;
+    JsonArray json;
     for (const std::string& path : files) {
-        // The loader says "文件不存在！" itself when the file vanishes after the check's own test;
-        // it is said once either way.
-        bool missing_said = false;
-        korvane::PdfScanResult record(path, [&missing_said](const std::string& p, const char* text, const char*) {
-            print_error(p, text);
-            missing_said = true;
-        });
-        record.Check();
-        out.append(tsv_line(fields_of(korvane::make_row(korvane::file_name_of(path), record), false)));
-        // Row by row, so that each file's row and its message on stderr stay side by side.
-        if (!out.flush()) break;
-        if (record.failure == korvane::PdfCheckFailure::missing) {
-            if (!missing_said) print_error(path, korvane::kFileMissingText);
+        if (!check_one(path, layout, out, json)) exit_code = 1;
+        if (!out.ok()) break;
+    }
+    if (!list.empty() && out.ok()) {
+        std::FILE* file = list == "-" ? stdin : std::fopen(list.c_str(), "rb");
+        if (!file) {
+            std::fprintf(stderr, "%s: %s\n", escape_text(list).c_str(), korvane::kFileUnreadableText);
             exit_code = 1;
-        } else if (record.failure == korvane::PdfCheckFailure::unreadable) {
-            print_error(path, korvane::kFileUnreadableText);
-            exit_code = 1;
+        } else {
+            PathListReader reader(file, nul_separated);
+            std::string path;
+            while (out.ok() && reader.next(path)) {
+                if (!check_one(path, layout, out, json)) exit_code = 1;
+            }
+            if (reader.failed()) {
+                std::fprintf(stderr, "%s: %s\n", escape_text(list).c_str(), korvane::kFileUnreadableText);
+                exit_code = 1;
+            }
+            if (file != stdin) std::fclose(file);
         }
     }
+    if (layout.format == "json") json.close(out);
     if (!out.finish()) {
         report_output_failure("pdfcheck", out);
         return 1;
@@ -125,7 +198,7 @@ int run_pdfcheck(const std::vector<std::string>& files) {
     return exit_code;
 }
 
-int run_pdfscan(const std::string& folder, const std::string& format) {
+int run_pdfscan(const std::string& folder, const RowLayout& layout) {
     if (folder.empty()) {
         std::fprintf(stderr, "%s\n", korvane::kChooseFolderText);
         return 1;
@@ -134,22 +207,23 @@ int run_pdfscan(const std::string& folder, const std::string& format) {
         std::fprintf(stderr, "%s: %s\n", escape_text(folder).c_str(), korvane::kWrongFolderText);
         return 1;
     }
-    CollectingSink sink(KORVANE_ISATTY(KORVANE_STDERR_FD) != 0);
+    CollectingSink sink(KORVANE_ISATTY(KORVANE_STDERR_FD) != 0, layout.keywords);
     std::atomic<bool> stop{false};
     korvane::scan_worker(folder, sink, stop, korvane::pdf_check_threads());
     // The list shows the last examined file on top.
     Output out;
-    if (format == "json") {
-        write_json(out, sink.rows);
-    } else {
-        const bool csv = format == "csv";
-        out.append(csv ? csv_line(headings(true)) : tsv_line(headings(true)));
-        for (auto r = sink.rows.rbegin(); r != sink.rows.rend(); ++r) {
-            const std::vector<std::string> f = fields_of(*r, true);
-            out.append(csv ? csv_line(f) : tsv_line(f));
-            out.maybe_flush();
+    JsonArray json;
+    if (layout.format != "json") out.append(heading_line(layout));
+    for (auto r = sink.rows.rbegin(); r != sink.rows.rend(); ++r) {
+        const std::string row = row_text(*r, layout);
+        if (layout.format == "json") {
+            json.add(out, row);
+        } else {
+            out.append(row);
         }
+        out.maybe_flush();
     }
+    if (layout.format == "json") json.close(out);
     if (!out.finish()) {
         report_output_failure("pdfscan", out);
         return 1;
@@ -157,23 +231,41 @@ int run_pdfscan(const std::string& folder, const std::string& format) {
     return 0;
 }
 
+void add_row_options(CLI::App& command, RowLayout& layout) {
+    command.add_option("--format", layout.format,
+                       "output format: tsv, csv (a cell that begins with =, +, -, @, a tab or a CR gets a "
+                       "leading ' so that spreadsheets do not run it as a formula) or json")
+        ->check(CLI::IsMember({"tsv", "csv", "json"}));
+    command.add_flag("--keywords", layout.keywords,
+                     "add twenty columns with the counts of PDF keywords such as obj, /JS and /OpenAction: "
+                     "N, or N(M) when M of them were written with #xx escapes; empty (json: null) for a "
+                     "file without \"%PDF\" in its first 1024 bytes");
+}
+
 }  // namespace
 
 void add_pdf_commands(CLI::App& app, int& exit_code) {
-    auto* check = app.add_subcommand("pdfcheck", "Check PDF files; one tab-separated row per file");
+    auto* check = app.add_subcommand("pdfcheck", "Check PDF files; one row per file, in the order given");
     auto files = std::make_shared<std::vector<std::string>>();
-    check->add_option("FILE", *files, "PDF files to check")->required();
-    check->callback([files, &exit_code] { exit_code = run_pdfcheck(*files); });
+    auto list = std::make_shared<std::string>();
+    auto nul = std::make_shared<bool>(false);
+    auto check_layout = std::make_shared<RowLayout>();
+    check->add_option("FILE", *files, "PDF files to check");
+    check->add_option("--files-from", *list, "also check the files listed in this file (- for standard input), one path a line");
+    check->add_flag("-0,--null", *nul, "the --files-from list is NUL-separated (find -print0)");
+    add_row_options(*check, *check_layout);
+    check->callback([files, list, nul, check_layout, &exit_code] {
+        if (files->empty() && list->empty()) throw CLI::RequiredError("FILE or --files-from");
+        exit_code = run_pdfcheck(*files, *list, *nul, *check_layout);
+    });
 
     auto* scan = app.add_subcommand("pdfscan", "Check every .pdf file under a folder, last examined first");
     auto folder = std::make_shared<std::string>();
-    auto format = std::make_shared<std::string>("tsv");
+    auto scan_layout = std::make_shared<RowLayout>();
+    scan_layout->with_path = true;
     scan->add_option("DIR", *folder, "folder to scan")->required();
-    scan->add_option("--format", *format,
-                     "output format: tsv, csv (a cell that begins with =, +, -, @, a tab or a CR gets a "
-                     "leading ' so that spreadsheets do not run it as a formula) or json")
-        ->check(CLI::IsMember({"tsv", "csv", "json"}));
-    scan->callback([folder, format, &exit_code] { exit_code = run_pdfscan(*folder, *format); });
+    add_row_options(*scan, *scan_layout);
+    scan->callback([folder, scan_layout, &exit_code] { exit_code = run_pdfscan(*folder, *scan_layout); });
 }
 
 }  // namespace korvane

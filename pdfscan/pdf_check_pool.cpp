@@ -40,6 +40,7 @@ void PdfCheckPool::run() {
         std::optional<PdfScanRow> row;
         if (!m_stop.load(std::memory_order_relaxed)) {
             PdfScanResult record(std::move(job.folder), job.name, std::move(job.path), report, &m_stop);
+            record.count_keywords = m_sink.wants_keywords();
             record.Check();
             row = make_row(std::move(job.name), record);
         }

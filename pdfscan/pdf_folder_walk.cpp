@@ -42,6 +42,7 @@ void walk(const std::shared_ptr<const OpenFolder>& folder, PdfScanSink& sink,
             continue;
         }
         PdfScanResult record(folder, entry.name, std::move(path), report, &stop);
+        record.count_keywords = sink.wants_keywords();
         record.Check();  // a failed check still shows its row, with the texts it wrote
         if (stop.load(std::memory_order_relaxed)) return;
         sink.add_row(make_row(std::move(entry.name), record));
@@ -116,7 +117,7 @@ bool is_pdf_file_name(std::string_view name) {
 PdfScanRow make_row(std::string name, const PdfScanResult& record) {
     return PdfScanRow{std::move(name),         record.version_text,    record.object_text,
                       record.stream_text,      record.xref_text,       record.javascript_text,
-                      record.verdict_text,     record.path};
+                      record.verdict_text,     record.path,           record.keywords};
 }
 
 void scan_folder(const std::string& folder, PdfScanSink& sink, const std::atomic<bool>& stop,

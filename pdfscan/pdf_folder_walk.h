@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pdfscan/pdf_keywords.h"
 #include "pdfscan/pdf_texts.h"
 
 namespace korvane {
@@ -24,6 +25,7 @@ inline constexpr char kPathSeparator = '/';
 
 // One row of the result list: the file's name and the record's six texts, plus the full path.
 // Texts hold the bytes as the check wrote them (the version may hold any byte of the file).
+// The keyword table is counted only for a sink that wants it.
 struct PdfScanRow {
     std::string name;
     std::string version;
@@ -33,6 +35,7 @@ struct PdfScanRow {
     std::string javascript;
     std::string verdict;
     std::string path;
+    PdfKeywordCounts keywords;
     bool operator==(const PdfScanRow&) const = default;
 };
 
@@ -52,6 +55,8 @@ public:
     }
     // The walk has ended, completely or because it was asked to stop.
     virtual void finished(bool stopped) { (void)stopped; }
+    // Whether the rows should carry the keyword table (counted by the check, on its thread).
+    virtual bool wants_keywords() const { return false; }
 };
 
 // Lists one folder (no recursion) in the order the file system returns the entries. Entries

@@ -34,6 +34,7 @@ struct PdfKeywordCounts {
     bool counted = false;  // false: no "%PDF" in the first 1024 bytes, so no counts at all
     std::array<std::uint64_t, kPdfKeywordCount> count{};
     std::array<std::uint64_t, kPdfKeywordCount> hexcode{};  // names only; words stay 0
+    bool operator==(const PdfKeywordCounts&) const = default;
 };
 
 // Where counting starts, or `size + 1` when the file has no signature in its first 1024 bytes.

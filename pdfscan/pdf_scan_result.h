@@ -9,6 +9,7 @@
 
 #include "pdfscan/open_folder.h"
 #include "pdfscan/pdf_file_loader.h"
+#include "pdfscan/pdf_keywords.h"
 #include "pdfscan/pdf_texts.h"
 
 namespace korvane {
@@ -47,6 +48,12 @@ public:
     char stream_text[20] = {};
 
     PdfCheckFailure failure = PdfCheckFailure::none;
+
+    // Set before Check to have the keyword table counted over the bytes the check loaded (the
+    // file is read once). Counted whenever the file was read, whatever the verdict: the table
+    // looks for "%PDF" in the first 1024 bytes, the check only at the start.
+    bool count_keywords = false;
+    PdfKeywordCounts keywords;  // not counted unless asked for and the file was read
 
 private:
     bool file_exists() const;

@@ -105,6 +105,9 @@ public:
             Qt::QueuedConnection);
     }
 
+    // The rows' tooltips list the keyword counts.
+    bool wants_keywords() const override { return true; }
+
     // Numbers the walks; set on the GUI thread while no worker runs.
     void NextWalk() { ++m_walk; }
     unsigned Walk() const { return m_walk; }

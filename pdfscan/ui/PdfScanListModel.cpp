@@ -25,7 +25,13 @@ QVariant PdfScanListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     const korvane::PdfScanRow& r = Row(index.row());
-    if (role == Qt::ToolTipRole) return QString::fromUtf8(korvane::escape_text(r.path));
+    if (role == Qt::ToolTipRole) {
+        // The whole path, then the keyword counts that are not zero: why a file may be suspicious.
+        std::string tip = korvane::escape_text(r.path);
+        const std::string counts = korvane::describe_nonzero_keywords(r.keywords);
+        if (!counts.empty()) tip += "\n" + counts;
+        return QString::fromUtf8(tip);
+    }
     const std::string* texts[kColumns] = {&r.name, &r.version, &r.object, &r.stream,
                                           &r.size, &r.javascript, &r.verdict};
     // Names and version bytes come from the files: shown escaped where they are not text.

@@ -26,12 +26,15 @@ class RecordingSink : public PdfScanSink {
 public:
     void add_row(PdfScanRow&& row) override { rows.push_back(std::move(row)); }
     void report_error(const std::string& path, const char*, const char*) override { errors.push_back(path); }
+    bool wants_keywords() const override { return keywords; }
     std::vector<PdfScanRow> rows;  // examining order: the last one is the list's top row
     std::vector<std::string> errors;
+    bool keywords = false;
 };
 
-std::vector<PdfScanRow> scan(const std::string& folder, int threads = 1) {
+std::vector<PdfScanRow> scan(const std::string& folder, int threads = 1, bool keywords = false) {
     RecordingSink sink;
+    sink.keywords = keywords;
     std::atomic<bool> stop{false};
     scan_folder(folder, sink, stop, threads);
     return sink.rows;
@@ -158,7 +161,7 @@ TEST(ScanFolder, FailedChecksStillGetTheirRows) {
     tree.write("text.pdf", "plain text");
     auto rows = scan(tree.root().string());
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], (PdfScanRow{"text.pdf", "", "", "", "", "", "PDF文件标识错", tree.path("text.pdf")}));
+    EXPECT_EQ(rows[0], (PdfScanRow{"text.pdf", "", "", "", "", "", "PDF文件标识错", tree.path("text.pdf"), {}}));
 }
 
 // Every file of a folder before its subfolders; each subtree walked completely before the next.
@@ -209,7 +212,7 @@ TEST(ScanFolder, SymbolicLinks) {
     ASSERT_EQ(sink.rows.size(), 3u);
     EXPECT_EQ(by_name["link.pdf"].verdict, "正常");
     EXPECT_EQ(by_name["a.pdf"].version, "PDF-1.4");
-    EXPECT_EQ(by_name["dangling.pdf"], (PdfScanRow{"dangling.pdf", "", "", "", "", "", "", tree.path("dangling.pdf")}));
+    EXPECT_EQ(by_name["dangling.pdf"], (PdfScanRow{"dangling.pdf", "", "", "", "", "", "", tree.path("dangling.pdf"), {}}));
     EXPECT_TRUE(sink.errors.empty());
 }
 
@@ -312,6 +315,36 @@ TEST(ScanFolder, CheckThreadsKeepTheWalkOrder) {
     ASSERT_EQ(single.size(), 200u);
     EXPECT_EQ(scan(tree.root().string(), 2), single);
     EXPECT_EQ(scan(tree.root().string(), 4), single);
+}
+
+// Rows carry the keyword table of their file only for a sink that asks, with one check thread
+// or several; the check's texts are the same either way.
+TEST(ScanFolder, KeywordTableOnlyWhenAsked) {
+    testing::TempTree tree;
+    std::map<std::string, std::string> contents;
+    for (int f = 0; f < 30; ++f) {
+        const std::string name = "f" + std::to_string(f) + ".pdf";
+        contents[name] = (f % 3 == 0 ? "x%PDF-1.4\n" : "%PDF-1.4\n") + std::string(f * 31, ' ') + "1 0 obj /JS" +
+                         std::string(f % 4, 'X') + " /J#53 endobj";
+        tree.write("d/" + name, contents[name]);
+    }
+    const auto plain = scan(tree.root().string());
+    ASSERT_EQ(plain.size(), 30u);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        const auto counted = scan(tree.root().string(), threads, true);
+        ASSERT_EQ(counted.size(), plain.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_FALSE(plain[i].keywords.counted);
+            PdfScanRow texts_only = counted[i];
+            texts_only.keywords = {};
+            EXPECT_EQ(texts_only, plain[i]);
+            const std::string& bytes = contents[counted[i].name];
+            EXPECT_EQ(counted[i].keywords,
+                      count_pdf_keywords(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+            EXPECT_TRUE(counted[i].keywords.counted);
+        }
+    }
 }
 
 }  // namespace

@@ -194,6 +194,43 @@ TEST(PdfCheck, NonRegularFilesAreUnreadable) {
     }
 }
 
+// The keyword table comes from the bytes the check loaded, whatever its verdict, and asking for
+// it changes none of the check's texts. A file that could not be read has no table.
+TEST(PdfCheck, KeywordCountsOnTheLoadedBytes) {
+    testing::TempTree tree;
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool counted;
+    } cases[] = {
+        {"passes the check", "%PDF-1.4\n1 0 obj /JS /J#53 endobj xref trailer", true},
+        {"signature after the start: check fails, still counted", "junk%PDF-1.4\n/OpenAction obj", true},
+        {"no signature at all", "plain text obj endobj", false},
+        {"empty file", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = tree.write("k.pdf", c.bytes);
+        PdfScanResult plain(path);
+        PdfScanResult counted(path);
+        counted.count_keywords = true;
+        EXPECT_EQ(plain.Check(), counted.Check());
+        EXPECT_EQ(plain.failure, counted.failure);
+        for (auto field : {&PdfScanResult::version_text, &PdfScanResult::object_text, &PdfScanResult::stream_text,
+                           &PdfScanResult::xref_text, &PdfScanResult::javascript_text, &PdfScanResult::verdict_text}) {
+            EXPECT_STREQ(plain.*field, counted.*field);
+        }
+        EXPECT_FALSE(plain.keywords.counted);
+        EXPECT_EQ(counted.keywords.counted, c.counted);
+        EXPECT_EQ(counted.keywords,
+                  count_pdf_keywords(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()));
+    }
+    PdfScanResult gone(tree.path("gone.pdf"));
+    gone.count_keywords = true;
+    EXPECT_FALSE(gone.Check());
+    EXPECT_FALSE(gone.keywords.counted);
+}
+
 TEST(PdfCheck, StopFlagAbandonsTheRead) {
     testing::TempTree tree;
     const std::string path = tree.write("big.pdf", "%PDF-1.4" + std::string(3 << 20, ' '));

@@ -1,5 +1,6 @@
 // The PDF scan dialog: its messages, the folder picker, rows on top while the worker walks,
-// a second "检测" replacing the running walk, and closing or destroying it during a scan.
+// a second "检测" replacing the running walk, closing or destroying it during a scan, and the
+// rows' tooltips with the keyword counts.
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -32,9 +33,11 @@ void write_file(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// Asks for the keyword table, as the dialog does, so that its rows compare equal to the dialog's.
 class RecordingSink : public korvane::PdfScanSink {
 public:
     void add_row(korvane::PdfScanRow&& row) override { rows.push_back(std::move(row)); }
+    bool wants_keywords() const override { return true; }
     std::vector<korvane::PdfScanRow> rows;
 };
 
@@ -151,6 +154,42 @@ private slots:
             QCOMPARE(model->index(r, 3).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
         }
         QVERIFY(m_shown.empty());
+    }
+
+    // The tooltip: the whole path, then the keyword counts that are not zero; the seven columns
+    // and the verdict stay the check's. A file whose "%PDF" is not at its start fails the check
+    // but is still counted.
+    void tooltipListsNonZeroKeywords() {
+        QTemporaryDir dir;
+        write_file(dir.filePath("k.pdf"), "%PDF-1.4\n1 0 obj <</S/JavaScript/JS/J#53>> endobj");
+        write_file(dir.filePath("plain.pdf"), "%PDF-1.4\n");
+        write_file(dir.filePath("late.pdf"), "junk %PDF-1.4\n/OpenAction /AA");
+        CPdfScanDialog dlg;
+        dlg.show();
+        QSignalSpy finished(&dlg, &CPdfScanDialog::ScanFinished);
+        scan(dlg, dir.path());
+        QVERIFY(finished.wait(10000));
+        PdfScanListModel* model = dlg.Model();
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->columnCount(), 7);
+        int seen = 0;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString name = model->index(r, 0).data().toString();
+            const QString path = QDir(dir.path()).filePath(name);
+            const QString tip = model->index(r, 4).data(Qt::ToolTipRole).toString();
+            if (name == "k.pdf") {
+                QCOMPARE(tip, path + "\nobj 1\nendobj 1\n/JS 2(1)\n/JavaScript 1");
+                QCOMPARE(model->index(r, 6).data().toString(), QString("可疑文件"));
+            } else if (name == "plain.pdf") {
+                QCOMPARE(tip, path);
+                QCOMPARE(model->index(r, 6).data().toString(), QString("正常"));
+            } else {
+                QCOMPARE(tip, path + "\n/AA 1\n/OpenAction 1");
+                QCOMPARE(model->index(r, 6).data().toString(), QString("PDF文件标识错"));
+            }
+            ++seen;
+        }
+        QCOMPARE(seen, 3);
     }
 
     // A second "检测" during a scan: the first walk stops and the list holds only the new scan.
