@@ -17,7 +17,7 @@ std::vector<korvane::PdfScanRow> batch(int n, int first) {
     std::vector<korvane::PdfScanRow> rows;
     for (int i = 0; i < n; ++i) {
         const std::string name = "file" + std::to_string(first + i) + ".pdf";
-        rows.push_back({name, "PDF-1.4", "12", "3", "14", "0x00", "正常", "/data/scan/" + name});
+        rows.push_back({name, "PDF-1.4", "12", "3", "14", "0x00", "正常", "/data/scan/" + name, {}});
     }
     return rows;
 }
