@@ -3,9 +3,11 @@
 // Check: a 1 GiB cached file, beside plain reads of the same file into a fresh block of its
 // size (what any whole-file check must pay at least): from the heap, from the loader's block
 // kind (the goal's baseline), and into an already mapped buffer (the copy alone). Goal: the check costs at most 1.5x the
-// plain read on one core. Scan: a tree of 20,000 small PDF files, with one and two check
-// threads (rows identical to the single walk, verified before timing). Goal: 5,000 files/s on
-// two cores (run under `taskset -c 0,1`). The files are made once under /tmp/korvane-bench-pdf.
+// plain read on one core. The check with the keyword table, beside it: goal at least 1 GB/s on
+// one core. Scan: a tree of 20,000 small PDF files, with one and two check threads (rows
+// identical to the single walk, verified before timing), without and with the keyword table.
+// Goals: 5,000 files/s on two cores, 20,000 files/s with the keyword table (run under
+// `taskset -c 0,1`). The files are made once under /tmp/korvane-bench-pdf.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -140,6 +142,20 @@ void BM_Check1GiB(benchmark::State& state) {
 }
 BENCHMARK(BM_Check1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
+// The check that also counts the keyword table over the bytes it loaded (one read).
+void BM_CheckWithKeywords1GiB(benchmark::State& state) {
+    const std::string& path = big_file();
+    plain_read(path);
+    for (auto _ : state) {
+        korvane::PdfScanResult record(path);
+        record.count_keywords = true;
+        if (!record.Check() || !record.keywords.counted) state.SkipWithError("check failed");
+        benchmark::DoNotOptimize(record.keywords);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
+}
+BENCHMARK(BM_CheckWithKeywords1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
 // The pattern pass alone over 8 MiB already in cache-near memory.
 void BM_PatternPassInMemory(benchmark::State& state) {
     std::mt19937 rng(7);
@@ -215,11 +231,14 @@ const std::string& tree() {
 class CountingSink : public korvane::PdfScanSink {
 public:
     void add_row(korvane::PdfScanRow&& row) override { rows.push_back(std::move(row)); }
+    bool wants_keywords() const override { return keywords; }
     std::vector<korvane::PdfScanRow> rows;
+    bool keywords = false;
 };
 
-std::vector<korvane::PdfScanRow> scan_rows(int threads) {
+std::vector<korvane::PdfScanRow> scan_rows(int threads, bool keywords = false) {
     CountingSink sink;
+    sink.keywords = keywords;
     std::atomic<bool> stop{false};
     korvane::scan_folder(tree(), sink, stop, threads);
     return std::move(sink.rows);
@@ -238,6 +257,23 @@ void BM_ScanTree20000(benchmark::State& state) {
     state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScanTree20000)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// The same walk with the keyword table counted for every file (what `pdfscan --keywords` and
+// the dialog do).
+void BM_ScanTree20000Keywords(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    static const std::vector<korvane::PdfScanRow> single = scan_rows(1, true);
+    if (single.size() != static_cast<std::size_t>(kTreeFolders * kTreeFilesPerFolder) ||
+        !single.front().keywords.counted || scan_rows(threads, true) != single) {
+        state.SkipWithError("rows differ from the single walk");
+        return;
+    }
+    std::size_t files = 0;
+    for (auto _ : state) files += scan_rows(threads, true).size();
+    state.SetItemsProcessed(static_cast<int64_t>(files));
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScanTree20000Keywords)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 }  // namespace
 
