@@ -30,7 +30,8 @@
 //
 // Control types -> widgets: group_box QGroupBox, static_text QLabel, edit QLineEdit (multi_line:
 // QPlainTextEdit), push buttons QPushButton, tree_view QTreeWidget, list_view QTreeView (report
-// style, no model: set one), icon QLabel with the icon. A custom widget takes a control's place
+// style, no model: set one), icon QLabel with the icon, radio_button QRadioButton (each run of
+// radio buttons, or each from one marked style::group on, is one exclusive group). A custom widget takes a control's place
 // with DDX_Control(pDX, id, widget) (or SubclassDlgItem). Enter ends the dialog through OnOK
 // unless a default button or the focused widget takes it; Esc through OnCancel; the close box
 // through OnClose (default: OnCancel). Message boxes and file pickers: MessageBox.h, FileDialog.h.
@@ -44,6 +45,7 @@
 #include "platform/control_table.h"
 #include "platform/dialog_units.h"
 
+class QButtonGroup;
 class QMenuBar;
 class QPushButton;
 class QStatusBar;
@@ -109,6 +111,7 @@ private:
     QMenuBar* m_menu = nullptr;
     QStatusBar* m_status = nullptr;
     QPushButton* m_default_button = nullptr;
+    QButtonGroup* m_radio_group = nullptr;  // the group the next radio button joins
     QMap<int, QWidget*> m_items;
     QIcon m_big_icon, m_small_icon;
     bool m_initialized = false;
