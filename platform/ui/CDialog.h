@@ -29,9 +29,10 @@
 //   CPdfScanDialog dlg;  dlg.DoModal();   // OnInitDialog runs once, before the dialog shows
 //
 // Control types -> widgets: group_box QGroupBox, static_text QLabel, edit QLineEdit (multi_line:
-// QPlainTextEdit), push buttons QPushButton, tree_view QTreeWidget, list_view QTreeView (report
-// style, no model: set one), icon QLabel with the icon, radio_button QRadioButton (each run of
-// radio buttons, or each from one marked style::group on, is one exclusive group). A custom widget takes a control's place
+// QPlainTextEdit; multi_line + read_only: korvane::LargeTextView), push buttons QPushButton,
+// tree_view QTreeWidget, list_view QTreeView (report style, no model: set one), icon QLabel with
+// the icon, radio_button QRadioButton (each run of radio buttons, or each from one marked
+// style::group on, is one exclusive group). A custom widget takes a control's place
 // with DDX_Control(pDX, id, widget) (or SubclassDlgItem). Enter ends the dialog through OnOK
 // unless a default button or the focused widget takes it; Esc through OnCancel; the close box
 // through OnClose (default: OnCancel). Message boxes and file pickers: MessageBox.h, FileDialog.h.
