@@ -47,6 +47,8 @@ public slots:
     void OnEditClear();
     void OnEditSelectAll();
     void OnToolPdfScan();
+    void OnToolShellcode();
+    void OnToolDecode();
 
 protected:
     bool OnInitDialog() override;
