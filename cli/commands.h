@@ -11,3 +11,4 @@ void add_disasm_command(CLI::App& app, int& exit_code);
 void add_pdf_commands(CLI::App& app, int& exit_code);
 void add_carray_command(CLI::App& app, int& exit_code);
 void add_xor_command(CLI::App& app, int& exit_code);
+void add_xorsearch_command(CLI::App& app, int& exit_code);

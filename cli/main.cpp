@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     add_pdf_commands(app, exit_code);
     add_carray_command(app, exit_code);
     add_xor_command(app, exit_code);
+    add_xorsearch_command(app, exit_code);
 
     try {
         app.parse(argc, argv);
