@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "tools/hex_digits.h"
@@ -14,6 +15,22 @@ constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHigh = 0x8080808080808080ull;
 // Offsets are searched in blocks; each schedule's hits in a block are merged into file order.
 constexpr std::size_t kBlock = std::size_t{1} << 16;
+
+// A hit within a block, kept small: a short text may fit at every offset.
+struct Found {
+    std::uint32_t offset;  // from the block's start
+    std::uint32_t operand;
+};
+
+// One schedule's hits in a block: room for every offset of it, filled without checks.
+struct FoundList {
+    std::unique_ptr<Found[]> items;
+    std::size_t size = 0;
+    void reserve(std::size_t offsets) { items.reset(new Found[std::min(offsets, kBlock)]); }
+    void push(std::size_t offset, std::uint32_t operand) {
+        items[size++] = {static_cast<std::uint32_t>(offset), operand};
+    }
+};
 
 // Eight bytes with the byte at p in the lowest bits, on any machine.
 std::uint64_t load8(const std::uint8_t* p) {
@@ -52,32 +69,30 @@ struct Search {
     const std::uint8_t* text;
     std::size_t text_size;
     const XorSearchOptions& options;
+    bool narrow_byte = false;  // the byte and word widths are searched too
+    bool narrow_word = false;
 
     bool searching(SearchSchedule s) const {
         return options.schedules[static_cast<unsigned>(s)] && text_size >= key_length(s);
     }
 
-    // Plain XOR of width w at offset o: the key bytes d[] (by text position) must repeat every
-    // w bytes. Reported unless all zero (not asked) or a narrower width being searched fits.
-    bool check_plain(unsigned w, std::size_t o, std::uint32_t& operand) const {
-        std::uint8_t d[4];
-        for (unsigned j = 0; j < w; ++j) d[j] = static_cast<std::uint8_t>(file[o + j] ^ text[j]);
-        for (std::size_t j = w; j < text_size; ++j)
-            if (static_cast<std::uint8_t>(file[o + j] ^ text[j]) != d[j % w]) return false;
-        if (!options.include_plain && std::all_of(d, d + w, [](std::uint8_t b) { return b == 0; })) return false;
-        for (unsigned narrower : {1u, 2u}) {
-            if (narrower >= w) break;
-            const SearchSchedule s = narrower == 1 ? SearchSchedule::xor_byte : SearchSchedule::xor_word;
-            if (!searching(s)) continue;
-            bool fits = true;
-            for (unsigned j = 0; j < w && fits; ++j) fits = d[j] == d[(j + narrower) % w];
-            if (fits) return false;
-        }
-        // d[j] is the key byte for position o + j, whose place in the unit is (o + j) mod w.
-        std::uint8_t unit[4];
-        for (unsigned j = 0; j < w; ++j) unit[(o + j) % w] = d[j];
+    // Plain XOR of width W at offset o: the key bytes (file ^ text, kept in d with text byte j
+    // in bits 8j) must repeat every W bytes. Reported unless all zero (not asked) or a narrower
+    // width being searched fits them too.
+    template <unsigned W>
+    bool check_plain(std::size_t o, std::uint32_t& operand) const {
+        std::uint32_t d = 0;
+        for (unsigned j = 0; j < W; ++j) d |= static_cast<std::uint32_t>(file[o + j] ^ text[j]) << (8 * j);
+        for (std::size_t j = W; j < text_size; ++j)
+            if (static_cast<std::uint8_t>(file[o + j] ^ text[j]) != static_cast<std::uint8_t>(d >> (8 * (j % W))))
+                return false;
+        if (!options.include_plain && d == 0) return false;
+        if (W >= 2 && narrow_byte && d == (d & 0xFF) * (W == 2 ? 0x0101u : 0x01010101u)) return false;
+        if (W == 4 && narrow_word && (d >> 16) == (d & 0xFFFF)) return false;
+        // Text byte j meets the unit's byte (o + j) mod W; the operand lists the unit from its
+        // first byte, most significant first.
         operand = 0;
-        for (unsigned r = 0; r < w; ++r) operand = operand << 8 | unit[r];
+        for (unsigned r = 0; r < W; ++r) operand = operand << 8 | ((d >> (8 * ((r + W - o % W) % W))) & 0xFF);
         return true;
     }
 
@@ -94,8 +109,8 @@ struct Search {
     }
 
     template <class Check>
-    void scan(std::size_t begin, std::size_t end, SearchSchedule s, std::uint64_t (*filter)(const Search&, std::size_t),
-              Check check, std::vector<XorSearchHit>& hits) const {
+    void scan(std::size_t begin, std::size_t end, std::uint64_t (*filter)(const Search&, std::size_t),
+              Check check, FoundList& hits) const {
         std::size_t o = begin;
         if (filter) {
             // Eight offsets at a time: a cheap test on the first bytes marks the few worth a check.
@@ -103,13 +118,13 @@ struct Search {
                 for (std::uint64_t mask = filter(*this, o); mask; mask &= mask - 1) {
                     const std::size_t at = o + marked_byte(mask);
                     std::uint32_t operand;
-                    if (check(at, operand)) hits.push_back({at, schedule_of(s, operand)});
+                    if (check(at, operand)) hits.push(at - begin, operand);
                 }
             }
         }
         for (; o < end; ++o) {
             std::uint32_t operand;
-            if (check(o, operand)) hits.push_back({o, schedule_of(s, operand)});
+            if (check(o, operand)) hits.push(o - begin, operand);
         }
     }
 
@@ -128,27 +143,27 @@ struct Search {
         return zero_bytes(next ^ (kOnes * s.text[1]) ^ load8(s.file + o + 1));
     }
 
-    void scan_schedule(SearchSchedule s, std::size_t begin, std::size_t end, std::vector<XorSearchHit>& hits) const {
+    void scan_schedule(SearchSchedule s, std::size_t begin, std::size_t end, FoundList& hits) const {
         const bool beyond_key = text_size > key_length(s);
         switch (s) {
         case SearchSchedule::xor_byte:
-            scan(begin, end, s, beyond_key ? &plain_filter<1> : nullptr,
-                 [this](std::size_t o, std::uint32_t& k) { return check_plain(1, o, k); }, hits);
+            scan(begin, end, beyond_key ? &plain_filter<1> : nullptr,
+                 [this](std::size_t o, std::uint32_t& k) { return check_plain<1>(o, k); }, hits);
             break;
         case SearchSchedule::xor_word:
-            scan(begin, end, s, beyond_key ? &plain_filter<2> : nullptr,
-                 [this](std::size_t o, std::uint32_t& k) { return check_plain(2, o, k); }, hits);
+            scan(begin, end, beyond_key ? &plain_filter<2> : nullptr,
+                 [this](std::size_t o, std::uint32_t& k) { return check_plain<2>(o, k); }, hits);
             break;
         case SearchSchedule::xor_double_word:
-            scan(begin, end, s, beyond_key ? &plain_filter<4> : nullptr,
-                 [this](std::size_t o, std::uint32_t& k) { return check_plain(4, o, k); }, hits);
+            scan(begin, end, beyond_key ? &plain_filter<4> : nullptr,
+                 [this](std::size_t o, std::uint32_t& k) { return check_plain<4>(o, k); }, hits);
             break;
         case SearchSchedule::incrementing:
-            scan(begin, end, s, beyond_key ? &stepping_filter<+1> : nullptr,
+            scan(begin, end, beyond_key ? &stepping_filter<+1> : nullptr,
                  [this](std::size_t o, std::uint32_t& k) { return check_stepping(+1, o, k); }, hits);
             break;
         case SearchSchedule::decrementing:
-            scan(begin, end, s, beyond_key ? &stepping_filter<-1> : nullptr,
+            scan(begin, end, beyond_key ? &stepping_filter<-1> : nullptr,
                  [this](std::size_t o, std::uint32_t& k) { return check_stepping(-1, o, k); }, hits);
             break;
         }
@@ -190,29 +205,54 @@ std::size_t key_length(SearchSchedule s) {
 std::size_t xor_search(std::span<const std::uint8_t> file, std::span<const std::uint8_t> text,
                        const XorSearchOptions& options, const std::function<bool(const XorSearchHit&)>& on_hit) {
     if (text.empty() || text.size() > file.size()) return 0;
-    const Search search{file.data(), file.size(), text.data(), text.size(), options};
+    Search search{file.data(), file.size(), text.data(), text.size(), options};
+    search.narrow_byte = search.searching(SearchSchedule::xor_byte);
+    search.narrow_word = search.searching(SearchSchedule::xor_word);
     const std::size_t offsets = file.size() - text.size() + 1;
 
-    std::vector<XorSearchHit> hits[kSearchScheduleCount];
+    FoundList hits[kSearchScheduleCount];
+    DecodeSchedule schedules[kSearchScheduleCount];
+    for (unsigned s = 0; s < kSearchScheduleCount; ++s) {
+        schedules[s] = schedule_of(static_cast<SearchSchedule>(s));
+        if (search.searching(static_cast<SearchSchedule>(s))) hits[s].reserve(offsets);
+    }
     std::size_t reported = 0;
+    XorSearchHit hit;
     for (std::size_t begin = 0; begin < offsets; begin += kBlock) {
         const std::size_t end = std::min(offsets, begin + kBlock);
+        unsigned lists = 0;
         for (unsigned s = 0; s < kSearchScheduleCount; ++s) {
-            hits[s].clear();
+            hits[s].size = 0;
             if (search.searching(static_cast<SearchSchedule>(s)))
                 search.scan_schedule(static_cast<SearchSchedule>(s), begin, end, hits[s]);
+            lists += hits[s].size != 0;
         }
         // Merge: each list is in offset order; at one offset the schedules come in their order.
         std::size_t next[kSearchScheduleCount] = {};
-        for (;;) {
-            int best = -1;
+        const auto head = [&](unsigned s) { return hits[s].items[next[s]].offset; };
+        while (lists > 0) {
+            unsigned best = kSearchScheduleCount;
             for (unsigned s = 0; s < kSearchScheduleCount; ++s)
-                if (next[s] < hits[s].size() &&
-                    (best < 0 || hits[s][next[s]].offset < hits[best][next[best]].offset))
-                    best = static_cast<int>(s);
-            if (best < 0) break;
-            ++reported;
-            if (!on_hit(hits[best][next[best]++])) return reported;
+                if (next[s] < hits[s].size && (best == kSearchScheduleCount || head(s) < head(best))) best = s;
+            // The longest run of this list that stays ahead of the others' heads.
+            std::size_t run_end = hits[best].size;
+            for (unsigned s = 0; s < kSearchScheduleCount; ++s) {
+                if (s == best || next[s] >= hits[s].size) continue;
+                const std::uint32_t limit = head(s);
+                std::size_t i = next[best];
+                while (i < run_end && (s < best ? hits[best].items[i].offset < limit : hits[best].items[i].offset <= limit))
+                    ++i;
+                run_end = i;
+            }
+            hit.schedule = schedules[best];
+            for (; next[best] < run_end; ++next[best]) {
+                const Found& f = hits[best].items[next[best]];
+                hit.offset = begin + f.offset;
+                hit.schedule.operand = f.operand;
+                ++reported;
+                if (!on_hit(hit)) return reported;
+            }
+            if (next[best] == hits[best].size) --lists;
         }
     }
     return reported;
