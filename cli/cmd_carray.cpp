@@ -14,12 +14,13 @@
 
 #include "cli/arg_text.h"
 #include "cli/commands.h"
+#include "cli/output.h"
+#include "pdfscan/text_escape.h"
 #include "tools/byte_array.h"
 #include "tools/shellcode_file.h"
 
+namespace korvane {
 namespace {
-
-using namespace korvane;
 
 struct CarrayOptions {
     std::string file;
@@ -30,21 +31,18 @@ struct CarrayOptions {
 
 void fail(const std::string& message) { std::fprintf(stderr, "korvane-cli carray: %s\n", message.c_str()); }
 
-bool put(const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-}
-
 bool print_declaration(std::span<const std::uint8_t> bytes, std::string_view line_end) {
-    constexpr std::size_t kPiece = std::size_t{1} << 16;
-    bool ok = put(byte_array_head(bytes.size(), line_end));
-    std::string text;
-    for (std::size_t begin = 0; ok && begin < bytes.size(); begin += kPiece) {
-        text.clear();
-        append_byte_array_entries(text, bytes, begin, begin + kPiece, line_end);
-        ok = put(text);
+    constexpr std::size_t kPiece = std::size_t{1} << 14;
+    Output out;
+    out.append(byte_array_head(bytes.size(), line_end));
+    for (std::size_t begin = 0; out.ok() && begin < bytes.size(); begin += kPiece) {
+        append_byte_array_entries(out.text(), bytes, begin, begin + kPiece, line_end);
+        out.maybe_flush();
     }
-    ok = ok && put(byte_array_tail(line_end) + std::string(line_end));
-    return std::fflush(stdout) == 0 && ok;
+    out.append(byte_array_tail(line_end) + std::string(line_end));
+    if (out.finish()) return true;
+    report_output_failure("carray", out);
+    return false;
 }
 
 int run_carray(const CarrayOptions& o) {
@@ -61,16 +59,12 @@ int run_carray(const CarrayOptions& o) {
     } else {
         file = read_whole_file(o.file, UINT64_MAX, OpenMode::existing);
         if (file.status != ReadStatus::ok) {
-            fail(std::string(shellcode_read_message(file.status)) + " " + o.file);
+            fail(std::string(shellcode_read_message(file.status)) + " " + escape_text(o.file));
             return 1;
         }
-        bytes = {file.bytes.data.get(), file.bytes.size};
+        bytes = {file.bytes.get(), file.bytes.size()};
     }
-    if (!print_declaration(bytes, o.crlf ? "\r\n" : "\n")) {
-        fail("writing the declaration failed");
-        return 1;
-    }
-    return 0;
+    return print_declaration(bytes, o.crlf ? "\r\n" : "\n") ? 0 : 1;
 }
 
 }  // namespace
@@ -88,3 +82,5 @@ void add_carray_command(CLI::App& app, int& exit_code) {
         exit_code = run_carray(*options);
     });
 }
+
+}  // namespace korvane

@@ -12,14 +12,15 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/output.h"
+#include "pdfscan/text_escape.h"
 #include "tools/decode_file.h"
 #include "tools/decode_operand.h"
 #include "tools/decode_preview.h"
 #include "tools/xor_decode.h"
 
+namespace korvane {
 namespace {
-
-using namespace korvane;
 
 struct XorOptions {
     std::string file;
@@ -29,25 +30,26 @@ struct XorOptions {
     bool quiet = false;
 };
 
-void fail(const char* message, const std::string& detail = {}) {
-    if (detail.empty()) std::fprintf(stderr, "korvane-cli xor: %s\n", message);
-    else std::fprintf(stderr, "korvane-cli xor: %s %s\n", message, detail.c_str());
+// A path in a message: control and invalid bytes of a hostile name escaped.
+void fail(const char* message, const std::string& path = {}) {
+    if (path.empty()) std::fprintf(stderr, "korvane-cli xor: %s\n", message);
+    else std::fprintf(stderr, "korvane-cli xor: %s %s\n", message, escape_text(path).c_str());
 }
 
-// The preview in pieces of 64 KiB of bytes (whole lines), so a large file's text is never held
+// The preview in pieces of 16 KiB of bytes (whole lines), so a large file's text is never held
 // at once.
 bool print_preview(std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t kPiece = std::size_t{1} << 16;
-    std::string text(kPreviewIndent);
-    bool ok = true;
-    for (std::size_t begin = 0; ok && begin < bytes.size(); begin += kPiece) {
-        append_preview(text, bytes, begin, begin + kPiece, "\n");
-        ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-        text.clear();
+    constexpr std::size_t kPiece = std::size_t{1} << 14;
+    Output out;
+    out.append(std::string(kPreviewIndent));
+    for (std::size_t begin = 0; out.ok() && begin < bytes.size(); begin += kPiece) {
+        append_preview(out.text(), bytes, begin, begin + kPiece, "\n");
+        out.maybe_flush();
     }
-    text += '\n';
-    ok = ok && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    return std::fflush(stdout) == 0 && ok;
+    out.append("\n");
+    if (out.finish()) return true;
+    report_output_failure("xor", out);
+    return false;
 }
 
 int run_xor(const XorOptions& o) {
@@ -67,19 +69,16 @@ int run_xor(const XorOptions& o) {
         fail(decode_read_message(input.status), o.file);
         return 1;
     }
-    std::uint8_t* bytes = input.bytes.data.get();
-    const std::size_t size = input.bytes.size;
+    std::uint8_t* bytes = input.bytes.get();
+    const std::size_t size = input.bytes.size();
     apply_schedule(schedule, bytes, bytes, size);  // in place: the input's copy is not needed again
 
-    const WriteStatus written = write_decoded_file(o.file, bytes, size);
-    if (written != WriteStatus::ok) {
-        fail(decode_write_message(written), decoded_file_path(o.file));
+    const SaveResult written = write_decoded_file(o.file, bytes, size);
+    if (written.status != WriteStatus::ok) {
+        fail(decode_write_message(written).c_str(), decoded_file_path(o.file));
         return 1;
     }
-    if (!o.quiet && !print_preview({bytes, size})) {
-        fail("writing the preview failed");
-        return 1;
-    }
+    if (!o.quiet && !print_preview({bytes, size})) return 1;
     return 0;
 }
 
@@ -102,3 +101,5 @@ void add_xor_command(CLI::App& app, int& exit_code) {
     cmd->add_flag("--quiet", options->quiet, "write FILE_decode only, no preview");
     cmd->callback([options, &exit_code] { exit_code = run_xor(*options); });
 }
+
+}  // namespace korvane

@@ -17,14 +17,16 @@
 
 #include "cli/arg_text.h"
 #include "cli/commands.h"
+#include "cli/output.h"
+#include "cli/row_format.h"
+#include "pdfscan/text_escape.h"
 #include "platform/file_io.h"
 #include "tools/decode_texts.h"
 #include "tools/xor_decode.h"
 #include "tools/xor_search.h"
 
+namespace korvane {
 namespace {
-
-using namespace korvane;
 
 constexpr std::size_t kSampleBytes = 32;
 
@@ -62,47 +64,37 @@ const char* width_words(SearchSchedule s) {
     return "";
 }
 
-std::string json_string(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;  // escape_bytes has left printable ASCII only
-    }
-    return out + '"';
-}
-
+// Rows in tsv or json (an array of row objects), written out in blocks.
 class Rows {
 public:
     explicit Rows(bool json) : m_json(json) {}
     void add(const std::string& offset, const char* method, unsigned width, const std::string& operand,
              const std::string& decoded) {
         if (m_json) {
-            m_out += m_count ? ",\n  {" : "[\n  {";
-            m_out += "\"offset\": " + json_string(offset) + ", \"method\": " + json_string(method) +
-                     ", \"width\": " + std::to_string(width) + ", \"operand\": " + json_string(operand) +
-                     ", \"decoded\": " + json_string(decoded) + "}";
+            m_out.append(m_count ? ",\n  " : "[\n  ");
+            m_out.append(json_row({{"offset", offset},
+                                   {"method", method},
+                                   {"width", width},
+                                   {"operand", operand},
+                                   {"decoded", decoded}}));
         } else {
-            m_out += offset + '\t' + method + '\t' + std::to_string(width) + '\t' + operand + '\t' + decoded + '\n';
+            m_out.append(tsv_line({offset, method, std::to_string(width), operand, decoded}));
         }
         ++m_count;
-        if (m_out.size() >= (1u << 16)) flush();
+        m_out.maybe_flush();
     }
     bool finish() {
-        if (m_json) m_out += m_count ? "\n]\n" : "[]\n";
-        flush();
-        return std::fflush(stdout) == 0 && m_ok;
+        if (m_json) m_out.append(m_count ? "\n]\n" : "[]\n");
+        if (m_out.finish()) return true;
+        report_output_failure("xorsearch", m_out);
+        return false;
     }
     std::size_t count() const { return m_count; }
 
 private:
-    void flush() {
-        if (!m_out.empty() && std::fwrite(m_out.data(), 1, m_out.size(), stdout) != m_out.size()) m_ok = false;
-        m_out.clear();
-    }
     bool m_json;
-    std::string m_out;
+    Output m_out;
     std::size_t m_count = 0;
-    bool m_ok = true;
 };
 
 int run_xorsearch(const XorSearchCliOptions& o) {
@@ -151,10 +143,10 @@ int run_xorsearch(const XorSearchCliOptions& o) {
 
     ReadResult file = read_whole_file(o.file, std::numeric_limits<std::uint64_t>::max(), OpenMode::existing);
     if (file.status != ReadStatus::ok) {
-        say(std::string(decode_texts::kOpenFileError) + " " + o.file);
+        say(std::string(decode_texts::kOpenFileError) + " " + escape_text(o.file));
         return 2;
     }
-    const std::span<const std::uint8_t> bytes(file.bytes.data.get(), file.bytes.size);
+    const std::span<const std::uint8_t> bytes(file.bytes.get(), file.bytes.size());
 
     Rows rows(o.format == "json");
     std::uint8_t sample[kSampleBytes];
@@ -169,10 +161,7 @@ int run_xorsearch(const XorSearchCliOptions& o) {
                  escape_bytes({sample, n}));
         return o.limit == 0 || rows.count() < o.limit;
     });
-    if (!rows.finish()) {
-        say("writing the rows failed");
-        return 2;
-    }
+    if (!rows.finish()) return 2;
     return rows.count() ? 0 : 1;
 }
 
@@ -199,3 +188,5 @@ void add_xorsearch_command(CLI::App& app, int& exit_code) {
         exit_code = run_xorsearch(*options);
     });
 }
+
+}  // namespace korvane

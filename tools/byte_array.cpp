@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tools/hex_digits.h"
+#include "tools/hex_pairs.h"
 
 namespace korvane {
 namespace {

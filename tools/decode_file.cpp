@@ -24,13 +24,13 @@ ReadResult read_decode_input(const std::string& input_path, OpenMode mode) {
     return read_whole_file(input_path, std::numeric_limits<std::size_t>::max(), mode);
 }
 
-WriteStatus write_decoded_file(const std::string& input_path, const std::uint8_t* data, std::size_t size) {
+SaveResult write_decoded_file(const std::string& input_path, const std::uint8_t* data, std::size_t size) {
     const std::string output = decoded_file_path(input_path);
     std::error_code ec;
     // Only a name that exists can lead to the input; equivalent() is false (with ec set) otherwise.
     if (std::filesystem::equivalent(utf8_path(output), utf8_path(input_path), ec))
-        return WriteStatus::open_failed;
-    return write_file_atomic(output, data, size);
+        return SaveResult{};  // open_failed, nothing written
+    return save_file_bytes(output, data, size);
 }
 
 const char* decode_read_message(ReadStatus status) {
@@ -43,13 +43,15 @@ const char* decode_read_message(ReadStatus status) {
     return decode_texts::kOpenFileError;
 }
 
-const char* decode_write_message(WriteStatus status) {
-    switch (status) {
-    case WriteStatus::ok: return nullptr;
-    case WriteStatus::open_failed: return decode_texts::kOpenFileError;
-    case WriteStatus::write_failed: return decode_texts::kWriteFileError;
+std::string decode_write_message(const SaveResult& result) {
+    std::string message;
+    switch (result.status) {
+    case WriteStatus::ok: break;
+    case WriteStatus::open_failed: message = decode_texts::kOpenFileError; break;
+    case WriteStatus::write_failed: message = decode_texts::kWriteFileError; break;
     }
-    return decode_texts::kWriteFileError;
+    if (!result.kept_copy.empty()) message += std::string("\n") + decode_texts::kEarlierOutputKeptAt + result.kept_copy;
+    return message;
 }
 
 }  // namespace korvane

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "tools/hex_digits.h"
+#include "tools/hex_pairs.h"
 
 namespace korvane {
 namespace {

@@ -39,6 +39,8 @@ inline constexpr char kOpenFileError[] = "打开文件出错!";
 // The output was created but not completely written (a full disk): the earlier output, if
 // any, is kept and nothing half-written is left.
 inline constexpr char kWriteFileError[] = "写入文件出错!";
+// Follows the write error when an earlier output could be kept only as a copy elsewhere.
+inline constexpr char kEarlierOutputKeptAt[] = "原文件内容的副本保存在: ";
 // The file or its preview does not fit in memory.
 inline constexpr char kFileTooLarge[] = "文件太大!";
 

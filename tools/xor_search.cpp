@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "tools/hex_digits.h"
+#include "tools/hex_pairs.h"
 
 namespace korvane {
 namespace {

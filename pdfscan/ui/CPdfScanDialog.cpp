@@ -18,10 +18,12 @@
 #include "pdfscan/pdf_file_loader.h"
 #include "pdfscan/pdf_folder_walk.h"
 #include "pdfscan/pdf_scan_worker.h"
+#include "pdfscan/pdf_texts.h"
 #include "pdfscan/ui/PdfScanListModel.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Resources.h"
+#include "res/icon_table.h"
+#include "res/ui/Resources.h"
 
 namespace {
 
@@ -29,11 +31,10 @@ constexpr int kIdFolderEdit = 1008;
 constexpr int kIdBrowse = 1009;
 constexpr int kIdList = 1038;
 constexpr int kIdScan = 1039;
-constexpr int kIconScanner = 133;
 // Rows reach the list at most this often; between deliveries the dialog answers the user.
 constexpr int kDeliveryIntervalMs = 40;
 
-constexpr korvane::ControlSpec kControls[] = {
+constexpr korvane::ControlTemplate kControls[] = {
     {korvane::ControlType::group_box, korvane::kStaticId, "检测文件夹", 2, 2, 394, 34, 0},
     {korvane::ControlType::static_text, korvane::kStaticId, "选择目录:", 14, 17, 37, 8, 0},
     {korvane::ControlType::edit, kIdFolderEdit, "", 59, 15, 228, 14, korvane::style::read_only},
@@ -42,7 +43,7 @@ constexpr korvane::ControlSpec kControls[] = {
     {korvane::ControlType::group_box, korvane::kStaticId, "检测结果", 2, 38, 394, 214, 0},
     {korvane::ControlType::list_view, kIdList, "", 8, 49, 382, 197, korvane::style::border},
 };
-constexpr korvane::DialogSpec kDialog150{150, "PDF分析工具", "宋体", 9, 399, 256,
+constexpr korvane::DialogTemplate kDialog150{150, "PDF分析工具", "宋体", 9, 399, 256,
                                          korvane::style::system_menu | korvane::style::minimize_box,
                                          kControls};
 
@@ -59,10 +60,6 @@ public:
         painter->restore();
     }
 };
-
-int CheckThreads() {
-    return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
-}
 
 }  // namespace
 
@@ -145,7 +142,7 @@ CPdfScanDialog::~CPdfScanDialog() {
 
 bool CPdfScanDialog::OnInitDialog() {
     CDialog::OnInitDialog();
-    SetIcon(LoadIconResource(kIconScanner), true);
+    SetIcon(LoadIconResource(korvane::kIconPdfScan), true);
     if (m_list) {
         m_list->setModel(m_model);
         m_list->setItemDelegate(new GridDelegate(m_list));
@@ -167,19 +164,19 @@ bool CPdfScanDialog::IsScanning() const {
 }
 
 void CPdfScanDialog::OnBrowseFolder() {
-    if (std::optional<QString> folder = BrowseForFolder(this, QStringLiteral("选择目标目录："))) m_folder = *folder;
+    if (std::optional<QString> folder = BrowseForFolder(this, QString::fromUtf8(korvane::kBrowseFolderPrompt))) m_folder = *folder;
     UpdateData(false);
 }
 
 void CPdfScanDialog::OnScan() {
     UpdateData(true);
     if (m_folder.isEmpty()) {
-        ShowMessageBox(this, QStringLiteral("选择文件夹!"), QStringLiteral("提示"));
+        ShowMessageBox(this, QString::fromUtf8(korvane::kChooseFolderText), QString::fromUtf8(korvane::kPdfNoticeCaption));
         return;
     }
     const std::string folder = QFile::encodeName(m_folder).toStdString();
     if (!korvane::is_existing_folder(folder)) {
-        ShowMessageBox(this, QStringLiteral("请选择正确文件夹!"), QStringLiteral("提示"));
+        ShowMessageBox(this, QString::fromUtf8(korvane::kWrongFolderText), QString::fromUtf8(korvane::kPdfNoticeCaption));
         return;
     }
     StartScan(folder);
@@ -189,7 +186,7 @@ void CPdfScanDialog::StartScan(const std::string& folder) {
     StopScan();  // one walk per list: the old one ends before the list is emptied
     m_model->Clear();
     m_sink->NextWalk();
-    m_worker->start(folder, *m_sink, CheckThreads());
+    m_worker->start(folder, *m_sink, korvane::pdf_check_threads());
 }
 
 void CPdfScanDialog::StopScan() {

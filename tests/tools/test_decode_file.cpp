@@ -39,8 +39,8 @@ private:
 WriteStatus decode(const std::string& path, const DecodeSchedule& s) {
     ReadResult in = read_decode_input(path, OpenMode::existing);
     if (in.status != ReadStatus::ok) return WriteStatus::open_failed;
-    apply_schedule(s, in.bytes.data.get(), in.bytes.data.get(), in.bytes.size);
-    return write_decoded_file(path, in.bytes.data.get(), in.bytes.size);
+    apply_schedule(s, in.bytes.get(), in.bytes.get(), in.bytes.size());
+    return write_decoded_file(path, in.bytes.get(), in.bytes.size()).status;
 }
 
 const DecodeSchedule kByteC3{DecodeMethod::plain_xor, OperandWidth::byte, 0xC3};
@@ -71,7 +71,7 @@ TEST(DecodeFile, MissingInputIsCreatedOnlyWhenAsked) {
     EXPECT_FALSE(std::filesystem::exists(input));
     const ReadResult created = read_decode_input(input, OpenMode::create_if_missing);
     ASSERT_EQ(created.status, ReadStatus::ok);
-    EXPECT_EQ(created.bytes.size, 0u);
+    EXPECT_EQ(created.bytes.size(), 0u);
     EXPECT_TRUE(std::filesystem::exists(input));
 }
 
@@ -89,7 +89,9 @@ TEST(DecodeFile, FailedWriteKeepsTheEarlierOutput) {
     EXPECT_EQ(TempFolder::read(input + "_decode"), "earlier result");
     EXPECT_EQ(TempFolder::read(input), std::string(100000, 'A'));
     EXPECT_EQ(dir.entry_count(), 2u);
-    EXPECT_STREQ(decode_write_message(WriteStatus::write_failed), "写入文件出错!");
+    EXPECT_EQ(decode_write_message({WriteStatus::write_failed, SaveMethod::none, ""}), "写入文件出错!");
+    EXPECT_EQ(decode_write_message({WriteStatus::write_failed, SaveMethod::in_place, "/tmp/x"}),
+              "写入文件出错!\n原文件内容的副本保存在: /tmp/x");
 
     // Without an earlier output, nothing at all is left.
     std::filesystem::remove(input + "_decode");
@@ -106,7 +108,7 @@ TEST(DecodeFile, ReadOnlyFolderIsAnOpenError) {
     if (read_decode_input(input, OpenMode::existing).status != ReadStatus::ok) GTEST_SKIP() << "no /proc here";
     EXPECT_EQ(decode(input, kByteC3), WriteStatus::open_failed);
     EXPECT_FALSE(std::filesystem::exists(input + "_decode"));
-    EXPECT_STREQ(decode_write_message(WriteStatus::open_failed), "打开文件出错!");
+    EXPECT_EQ(decode_write_message({WriteStatus::open_failed, SaveMethod::none, ""}), "打开文件出错!");
 }
 
 // An output name left as a link to the input must not turn the decode into an overwrite of the

@@ -10,9 +10,9 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/LargeTextView.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Resources.h"
+#include "res/ui/Resources.h"
 #include "res/icon_table.h"
-#include "res/tool_dialogs.h"
+#include "tools/dialog_templates.h"
 #include "tools/decode_file.h"
 #include "tools/decode_operand.h"
 #include "tools/decode_preview.h"
@@ -125,10 +125,10 @@ void CDecodeDialog::OnExecute() {
         input = korvane::read_decode_input(path, korvane::OpenMode::create_if_missing);
         failure = korvane::decode_read_message(input.status);
         if (!failure) {
-            std::uint8_t* bytes = input.bytes.data.get();
-            korvane::apply_schedule(schedule, bytes, bytes, input.bytes.size);  // in place: one buffer
+            std::uint8_t* bytes = input.bytes.get();
+            korvane::apply_schedule(schedule, bytes, bytes, input.bytes.size());  // in place: one buffer
             try {
-                m_preview = korvane::format_preview({bytes, input.bytes.size});
+                m_preview = korvane::format_preview({bytes, input.bytes.size()});
             } catch (const std::bad_alloc&) {
                 m_preview.clear();
                 failure = texts::kFileTooLarge;
@@ -140,14 +140,15 @@ void CDecodeDialog::OnExecute() {
         return;
     }
 
-    korvane::WriteStatus written;
+    korvane::SaveResult written;
     {
         BusyCursor busy;
         UpdateData(false);
         if (m_preview_view) m_preview_view->setText(std::move(m_preview));
         m_preview.clear();
-        written = korvane::write_decoded_file(path, input.bytes.data.get(), input.bytes.size);
+        written = korvane::write_decoded_file(path, input.bytes.get(), input.bytes.size());
         input.bytes = {};
     }
-    if (const char* message = korvane::decode_write_message(written)) Notice(message);  // the preview stays
+    const std::string message = korvane::decode_write_message(written);
+    if (!message.empty()) Notice(message.c_str());  // the preview stays
 }

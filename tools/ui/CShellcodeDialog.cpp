@@ -9,9 +9,9 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/LargeTextView.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Resources.h"
+#include "res/ui/Resources.h"
 #include "res/icon_table.h"
-#include "res/tool_dialogs.h"
+#include "tools/dialog_templates.h"
 #include "tools/byte_array.h"
 #include "tools/shellcode_file.h"
 #include "tools/shellcode_texts.h"
@@ -70,7 +70,7 @@ void CShellcodeDialog::RunCommand(BuildOutput build) {
         failure = korvane::shellcode_read_message(file.status);
         if (!failure) {
             try {
-                m_output = build({file.bytes.data.get(), file.bytes.size});
+                m_output = build({file.bytes.get(), file.bytes.size()});
             } catch (const std::bad_alloc&) {
                 m_output.clear();
                 failure = texts::kFileTooLarge;

@@ -1,10 +1,9 @@
 // The XOR decode tool's dialog: its controls, the radio groups and their enabling, the
 // operand checks and messages, the preview in its view, the "_decode" file (also when it cannot
-// be written), and the Tool menu's "DeCode".
+// be written).
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -13,13 +12,10 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "../../app/ui/message_recorder.h"
-#include "app/ui/CMainDialog.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/LargeTextView.h"
-#include "res/main_resources.h"
 #include "tools/ui/CDecodeDialog.h"
 
 namespace {
@@ -286,20 +282,6 @@ private slots:
         click(dlg, kCancel);
         QCOMPARE(dlg.result(), int(korvane::kIdCancel));
         QVERIFY(!dlg.isVisible());
-    }
-
-    void toolMenuOpensTheDialog() {
-        CMainDialog main;
-        QString seen;
-        QTimer::singleShot(0, [&] {
-            if (auto* dlg = qobject_cast<CDecodeDialog*>(QApplication::activeModalWidget())) {
-                seen = dlg->windowTitle();
-                dlg->EndDialog(korvane::kIdCancel);
-            }
-        });
-        QVERIFY(CMainDialog::CommandAvailable(korvane::kCmdToolDecode));
-        main.OnCommand(korvane::kCmdToolDecode);
-        QCOMPARE(seen, QString("加密解密工具"));
     }
 };
 

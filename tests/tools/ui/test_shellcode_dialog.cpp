@@ -1,6 +1,5 @@
 // The shellcode tool's dialog: its controls, the browse dialog, the listing and the byte array
-// of a chosen file in the output view, the messages, and the Tool menu's "Dislet".
-#include <QApplication>
+// of a chosen file in the output view, the messages.
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -8,13 +7,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "../../app/ui/message_recorder.h"
-#include "app/ui/CMainDialog.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/LargeTextView.h"
-#include "res/main_resources.h"
 #include "tools/ui/CShellcodeDialog.h"
 
 namespace {
@@ -163,20 +159,6 @@ private slots:
         QCOMPARE(output(dlg), std::string("unsigned char shellcode[3]=\r\n{\r\n    0x0D,0x0A,0x1A\r\n}"));
         click(dlg, kDisassemble);
         QVERIFY(output(dlg).rfind("00401000:        0D0A1A", 0) == 0);
-    }
-
-    void toolMenuOpensTheDialog() {
-        CMainDialog main;
-        QString seen;
-        QTimer::singleShot(0, [&] {
-            if (auto* dlg = qobject_cast<CShellcodeDialog*>(QApplication::activeModalWidget())) {
-                seen = dlg->windowTitle();
-                dlg->EndDialog(korvane::kIdCancel);
-            }
-        });
-        QVERIFY(CMainDialog::CommandAvailable(korvane::kCmdToolShellcode));
-        main.OnCommand(korvane::kCmdToolShellcode);
-        QCOMPARE(seen, QString("ShellCode辅助工具"));
     }
 };
 

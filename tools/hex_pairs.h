@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/hex_digits.h"
+
 namespace korvane {
 
 struct HexPairs {
@@ -12,11 +14,10 @@ struct HexPairs {
 };
 
 inline constexpr HexPairs kHexPairs = [] {
-    constexpr char digits[] = "0123456789ABCDEF";
     HexPairs t{};
     for (unsigned b = 0; b < 256; ++b) {
-        t.chars[2 * b] = digits[b >> 4];
-        t.chars[2 * b + 1] = digits[b & 15];
+        t.chars[2 * b] = kHexDigits[b >> 4];
+        t.chars[2 * b + 1] = kHexDigits[b & 15];
     }
     return t;
 }();

@@ -27,7 +27,7 @@ inline constexpr int kIdcDecodeDoubleWord = 1028;
 inline constexpr int kIdcDecodeOperand = 1029;
 inline constexpr int kIdcDecodeExecute = 1030;
 
-extern const DialogSpec kDialogShellcode;  // 135
-extern const DialogSpec kDialogDecode;     // 138
+extern const DialogTemplate kDialogShellcode;  // 135
+extern const DialogTemplate kDialogDecode;     // 138
 
 }  // namespace korvane

@@ -1,4 +1,4 @@
-#include "res/tool_dialogs.h"
+#include "tools/dialog_templates.h"
 
 #include "tools/decode_texts.h"
 #include "tools/shellcode_texts.h"
@@ -11,7 +11,7 @@ namespace s = style;
 namespace sc = shellcode_texts;
 namespace dc = decode_texts;
 
-constexpr ControlSpec kShellcodeControls[] = {
+constexpr ControlTemplate kShellcodeControls[] = {
     {T::group_box, kStaticId, sc::kGroup, 3, 2, 398, 267, 0},
     {T::static_text, kStaticId, sc::kChooseFile, 17, 19, 46, 8, 0},
     {T::edit, kIdcShellcodePath, "", 66, 15, 149, 14, s::read_only | s::hscroll | s::border | s::tab_stop},
@@ -23,7 +23,7 @@ constexpr ControlSpec kShellcodeControls[] = {
     {T::edit, kIdcShellcodeOutput, "", 9, 47, 384, 216, s::multi_line | s::read_only | s::vscroll | s::border},
 };
 
-constexpr ControlSpec kDecodeControls[] = {
+constexpr ControlTemplate kDecodeControls[] = {
     {T::group_box, kStaticId, dc::kFileGroup, 3, 2, 353, 32, 0},
     {T::static_text, kStaticId, dc::kChooseFile, 12, 17, 37, 8, 0},
     {T::edit, kIdcDecodePath, "", 51, 14, 221, 14, s::read_only | s::hscroll | s::border | s::tab_stop},
@@ -47,9 +47,9 @@ constexpr ControlSpec kDecodeControls[] = {
 
 }  // namespace
 
-const DialogSpec kDialogShellcode{135, sc::kCaption, "宋体", 9, 405, 273, s::system_menu | s::minimize_box,
+const DialogTemplate kDialogShellcode{135, sc::kCaption, "宋体", 9, 405, 273, s::system_menu | s::minimize_box,
                                   kShellcodeControls};
-const DialogSpec kDialogDecode{138, dc::kCaption, "宋体", 9, 359, 235, s::system_menu | s::minimize_box,
+const DialogTemplate kDialogDecode{138, dc::kCaption, "宋体", 9, 359, 235, s::system_menu | s::minimize_box,
                                kDecodeControls};
 
 }  // namespace korvane
