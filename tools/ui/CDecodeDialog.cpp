@@ -144,10 +144,21 @@ void CDecodeDialog::OnExecute() {
     {
         BusyCursor busy;
         UpdateData(false);
-        if (m_preview_view) m_preview_view->setText(std::move(m_preview));
+        try {
+            if (m_preview_view) m_preview_view->setText(std::move(m_preview));
+        } catch (const std::bad_alloc&) {  // the view's line index
+            if (m_preview_view) m_preview_view->clear();
+            failure = texts::kFileTooLarge;
+        }
         m_preview.clear();
-        written = korvane::write_decoded_file(path, input.bytes.get(), input.bytes.size());
+        // A preview that does not fit stops the command before the write, as one that could not
+        // be built does.
+        if (!failure) written = korvane::write_decoded_file(path, input.bytes.get(), input.bytes.size());
         input.bytes = {};
+    }
+    if (failure) {
+        Notice(failure);
+        return;
     }
     const std::string message = korvane::decode_write_message(written);
     if (!message.empty()) Notice(message.c_str());  // the preview stays

@@ -81,9 +81,15 @@ void CShellcodeDialog::RunCommand(BuildOutput build) {
         ShowMessageBox(this, QString::fromUtf8(failure), QString::fromUtf8(texts::kNotice));
         return;
     }
-    BusyCursor busy;
-    if (m_output_view) m_output_view->setText(std::move(m_output));
+    try {
+        BusyCursor busy;
+        if (m_output_view) m_output_view->setText(std::move(m_output));
+    } catch (const std::bad_alloc&) {  // the view's line index
+        if (m_output_view) m_output_view->clear();
+        failure = texts::kFileTooLarge;
+    }
     m_output.clear();
+    if (failure) ShowMessageBox(this, QString::fromUtf8(failure), QString::fromUtf8(texts::kNotice));
 }
 
 void CShellcodeDialog::OnDisassemble() {
