@@ -95,6 +95,24 @@ private slots:
         QCOMPARE(dlg.GetDlgItemAs<QPushButton>(1039)->text(), QString("检测"));
     }
 
+    // The template marks no default button, so neither button looks like one while the folder
+    // field has focus, and Enter there ends the dialog without opening the picker.
+    void noButtonLooksDefault() {
+        int picked = 0;
+        SetFolderPickerHook([&](QWidget*, const QString&) { return ++picked, std::optional<QString>(); });
+        CPdfScanDialog dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto* folder = dlg.GetDlgItemAs<QLineEdit>(1008);
+        folder->setFocus();
+        QTRY_VERIFY(folder->hasFocus());
+        QVERIFY(!dlg.GetDlgItemAs<QPushButton>(1009)->isDefault());
+        QVERIFY(!dlg.GetDlgItemAs<QPushButton>(1039)->isDefault());
+        QTest::keyClick(folder, Qt::Key_Return);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(picked, 0);
+    }
+
     void messagesBeforeAScan() {
         CPdfScanDialog dlg;
         dlg.InitDialog();
