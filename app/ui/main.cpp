@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "app/ui/CAnalyzerApp.h"
-#include "cli/version.h"
 
 CAnalyzerApp theApp;
 
@@ -34,7 +33,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("korvane %s\n", korvane_version());
+            std::printf("korvane %s\n", KORVANE_VERSION);
             return 0;
         }
     }

@@ -255,17 +255,17 @@ private slots:
                                                     << korvane::kIdOk;
     }
     void defaultFrameOnlyOnTemplateDefault() {
-        static constexpr ControlSpec kBrowseControls[] = {
+        static constexpr ControlTemplate kBrowseControls[] = {
             {ControlType::edit, 11, "", 8, 8, 100, 14, style::read_only},
             {ControlType::push_button, 21, "浏览...", 112, 8, 37, 14, 0},
             {ControlType::push_button, 22, "检测", 152, 8, 37, 14, 0},
         };
-        static constexpr korvane::DialogSpec kBrowseSpec{902, "Browse", "宋体", 9, 200, 30, 0, kBrowseControls};
+        static constexpr korvane::DialogTemplate kBrowseTemplate{902, "Browse", "宋体", 9, 200, 30, 0, kBrowseControls};
         QFETCH(int, which);
         QFETCH(int, focus);
         QFETCH(int, framed);
         QFETCH(int, result);
-        TestDialog dlg(which == 0 ? kBrowseSpec : kOkCancelSpec);
+        TestDialog dlg(which == 0 ? kBrowseTemplate : kOkCancelTemplate);
         int pressed = 0;
         for (int id : {21, 22, int(korvane::kIdCancel)})
             if (auto* b = dlg.GetDlgItemAs<QPushButton>(id)) connect(b, &QPushButton::clicked, [&pressed, id] { pressed = id; });
