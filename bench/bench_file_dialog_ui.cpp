@@ -10,8 +10,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -33,8 +33,11 @@ std::string many_files_folder() {
         std::error_code ec;
         fs::create_directories(dir, ec);
         std::size_t have = 0;
-        for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++have;
-        for (int i = static_cast<int>(have); i < kManyFiles; ++i) std::ofstream(dir / ("f" + std::to_string(i)));
+        for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec))
+            ++have;
+        for (int i = static_cast<int>(have); i < kManyFiles; ++i)
+            std::ofstream(dir / ("f" + std::to_string(i)));
         return dir.string();
     }();
     return folder;
@@ -138,4 +141,6 @@ BENCHMARK(BM_ToolkitDefaults_Open100kFolder)->Unit(benchmark::kMillisecond)->Ite
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench_support::run_in_qapplication(argc, argv); }
+int main(int argc, char** argv) {
+    return bench_support::run_in_qapplication(argc, argv);
+}

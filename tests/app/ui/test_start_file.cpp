@@ -32,7 +32,8 @@ private slots:
             if (!dlg) return;
             (void)QTest::qWaitFor([&] { return dlg->HexView().GetLength() == content.size(); });
             shown = QByteArray(dlg->HexView().GetLength(), '\0');
-            dlg->HexView().GetData(reinterpret_cast<uint8_t*>(shown.data()), static_cast<int32_t>(shown.size()));
+            dlg->HexView().GetData(reinterpret_cast<uint8_t*>(shown.data()),
+                                   static_cast<int32_t>(shown.size()));
             pane = dlg->StatusBar().GetPaneText(1);
             chosen = dlg->Path();
             dlg->EndDialog(0);

@@ -34,7 +34,9 @@ QString ConfigFolder() {
 void WhileShown(const std::function<void(QFileDialog&)>& inspect) {
     QTimer::singleShot(0, [inspect] {
         QFileDialog* dialog = nullptr;
-        (void)QTest::qWaitFor([&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); });
+        (void)QTest::qWaitFor([&] {
+            return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+        });
         if (!dialog) return;
         inspect(*dialog);
         dialog->reject();
@@ -52,21 +54,24 @@ QStringList Listed(QFileDialog& dialog, const QString& folder, int choice) {
     (void)QTest::qWaitFor([&] {
         const QModelIndex root = model->index(folder);
         names.clear();
-        for (int row = 0; row < model->rowCount(root); ++row) names << model->index(row, 0, root).data().toString();
+        for (int row = 0; row < model->rowCount(root); ++row)
+            names << model->index(row, 0, root).data().toString();
         names.sort();
         return !names.isEmpty() && !model->canFetchMore(root);
     });
     QTest::qWait(200);  // a late batch would add to the names
     const QModelIndex root = model->index(folder);
     names.clear();
-    for (int row = 0; row < model->rowCount(root); ++row) names << model->index(row, 0, root).data().toString();
+    for (int row = 0; row < model->rowCount(root); ++row)
+        names << model->index(row, 0, root).data().toString();
     names.sort();
     return names;
 }
 
 QStringList FilesUnder(const QString& folder) {
     QStringList out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) out << QDir(folder).relativeFilePath(it.next());
     out.sort();
     return out;
@@ -89,7 +94,8 @@ private slots:
         WhileShown([&](QFileDialog& dialog) {
             auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             for (int i = 0; combo && i < combo->count(); ++i) shown << combo->itemText(i);
-            for (int i = 0; i < dialog.nameFilters().size(); ++i) listed << Listed(dialog, dir.path(), i);
+            for (int i = 0; i < dialog.nameFilters().size(); ++i)
+                listed << Listed(dialog, dir.path(), i);
         });
         CFileDialog open(true, ".pdf", "", kOfnHideReadOnly | kOfnPathMustExist,
                          "(*.pdf)|*.pdf|(*.doc)|*.doc|(*.exe)|*.exe|(*.*)|*.*||");
@@ -99,7 +105,8 @@ private slots:
         QCOMPARE(listed[0], QStringList({"a.pdf"}));
         QCOMPARE(listed[1], QStringList({"b.doc"}));
         QCOMPARE(listed[2], QStringList({"c.exe"}));
-        QCOMPARE(listed[3], QStringList({"README", "a.pdf", "b.doc", "c.exe", "d.txt"}));  // dotless too
+        QCOMPARE(listed[3],
+                 QStringList({"README", "a.pdf", "b.doc", "c.exe", "d.txt"}));  // dotless too
 
         shown.clear();
         WhileShown([&](QFileDialog& dialog) {
@@ -125,7 +132,8 @@ private slots:
         QVERIFY(QDir().mkpath(ConfigFolder()));
         const QString seeded = ConfigFolder() + QStringLiteral("/QtProject.conf");
         const QByteArray left_behind =
-            "[FileDialog]\nhistory=file:///usr/share\nlastVisited=file:///usr/share\nviewMode=List\n"
+            "[FileDialog]\nhistory=file:///usr/share\nlastVisited=file:///usr/"
+            "share\nviewMode=List\n"
             "shortcuts=file:///usr/share\nqtVersion=6.4.2\n";
         {
             QFile f(seeded);
@@ -148,11 +156,13 @@ private slots:
             if (kind == "folder") {
                 QVERIFY(!BrowseForFolder(nullptr, QStringLiteral("选择目标目录：")).has_value());
             } else {
-                CFileDialog dialog(kind == "open", "", "", kOfnHideReadOnly | kOfnPathMustExist, "(*.*)|*.*||");
+                CFileDialog dialog(kind == "open", "", "", kOfnHideReadOnly | kOfnPathMustExist,
+                                   "(*.*)|*.*||");
                 QCOMPARE(dialog.DoModal(), korvane::kIdCancel);
             }
             QCOMPARE(mode, QFileDialog::Detail);
-            QVERIFY2(!history.contains(QStringLiteral("/usr/share")), qPrintable(history.join(',')));
+            QVERIFY2(!history.contains(QStringLiteral("/usr/share")),
+                     qPrintable(history.join(',')));
             QVERIFY(folder != QStringLiteral("/usr/share"));
         }
         QCOMPARE(FilesUnder(Home().path()), before);
@@ -185,9 +195,11 @@ private slots:
     // Reading /proc/kmsg blocks until the kernel logs something; a dialog that looked into the
     // entries it lists would hang here, on the window's thread.
     void listsProcWithoutReadingEntries() {
-        if (!QFileInfo::exists(QStringLiteral("/proc/kmsg"))) QSKIP("no /proc/kmsg on this machine");
+        if (!QFileInfo::exists(QStringLiteral("/proc/kmsg")))
+            QSKIP("no /proc/kmsg on this machine");
         QStringList listed;
-        WhileShown([&](QFileDialog& dialog) { listed = Listed(dialog, QStringLiteral("/proc"), 0); });
+        WhileShown(
+            [&](QFileDialog& dialog) { listed = Listed(dialog, QStringLiteral("/proc"), 0); });
         CFileDialog open(true, "", "", kOfnHideReadOnly, "(*.*)|*.*||");
         QCOMPARE(open.DoModal(), korvane::kIdCancel);
         QVERIFY(listed.contains(QStringLiteral("kmsg")));
