@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "pdfscan/open_folder.h"
+#include "platform/open_folder.h"
 #include "pdfscan/pdf_folder_walk.h"
 
 namespace korvane {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "pdfscan/open_folder.h"
+#include "platform/open_folder.h"
 #include "pdfscan/pdf_check_pool.h"
 #include "pdfscan/pdf_scan_result.h"
 
@@ -23,17 +23,18 @@ void report_unreadable(const PdfErrorReporter& report, const std::string& folder
 
 // Checks every PDF file of one open folder, then walks its subfolders. Files are reached
 // relative to the folder, so no depth of the tree is out of reach.
-void walk(const std::shared_ptr<const OpenFolder>& folder, PdfScanSink& sink,
+void walk(const std::shared_ptr<const OpenFolder>& folder, const std::string& folder_path, PdfScanSink& sink,
           const std::atomic<bool>& stop, PdfCheckPool* pool, const PdfErrorReporter& report) {
     std::vector<FolderEntry> entries;
-    if (!folder->list("*.*", entries, &stop)) report_unreadable(report, folder->path());
-    const std::string prefix = with_separator(folder->path());
+    if (!folder->list(entries, &stop)) report_unreadable(report, folder_path);
+    const std::string prefix = with_separator(folder_path);
     std::vector<std::string> subfolders;
     for (FolderEntry& entry : entries) {
-        if (entry.is_folder) {
+        if (entry.kind == EntryKind::folder) {
             subfolders.push_back(std::move(entry.name));
             continue;
         }
+        if (entry.kind == EntryKind::folder_link) continue;  // never followed, so no loop
         if (stop.load(std::memory_order_relaxed)) return;
         if (!is_pdf_file_name(entry.name)) continue;
         std::string path = prefix + entry.name;
@@ -51,8 +52,8 @@ void walk(const std::shared_ptr<const OpenFolder>& folder, PdfScanSink& sink,
     for (const std::string& name : subfolders) {
         if (stop.load(std::memory_order_relaxed)) return;
         std::string path = prefix + name + kPathSeparator;
-        if (auto sub = folder->open_child(name, path)) {
-            walk(sub, sink, stop, pool, report);
+        if (auto sub = folder->open_child(name)) {
+            walk(sub, path, sink, stop, pool, report);
         } else {
             report_unreadable(report, path);
         }
@@ -63,29 +64,13 @@ void walk(const std::shared_ptr<const OpenFolder>& folder, PdfScanSink& sink,
 void walk_from(const std::string& folder, PdfScanSink& sink, const std::atomic<bool>& stop,
                PdfCheckPool* pool, const PdfErrorReporter& report) {
     if (auto root = OpenFolder::open(folder)) {
-        walk(root, sink, stop, pool, report);
+        walk(root, folder, sink, stop, pool, report);
     } else {
         report_unreadable(report, folder);
     }
 }
 
 }  // namespace
-
-void list_folder(const std::string& folder, std::string_view pattern,
-                 std::vector<std::string>& files, std::vector<std::string>& subfolders,
-                 const std::atomic<bool>* stop) {
-    const auto open = OpenFolder::open(folder);
-    if (!open) return;
-    std::vector<FolderEntry> entries;
-    open->list(pattern, entries, stop);  // a listing cut short by an error keeps what it found
-    const std::string prefix = with_separator(folder);
-    for (const FolderEntry& e : entries) {
-        if (!e.is_folder) files.push_back(prefix + e.name);
-    }
-    for (const FolderEntry& e : entries) {
-        if (e.is_folder) subfolders.push_back(prefix + e.name + kPathSeparator);
-    }
-}
 
 bool split_at_last(std::string_view text, char ch, std::string& out) {
     for (std::size_t i = text.size(); i > 1; --i) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/open_folder.h"
+
 namespace korvane {
 
 class PdfScanResult;
@@ -14,12 +16,6 @@ class PdfScanResult;
 // be listed, or only in part (no access, an I/O error, vanished): the walk goes on with its
 // siblings, but the files it would have held are not missed silently.
 inline constexpr const char* kFolderUnreadableText = "无法读取文件夹!";
-
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
 
 // One row of the result list: the file's name and the record's six texts, plus the full path.
 // Texts hold the bytes as the check wrote them (the version may hold any byte of the file).
@@ -52,17 +48,6 @@ public:
     // The walk has ended, completely or because it was asked to stop.
     virtual void finished(bool stopped) { (void)stopped; }
 };
-
-// Lists one folder (no recursion) in the order the file system returns the entries. Entries
-// matching `pattern` ("*.*" and "*" match every entry; otherwise "*" and "?" wildcards) go to
-// `subfolders` as folder + separator + name + separator when they are folders, else to `files`
-// as folder + separator + name. A symbolic link is never a subfolder, so the walk cannot loop;
-// a link to a folder is left out, any other link (to a file, or dangling) is a file entry.
-// A folder that cannot be listed leaves both arrays unchanged. `stop`, when given, is checked
-// before every entry, so that even a huge folder ends a stopped scan at once.
-void list_folder(const std::string& folder, std::string_view pattern,
-                 std::vector<std::string>& files, std::vector<std::string>& subfolders,
-                 const std::atomic<bool>* stop = nullptr);
 
 // Finds the last `ch` in `text`, not looking at its first character; when found, copies the
 // part after it into `out` and returns true, otherwise leaves `out` alone and returns false.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pdfscan/open_folder.h"
+#include "platform/open_folder.h"
 #include "pdfscan/pdf_folder_walk.h"
 #include "temp_tree.h"
 
@@ -70,74 +70,6 @@ TEST(FileNames, ExtensionRuleAndNames) {
     EXPECT_EQ(file_name_of("/tmp/a/b.pdf"), "b.pdf");
 }
 
-TEST(ListFolder, EntriesSubfoldersAndSeparators) {
-    testing::TempTree tree;
-    tree.write("one.pdf", "x");
-    tree.write(".hidden", "x");
-    tree.folder("sub");
-    for (const std::string& folder : {tree.root().string(), tree.root().string() + "/"}) {
-        std::vector<std::string> files{"kept"}, subfolders;
-        list_folder(folder, "*.*", files, subfolders);
-        std::sort(files.begin() + 1, files.end());
-        EXPECT_EQ(files, (std::vector<std::string>{"kept", tree.path(".hidden"), tree.path("one.pdf")}));
-        EXPECT_EQ(subfolders, std::vector<std::string>{tree.path("sub") + "/"});
-    }
-    std::vector<std::string> files, subfolders;
-    list_folder(tree.path("missing"), "*.*", files, subfolders);
-    EXPECT_TRUE(files.empty() && subfolders.empty());
-    list_folder(tree.root().string(), "*.pdf", files, subfolders);
-    EXPECT_EQ(files, std::vector<std::string>{tree.path("one.pdf")});
-}
-
-// A stopped scan does not first list a huge folder to its end.
-TEST(ListFolder, StopsBetweenEntries) {
-    testing::TempTree tree;
-    for (int i = 0; i < 50; ++i) tree.write("f" + std::to_string(i) + ".pdf", "");
-    std::atomic<bool> stop{true};
-    std::vector<std::string> files, subfolders;
-    list_folder(tree.root().string(), "*.*", files, subfolders, &stop);
-    EXPECT_TRUE(files.empty());
-    stop = false;
-    list_folder(tree.root().string(), "*.*", files, subfolders, &stop);
-    EXPECT_EQ(files.size(), 50u);
-}
-
-// The path-text listing that Windows uses (and which must never throw there) sorts entries
-// exactly as the listing by open folder does.
-TEST(ListFolder, ByPathTextAgreesWithOpenFolder) {
-    testing::TempTree tree;
-    tree.write("a.pdf", "x");
-    tree.write("sub/b.pdf", "x");
-    tree.write("name \xC3\x28 not utf8.pdf", "x");
-    fs::create_directory_symlink(tree.path("sub"), tree.root() / "dirlink");
-    fs::create_symlink(tree.path("a.pdf"), tree.root() / "filelink.pdf");
-    fs::create_symlink(tree.path("nothing"), tree.root() / "dangling.pdf");
-    const auto sorted = [](std::vector<FolderEntry> v) {
-        std::sort(v.begin(), v.end(), [](const auto& x, const auto& y) { return x.name < y.name; });
-        std::vector<std::pair<std::string, bool>> out;
-        for (const auto& e : v) out.push_back({e.name, e.is_folder});
-        return out;
-    };
-    std::vector<FolderEntry> by_path, by_folder;
-    ASSERT_TRUE(list_folder_by_path(tree.root().string(), "*.*", by_path));
-    const auto open = OpenFolder::open(tree.root().string());
-    ASSERT_TRUE(open);
-    ASSERT_TRUE(open->list("*.*", by_folder));
-    EXPECT_EQ(by_path.size(), 5u);
-    EXPECT_EQ(sorted(by_path), sorted(by_folder));
-    EXPECT_FALSE(list_folder_by_path(tree.path("missing"), "*.*", by_path));
-}
-
-TEST(ListFolder, RootFolderGetsNoSecondSeparator) {
-    std::vector<std::string> files, subfolders;
-    list_folder("/", "*.*", files, subfolders);
-    ASSERT_FALSE(subfolders.empty());
-    for (const auto& s : subfolders) {
-        EXPECT_EQ(s.rfind("//", 0), std::string::npos) << s;
-        EXPECT_EQ(file_name_of(s.substr(0, s.size() - 1)), s.substr(1, s.size() - 2));
-    }
-}
-
 TEST(ScanFolder, OnlyPdfExtensionsGetRows) {
     testing::TempTree tree;
     for (const char* name : {"a.pdf", "B.PDF", "c.Pdf.txt", "d.pdfx", "README", ".pdf"}) tree.write(name, "%PDF-1.4");
@@ -189,8 +121,12 @@ TEST(ScanFolder, FilesBeforeSubfoldersDepthFirst) {
         EXPECT_EQ(last - first + 1, inside) << folder;
     }
     // Inside one folder the files follow the listing order.
-    std::vector<std::string> listed, subfolders;
-    list_folder(tree.root().string(), "*.*", listed, subfolders);
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(list_folder(tree.root().string(), entries));
+    std::vector<std::string> listed;
+    for (const FolderEntry& e : entries)
+        if (e.kind == EntryKind::file) listed.push_back(tree.path(e.name));
+    ASSERT_EQ(listed.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(rows[i].path, listed[i]);
 }
 
