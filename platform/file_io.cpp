@@ -191,10 +191,8 @@ ReadResult read_whole_file(const std::string& path, std::uint64_t max_size, Open
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return r;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
-        // A folder, FIFO, socket or device has no whole content to read: it cannot be opened
-        // as a file (an empty folder must not look like an empty file).
-        ::close(fd);
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        ::close(fd);  // a FIFO, socket or device has no whole content to read: it cannot be opened as a file
         return r;
     }
     if (::fstat(fd, &st) != 0 || st.st_size < 0) {
@@ -205,6 +203,8 @@ ReadResult read_whole_file(const std::string& path, std::uint64_t max_size, Open
         const std::size_t want = static_cast<std::size_t>(st.st_size);
         std::size_t total = 0;
         bool ok = true;
+        // A folder opened for reading fails its first read; an empty folder must not look empty.
+        if (S_ISDIR(st.st_mode)) ok = false;
         while (ok && total < want) {
             const std::size_t chunk = (want - total) > (std::size_t{1} << 30) ? (std::size_t{1} << 30) : want - total;
             const ssize_t n = ::read(fd, buf.get() + total, chunk);
