@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,17 +120,33 @@ public:
         std::fprintf(stderr, "\rpdfscan: %zu PDF files checked", rows.size());
         m_shown = true;
     }
-    void report_error(const std::string& path, const char* text, const char*) override { print_error(path, text); }
+    void report_error(const std::string& path, const char* text, const char*) override {
+        print_error(path, text);
+        problems = true;
+    }
+    void report_problem(korvane::ScanProblem problem, const std::string& path) override {
+        print_error(path, korvane::scan_problem_text(problem));
+        problems = true;
+    }
     void finished(bool) override {
         if (m_shown) std::fputs("\r\033[K", stderr);
     }
     std::vector<PdfScanRow> rows;
+    // A folder or file could not be read: every row is still printed, and the exit code is 1.
+    std::atomic<bool> problems{false};
 
 private:
     bool m_progress;
     bool m_shown = false;
     std::chrono::steady_clock::time_point m_last{};
 };
+
+// Whether the path names something that exists but is no regular file (a folder, FIFO, device).
+bool is_special(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    return !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
 
 int run_pdfcheck(const std::vector<std::string>& files) {
     int exit_code = 0;
@@ -148,7 +165,7 @@ int run_pdfcheck(const std::vector<std::string>& files) {
             if (!missing_said) print_error(path, korvane::kFileMissingText);
             exit_code = 1;
         } else if (record.failure == korvane::PdfCheckFailure::unreadable) {
-            print_error(path, "打开文件出错!");
+            print_error(path, is_special(path) ? korvane::kNotRegularFileText : korvane::kFileUnreadableText);
             exit_code = 1;
         }
     }
@@ -169,9 +186,10 @@ int run_pdfscan(const std::string& folder, const std::string& format) {
     const int threads = std::thread::hardware_concurrency() >= 2 ? 2 : 1;
     korvane::scan_worker(folder, sink, stop, threads);
     // The list shows the last examined file on top.
+    const int exit_code = sink.problems ? 1 : 0;
     if (format == "json") {
         print_json(sink.rows);
-        return 0;
+        return exit_code;
     }
     const bool csv = format == "csv";
     const std::vector<std::string> heading(std::begin(kHeadings), std::end(kHeadings));
@@ -180,7 +198,7 @@ int run_pdfscan(const std::string& folder, const std::string& format) {
         const std::vector<std::string> f = fields_of(*r, true);
         csv ? print_csv_line(f) : print_tsv_line(f);
     }
-    return 0;
+    return exit_code;
 }
 
 }  // namespace
