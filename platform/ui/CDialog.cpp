@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/DialogFont.h"
+#include "platform/ui/LargeTextView.h"
 #include "platform/ui/Resources.h"
 
 using korvane::ControlSpec;
@@ -83,6 +84,15 @@ QWidget* CDialog::CreateControl(const ControlSpec& c) {
         return label;
     }
     case ControlType::edit: {
+        if (Has(c.styles, style::multi_line) && Has(c.styles, style::read_only)) {
+            // Read-only multi-line boxes show listings of any length: a view that draws only
+            // the visible lines instead of a document holding the whole text.
+            auto* view = new korvane::LargeTextView(m_client);
+            view->setText(c.text ? c.text : "");
+            if (Has(c.styles, style::no_border)) view->setFrameShape(QFrame::NoFrame);
+            if (Has(c.styles, style::vscroll)) view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            return view;
+        }
         if (Has(c.styles, style::multi_line)) {
             auto* edit = new QPlainTextEdit(text, m_client);
             edit->setReadOnly(Has(c.styles, style::read_only));
@@ -280,6 +290,7 @@ void CDialog::accept() {
 namespace {
 
 QString ControlText(QWidget* w) {
+    if (auto* v = qobject_cast<korvane::LargeTextView*>(w)) return QString::fromStdString(v->text());
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
     if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
@@ -289,7 +300,8 @@ QString ControlText(QWidget* w) {
 }
 
 void SetControlText(QWidget* w, const QString& text) {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
+    if (auto* v = qobject_cast<korvane::LargeTextView*>(w)) v->setText(text.toStdString());
+    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
     else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
     else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
     else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
@@ -308,6 +320,14 @@ void DDX_Text(CDataExchange* pDX, int id, QString& value) {
 }
 
 void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
+    // A large text goes to and from its view as bytes, without a round trip through UTF-16.
+    if (auto* view = pDX->m_pDlgWnd->GetDlgItemAs<korvane::LargeTextView>(id)) {
+        if (pDX->m_bSaveAndValidate)
+            value = view->text();
+        else
+            view->setText(value);
+        return;
+    }
     QString text = QString::fromStdString(value);
     DDX_Text(pDX, id, text);
     if (pDX->m_bSaveAndValidate) value = text.toStdString();

@@ -29,7 +29,8 @@
 //   CPdfScanDialog dlg;  dlg.DoModal();   // OnInitDialog runs once, before the dialog shows
 //
 // Control types -> widgets: group_box QGroupBox, static_text QLabel, edit QLineEdit (multi_line:
-// QPlainTextEdit), push buttons QPushButton, tree_view QTreeWidget, list_view QTreeView (report
+// QPlainTextEdit; multi_line + read_only: korvane::LargeTextView), push buttons QPushButton,
+// tree_view QTreeWidget, list_view QTreeView (report
 // style, no model: set one), icon QLabel with the icon. A custom widget takes a control's place
 // with DDX_Control(pDX, id, widget) (or SubclassDlgItem). Enter ends the dialog through OnOK
 // unless a default button or the focused widget takes it; Esc through OnCancel; the close box

@@ -19,6 +19,7 @@
 #include "platform/ui/CStatusBar.h"
 #include "platform/ui/DialogFont.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/LargeTextView.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MessageBox.h"
 
@@ -94,7 +95,7 @@ private slots:
         QCOMPARE(label->text(), QStringLiteral("a  b"));
         QVERIFY(!label->isEnabled());
         QVERIFY(dlg.GetDlgItemAs<QLineEdit>(11));
-        QVERIFY(dlg.GetDlgItemAs<QPlainTextEdit>(12)->isReadOnly());
+        QVERIFY(dlg.GetDlgItemAs<korvane::LargeTextView>(12));  // read-only multi-line box
         QVERIFY(dlg.GetDlgItemAs<QTreeWidget>(13));
         QVERIFY(dlg.GetDlgItemAs<QTreeView>(14));
         QVERIFY(dlg.GetDlgItemAs<QPushButton>(15));
@@ -112,10 +113,10 @@ private slots:
         QCOMPARE(dlg.m_init_calls, 1);
         QCOMPARE(dlg.m_edit, dlg.GetDlgItem(11));
         QCOMPARE(dlg.m_edit->text(), QStringLiteral("名字"));
-        QCOMPARE(dlg.GetDlgItemAs<QPlainTextEdit>(12)->toPlainText(), QStringLiteral("42"));
+        QCOMPARE(dlg.GetDlgItemAs<korvane::LargeTextView>(12)->text(), "42");
 
         dlg.m_edit->setText(QStringLiteral("changed"));
-        dlg.GetDlgItemAs<QPlainTextEdit>(12)->setPlainText(QStringLiteral(" 7 "));
+        dlg.GetDlgItemAs<korvane::LargeTextView>(12)->setText(" 7 ");
         dlg.UpdateData(true);
         QCOMPARE(dlg.m_name, QStringLiteral("changed"));
         QCOMPARE(dlg.m_count, 7);
