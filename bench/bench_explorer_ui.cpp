@@ -30,7 +30,7 @@ std::string FolderOf(int n) {
     const std::string path = "/tmp/korvane_bench_tree_" + std::to_string(n);
     std::error_code ec;
     std::vector<korvane::FolderEntry> existing;
-    if (korvane::list_folder(path, existing) && existing.size() == static_cast<std::size_t>(n)) return path;
+    if (korvane::list_folder_entries(path, existing) && existing.size() == static_cast<std::size_t>(n)) return path;
     fs::remove_all(path, ec);
     fs::create_directories(path, ec);
     for (int i = 0; i < n; ++i) {
@@ -57,7 +57,7 @@ void BM_ListFolder(benchmark::State& state) {
     const std::string path = FolderOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         std::vector<korvane::FolderEntry> entries;
-        korvane::list_folder(path, entries);
+        korvane::list_folder_entries(path, entries);
         if (entries.size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("wrong count");
         benchmark::DoNotOptimize(entries.data());
     }

@@ -96,6 +96,43 @@ private:
 
 }  // namespace
 
+void list_folder(const std::string& folder, std::string_view pattern,
+                 std::vector<std::string>& files, std::vector<std::string>& subfolders,
+                 const std::atomic<bool>* stop) {
+    std::vector<FolderEntry> entries;
+    list_folder_entries(folder, entries, stop);  // a listing cut short by an error keeps what it found
+    std::string prefix = folder;
+    if (prefix.empty() || prefix.back() != kPathSeparator) prefix += kPathSeparator;
+    for (const FolderEntry& e : entries) {
+        if (e.kind != EntryKind::folder && e.kind != EntryKind::folder_link && wildcard_match(pattern, e.name))
+            files.push_back(prefix + e.name);
+    }
+    for (const FolderEntry& e : entries) {
+        if (e.kind == EntryKind::folder && wildcard_match(pattern, e.name))
+            subfolders.push_back(prefix + e.name + kPathSeparator);
+    }
+}
+
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+    if (pattern == "*.*" || pattern == "*") return true;  // every entry, dotted or not
+    std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p, ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
 bool split_at_last(std::string_view text, char ch, std::string& out) {
     for (std::size_t i = text.size(); i > 1; --i) {
         if (text[i - 1] == ch) {

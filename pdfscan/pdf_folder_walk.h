@@ -70,6 +70,19 @@ public:
     virtual void finished(bool stopped) { (void)stopped; }
 };
 
+// Lists one folder (no recursion) in the order the file system returns the entries. Entries
+// matching `pattern` ("*.*" and "*" match every entry; otherwise "*" and "?" wildcards) go to
+// `subfolders` as folder + separator + name + separator when they are folders, else to `files`
+// as folder + separator + name. A link to a folder is left out (the walk never follows one);
+// any other link, and FIFOs and devices, are file entries. A folder that cannot be listed
+// leaves both arrays unchanged. `stop`, when given, is checked before every entry.
+void list_folder(const std::string& folder, std::string_view pattern,
+                 std::vector<std::string>& files, std::vector<std::string>& subfolders,
+                 const std::atomic<bool>* stop = nullptr);
+
+// "*.*" and "*" match every entry; otherwise "*" and "?" are wildcards.
+bool wildcard_match(std::string_view pattern, std::string_view name);
+
 // Finds the last `ch` in `text`, not looking at its first character; when found, copies the
 // part after it into `out` and returns true, otherwise leaves `out` alone and returns false.
 bool split_at_last(std::string_view text, char ch, std::string& out);

@@ -99,7 +99,7 @@ bool list_folder_by_path(const std::string& path, std::vector<FolderEntry>& entr
     return false;  // a path text the system's encoding cannot take: reported as unreadable
 }
 
-bool list_folder(const std::string& path, std::vector<FolderEntry>& entries, const std::atomic<bool>* stop) {
+bool list_folder_entries(const std::string& path, std::vector<FolderEntry>& entries, const std::atomic<bool>* stop) {
     const auto folder = OpenFolder::open(path);
     return folder && folder->list(entries, stop);
 }

@@ -71,7 +71,7 @@ private:
 
 // Opens the folder at `path` and lists it; false (and `entries` as far as it got) when it
 // cannot be opened or listed completely.
-bool list_folder(const std::string& path, std::vector<FolderEntry>& entries,
+bool list_folder_entries(const std::string& path, std::vector<FolderEntry>& entries,
                  const std::atomic<bool>* stop = nullptr);
 
 // The listing by path text with the standard library, as Windows uses it; it never throws

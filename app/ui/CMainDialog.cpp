@@ -144,7 +144,7 @@ void CMainDialog::FillItem(QTreeWidgetItem* item, const std::string& path) {
     // A folder that cannot be listed adds no children (and what a listing cut short by an
     // error found is kept); nothing is said about it.
     std::vector<FolderEntry> entries;
-    list_folder(path, entries);
+    list_folder_entries(path, entries);
     const std::size_t folders = order_for_tree(entries);
     // One insertion for the whole folder: the tree updates its rows once, not per item.
     QList<QTreeWidgetItem*> children;

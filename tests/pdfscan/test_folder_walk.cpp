@@ -91,6 +91,51 @@ TEST(FileNames, ExtensionRuleAndNames) {
     EXPECT_EQ(file_name_of("/tmp/a/b.pdf"), "b.pdf");
 }
 
+// The walk's own listing: file paths and subfolder paths, each with one separator.
+TEST(ListFolder, EntriesSubfoldersAndSeparators) {
+    testing::TempTree tree;
+    tree.write("one.pdf", "x");
+    tree.write(".hidden", "x");
+    tree.folder("sub");
+    fs::create_directory_symlink(tree.path("sub"), tree.root() / "to-sub");    // left out
+    fs::create_symlink(tree.path("nothing"), tree.root() / "dangling.pdf");    // a file entry
+    for (const std::string& folder : {tree.root().string(), tree.root().string() + "/"}) {
+        std::vector<std::string> files{"kept"}, subfolders;
+        list_folder(folder, "*.*", files, subfolders);
+        std::sort(files.begin() + 1, files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"kept", tree.path(".hidden"), tree.path("dangling.pdf"),
+                                                   tree.path("one.pdf")}));
+        EXPECT_EQ(subfolders, std::vector<std::string>{tree.path("sub") + "/"});
+    }
+    std::vector<std::string> files, subfolders;
+    list_folder(tree.path("missing"), "*.*", files, subfolders);
+    EXPECT_TRUE(files.empty() && subfolders.empty());
+    list_folder(tree.root().string(), "o*.pdf", files, subfolders);
+    EXPECT_EQ(files, std::vector<std::string>{tree.path("one.pdf")});
+}
+
+TEST(ListFolder, RootFolderGetsNoSecondSeparator) {
+    std::vector<std::string> files, subfolders;
+    list_folder("/", "*.*", files, subfolders);
+    ASSERT_FALSE(subfolders.empty());
+    for (const auto& s : subfolders) {
+        EXPECT_EQ(s.rfind("//", 0), std::string::npos) << s;
+        EXPECT_EQ(file_name_of(s.substr(0, s.size() - 1)), s.substr(1, s.size() - 2));
+    }
+}
+
+TEST(ListFolder, Wildcards) {
+    const struct {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {{"*.*", "README", true}, {"*", ".hidden", true},   {"*.pdf", "a.pdf", true},
+                 {"*.pdf", "a.PDF", false}, {"a?c", "abc", true},   {"a?c", "ac", false},
+                 {"*b*", "abc", true},     {"*x", "abc", false},    {"", "", true},
+                 {"", "a", false},         {"a**", "a", true},      {"*.p*f", "x.pdf.pdf", true}};
+    for (const auto& c : cases) EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
 TEST(ScanFolder, OnlyPdfExtensionsGetRows) {
     testing::TempTree tree;
     for (const char* name : {"a.pdf", "B.PDF", "c.Pdf.txt", "d.pdfx", "README", ".pdf"}) tree.write(name, "%PDF-1.4");
@@ -143,7 +188,7 @@ TEST(ScanFolder, FilesBeforeSubfoldersDepthFirst) {
     }
     // Inside one folder the files follow the listing order.
     std::vector<FolderEntry> entries;
-    ASSERT_TRUE(list_folder(tree.root().string(), entries));
+    ASSERT_TRUE(list_folder_entries(tree.root().string(), entries));
     std::vector<std::string> listed;
     for (const FolderEntry& e : entries)
         if (e.kind == EntryKind::file) listed.push_back(tree.path(e.name));

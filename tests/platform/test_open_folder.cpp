@@ -81,7 +81,7 @@ TEST(OpenFolder, EveryEntryWithItsKind) {
         {"socket", EntryKind::special},
     };
     std::vector<FolderEntry> entries;
-    ASSERT_TRUE(list_folder(dir.path().string(), entries));
+    ASSERT_TRUE(list_folder_entries(dir.path().string(), entries));
     EXPECT_EQ(by_name(entries), expected);
     // The listing by path text (the one Windows uses) tells the same kinds.
     std::vector<FolderEntry> by_path;
@@ -97,7 +97,7 @@ TEST(OpenFolder, KeepsTheFileSystemsOrder) {
     for (const char* name : {"m", "b", "z", "a", "k", "C", "B"}) TempFolder::write(dir.file(name), "");
     fs::create_directory(dir.path() / "y");
     std::vector<FolderEntry> entries{{"kept", EntryKind::file}};
-    ASSERT_TRUE(list_folder(dir.path().string(), entries));
+    ASSERT_TRUE(list_folder_entries(dir.path().string(), entries));
     std::vector<std::string> names;
     for (const FolderEntry& e : entries) names.push_back(e.name);
     std::vector<std::string> expected{"kept"};
@@ -111,10 +111,10 @@ TEST(OpenFolder, StopsBetweenEntries) {
     for (int i = 0; i < 50; ++i) TempFolder::write(dir.file("f" + std::to_string(i) + ".pdf"), "");
     std::atomic<bool> stop{true};
     std::vector<FolderEntry> entries;
-    EXPECT_TRUE(list_folder(dir.path().string(), entries, &stop));
+    EXPECT_TRUE(list_folder_entries(dir.path().string(), entries, &stop));
     EXPECT_TRUE(entries.empty());
     stop = false;
-    EXPECT_TRUE(list_folder(dir.path().string(), entries, &stop));
+    EXPECT_TRUE(list_folder_entries(dir.path().string(), entries, &stop));
     EXPECT_EQ(entries.size(), 50u);
 }
 
@@ -126,7 +126,7 @@ TEST(OpenFolder, WhatCannotBeListed) {
     for (const std::string& path : {dir.file("missing"), dir.file("file"), dir.file("fifo"), dir.file("dangling"),
                                     std::string()}) {
         std::vector<FolderEntry> entries;
-        EXPECT_FALSE(list_folder(path, entries)) << path;
+        EXPECT_FALSE(list_folder_entries(path, entries)) << path;
         EXPECT_TRUE(entries.empty()) << path;
         EXPECT_FALSE(OpenFolder::open(path)) << path;
         EXPECT_FALSE(list_folder_by_path(path, entries)) << path;
@@ -169,7 +169,7 @@ TEST(OpenFolder, UnreadableFolder) {
     const bool as_root = ::geteuid() == 0;
     if (as_root && ::seteuid(65534) != 0) GTEST_SKIP() << "cannot take another user's identity";
     std::vector<FolderEntry> entries;
-    const bool listed = list_folder(dir.file("locked"), entries);
+    const bool listed = list_folder_entries(dir.file("locked"), entries);
     if (as_root) {
         ASSERT_EQ(::seteuid(0), 0);
     }
