@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,18 +120,16 @@ public:
         const auto now = std::chrono::steady_clock::now();
         if (now - m_last < std::chrono::milliseconds(200)) return;
         m_last = now;
+        std::lock_guard<std::mutex> lock(m_stderr);
         std::fprintf(stderr, "\rpdfscan: %zu PDF files checked", rows.size());
         m_shown = true;
     }
-    void report_error(const std::string& path, const char* text, const char*) override {
-        print_error(path, text);
-        problems = true;
-    }
+    void report_error(const std::string& path, const char* text, const char*) override { say(path, text); }
     void report_problem(korvane::ScanProblem problem, const std::string& path) override {
-        print_error(path, korvane::scan_problem_text(problem));
-        problems = true;
+        say(path, korvane::scan_problem_text(problem));
     }
     void finished(bool) override {
+        std::lock_guard<std::mutex> lock(m_stderr);
         if (m_shown) std::fputs("\r\033[K", stderr);
     }
     std::vector<PdfScanRow> rows;
@@ -138,8 +137,19 @@ public:
     std::atomic<bool> problems{false};
 
 private:
+    // Problems come from the check threads too; a problem's line replaces the progress line,
+    // which the next row draws again.
+    void say(const std::string& path, const char* text) {
+        problems = true;
+        std::lock_guard<std::mutex> lock(m_stderr);
+        if (m_shown) std::fputs("\r\033[K", stderr);
+        m_shown = false;
+        print_error(path, text);
+    }
+
     bool m_progress;
-    bool m_shown = false;
+    std::mutex m_stderr;
+    bool m_shown = false;  // the progress line is on the terminal
     std::chrono::steady_clock::time_point m_last{};
 };
 
