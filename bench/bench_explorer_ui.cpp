@@ -5,6 +5,8 @@
 //                       parent does it: list the folder and insert its N files
 //   BM_ExpandFilled/N   expanding that item afterwards: the view lays out N rows (the files
 //                       themselves are never listed) and paints the first page
+//   BM_OneByOneIntoShownItem/N  for comparison: each child inserted on its own into a shown,
+//                       expanded item of a tree that measures every row
 //
 // Goal: FillItem + ExpandFilled under 1 s for 100,000 files, growing linearly from 10,000
 // (the O(N) fits below). The folders are made once as /tmp/korvane_bench_tree_N and kept.
@@ -101,10 +103,36 @@ void BM_ExpandFilled(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// For comparison, the way FillItem does not insert: one child at a time into an item that is
+// expanded and shown, in a tree that measures each row.
+void BM_OneByOneIntoShownItem(benchmark::State& state) {
+    const std::string path = FolderOf(static_cast<int>(state.range(0)));
+    Window w;
+    w.dlg.Tree()->setUniformRowHeights(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTreeWidgetItem* item = w.NewItem(path);
+        item->setExpanded(true);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        std::vector<korvane::FolderEntry> entries;
+        korvane::list_folder_entries(path, entries);
+        for (const auto& e : entries) new QTreeWidgetItem(item, QStringList(QString::fromStdString(e.name)));
+        w.dlg.Tree()->viewport()->repaint();
+        state.PauseTiming();
+        delete item;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    w.dlg.Tree()->setUniformRowHeights(true);
+    state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_ListFolder)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_FillItem)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_ExpandFilled)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_OneByOneIntoShownItem)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) { return bench_support::run_in_qapplication(argc, argv); }
