@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "pdfscan/file_buffer.h"
+#include "platform/file_buffer.h"
 #include "pdfscan/pdf_folder_walk.h"
 #include "pdfscan/pdf_patterns.h"
 #include "pdfscan/pdf_scan_result.h"

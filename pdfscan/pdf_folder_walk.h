@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pdfscan/pdf_texts.h"
 #include "platform/open_folder.h"
 
 namespace korvane {
@@ -23,14 +24,6 @@ enum class ScanProblem {
     file_unreadable,    // a *.pdf entry cannot be opened or read
     file_special,       // a *.pdf entry is a FIFO, socket or device: not read, its row stays empty
 };
-
-inline constexpr const char* kFolderUnreadableText = "无法读取文件夹!";
-inline constexpr const char* kFileUnreadableText = "打开文件出错!";
-inline constexpr const char* kNotRegularFileText = "不是普通文件!";
-// The scan dialog's one message after a scan in which folders could not be read: their number
-// and the first of them.
-inline constexpr const char* kUnreadableFoldersFormat = "%d 个文件夹无法读取, 第一个: %s";
-inline constexpr const char* kNoticeText = "提示";
 
 // The text that says a problem (the missing file's is the loader's "文件不存在！").
 const char* scan_problem_text(ScanProblem problem);
