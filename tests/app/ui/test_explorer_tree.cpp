@@ -217,20 +217,22 @@ private slots:
     }
 
     // An empty folder has no children, so a double-click tries it as a file; a FIFO is refused
-    // at once; a folder with entries only opens and closes.
+    // at once, and a link to nothing makes nothing appear; a folder with entries only opens and
+    // closes.
     void doubleClickOnWhatIsNoFile() {
         TempFolder t;
         MakeTree(t);
         Window w(t);
         w.dlg.Root()->setExpanded(true);
         w.drive->setExpanded(true);
-        for (const char* name : {"empty", "pipe"}) {
+        for (const char* name : {"empty", "pipe", "dangling"}) {
             w.boxes.boxes.clear();
             w.DoubleClick(Child(w.drive, name));
             QCOMPARE(w.dlg.Path(), t.file(name));
             QCOMPARE(w.boxes.boxes.size(), 1);
             QCOMPARE(w.boxes.last(), QStringLiteral("打开文件出错!"));
         }
+        QVERIFY(!fs::exists(t.path() / "missing"));
         w.boxes.boxes.clear();
         QTreeWidgetItem* docs = Child(w.drive, "docs");
         const std::string path = w.dlg.Path();
