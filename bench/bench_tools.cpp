@@ -61,7 +61,8 @@ void BM_Decode1GiB(benchmark::State& state) {
         {DecodeMethod::incrementing, OperandWidth::byte, 0xFE},
         {DecodeMethod::decrementing, OperandWidth::byte, 0x01},
     };
-    static const char* const kNames[] = {"xor byte", "xor word", "xor double word", "incrementing", "decrementing"};
+    static const char* const kNames[] = {"xor byte", "xor word", "xor double word", "incrementing",
+                                         "decrementing"};
     const DecodeSchedule& s = kSchedules[state.range(0)];
     const bool in_place = state.range(1) != 0;
     Buffers& b = buffers();
@@ -72,7 +73,8 @@ void BM_Decode1GiB(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBig));
-    state.SetLabel(std::string(kNames[state.range(0)]) + (in_place ? ", in place" : ", into a second buffer"));
+    state.SetLabel(std::string(kNames[state.range(0)]) +
+                   (in_place ? ", in place" : ", into a second buffer"));
 }
 BENCHMARK(BM_Decode1GiB)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})

@@ -33,21 +33,23 @@ using bench_support::reset_peak_memory;
 using bench_support::status_kib;
 
 std::string random_file(const std::string& name, std::size_t size) {
-    return bench_support::file_of_size("/tmp/korvane-bench-tools/" + name, size, [size](std::FILE* f) {
-        std::mt19937 rng(138);
-        std::vector<std::uint8_t> block(std::size_t{1} << 20);
-        for (std::size_t done = 0; done < size; done += block.size()) {
-            for (auto& b : block) b = static_cast<std::uint8_t>(rng());
-            if (std::fwrite(block.data(), 1, block.size(), f) != block.size()) return false;
-        }
-        return true;
-    });
+    return bench_support::file_of_size(
+        "/tmp/korvane-bench-tools/" + name, size, [size](std::FILE* f) {
+            std::mt19937 rng(138);
+            std::vector<std::uint8_t> block(std::size_t{1} << 20);
+            for (std::size_t done = 0; done < size; done += block.size()) {
+                for (auto& b : block) b = static_cast<std::uint8_t>(rng());
+                if (std::fwrite(block.data(), 1, block.size(), f) != block.size()) return false;
+            }
+            return true;
+        });
 }
 
 struct NoBoxes {
     int shown = 0;
     NoBoxes() {
-        SetMessageBoxHook([this](QWidget*, const QString&, const QString&, unsigned) { return ++shown, kIdOk; });
+        SetMessageBoxHook(
+            [this](QWidget*, const QString&, const QString&, unsigned) { return ++shown, kIdOk; });
     }
     ~NoBoxes() { SetMessageBoxHook({}); }
 };
@@ -64,7 +66,9 @@ void RunCommand(benchmark::State& state, const std::string& path, int command, c
     dlg.show();
     QCoreApplication::processEvents();
     // Chosen through the browse button, as a user does.
-    SetFileDialogHook([&path](const FileDialogRequest&) { return std::optional<QString>(QString::fromStdString(path)); });
+    SetFileDialogHook([&path](const FileDialogRequest&) {
+        return std::optional<QString>(QString::fromStdString(path));
+    });
     dlg.template GetDlgItemAs<QPushButton>(1009)->click();
     SetFileDialogHook({});
     if (operand) dlg.template GetDlgItemAs<QLineEdit>(1029)->setText(operand);
@@ -95,11 +99,13 @@ void BM_DecodePreview100MiB(benchmark::State& state) {
 BENCHMARK(BM_DecodePreview100MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_ShellcodeListing10MiB(benchmark::State& state) {
-    RunCommand<CShellcodeDialog>(state, random_file("code.bin", std::size_t{10} << 20), 1016, nullptr,
-                                 &CShellcodeDialog::OutputView);
+    RunCommand<CShellcodeDialog>(state, random_file("code.bin", std::size_t{10} << 20), 1016,
+                                 nullptr, &CShellcodeDialog::OutputView);
 }
 BENCHMARK(BM_ShellcodeListing10MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench_support::run_in_qapplication(argc, argv); }
+int main(int argc, char** argv) {
+    return bench_support::run_in_qapplication(argc, argv);
+}

@@ -27,7 +27,8 @@ const std::vector<std::uint8_t>& file() {
             const std::uint64_t v = rng();
             std::memcpy(&clear[i], &v, 8);
         }
-        for (std::size_t at = 12345; at + 64 < kSize; at += kSize / 7) std::memcpy(&clear[at], "This program http", 17);
+        for (std::size_t at = 12345; at + 64 < kSize; at += kSize / 7)
+            std::memcpy(&clear[at], "This program http", 17);
         std::vector<std::uint8_t> encoded(kSize);
         decode_xor(clear.data(), encoded.data(), kSize, OperandWidth::byte, 0x5A);
         return encoded;
@@ -41,18 +42,20 @@ void BM_XorSearch100MiB(benchmark::State& state) {
     const std::string text = kTexts[state.range(0)];
     XorSearchOptions options;
     const int which = static_cast<int>(state.range(1));
-    for (int s = 0; s < static_cast<int>(kSearchScheduleCount); ++s) options.schedules[s] = which == 5 || which == s;
+    for (int s = 0; s < static_cast<int>(kSearchScheduleCount); ++s)
+        options.schedules[s] = which == 5 || which == s;
     const std::vector<std::uint8_t>& bytes = file();
     std::size_t hits = 0;
     for (auto _ : state) {
-        hits = xor_search(bytes, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, options,
-                          [](const XorSearchHit&) { return true; });
+        hits = xor_search(bytes, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+                          options, [](const XorSearchHit&) { return true; });
         benchmark::DoNotOptimize(hits);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
     state.counters["hits"] = static_cast<double>(hits);
-    state.SetLabel(std::string(which == 5 ? "all five" : schedule_name(static_cast<SearchSchedule>(which))) + ", \"" +
-                   text + "\"");
+    state.SetLabel(
+        std::string(which == 5 ? "all five" : schedule_name(static_cast<SearchSchedule>(which))) +
+        ", \"" + text + "\"");
 }
 BENCHMARK(BM_XorSearch100MiB)
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5}})

@@ -29,7 +29,9 @@ struct CarrayOptions {
     bool crlf = false;
 };
 
-void fail(const std::string& message) { std::fprintf(stderr, "korvane-cli carray: %s\n", message.c_str()); }
+void fail(const std::string& message) {
+    std::fprintf(stderr, "korvane-cli carray: %s\n", message.c_str());
+}
 
 bool print_declaration(std::span<const std::uint8_t> bytes, std::string_view line_end) {
     constexpr std::size_t kPiece = std::size_t{1} << 14;
@@ -71,13 +73,16 @@ int run_carray(const CarrayOptions& o) {
 
 void add_carray_command(CLI::App& app, int& exit_code) {
     auto options = std::make_shared<CarrayOptions>();
-    CLI::App* cmd = app.add_subcommand("carray", "Print a file's bytes as the shellcode tool's C byte-array declaration");
+    CLI::App* cmd = app.add_subcommand(
+        "carray", "Print a file's bytes as the shellcode tool's C byte-array declaration");
     CLI::Option* file = cmd->add_option("FILE", options->file, "raw code file");
-    CLI::Option* hex = cmd->add_option("--hex", options->hex, "the bytes as hex pairs, blanks optional (\"90 90 C3\")");
+    CLI::Option* hex = cmd->add_option("--hex", options->hex,
+                                       "the bytes as hex pairs, blanks optional (\"90 90 C3\")");
     file->excludes(hex);
     cmd->add_flag("--crlf", options->crlf, "end lines with CR LF, as the dialog does");
     cmd->callback([options, file, hex, &exit_code] {
-        if (file->count() == 0 && hex->count() == 0) throw CLI::RequiredError("FILE or --hex BYTES");
+        if (file->count() == 0 && hex->count() == 0)
+            throw CLI::RequiredError("FILE or --hex BYTES");
         options->from_hex = hex->count() > 0;
         exit_code = run_carray(*options);
     });

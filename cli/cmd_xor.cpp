@@ -32,8 +32,10 @@ struct XorOptions {
 
 // A path in a message: control and invalid bytes of a hostile name escaped.
 void fail(const char* message, const std::string& path = {}) {
-    if (path.empty()) std::fprintf(stderr, "korvane-cli xor: %s\n", message);
-    else std::fprintf(stderr, "korvane-cli xor: %s %s\n", message, escape_text(path).c_str());
+    if (path.empty())
+        std::fprintf(stderr, "korvane-cli xor: %s\n", message);
+    else
+        std::fprintf(stderr, "korvane-cli xor: %s %s\n", message, escape_text(path).c_str());
 }
 
 // The preview in pieces of 16 KiB of bytes (whole lines), so a large file's text is never held
@@ -57,8 +59,11 @@ int run_xor(const XorOptions& o) {
     schedule.method = o.method_name == "inc"   ? DecodeMethod::incrementing
                       : o.method_name == "dec" ? DecodeMethod::decrementing
                                                : DecodeMethod::plain_xor;
-    schedule.width = o.width == 4 ? OperandWidth::double_word : o.width == 2 ? OperandWidth::word : OperandWidth::byte;
-    const OperandStatus status = parse_operand(o.operand, schedule.method, schedule.width, schedule.operand);
+    schedule.width = o.width == 4   ? OperandWidth::double_word
+                     : o.width == 2 ? OperandWidth::word
+                                    : OperandWidth::byte;
+    const OperandStatus status =
+        parse_operand(o.operand, schedule.method, schedule.width, schedule.operand);
     if (status != OperandStatus::ok) {
         fail(operand_message(status));
         return 1;
@@ -86,17 +91,21 @@ int run_xor(const XorOptions& o) {
 
 void add_xor_command(CLI::App& app, int& exit_code) {
     auto options = std::make_shared<XorOptions>();
-    CLI::App* cmd = app.add_subcommand("xor", "Decode a file as the XOR decode tool does: writes FILE_decode, prints the preview");
+    CLI::App* cmd = app.add_subcommand(
+        "xor", "Decode a file as the XOR decode tool does: writes FILE_decode, prints the preview");
     cmd->add_option("FILE", options->file, "file to decode (never changed)")->required();
-    cmd->add_option("--method", options->method_name,
-                    "xor: plain XOR; inc/dec: a one-byte operand that rises/falls by one after every byte")
+    cmd->add_option(
+           "--method", options->method_name,
+           "xor: plain XOR; inc/dec: a one-byte operand that rises/falls by one after every byte")
         ->required()
         ->check(CLI::IsMember({"xor", "inc", "dec"}));
-    cmd->add_option("--width", options->width, "plain XOR operand width in bytes (ignored for inc and dec)")
+    cmd->add_option("--width", options->width,
+                    "plain XOR operand width in bytes (ignored for inc and dec)")
         ->check(CLI::IsMember({1u, 2u, 4u}))
         ->default_val(1u);
     cmd->add_option("--operand", options->operand,
-                    "the operand as hex digits, most significant first: 2, 4 or 8 of them (C3, 1234, 11223344)")
+                    "the operand as hex digits, most significant first: 2, 4 or 8 of them (C3, "
+                    "1234, 11223344)")
         ->required();
     cmd->add_flag("--quiet", options->quiet, "write FILE_decode only, no preview");
     cmd->callback([options, &exit_code] { exit_code = run_xor(*options); });

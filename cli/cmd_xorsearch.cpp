@@ -35,14 +35,16 @@ struct XorSearchCliOptions {
     std::string text;
     std::string hex;
     bool from_hex = false;
-    std::string method;    // empty: all three
-    unsigned width = 0;    // 0: all three plain-XOR widths
+    std::string method;  // empty: all three
+    unsigned width = 0;  // 0: all three plain-XOR widths
     bool include_plain = false;
     std::size_t limit = 0;  // 0: no limit
     std::string format = "tsv";
 };
 
-void say(const std::string& message) { std::fprintf(stderr, "korvane-cli xorsearch: %s\n", message.c_str()); }
+void say(const std::string& message) {
+    std::fprintf(stderr, "korvane-cli xorsearch: %s\n", message.c_str());
+}
 
 const char* method_word(DecodeMethod m) {
     switch (m) {
@@ -68,8 +70,8 @@ const char* width_words(SearchSchedule s) {
 class Rows {
 public:
     explicit Rows(bool json) : m_json(json) {}
-    void add(const std::string& offset, const char* method, unsigned width, const std::string& operand,
-             const std::string& decoded) {
+    void add(const std::string& offset, const char* method, unsigned width,
+             const std::string& operand, const std::string& decoded) {
         if (m_json) {
             m_out.append(m_count ? ",\n  " : "[\n  ");
             m_out.append(json_row({{"offset", offset},
@@ -112,12 +114,16 @@ int run_xorsearch(const XorSearchCliOptions& o) {
     XorSearchOptions options;
     options.include_plain = o.include_plain;
     const bool xor_asked = o.method.empty() || o.method == "xor";
-    options.schedules[static_cast<unsigned>(SearchSchedule::xor_byte)] = xor_asked && (o.width == 0 || o.width == 1);
-    options.schedules[static_cast<unsigned>(SearchSchedule::xor_word)] = xor_asked && (o.width == 0 || o.width == 2);
+    options.schedules[static_cast<unsigned>(SearchSchedule::xor_byte)] =
+        xor_asked && (o.width == 0 || o.width == 1);
+    options.schedules[static_cast<unsigned>(SearchSchedule::xor_word)] =
+        xor_asked && (o.width == 0 || o.width == 2);
     options.schedules[static_cast<unsigned>(SearchSchedule::xor_double_word)] =
         xor_asked && (o.width == 0 || o.width == 4);
-    options.schedules[static_cast<unsigned>(SearchSchedule::incrementing)] = o.method.empty() || o.method == "inc";
-    options.schedules[static_cast<unsigned>(SearchSchedule::decrementing)] = o.method.empty() || o.method == "dec";
+    options.schedules[static_cast<unsigned>(SearchSchedule::incrementing)] =
+        o.method.empty() || o.method == "inc";
+    options.schedules[static_cast<unsigned>(SearchSchedule::decrementing)] =
+        o.method.empty() || o.method == "dec";
 
     bool any = false;
     for (unsigned s = 0; s < kSearchScheduleCount; ++s) {
@@ -126,22 +132,23 @@ int run_xorsearch(const XorSearchCliOptions& o) {
         const std::size_t need = key_length(which);
         if (text.size() < need) {
             if (!text.empty())
-                say("note: a " + std::to_string(text.size()) + "-byte text cannot determine " + width_words(which) +
-                    "; skipped");
+                say("note: a " + std::to_string(text.size()) + "-byte text cannot determine " +
+                    width_words(which) + "; skipped");
             options.schedules[s] = false;
             continue;
         }
         any = true;
         if (text.size() == need)
-            say("note: a " + std::to_string(text.size()) + "-byte text checks nothing beyond " + width_words(which) +
-                ": every offset fits it");
+            say("note: a " + std::to_string(text.size()) + "-byte text checks nothing beyond " +
+                width_words(which) + ": every offset fits it");
     }
     if (!any) {
         say(text.empty() ? "the text is empty" : "the text is too short for every schedule asked");
         return 2;
     }
 
-    ReadResult file = read_whole_file(o.file, std::numeric_limits<std::uint64_t>::max(), OpenMode::existing);
+    ReadResult file =
+        read_whole_file(o.file, std::numeric_limits<std::uint64_t>::max(), OpenMode::existing);
     if (file.status != ReadStatus::ok) {
         say(std::string(decode_texts::kOpenFileError) + " " + escape_text(o.file));
         return 2;
@@ -169,21 +176,28 @@ int run_xorsearch(const XorSearchCliOptions& o) {
 
 void add_xorsearch_command(CLI::App& app, int& exit_code) {
     auto options = std::make_shared<XorSearchCliOptions>();
-    CLI::App* cmd = app.add_subcommand(
-        "xorsearch", "Find the XOR decode tool's operand from a text the decoded file contains (exit 1: no hit)");
+    CLI::App* cmd = app.add_subcommand("xorsearch",
+                                       "Find the XOR decode tool's operand from a text the decoded "
+                                       "file contains (exit 1: no hit)");
     cmd->add_option("FILE", options->file, "encoded file")->required();
-    CLI::Option* text = cmd->add_option("--text", options->text, "the known text, as typed (UTF-8)");
-    CLI::Option* hex = cmd->add_option("--hex", options->hex, "the known text as hex pairs (\"4D 5A 90 00\")");
+    CLI::Option* text =
+        cmd->add_option("--text", options->text, "the known text, as typed (UTF-8)");
+    CLI::Option* hex =
+        cmd->add_option("--hex", options->hex, "the known text as hex pairs (\"4D 5A 90 00\")");
     text->excludes(hex);
     cmd->add_option("--method", options->method, "search only this method (default: all)")
         ->check(CLI::IsMember({"xor", "inc", "dec"}));
-    cmd->add_option("--width", options->width, "search plain XOR only with this operand width (default: 1, 2 and 4)")
+    cmd->add_option("--width", options->width,
+                    "search plain XOR only with this operand width (default: 1, 2 and 4)")
         ->check(CLI::IsMember({1u, 2u, 4u}));
-    cmd->add_flag("--include-plain", options->include_plain, "also report the text stored as it is (operand 00)");
+    cmd->add_flag("--include-plain", options->include_plain,
+                  "also report the text stored as it is (operand 00)");
     cmd->add_option("--limit", options->limit, "stop after N rows")->check(CLI::PositiveNumber);
-    cmd->add_option("--format", options->format, "tsv (default) or json")->check(CLI::IsMember({"tsv", "json"}));
+    cmd->add_option("--format", options->format, "tsv (default) or json")
+        ->check(CLI::IsMember({"tsv", "json"}));
     cmd->callback([options, text, hex, &exit_code] {
-        if (text->count() == 0 && hex->count() == 0) throw CLI::RequiredError("--text TEXT or --hex BYTES");
+        if (text->count() == 0 && hex->count() == 0)
+            throw CLI::RequiredError("--text TEXT or --hex BYTES");
         options->from_hex = hex->count() > 0;
         exit_code = run_xorsearch(*options);
     });

@@ -24,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::size_t rest = split < size ? split + 1 : size;
     const std::vector<std::uint8_t> bytes(data + rest, data + size);
 
-    const DecodeMethod methods[] = {DecodeMethod::plain_xor, DecodeMethod::incrementing, DecodeMethod::decrementing};
-    const OperandWidth widths[] = {OperandWidth::byte, OperandWidth::word, OperandWidth::double_word};
+    const DecodeMethod methods[] = {DecodeMethod::plain_xor, DecodeMethod::incrementing,
+                                    DecodeMethod::decrementing};
+    const OperandWidth widths[] = {OperandWidth::byte, OperandWidth::word,
+                                   OperandWidth::double_word};
     for (DecodeMethod m : methods)
         for (OperandWidth w : widths) {
             std::uint32_t value = 0;

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 8) return 0;
     const std::size_t m = 1 + data[0] % 24;
     const auto which = static_cast<SearchSchedule>(data[1] % kSearchScheduleCount);
-    std::uint32_t operand = static_cast<std::uint32_t>(data[2]) << 24 | static_cast<std::uint32_t>(data[3]) << 16 |
+    std::uint32_t operand = static_cast<std::uint32_t>(data[2]) << 24 |
+                            static_cast<std::uint32_t>(data[3]) << 16 |
                             static_cast<std::uint32_t>(data[4]) << 8 | data[5];
     const std::size_t wanted_offset = data[6] | static_cast<std::size_t>(data[7]) << 8;
     data += 8;
@@ -72,11 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             apply_schedule(h.schedule, file.data(), decoded.data(), file.size());
             if (!std::equal(text.begin(), text.end(), decoded.begin() + h.offset)) std::abort();
         } else {
-            apply_schedule(schedule_at(h.schedule, h.offset), file.data() + h.offset, decoded.data(), m);
+            apply_schedule(schedule_at(h.schedule, h.offset), file.data() + h.offset,
+                           decoded.data(), m);
             if (!std::equal(text.begin(), text.end(), decoded.begin())) std::abort();
         }
-        if (h.offset == offset && h.schedule.method == expected.method && h.schedule.width == expected.width &&
-            h.schedule.operand == expected.operand)
+        if (h.offset == offset && h.schedule.method == expected.method &&
+            h.schedule.width == expected.width && h.schedule.operand == expected.operand)
             found = true;
         return true;
     });

@@ -32,15 +32,16 @@ std::string byte_array_tail(std::string_view line_end) {
     return tail;
 }
 
-void append_byte_array_entries(std::string& out, std::span<const std::uint8_t> bytes, std::size_t begin,
-                               std::size_t end, std::string_view line_end) {
+void append_byte_array_entries(std::string& out, std::span<const std::uint8_t> bytes,
+                               std::size_t begin, std::size_t end, std::string_view line_end) {
     const std::size_t size = bytes.size();
     if (end > size) end = size;
     if (begin >= end) return;
     const std::size_t rows = rows_before(end) - rows_before(begin);
     const std::size_t commas = (end - begin) - (end == size ? 1 : 0);
     const std::size_t old_size = out.size();
-    out.resize(old_size + 4 * (end - begin) + commas + rows * (line_end.size() + kRowIndent.size()));
+    out.resize(old_size + 4 * (end - begin) + commas +
+               rows * (line_end.size() + kRowIndent.size()));
     char* p = out.data() + old_size;
     for (std::size_t i = begin; i < end; ++i) {
         if (i % kBytesPerRow == 0) {

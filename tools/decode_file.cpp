@@ -24,7 +24,8 @@ ReadResult read_decode_input(const std::string& input_path, OpenMode mode) {
     return read_whole_file(input_path, std::numeric_limits<std::size_t>::max(), mode);
 }
 
-SaveResult write_decoded_file(const std::string& input_path, const std::uint8_t* data, std::size_t size) {
+SaveResult write_decoded_file(const std::string& input_path, const std::uint8_t* data,
+                              std::size_t size) {
     const std::string output = decoded_file_path(input_path);
     std::error_code ec;
     // Only a name that exists can lead to the input; equivalent() is false (with ec set) otherwise.
@@ -50,7 +51,8 @@ std::string decode_write_message(const SaveResult& result) {
     case WriteStatus::open_failed: message = decode_texts::kOpenFileError; break;
     case WriteStatus::write_failed: message = decode_texts::kWriteFileError; break;
     }
-    if (!result.kept_copy.empty()) message += std::string("\n") + decode_texts::kEarlierOutputKeptAt + result.kept_copy;
+    if (!result.kept_copy.empty())
+        message += std::string("\n") + decode_texts::kEarlierOutputKeptAt + result.kept_copy;
     return message;
 }
 

@@ -22,13 +22,14 @@ ReadResult read_decode_input(const std::string& input_path, OpenMode mode);
 // aside first and put back on failure), so a failed write leaves neither a truncated result nor
 // a damaged earlier one. An output name that leads to the input itself (a link left in its
 // place) is refused: the input is never written.
-SaveResult write_decoded_file(const std::string& input_path, const std::uint8_t* data, std::size_t size);
+SaveResult write_decoded_file(const std::string& input_path, const std::uint8_t* data,
+                              std::size_t size);
 
 // The message for a failed read ("打开文件出错!", "文件太大!"); nullptr for success.
 const char* decode_read_message(ReadStatus status);
-// The message for a failed write ("打开文件出错!" when the output cannot be created, "写入文件出错!"
-// when it could not be completed), followed by the place of the earlier output's copy when its
-// bytes could not be put back; empty for success.
+// The message for a failed write ("打开文件出错!" when the output cannot be created,
+// "写入文件出错!" when it could not be completed), followed by the place of the earlier output's
+// copy when its bytes could not be put back; empty for success.
 std::string decode_write_message(const SaveResult& result);
 
 }  // namespace korvane

@@ -19,7 +19,8 @@ std::size_t operand_length(DecodeMethod method, OperandWidth width) {
     return 2 * static_cast<std::size_t>(width);
 }
 
-OperandStatus parse_operand(std::string_view text, DecodeMethod method, OperandWidth width, std::uint32_t& value) {
+OperandStatus parse_operand(std::string_view text, DecodeMethod method, OperandWidth width,
+                            std::uint32_t& value) {
     if (text.empty()) return OperandStatus::empty;
     if (text.size() != operand_length(method, width)) return OperandStatus::wrong_length;
     std::uint32_t v = 0;

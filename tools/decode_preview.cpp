@@ -29,8 +29,8 @@ std::size_t preview_size(std::size_t size, std::size_t line_end_size) {
     return kPreviewIndent.size() + range_size(0, size, line_end_size);
 }
 
-void append_preview(std::string& out, std::span<const std::uint8_t> bytes, std::size_t begin, std::size_t end,
-                    std::string_view line_end) {
+void append_preview(std::string& out, std::span<const std::uint8_t> bytes, std::size_t begin,
+                    std::size_t end, std::string_view line_end) {
     if (end > bytes.size()) end = bytes.size();
     if (begin >= end) return;
     const std::size_t old_size = out.size();

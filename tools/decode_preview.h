@@ -20,8 +20,8 @@ std::string format_preview(std::span<const std::uint8_t> bytes, std::string_view
 // eight blanks): positions count from the start of `bytes`, so a break falls before every
 // non-zero multiple of 16. Consecutive ranges appended in order give the whole preview after
 // kPreviewIndent, which lets a large preview be written out in pieces.
-void append_preview(std::string& out, std::span<const std::uint8_t> bytes, std::size_t begin, std::size_t end,
-                    std::string_view line_end);
+void append_preview(std::string& out, std::span<const std::uint8_t> bytes, std::size_t begin,
+                    std::size_t end, std::string_view line_end);
 
 // Characters of the preview of `size` bytes with endings of `line_end_size` characters
 // (3 a byte, plus the blanks and endings of the lines), saturating at SIZE_MAX.

@@ -11,7 +11,8 @@ namespace {
 // key is laid out in position order and the data is loaded in position order, so the byte
 // order of the machine's words does not matter.
 template <std::size_t KeyWords>
-void xor_with_period(const std::uint8_t* in, std::uint8_t* out, std::size_t size, const std::uint8_t* key_bytes) {
+void xor_with_period(const std::uint8_t* in, std::uint8_t* out, std::size_t size,
+                     const std::uint8_t* key_bytes) {
     constexpr std::size_t kBlock = KeyWords * 8;
     std::uint64_t key[KeyWords];
     std::memcpy(key, key_bytes, sizeof key);
@@ -24,7 +25,8 @@ void xor_with_period(const std::uint8_t* in, std::uint8_t* out, std::size_t size
         std::memcpy(out + i, words, kBlock);
     }
     // The tail starts at a whole block, so its key starts at the key's first byte.
-    for (std::size_t j = 0; i < size; ++i, ++j) out[i] = static_cast<std::uint8_t>(in[i] ^ key_bytes[j]);
+    for (std::size_t j = 0; i < size; ++i, ++j)
+        out[i] = static_cast<std::uint8_t>(in[i] ^ key_bytes[j]);
 }
 
 }  // namespace
@@ -40,7 +42,8 @@ OperandWidth width_of_choice(int m_width) {
 std::array<std::uint8_t, 4> operand_bytes(OperandWidth width, std::uint32_t operand) {
     std::array<std::uint8_t, 4> bytes{};
     const unsigned n = static_cast<unsigned>(width);
-    for (unsigned j = 0; j < n; ++j) bytes[j] = static_cast<std::uint8_t>(operand >> (8 * (n - 1 - j)));
+    for (unsigned j = 0; j < n; ++j)
+        bytes[j] = static_cast<std::uint8_t>(operand >> (8 * (n - 1 - j)));
     return bytes;
 }
 
@@ -54,14 +57,15 @@ void decode_xor(const std::uint8_t* in, std::uint8_t* out, std::size_t size, Ope
     xor_with_period<8>(in, out, size, key);
 }
 
-std::vector<std::uint8_t> decode_xor(std::span<const std::uint8_t> in, OperandWidth width, std::uint32_t operand) {
+std::vector<std::uint8_t> decode_xor(std::span<const std::uint8_t> in, OperandWidth width,
+                                     std::uint32_t operand) {
     std::vector<std::uint8_t> out(in.size());
     decode_xor(in.data(), out.data(), in.size(), width, operand);
     return out;
 }
 
-void decode_xor_stepping(const std::uint8_t* in, std::uint8_t* out, std::size_t size, std::uint8_t start,
-                         int step) {
+void decode_xor_stepping(const std::uint8_t* in, std::uint8_t* out, std::size_t size,
+                         std::uint8_t start, int step) {
     // The key at position i is start + i * step modulo 256: it repeats every 256 bytes.
     std::uint8_t key[256];
     for (unsigned j = 0; j < sizeof key; ++j)
@@ -69,18 +73,22 @@ void decode_xor_stepping(const std::uint8_t* in, std::uint8_t* out, std::size_t 
     xor_with_period<32>(in, out, size, key);
 }
 
-std::vector<std::uint8_t> decode_xor_stepping(std::span<const std::uint8_t> in, std::uint8_t start, int step) {
+std::vector<std::uint8_t> decode_xor_stepping(std::span<const std::uint8_t> in, std::uint8_t start,
+                                              int step) {
     std::vector<std::uint8_t> out(in.size());
     decode_xor_stepping(in.data(), out.data(), in.size(), start, step);
     return out;
 }
 
-void apply_schedule(const DecodeSchedule& schedule, const std::uint8_t* in, std::uint8_t* out, std::size_t size) {
+void apply_schedule(const DecodeSchedule& schedule, const std::uint8_t* in, std::uint8_t* out,
+                    std::size_t size) {
     const std::uint8_t start = static_cast<std::uint8_t>(schedule.operand);
     switch (schedule.method) {
     case DecodeMethod::incrementing: decode_xor_stepping(in, out, size, start, +1); break;
     case DecodeMethod::decrementing: decode_xor_stepping(in, out, size, start, -1); break;
-    case DecodeMethod::plain_xor: decode_xor(in, out, size, schedule.width, schedule.operand); break;
+    case DecodeMethod::plain_xor:
+        decode_xor(in, out, size, schedule.width, schedule.operand);
+        break;
     }
 }
 

@@ -41,15 +41,18 @@ std::array<std::uint8_t, 4> operand_bytes(OperandWidth width, std::uint32_t oper
 // word its low 16, a double word all 32.
 void decode_xor(const std::uint8_t* in, std::uint8_t* out, std::size_t size, OperandWidth width,
                 std::uint32_t operand);
-std::vector<std::uint8_t> decode_xor(std::span<const std::uint8_t> in, OperandWidth width, std::uint32_t operand);
+std::vector<std::uint8_t> decode_xor(std::span<const std::uint8_t> in, OperandWidth width,
+                                     std::uint32_t operand);
 
 // out[i] = in[i] XOR k, where k starts at `start` and moves by `step` (+1 or -1; any value
 // works, modulo 256) after every byte. Same aliasing rule as decode_xor.
-void decode_xor_stepping(const std::uint8_t* in, std::uint8_t* out, std::size_t size, std::uint8_t start,
-                         int step);
-std::vector<std::uint8_t> decode_xor_stepping(std::span<const std::uint8_t> in, std::uint8_t start, int step);
+void decode_xor_stepping(const std::uint8_t* in, std::uint8_t* out, std::size_t size,
+                         std::uint8_t start, int step);
+std::vector<std::uint8_t> decode_xor_stepping(std::span<const std::uint8_t> in, std::uint8_t start,
+                                              int step);
 
 // Runs the schedule's method over the buffer.
-void apply_schedule(const DecodeSchedule& schedule, const std::uint8_t* in, std::uint8_t* out, std::size_t size);
+void apply_schedule(const DecodeSchedule& schedule, const std::uint8_t* in, std::uint8_t* out,
+                    std::size_t size);
 
 }  // namespace korvane

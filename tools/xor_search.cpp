@@ -82,17 +82,21 @@ struct Search {
     template <unsigned W>
     bool check_plain(std::size_t o, std::uint32_t& operand) const {
         std::uint32_t d = 0;
-        for (unsigned j = 0; j < W; ++j) d |= static_cast<std::uint32_t>(file[o + j] ^ text[j]) << (8 * j);
+        for (unsigned j = 0; j < W; ++j)
+            d |= static_cast<std::uint32_t>(file[o + j] ^ text[j]) << (8 * j);
         for (std::size_t j = W; j < text_size; ++j)
-            if (static_cast<std::uint8_t>(file[o + j] ^ text[j]) != static_cast<std::uint8_t>(d >> (8 * (j % W))))
+            if (static_cast<std::uint8_t>(file[o + j] ^ text[j]) !=
+                static_cast<std::uint8_t>(d >> (8 * (j % W))))
                 return false;
         if (!options.include_plain && d == 0) return false;
-        if (W >= 2 && narrow_byte && d == (d & 0xFF) * (W == 2 ? 0x0101u : 0x01010101u)) return false;
+        if (W >= 2 && narrow_byte && d == (d & 0xFF) * (W == 2 ? 0x0101u : 0x01010101u))
+            return false;
         if (W == 4 && narrow_word && (d >> 16) == (d & 0xFFFF)) return false;
         // Text byte j meets the unit's byte (o + j) mod W; the operand lists the unit from its
         // first byte, most significant first.
         operand = 0;
-        for (unsigned r = 0; r < W; ++r) operand = operand << 8 | ((d >> (8 * ((r + W - o % W) % W))) & 0xFF);
+        for (unsigned r = 0; r < W; ++r)
+            operand = operand << 8 | ((d >> (8 * ((r + W - o % W) % W))) & 0xFF);
         return true;
     }
 
@@ -101,7 +105,8 @@ struct Search {
     bool check_stepping(int step, std::size_t o, std::uint32_t& operand) const {
         const std::uint8_t first = static_cast<std::uint8_t>(file[o] ^ text[0]);
         for (std::size_t j = 1; j < text_size; ++j) {
-            const auto expected = static_cast<std::uint8_t>(first + static_cast<unsigned>(step) * j);
+            const auto expected =
+                static_cast<std::uint8_t>(first + static_cast<unsigned>(step) * j);
             if (static_cast<std::uint8_t>(file[o + j] ^ text[j]) != expected) return false;
         }
         operand = static_cast<std::uint8_t>(first - static_cast<unsigned>(step) * o);
@@ -109,8 +114,9 @@ struct Search {
     }
 
     template <class Check>
-    void scan(std::size_t begin, std::size_t end, std::uint64_t (*filter)(const Search&, std::size_t),
-              Check check, FoundList& hits) const {
+    void scan(std::size_t begin, std::size_t end,
+              std::uint64_t (*filter)(const Search&, std::size_t), Check check,
+              FoundList& hits) const {
         std::size_t o = begin;
         if (filter) {
             // Eight offsets at a time: a cheap test on the first bytes marks the few worth a check.
@@ -143,28 +149,34 @@ struct Search {
         return zero_bytes(next ^ (kOnes * s.text[1]) ^ load8(s.file + o + 1));
     }
 
-    void scan_schedule(SearchSchedule s, std::size_t begin, std::size_t end, FoundList& hits) const {
+    void scan_schedule(SearchSchedule s, std::size_t begin, std::size_t end,
+                       FoundList& hits) const {
         const bool beyond_key = text_size > key_length(s);
         switch (s) {
         case SearchSchedule::xor_byte:
-            scan(begin, end, beyond_key ? &plain_filter<1> : nullptr,
-                 [this](std::size_t o, std::uint32_t& k) { return check_plain<1>(o, k); }, hits);
+            scan(
+                begin, end, beyond_key ? &plain_filter<1> : nullptr,
+                [this](std::size_t o, std::uint32_t& k) { return check_plain<1>(o, k); }, hits);
             break;
         case SearchSchedule::xor_word:
-            scan(begin, end, beyond_key ? &plain_filter<2> : nullptr,
-                 [this](std::size_t o, std::uint32_t& k) { return check_plain<2>(o, k); }, hits);
+            scan(
+                begin, end, beyond_key ? &plain_filter<2> : nullptr,
+                [this](std::size_t o, std::uint32_t& k) { return check_plain<2>(o, k); }, hits);
             break;
         case SearchSchedule::xor_double_word:
-            scan(begin, end, beyond_key ? &plain_filter<4> : nullptr,
-                 [this](std::size_t o, std::uint32_t& k) { return check_plain<4>(o, k); }, hits);
+            scan(
+                begin, end, beyond_key ? &plain_filter<4> : nullptr,
+                [this](std::size_t o, std::uint32_t& k) { return check_plain<4>(o, k); }, hits);
             break;
         case SearchSchedule::incrementing:
-            scan(begin, end, beyond_key ? &stepping_filter<+1> : nullptr,
-                 [this](std::size_t o, std::uint32_t& k) { return check_stepping(+1, o, k); }, hits);
+            scan(
+                begin, end, beyond_key ? &stepping_filter<+1> : nullptr,
+                [this](std::size_t o, std::uint32_t& k) { return check_stepping(+1, o, k); }, hits);
             break;
         case SearchSchedule::decrementing:
-            scan(begin, end, beyond_key ? &stepping_filter<-1> : nullptr,
-                 [this](std::size_t o, std::uint32_t& k) { return check_stepping(-1, o, k); }, hits);
+            scan(
+                begin, end, beyond_key ? &stepping_filter<-1> : nullptr,
+                [this](std::size_t o, std::uint32_t& k) { return check_stepping(-1, o, k); }, hits);
             break;
         }
     }
@@ -176,9 +188,12 @@ DecodeSchedule schedule_of(SearchSchedule s, std::uint32_t operand) {
     switch (s) {
     case SearchSchedule::xor_byte: return {DecodeMethod::plain_xor, OperandWidth::byte, operand};
     case SearchSchedule::xor_word: return {DecodeMethod::plain_xor, OperandWidth::word, operand};
-    case SearchSchedule::xor_double_word: return {DecodeMethod::plain_xor, OperandWidth::double_word, operand};
-    case SearchSchedule::incrementing: return {DecodeMethod::incrementing, OperandWidth::byte, operand};
-    case SearchSchedule::decrementing: return {DecodeMethod::decrementing, OperandWidth::byte, operand};
+    case SearchSchedule::xor_double_word:
+        return {DecodeMethod::plain_xor, OperandWidth::double_word, operand};
+    case SearchSchedule::incrementing:
+        return {DecodeMethod::incrementing, OperandWidth::byte, operand};
+    case SearchSchedule::decrementing:
+        return {DecodeMethod::decrementing, OperandWidth::byte, operand};
     }
     return {};
 }
@@ -203,7 +218,8 @@ std::size_t key_length(SearchSchedule s) {
 }
 
 std::size_t xor_search(std::span<const std::uint8_t> file, std::span<const std::uint8_t> text,
-                       const XorSearchOptions& options, const std::function<bool(const XorSearchHit&)>& on_hit) {
+                       const XorSearchOptions& options,
+                       const std::function<bool(const XorSearchHit&)>& on_hit) {
     if (text.empty() || text.size() > file.size()) return 0;
     Search search{file.data(), file.size(), text.data(), text.size(), options};
     search.narrow_byte = search.searching(SearchSchedule::xor_byte);
@@ -233,14 +249,17 @@ std::size_t xor_search(std::span<const std::uint8_t> file, std::span<const std::
         while (lists > 0) {
             unsigned best = kSearchScheduleCount;
             for (unsigned s = 0; s < kSearchScheduleCount; ++s)
-                if (next[s] < hits[s].size && (best == kSearchScheduleCount || head(s) < head(best))) best = s;
+                if (next[s] < hits[s].size &&
+                    (best == kSearchScheduleCount || head(s) < head(best)))
+                    best = s;
             // The longest run of this list that stays ahead of the others' heads.
             std::size_t run_end = hits[best].size;
             for (unsigned s = 0; s < kSearchScheduleCount; ++s) {
                 if (s == best || next[s] >= hits[s].size) continue;
                 const std::uint32_t limit = head(s);
                 std::size_t i = next[best];
-                while (i < run_end && (s < best ? hits[best].items[i].offset < limit : hits[best].items[i].offset <= limit))
+                while (i < run_end && (s < best ? hits[best].items[i].offset < limit
+                                                : hits[best].items[i].offset <= limit))
                     ++i;
                 run_end = i;
             }
@@ -268,14 +287,17 @@ DecodeSchedule schedule_at(const DecodeSchedule& schedule, std::size_t offset) {
         shifted.operand = operand;
     } else {
         const int step = schedule.method == DecodeMethod::incrementing ? 1 : -1;
-        shifted.operand = static_cast<std::uint8_t>(schedule.operand + static_cast<unsigned>(step) * offset);
+        shifted.operand =
+            static_cast<std::uint8_t>(schedule.operand + static_cast<unsigned>(step) * offset);
     }
     return shifted;
 }
 
 std::string operand_text(const DecodeSchedule& schedule) {
-    const unsigned w = schedule.method == DecodeMethod::plain_xor ? static_cast<unsigned>(schedule.width) : 1;
-    const std::array<std::uint8_t, 4> bytes = operand_bytes(static_cast<OperandWidth>(w), schedule.operand);
+    const unsigned w =
+        schedule.method == DecodeMethod::plain_xor ? static_cast<unsigned>(schedule.width) : 1;
+    const std::array<std::uint8_t, 4> bytes =
+        operand_bytes(static_cast<OperandWidth>(w), schedule.operand);
     std::string text;
     for (unsigned j = 0; j < w; ++j) text.append(kHexPairs.of(bytes[j]), 2);
     return text;

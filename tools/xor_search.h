@@ -26,7 +26,13 @@ struct XorSearchHit {
 };
 
 // The schedules a search tries, in the order hits at one offset are reported.
-enum class SearchSchedule : unsigned { xor_byte, xor_word, xor_double_word, incrementing, decrementing };
+enum class SearchSchedule : unsigned {
+    xor_byte,
+    xor_word,
+    xor_double_word,
+    incrementing,
+    decrementing
+};
 inline constexpr unsigned kSearchScheduleCount = 5;
 
 struct XorSearchOptions {
@@ -47,7 +53,8 @@ std::size_t key_length(SearchSchedule s);
 // key 41 fits the word key 4141) is reported only at the narrowest. An empty text finds nothing.
 // Returns the number of hits reported.
 std::size_t xor_search(std::span<const std::uint8_t> file, std::span<const std::uint8_t> text,
-                       const XorSearchOptions& options, const std::function<bool(const XorSearchHit&)>& on_hit);
+                       const XorSearchOptions& options,
+                       const std::function<bool(const XorSearchHit&)>& on_hit);
 
 // The schedule that decodes a buffer starting at `offset` of the file as `schedule` decodes the
 // file from position 0 (the unit's phase rotated into the operand, the stepping start moved on).

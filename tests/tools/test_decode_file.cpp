@@ -89,7 +89,8 @@ TEST(DecodeFile, FailedWriteKeepsTheEarlierOutput) {
     EXPECT_EQ(TempFolder::read(input + "_decode"), "earlier result");
     EXPECT_EQ(TempFolder::read(input), std::string(100000, 'A'));
     EXPECT_EQ(dir.entry_count(), 2u);
-    EXPECT_EQ(decode_write_message({WriteStatus::write_failed, SaveMethod::none, ""}), "写入文件出错!");
+    EXPECT_EQ(decode_write_message({WriteStatus::write_failed, SaveMethod::none, ""}),
+              "写入文件出错!");
     EXPECT_EQ(decode_write_message({WriteStatus::write_failed, SaveMethod::in_place, "/tmp/x"}),
               "写入文件出错!\n原文件内容的副本保存在: /tmp/x");
 
@@ -105,10 +106,12 @@ TEST(DecodeFile, FailedWriteKeepsTheEarlierOutput) {
 // A folder nothing can be created in, even by root: the output cannot be opened.
 TEST(DecodeFile, ReadOnlyFolderIsAnOpenError) {
     const std::string input = "/proc/self/comm";
-    if (read_decode_input(input, OpenMode::existing).status != ReadStatus::ok) GTEST_SKIP() << "no /proc here";
+    if (read_decode_input(input, OpenMode::existing).status != ReadStatus::ok)
+        GTEST_SKIP() << "no /proc here";
     EXPECT_EQ(decode(input, kByteC3), WriteStatus::open_failed);
     EXPECT_FALSE(std::filesystem::exists(input + "_decode"));
-    EXPECT_EQ(decode_write_message({WriteStatus::open_failed, SaveMethod::none, ""}), "打开文件出错!");
+    EXPECT_EQ(decode_write_message({WriteStatus::open_failed, SaveMethod::none, ""}),
+              "打开文件出错!");
 }
 
 // An output name left as a link to the input must not turn the decode into an overwrite of the

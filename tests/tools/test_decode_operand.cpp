@@ -37,7 +37,8 @@ const OperandCase kCases[] = {
     {"11223344", X, D, OperandStatus::ok, 0x11223344},
     {"ffffffff", X, D, OperandStatus::ok, 0xFFFFFFFF},
     {"112233445", X, D, OperandStatus::wrong_length, 0},
-    {"FE", Inc, D, OperandStatus::ok, 0xFE},  // the stepping methods take two digits whatever the width
+    {"FE", Inc, D, OperandStatus::ok,
+     0xFE},  // the stepping methods take two digits whatever the width
     {"01", Dec, W, OperandStatus::ok, 0x01},
     {"FEFE", Inc, W, OperandStatus::wrong_length, 0},
     {"G1", X, B, OperandStatus::not_hex, 0},
@@ -54,12 +55,15 @@ const OperandCase kCases[] = {
 
 TEST(DecodeOperand, LengthAndDigitRules) {
     for (const OperandCase& c : kCases) {
-        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" method " << static_cast<int>(c.method) << " width "
-                                        << static_cast<unsigned>(c.width));
+        SCOPED_TRACE(testing::Message()
+                     << '"' << c.text << "\" method " << static_cast<int>(c.method) << " width "
+                     << static_cast<unsigned>(c.width));
         std::uint32_t value = 0xDEADBEEF;
         EXPECT_EQ(parse_operand(c.text, c.method, c.width, value), c.status);
-        if (c.status == OperandStatus::ok) EXPECT_EQ(value, c.value);
-        else EXPECT_EQ(value, 0xDEADBEEFu) << "a refused operand leaves the value alone";
+        if (c.status == OperandStatus::ok)
+            EXPECT_EQ(value, c.value);
+        else
+            EXPECT_EQ(value, 0xDEADBEEFu) << "a refused operand leaves the value alone";
     }
 }
 

@@ -21,7 +21,8 @@ std::vector<std::uint8_t> counting(std::size_t n) {
 }
 
 const std::string kRow0 = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F ";
-const std::string kEntries0 = "0x00,0x01,0x02,0x03,0x04,0x05,0x06,0x07,0x08,0x09,0x0A,0x0B,0x0C,0x0D,0x0E,0x0F";
+const std::string kEntries0 =
+    "0x00,0x01,0x02,0x03,0x04,0x05,0x06,0x07,0x08,0x09,0x0A,0x0B,0x0C,0x0D,0x0E,0x0F";
 
 struct TextCase {
     const char* name;
@@ -73,7 +74,8 @@ TEST(DecodePreview, PiecesJoinToTheWhole) {
 TEST(ByteArray, Declaration) {
     const TextCase cases[] = {
         {"empty", {}, "\r\n", "unsigned char shellcode[0]=\r\n{\r\n}"},
-        {"three bytes", hex_bytes("90 90 C3"), "\r\n", "unsigned char shellcode[3]=\r\n{\r\n    0x90,0x90,0xC3\r\n}"},
+        {"three bytes", hex_bytes("90 90 C3"), "\r\n",
+         "unsigned char shellcode[3]=\r\n{\r\n    0x90,0x90,0xC3\r\n}"},
         {"16 bytes: one row, the last without a comma", counting(16), "\r\n",
          "unsigned char shellcode[16]=\r\n{\r\n    " + kEntries0 + "\r\n}"},
         {"17 bytes: the 16th keeps its comma", counting(17), "\r\n",

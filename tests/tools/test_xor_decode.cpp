@@ -22,21 +22,26 @@ struct ScheduleCase {
 
 const ScheduleCase kScheduleCases[] = {
     {"byte", DecodeMethod::plain_xor, OperandWidth::byte, 0xC3, "00 C3 FF", "C3 00 3C"},
-    {"byte takes the low 8 bits", DecodeMethod::plain_xor, OperandWidth::byte, 0x1234C3, "00 00", "C3 C3"},
-    {"word in written order", DecodeMethod::plain_xor, OperandWidth::word, 0x1234, "00 00 00 00", "12 34 12 34"},
-    {"word short last unit", DecodeMethod::plain_xor, OperandWidth::word, 0x1234, "00 00 00 00 00", "12 34 12 34 12"},
-    {"word takes the low 16 bits", DecodeMethod::plain_xor, OperandWidth::word, 0xAABB1234, "00 00", "12 34"},
-    {"double word", DecodeMethod::plain_xor, OperandWidth::double_word, 0x11223344, "00 00 00 00 00 00 00 00",
-     "11 22 33 44 11 22 33 44"},
+    {"byte takes the low 8 bits", DecodeMethod::plain_xor, OperandWidth::byte, 0x1234C3, "00 00",
+     "C3 C3"},
+    {"word in written order", DecodeMethod::plain_xor, OperandWidth::word, 0x1234, "00 00 00 00",
+     "12 34 12 34"},
+    {"word short last unit", DecodeMethod::plain_xor, OperandWidth::word, 0x1234, "00 00 00 00 00",
+     "12 34 12 34 12"},
+    {"word takes the low 16 bits", DecodeMethod::plain_xor, OperandWidth::word, 0xAABB1234, "00 00",
+     "12 34"},
+    {"double word", DecodeMethod::plain_xor, OperandWidth::double_word, 0x11223344,
+     "00 00 00 00 00 00 00 00", "11 22 33 44 11 22 33 44"},
     {"double word short last unit", DecodeMethod::plain_xor, OperandWidth::double_word, 0x11223344,
      "00 00 00 00 00 00 00", "11 22 33 44 11 22 33"},
-    {"double word shorter than a unit", DecodeMethod::plain_xor, OperandWidth::double_word, 0x11223344, "FF FF",
-     "EE DD"},
-    {"incrementing wraps FF to 00", DecodeMethod::incrementing, OperandWidth::byte, 0xFE, "00 00 00 00",
-     "FE FF 00 01"},
-    {"decrementing wraps 00 to FF", DecodeMethod::decrementing, OperandWidth::byte, 0x01, "00 00 00", "01 00 FF"},
-    {"stepping ignores the width", DecodeMethod::incrementing, OperandWidth::double_word, 0x11223344, "00 00 00",
-     "44 45 46"},
+    {"double word shorter than a unit", DecodeMethod::plain_xor, OperandWidth::double_word,
+     0x11223344, "FF FF", "EE DD"},
+    {"incrementing wraps FF to 00", DecodeMethod::incrementing, OperandWidth::byte, 0xFE,
+     "00 00 00 00", "FE FF 00 01"},
+    {"decrementing wraps 00 to FF", DecodeMethod::decrementing, OperandWidth::byte, 0x01,
+     "00 00 00", "01 00 FF"},
+    {"stepping ignores the width", DecodeMethod::incrementing, OperandWidth::double_word,
+     0x11223344, "00 00 00", "44 45 46"},
     {"empty input", DecodeMethod::plain_xor, OperandWidth::double_word, 0x11223344, "", ""},
 };
 
@@ -50,7 +55,8 @@ std::vector<std::uint8_t> reference(const DecodeSchedule& s, const std::vector<s
             key = static_cast<std::uint8_t>(s.operand >> (8 * (n - 1 - i % n)));
         } else {
             const int step = s.method == DecodeMethod::incrementing ? 1 : -1;
-            key = static_cast<std::uint8_t>(static_cast<long long>(s.operand & 0xFF) + step * static_cast<long long>(i));
+            key = static_cast<std::uint8_t>(static_cast<long long>(s.operand & 0xFF) +
+                                            step * static_cast<long long>(i));
         }
         out[i] = static_cast<std::uint8_t>(in[i] ^ key);
     }
@@ -84,17 +90,21 @@ TEST(DecodeSchedules, PureFunctionsMatchTheSchedules) {
 // tails, and the rolling key wraps every 256 bytes.
 TEST(DecodeSchedules, MatchThePositionRuleAtEverySize) {
     std::mt19937 rng(14);
-    const std::size_t sizes[] = {0, 1, 3, 7, 8, 9, 63, 64, 65, 127, 255, 256, 257, 511, 513, 1000, 4099, 65536 + 13};
-    const DecodeMethod methods[] = {DecodeMethod::plain_xor, DecodeMethod::incrementing, DecodeMethod::decrementing};
-    const OperandWidth widths[] = {OperandWidth::byte, OperandWidth::word, OperandWidth::double_word};
+    const std::size_t sizes[] = {0,   1,   3,   7,   8,   9,   63,   64,   65,
+                                 127, 255, 256, 257, 511, 513, 1000, 4099, 65536 + 13};
+    const DecodeMethod methods[] = {DecodeMethod::plain_xor, DecodeMethod::incrementing,
+                                    DecodeMethod::decrementing};
+    const OperandWidth widths[] = {OperandWidth::byte, OperandWidth::word,
+                                   OperandWidth::double_word};
     for (std::size_t size : sizes) {
         std::vector<std::uint8_t> in(size);
         for (auto& b : in) b = static_cast<std::uint8_t>(rng());
         for (DecodeMethod m : methods)
             for (OperandWidth w : widths) {
                 const DecodeSchedule s{m, w, static_cast<std::uint32_t>(rng())};
-                SCOPED_TRACE(testing::Message() << "size " << size << " method " << static_cast<int>(m) << " width "
-                                                << static_cast<unsigned>(w) << " operand " << std::hex << s.operand);
+                SCOPED_TRACE(testing::Message()
+                             << "size " << size << " method " << static_cast<int>(m) << " width "
+                             << static_cast<unsigned>(w) << " operand " << std::hex << s.operand);
                 std::vector<std::uint8_t> out(size);
                 apply_schedule(s, in.data(), out.data(), size);
                 ASSERT_EQ(out, reference(s, in));

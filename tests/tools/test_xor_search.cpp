@@ -28,7 +28,8 @@ Bytes random_bytes(std::mt19937& rng, std::size_t n, unsigned alphabet = 256) {
     return b;
 }
 
-std::vector<XorSearchHit> search_all(const Bytes& file, const Bytes& text, const XorSearchOptions& options = {}) {
+std::vector<XorSearchHit> search_all(const Bytes& file, const Bytes& text,
+                                     const XorSearchOptions& options = {}) {
     std::vector<XorSearchHit> hits;
     xor_search(file, text, options, [&](const XorSearchHit& h) {
         hits.push_back(h);
@@ -53,7 +54,8 @@ Bytes decoded(const Bytes& file, const DecodeSchedule& s) {
 
 bool decodes_to(const Bytes& file, const XorSearchHit& h, const Bytes& text) {
     const Bytes d = decoded(file, h.schedule);
-    return h.offset + text.size() <= d.size() && std::equal(text.begin(), text.end(), d.begin() + h.offset);
+    return h.offset + text.size() <= d.size() &&
+           std::equal(text.begin(), text.end(), d.begin() + h.offset);
 }
 
 // A text planted at `offset`: the file's bytes there become the text once decoded with s.
@@ -64,7 +66,8 @@ Bytes plant(Bytes clear, std::size_t offset, const Bytes& text, const DecodeSche
 
 // The narrowest width whose repeating key the planted unit already is.
 DecodeSchedule narrowest(const DecodeSchedule& s) {
-    if (s.method != DecodeMethod::plain_xor) return {s.method, OperandWidth::byte, s.operand & 0xFF};
+    if (s.method != DecodeMethod::plain_xor)
+        return {s.method, OperandWidth::byte, s.operand & 0xFF};
     const auto unit = operand_bytes(s.width, s.operand);
     const unsigned w = static_cast<unsigned>(s.width);
     for (unsigned narrower : {1u, 2u}) {
@@ -84,8 +87,9 @@ bool same(const DecodeSchedule& a, const DecodeSchedule& b) {
     return a.method == b.method && a.width == b.width && a.operand == b.operand;
 }
 
-const SearchSchedule kAll[] = {SearchSchedule::xor_byte, SearchSchedule::xor_word, SearchSchedule::xor_double_word,
-                               SearchSchedule::incrementing, SearchSchedule::decrementing};
+const SearchSchedule kAll[] = {SearchSchedule::xor_byte, SearchSchedule::xor_word,
+                               SearchSchedule::xor_double_word, SearchSchedule::incrementing,
+                               SearchSchedule::decrementing};
 
 }  // namespace
 
@@ -103,22 +107,27 @@ TEST(XorSearch, FindsEveryPlantedTextWithItsOperand) {
         if (round % 11 == 0) operand = 0x41414141;  // a wide key that a byte key explains
         DecodeSchedule s = schedule_of(which, operand);
         const unsigned key_bits = 8 * static_cast<unsigned>(key_length(which));
-        if (key_bits < 32) s.operand &= (1u << key_bits) - 1;  // the operand the decode tool is given
-        if (s.method == DecodeMethod::plain_xor && operand_bytes(s.width, s.operand) == std::array<std::uint8_t, 4>{})
+        if (key_bits < 32)
+            s.operand &= (1u << key_bits) - 1;  // the operand the decode tool is given
+        if (s.method == DecodeMethod::plain_xor &&
+            operand_bytes(s.width, s.operand) == std::array<std::uint8_t, 4>{})
             continue;  // the stored text, covered below
 
         const Bytes text = random_bytes(rng, m);
         const Bytes file = plant(random_bytes(rng, n), offset, text, s);
         const DecodeSchedule expected = narrowest(s);
-        SCOPED_TRACE(testing::Message() << "round " << round << " size " << n << " offset " << offset << " "
-                                        << schedule_name(which) << " " << operand_text(s) << " text " << m);
+        SCOPED_TRACE(testing::Message()
+                     << "round " << round << " size " << n << " offset " << offset << " "
+                     << schedule_name(which) << " " << operand_text(s) << " text " << m);
         bool found = false;
         for (const XorSearchHit& h : search_all(file, text)) {
-            ASSERT_TRUE(decodes_to(file, h, text)) << "hit at " << h.offset << " " << operand_text(h.schedule);
+            ASSERT_TRUE(decodes_to(file, h, text))
+                << "hit at " << h.offset << " " << operand_text(h.schedule);
             if (h.offset == offset && same(h.schedule, expected)) found = true;
             if (h.offset == offset && h.schedule.method == DecodeMethod::plain_xor &&
                 expected.method == DecodeMethod::plain_xor) {
-                EXPECT_EQ(h.schedule.width, expected.width) << "one plain-XOR hit, at the narrowest width";
+                EXPECT_EQ(h.schedule.width, expected.width)
+                    << "one plain-XOR hit, at the narrowest width";
             }
         }
         EXPECT_TRUE(found);
@@ -151,7 +160,8 @@ TEST(XorSearch, MatchesDecodingAtEveryOffset) {
                     if (!options.include_plain && s.operand == 0) continue;
                 } else {
                     const int step = s.method == DecodeMethod::incrementing ? 1 : -1;
-                    s.operand = static_cast<std::uint8_t>((file[o] ^ text[0]) - step * static_cast<int>(o));
+                    s.operand =
+                        static_cast<std::uint8_t>((file[o] ^ text[0]) - step * static_cast<int>(o));
                 }
                 if (!decodes_to(file, {o, s}, text)) continue;
                 // A wide key that repeats a narrower one goes to the narrowest width searched.
@@ -159,7 +169,8 @@ TEST(XorSearch, MatchesDecodingAtEveryOffset) {
                 if (s.method == DecodeMethod::plain_xor && s.width != OperandWidth::byte) {
                     const auto unit = operand_bytes(s.width, s.operand);
                     const unsigned w = static_cast<unsigned>(s.width);
-                    const bool period1 = std::all_of(unit.begin(), unit.begin() + w, [&](auto b) { return b == unit[0]; });
+                    const bool period1 = std::all_of(unit.begin(), unit.begin() + w,
+                                                     [&](auto b) { return b == unit[0]; });
                     const bool period2 = w == 4 && unit[0] == unit[2] && unit[1] == unit[3];
                     skip = (period1 && options.schedules[0]) || (period2 && options.schedules[1]);
                 }
@@ -169,10 +180,13 @@ TEST(XorSearch, MatchesDecodingAtEveryOffset) {
         std::vector<std::tuple<std::size_t, unsigned, std::uint32_t>> got;
         for (const XorSearchHit& h : search_all(file, text, options)) {
             unsigned si = 0;
-            while (!same(schedule_of(static_cast<SearchSchedule>(si), h.schedule.operand), h.schedule)) ++si;
+            while (
+                !same(schedule_of(static_cast<SearchSchedule>(si), h.schedule.operand), h.schedule))
+                ++si;
             got.emplace_back(h.offset, si, h.schedule.operand);
         }
-        ASSERT_EQ(got, expected) << "round " << round << " file " << hex_text(file) << " text " << hex_text(text);
+        ASSERT_EQ(got, expected) << "round " << round << " file " << hex_text(file) << " text "
+                                 << hex_text(text);
     }
 }
 
@@ -183,7 +197,8 @@ TEST(XorSearch, ReportingRules) {
     const Bytes noise = random_bytes(rng, 200);
 
     // Two schedules in one file: both found, in file order, nothing else.
-    Bytes file = plant(noise, 150, text, {DecodeMethod::plain_xor, OperandWidth::double_word, 0x11223344});
+    Bytes file =
+        plant(noise, 150, text, {DecodeMethod::plain_xor, OperandWidth::double_word, 0x11223344});
     Bytes clear = decoded(file, {DecodeMethod::plain_xor, OperandWidth::double_word, 0x11223344});
     clear = plant(clear, 20, text, {DecodeMethod::decrementing, OperandWidth::byte, 0x07});
     std::copy(clear.begin(), clear.begin() + 100, file.begin());
@@ -200,7 +215,8 @@ TEST(XorSearch, ReportingRules) {
     const struct {
         bool byte, word;
         const char* operand;
-    } narrowing[] = {{true, true, "41"}, {false, true, "4141"}, {false, false, "41414141"}, {true, false, "41"}};
+    } narrowing[] = {
+        {true, true, "41"}, {false, true, "4141"}, {false, false, "41414141"}, {true, false, "41"}};
     for (const auto& c : narrowing) {
         XorSearchOptions o;
         o.schedules[0] = c.byte;
@@ -251,7 +267,8 @@ TEST(XorSearch, TextShorterThanTheKey) {
     EXPECT_EQ(key_length(SearchSchedule::xor_word), 2u);
     EXPECT_EQ(key_length(SearchSchedule::incrementing), 1u);
     const Bytes text = bytes_of("MZ");
-    const Bytes file = plant(Bytes(16, 0x90), 6, text, {DecodeMethod::plain_xor, OperandWidth::double_word, 0x11223344});
+    const Bytes file = plant(Bytes(16, 0x90), 6, text,
+                             {DecodeMethod::plain_xor, OperandWidth::double_word, 0x11223344});
     EXPECT_TRUE(search_all(file, text, only(SearchSchedule::xor_double_word)).empty());
     // A two-byte text fits every offset under a word key: the search says so by finding them all.
     EXPECT_EQ(search_all(file, text, only(SearchSchedule::xor_word)).size(), 15u);
@@ -264,7 +281,8 @@ TEST(XorSearch, ScheduleAtAnOffsetDecodesTheRestAsTheWholeFile) {
         for (std::size_t offset = 0; offset < 9; ++offset) {
             const DecodeSchedule s = schedule_of(which, 0x11F233C4);
             const Bytes whole = decoded(file, s);
-            const Bytes rest = decoded(Bytes(file.begin() + offset, file.end()), schedule_at(s, offset));
+            const Bytes rest =
+                decoded(Bytes(file.begin() + offset, file.end()), schedule_at(s, offset));
             EXPECT_TRUE(std::equal(rest.begin(), rest.end(), whole.begin() + offset))
                 << schedule_name(which) << " at " << offset;
         }
@@ -274,10 +292,12 @@ TEST(XorSearch, ScheduleAtAnOffsetDecodesTheRestAsTheWholeFile) {
 TEST(XorSearch, OperandTextsAndEscapes) {
     EXPECT_EQ(operand_text({DecodeMethod::plain_xor, OperandWidth::byte, 0x1234C3}), "C3");
     EXPECT_EQ(operand_text({DecodeMethod::plain_xor, OperandWidth::word, 0x0A0B}), "0A0B");
-    EXPECT_EQ(operand_text({DecodeMethod::plain_xor, OperandWidth::double_word, 0x0102A0B0}), "0102A0B0");
+    EXPECT_EQ(operand_text({DecodeMethod::plain_xor, OperandWidth::double_word, 0x0102A0B0}),
+              "0102A0B0");
     EXPECT_EQ(operand_text({DecodeMethod::incrementing, OperandWidth::double_word, 0x1FE}), "FE");
     EXPECT_EQ(escape_bytes(bytes_of("http://a b~")), "http://a b~");
-    EXPECT_EQ(escape_bytes(hex_bytes("00 09 0A 1F 7F 80 FF 5C")), "\\x00\\x09\\x0A\\x1F\\x7F\\x80\\xFF\\x5C");
+    EXPECT_EQ(escape_bytes(hex_bytes("00 09 0A 1F 7F 80 FF 5C")),
+              "\\x00\\x09\\x0A\\x1F\\x7F\\x80\\xFF\\x5C");
 }
 
 // Hits on both sides of the search's internal blocks of offsets, in file order.

@@ -10,13 +10,13 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/LargeTextView.h"
 #include "platform/ui/MessageBox.h"
-#include "res/ui/Resources.h"
 #include "res/icon_table.h"
-#include "tools/dialog_templates.h"
+#include "res/ui/Resources.h"
 #include "tools/decode_file.h"
 #include "tools/decode_operand.h"
 #include "tools/decode_preview.h"
 #include "tools/decode_texts.h"
+#include "tools/dialog_templates.h"
 #include "tools/xor_decode.h"
 
 namespace texts = korvane::decode_texts;
@@ -32,7 +32,8 @@ struct BusyCursor {
 
 CDecodeDialog::CDecodeDialog(QWidget* parent) : CDialog(korvane::kDialogDecode, parent) {
     const auto on_click = [this](int id, void (CDecodeDialog::*handler)()) {
-        if (auto* button = GetDlgItemAs<QAbstractButton>(id)) connect(button, &QAbstractButton::clicked, this, handler);
+        if (auto* button = GetDlgItemAs<QAbstractButton>(id))
+            connect(button, &QAbstractButton::clicked, this, handler);
     };
     on_click(korvane::kIdcDecodeBrowse, &CDecodeDialog::OnBrowseBin);
     on_click(korvane::kIdcDecodeXor, &CDecodeDialog::OnXor);
@@ -49,8 +50,10 @@ CDecodeDialog::CDecodeDialog(QWidget* parent) : CDialog(korvane::kDialogDecode, 
 bool CDecodeDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     SetIcon(LoadIconResource(korvane::kIconDecode), true);
-    if (auto* xor_button = GetDlgItemAs<QRadioButton>(korvane::kIdcDecodeXor)) xor_button->setChecked(true);
-    if (auto* byte_button = GetDlgItemAs<QRadioButton>(korvane::kIdcDecodeByte)) byte_button->setChecked(true);
+    if (auto* xor_button = GetDlgItemAs<QRadioButton>(korvane::kIdcDecodeXor))
+        xor_button->setChecked(true);
+    if (auto* byte_button = GetDlgItemAs<QRadioButton>(korvane::kIdcDecodeByte))
+        byte_button->setChecked(true);
     m_width = 1;
     m_method = 1;
     return true;
@@ -65,8 +68,9 @@ void CDecodeDialog::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CDecodeDialog::OnBrowseBin() {
-    CFileDialog dlg(true, QString::fromUtf8(texts::kBrowseExtension), QString(), kOfnHideReadOnly | kOfnPathMustExist,
-                    QString::fromUtf8(texts::kBrowseFilter), this);
+    CFileDialog dlg(true, QString::fromUtf8(texts::kBrowseExtension), QString(),
+                    kOfnHideReadOnly | kOfnPathMustExist, QString::fromUtf8(texts::kBrowseFilter),
+                    this);
     if (dlg.DoModal() == kIdOk) m_path = dlg.GetPathName();
     UpdateData(false);
 }
@@ -92,9 +96,15 @@ void CDecodeDialog::OnDecrementingXor() {
     m_method = 3;
 }
 
-void CDecodeDialog::OnByte() { m_width = 1; }
-void CDecodeDialog::OnWord() { m_width = 2; }
-void CDecodeDialog::OnDoubleWord() { m_width = 3; }
+void CDecodeDialog::OnByte() {
+    m_width = 1;
+}
+void CDecodeDialog::OnWord() {
+    m_width = 2;
+}
+void CDecodeDialog::OnDoubleWord() {
+    m_width = 3;
+}
 
 void CDecodeDialog::Notice(const char* text) {
     ShowMessageBox(this, QString::fromUtf8(text), QString::fromUtf8(texts::kNotice));
@@ -109,8 +119,8 @@ void CDecodeDialog::OnExecute() {
     korvane::DecodeSchedule schedule;
     schedule.method = static_cast<korvane::DecodeMethod>(m_method);
     schedule.width = korvane::width_of_choice(m_width);
-    const korvane::OperandStatus status =
-        korvane::parse_operand(m_operand.toStdString(), schedule.method, schedule.width, schedule.operand);
+    const korvane::OperandStatus status = korvane::parse_operand(
+        m_operand.toStdString(), schedule.method, schedule.width, schedule.operand);
     if (status != korvane::OperandStatus::ok) {
         Notice(korvane::operand_message(status));
         return;
@@ -126,7 +136,8 @@ void CDecodeDialog::OnExecute() {
         failure = korvane::decode_read_message(input.status);
         if (!failure) {
             std::uint8_t* bytes = input.bytes.get();
-            korvane::apply_schedule(schedule, bytes, bytes, input.bytes.size());  // in place: one buffer
+            korvane::apply_schedule(schedule, bytes, bytes,
+                                    input.bytes.size());  // in place: one buffer
             try {
                 m_preview = korvane::format_preview({bytes, input.bytes.size()});
             } catch (const std::bad_alloc&) {
@@ -153,7 +164,8 @@ void CDecodeDialog::OnExecute() {
         m_preview.clear();
         // A preview that does not fit stops the command before the write, as one that could not
         // be built does.
-        if (!failure) written = korvane::write_decoded_file(path, input.bytes.get(), input.bytes.size());
+        if (!failure)
+            written = korvane::write_decoded_file(path, input.bytes.get(), input.bytes.size());
         input.bytes = {};
     }
     if (failure) {

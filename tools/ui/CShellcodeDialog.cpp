@@ -9,10 +9,10 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/LargeTextView.h"
 #include "platform/ui/MessageBox.h"
-#include "res/ui/Resources.h"
 #include "res/icon_table.h"
-#include "tools/dialog_templates.h"
+#include "res/ui/Resources.h"
 #include "tools/byte_array.h"
+#include "tools/dialog_templates.h"
 #include "tools/shellcode_file.h"
 #include "tools/shellcode_texts.h"
 
@@ -31,10 +31,10 @@ struct BusyCursor {
 CShellcodeDialog::CShellcodeDialog(QWidget* parent) : CDialog(korvane::kDialogShellcode, parent) {
     connect(GetDlgItemAs<QPushButton>(korvane::kIdcShellcodeBrowse), &QPushButton::clicked, this,
             &CShellcodeDialog::OnBrowse);
-    connect(GetDlgItemAs<QPushButton>(korvane::kIdcShellcodeDisassemble), &QPushButton::clicked, this,
-            &CShellcodeDialog::OnDisassemble);
-    connect(GetDlgItemAs<QPushButton>(korvane::kIdcShellcodeMachineCode), &QPushButton::clicked, this,
-            &CShellcodeDialog::OnMachineCode);
+    connect(GetDlgItemAs<QPushButton>(korvane::kIdcShellcodeDisassemble), &QPushButton::clicked,
+            this, &CShellcodeDialog::OnDisassemble);
+    connect(GetDlgItemAs<QPushButton>(korvane::kIdcShellcodeMachineCode), &QPushButton::clicked,
+            this, &CShellcodeDialog::OnMachineCode);
 }
 
 bool CShellcodeDialog::OnInitDialog() {
@@ -49,8 +49,9 @@ void CShellcodeDialog::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CShellcodeDialog::OnBrowse() {
-    CFileDialog dlg(true, QString::fromUtf8(texts::kBrowseExtension), QString(), kOfnHideReadOnly | kOfnPathMustExist,
-                    QString::fromUtf8(texts::kBrowseFilter), this);
+    CFileDialog dlg(true, QString::fromUtf8(texts::kBrowseExtension), QString(),
+                    kOfnHideReadOnly | kOfnPathMustExist, QString::fromUtf8(texts::kBrowseFilter),
+                    this);
     if (dlg.DoModal() == kIdOk) m_path = dlg.GetPathName();
     UpdateData(false);
 }
@@ -59,7 +60,8 @@ void CShellcodeDialog::OnBrowse() {
 // previous output on screen.
 void CShellcodeDialog::RunCommand(BuildOutput build) {
     if (m_path.isEmpty()) {
-        ShowMessageBox(this, QString::fromUtf8(texts::kChooseFileFirst), QString::fromUtf8(texts::kNotice));
+        ShowMessageBox(this, QString::fromUtf8(texts::kChooseFileFirst),
+                       QString::fromUtf8(texts::kNotice));
         return;
     }
     m_output.clear();
@@ -89,7 +91,8 @@ void CShellcodeDialog::RunCommand(BuildOutput build) {
         failure = texts::kFileTooLarge;
     }
     m_output.clear();
-    if (failure) ShowMessageBox(this, QString::fromUtf8(failure), QString::fromUtf8(texts::kNotice));
+    if (failure)
+        ShowMessageBox(this, QString::fromUtf8(failure), QString::fromUtf8(texts::kNotice));
 }
 
 void CShellcodeDialog::OnDisassemble() {

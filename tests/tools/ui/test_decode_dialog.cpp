@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr int kPath = 1008, kBrowse = 1009, kCancel = 1010, kPreview = 1015, kOperand = 1029, kExecute = 1030;
+constexpr int kPath = 1008, kBrowse = 1009, kCancel = 1010, kPreview = 1015, kOperand = 1029,
+              kExecute = 1030;
 constexpr int kXor = 1023, kInc = 1024, kDec = 1025, kByte = 1026, kWord = 1027, kDword = 1028;
 
 void write_file(const QString& path, const QByteArray& bytes) {
@@ -102,7 +103,9 @@ private slots:
         QCOMPARE(operand->text(), QString("C3"));  // typed letters become upper case
         bool heading = false;
         for (QLabel* label : dlg.findChildren<QLabel*>())
-            heading = heading || (label->text() == "0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F " && !label->isEnabled());
+            heading =
+                heading || (label->text() == "0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F " &&
+                            !label->isEnabled());
         QVERIFY(heading);
     }
 
@@ -128,8 +131,10 @@ private slots:
             QVERIFY(radio(dlg, kByte)->isEnabled());
             const int method_id = s.method == 1 ? kXor : s.method == 2 ? kInc : kDec;
             const int width_id = s.width == 1 ? kByte : s.width == 2 ? kWord : kDword;
-            for (int id : {kXor, kInc, kDec}) QCOMPARE(radio(dlg, id)->isChecked(), id == method_id);
-            for (int id : {kByte, kWord, kDword}) QCOMPARE(radio(dlg, id)->isChecked(), id == width_id);
+            for (int id : {kXor, kInc, kDec})
+                QCOMPARE(radio(dlg, id)->isChecked(), id == method_id);
+            for (int id : {kByte, kWord, kDword})
+                QCOMPARE(radio(dlg, id)->isChecked(), id == width_id);
         }
     }
 
@@ -198,7 +203,8 @@ private slots:
             QCOMPARE(out.toHex().toUpper(), QByteArray(c.output_hex));
             QString lines = "        ";
             for (int i = 0; i < out.size(); ++i)
-                lines += (i && i % 16 == 0 ? "\r\n        " : "") + QString("%1 ").arg(quint8(out[i]), 2, 16, QChar('0')).toUpper();
+                lines += (i && i % 16 == 0 ? "\r\n        " : "") +
+                         QString("%1 ").arg(quint8(out[i]), 2, 16, QChar('0')).toUpper();
             QCOMPARE(QString::fromStdString(preview(dlg)), lines);
             QCOMPARE(dlg.PreviewView()->lineCount(), std::size_t(2));
         }
@@ -251,7 +257,9 @@ private slots:
         // A write that fails halfway: the earlier output stays, nothing else is left behind.
         write_file(dir.filePath("big.bin"), QByteArray(100000, 'A'));
         write_file(dir.filePath("big.bin_decode"), "earlier");
-        const int entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size();
+        const int entries = QDir(dir.path())
+                                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                                .size();
         choose(dlg, dir.filePath("big.bin"));
         {
             FileSizeLimit limit(4096);
@@ -260,7 +268,10 @@ private slots:
         QCOMPARE(messages.boxes.size(), 3);
         QCOMPARE(messages.last(), QString("写入文件出错!"));
         QCOMPARE(read_file(dir.filePath("big.bin_decode")), QByteArray("earlier"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), entries);
+        QCOMPARE(QDir(dir.path())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                     .size(),
+                 entries);
         QCOMPARE(dlg.PreviewView()->lineCount(), std::size_t(6250));  // 100000 bytes, 16 a line
     }
 

@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr int kPath = 1008, kBrowse = 1009, kOutput = 1015, kDisassemble = 1016, kMachineCode = 1018, kTest = 1019;
+constexpr int kPath = 1008, kBrowse = 1009, kOutput = 1015, kDisassemble = 1016,
+              kMachineCode = 1018, kTest = 1019;
 
 void write_file(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -58,8 +59,9 @@ private slots:
         QVERIFY(dlg.GetDlgItemAs<korvane::LargeTextView>(kOutput) == dlg.OutputView());
         bool heading = false;
         for (QLabel* label : dlg.findChildren<QLabel*>())
-            heading = heading || (label->text() == "Address         Opcodes         Disassembly            " &&
-                                  !label->isEnabled());
+            heading = heading ||
+                      (label->text() == "Address         Opcodes         Disassembly            " &&
+                       !label->isEnabled());
         QVERIFY(heading);
     }
 
@@ -94,12 +96,14 @@ private slots:
         dlg.InitDialog();
         choose(dlg, path);
         click(dlg, kDisassemble);
-        QCOMPARE(output(dlg),
-                 std::string("00401000:            55   \tPUSH EBP\r\n"
-                             "00401001:          8BEC   \tMOV EBP, ESP\r\n"
-                             "00401003:         66:40   \tINC AX\r\n"
-                             "00401005:         F3:A5   \tREP MOVSDword ptr ES:[edi], Dword ptr DS:[esi]\r\n"
-                             "00401007:            C3   \tRETPop IP\r\n"));
+        QCOMPARE(
+            output(dlg),
+            std::string(
+                "00401000:            55   \tPUSH EBP\r\n"
+                "00401001:          8BEC   \tMOV EBP, ESP\r\n"
+                "00401003:         66:40   \tINC AX\r\n"
+                "00401005:         F3:A5   \tREP MOVSDword ptr ES:[edi], Dword ptr DS:[esi]\r\n"
+                "00401007:            C3   \tRETPop IP\r\n"));
         QCOMPARE(dlg.OutputView()->lineCount(), std::size_t(6));  // the last line is empty
         click(dlg, kMachineCode);
         QCOMPARE(output(dlg), std::string("unsigned char shellcode[8]=\r\n{\r\n    "
@@ -156,7 +160,8 @@ private slots:
         dlg.InitDialog();
         choose(dlg, dir.filePath("crlf.bin"));
         click(dlg, kMachineCode);
-        QCOMPARE(output(dlg), std::string("unsigned char shellcode[3]=\r\n{\r\n    0x0D,0x0A,0x1A\r\n}"));
+        QCOMPARE(output(dlg),
+                 std::string("unsigned char shellcode[3]=\r\n{\r\n    0x0D,0x0A,0x1A\r\n}"));
         click(dlg, kDisassemble);
         QVERIFY(output(dlg).rfind("00401000:        0D0A1A", 0) == 0);
     }
