@@ -279,8 +279,9 @@ void add_pdf_commands(CLI::App& app, int& exit_code) {
     auto nul = std::make_shared<bool>(false);
     auto check_layout = std::make_shared<RowLayout>();
     check->add_option("FILE", *files, "PDF files to check");
-    check->add_option("--files-from", *list, "also check the files listed in this file (- for standard input), one path a line");
-    check->add_flag("-0,--null", *nul, "the --files-from list is NUL-separated (find -print0)");
+    auto* list_option = check->add_option(
+        "--files-from", *list, "also check the files listed in this file (- for standard input), one path a line");
+    check->add_flag("-0,--null", *nul, "the --files-from list is NUL-separated (find -print0)")->needs(list_option);
     add_row_options(*check, *check_layout);
     check->callback([files, list, nul, check_layout, &exit_code] {
         if (files->empty() && list->empty()) throw CLI::RequiredError("FILE or --files-from");

@@ -71,12 +71,16 @@ int stat(const char* path, struct stat* info) {
 }
 EOF
     if cc -shared -fPIC -o "$tmp/vanish.so" "$tmp/vanish.c" -ldl 2>/dev/null; then
-        printf '%%PDF-1.4' > "$tmp/vanish.pdf"
-        KORVANE_VANISH="$tmp/vanish.pdf" LD_PRELOAD="$tmp/vanish.so" ASAN_OPTIONS=verify_asan_link_order=0 \
-            "$cli" pdfcheck "$tmp/vanish.pdf" >"$tmp/rows" 2>"$tmp/err"
-        check "vanishing file exit" 1 $?
-        check "vanishing file row" $'vanish.pdf\t\t\t\t\t\t' "$(cat "$tmp/rows")"
-        check "vanishing file said once" 1 "$(grep -c '文件不存在！' "$tmp/err")"
+        # With --keywords too: the table is counted on the check's bytes, no second read.
+        for keywords in "" --keywords; do
+            printf '%%PDF-1.4' > "$tmp/vanish.pdf"
+            # shellcheck disable=SC2086
+            KORVANE_VANISH="$tmp/vanish.pdf" LD_PRELOAD="$tmp/vanish.so" ASAN_OPTIONS=verify_asan_link_order=0 \
+                "$cli" pdfcheck $keywords "$tmp/vanish.pdf" >"$tmp/rows" 2>"$tmp/err"
+            check "vanishing file exit $keywords" 1 $?
+            check "vanishing file row $keywords" $'vanish.pdf\t\t\t\t\t\t'"${keywords:+$(printf '\t%.0s' {1..20})}" "$(cat "$tmp/rows")"
+            check "vanishing file said once $keywords" 1 "$(grep -c '文件不存在！' "$tmp/err")"
+        done
     fi
 fi
 

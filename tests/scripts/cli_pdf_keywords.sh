@@ -72,7 +72,7 @@ printf '%s\0\0%s\0' "$d/sub/n"$'\n'"l.pdf" "$d/k.pdf" > "$tmp/list0"
 check "files-from -0 file" $'n\\x0Al.pdf\nk.pdf' "$("$cli" pdfcheck --null --files-from "$tmp/list0" | cut -f1)"
 
 # Errors: a listed file that is gone keeps its row and makes the exit 1; a list that cannot be
-# read is said and exits 1; no file and no list is a usage error.
+# read is said and exits 1; no file and no list, or -0 without a list, is a usage error.
 printf '%s\n%s\n' "$tmp/gone.pdf" "$d/k.pdf" > "$tmp/list_gone"
 "$cli" pdfcheck --files-from "$tmp/list_gone" >"$tmp/rows" 2>"$tmp/err"
 check "listed missing file exit" 1 $?
@@ -83,6 +83,8 @@ check "missing list exit" 1 $?
 check "missing list said" 1 "$(grep -c "^$tmp/no-list: " "$tmp/err")"
 "$cli" pdfcheck >/dev/null 2>&1
 check "neither files nor list" 2 $?
+"$cli" pdfcheck -0 "$d/k.pdf" >/dev/null 2>&1
+check "-0 without a list" 2 $?
 "$cli" pdfcheck "$d/k.pdf" --format xml >/dev/null 2>&1
 check "pdfcheck unknown format" 2 $?
 for args in "--keywords --files-from $tmp/list" "--format json --files-from $tmp/list"; do
