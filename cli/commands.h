@@ -9,3 +9,4 @@ class App;
 // input or unreadable file; usage errors are 2 and handled by main).
 void add_disasm_command(CLI::App& app, int& exit_code);
 void add_pdf_commands(CLI::App& app, int& exit_code);
+void add_pe_command(CLI::App& app, int& exit_code);
