@@ -17,6 +17,8 @@
 #include "cli/commands.h"
 #include "disasm/listing.h"
 
+namespace korvane {
+
 namespace {
 
 struct DisasmOptions {
@@ -178,3 +180,5 @@ void add_disasm_command(CLI::App& app, int& exit_code) {
         exit_code = run_disasm(*options);
     });
 }
+
+}  // namespace korvane

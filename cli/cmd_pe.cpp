@@ -23,12 +23,10 @@
 #include "pe/pe_texts.h"
 #include "pe/pe_tree.h"
 
+namespace korvane {
 namespace {
 
-namespace t = korvane::pe_texts;
-using korvane::escape_field;
-using korvane::PeImage;
-using korvane::PeRows;
+namespace t = pe_texts;
 using Json = nlohmann::ordered_json;
 
 struct PeOptions {
@@ -48,17 +46,17 @@ struct Item {
 
 std::vector<Item> items_in_tree_order(const PeImage& image) {
     std::vector<Item> items;
-    for (const korvane::PeTreeRoot& root : korvane::build_pe_tree(image)) {
-        items.push_back({root.text, korvane::rows_for_tree_item(image, root.text).value_or(PeRows{})});
+    for (const PeTreeRoot& root : build_pe_tree(image)) {
+        items.push_back({root.text, rows_for_tree_item(image, root.text).value_or(PeRows{})});
         for (const std::string& child : root.children)
-            items.push_back({child, korvane::rows_for_tree_item(image, child).value_or(PeRows{})});
+            items.push_back({child, rows_for_tree_item(image, child).value_or(PeRows{})});
     }
     return items;
 }
 
 Json rows_json(const PeRows& rows) {
     Json out = Json::array();
-    for (const korvane::PeInfoRow& row : rows) out.push_back({escape_field(row.label), escape_field(row.value)});
+    for (const PeInfoRow& row : rows) out.push_back({escape_field(row.label), escape_field(row.value)});
     return out;
 }
 
@@ -71,16 +69,16 @@ std::string items_text(const std::vector<Item>& items, bool json) {
     std::string out;
     for (const Item& item : items) {
         out += "[" + escape_field(item.text) + "]\n";
-        for (const korvane::PeInfoRow& row : item.rows) out += escape_field(row.label) + "\t" + escape_field(row.value) + "\n";
+        for (const PeInfoRow& row : item.rows) out += escape_field(row.label) + "\t" + escape_field(row.value) + "\n";
     }
     return out;
 }
 
 std::string tree_text(const PeImage& image, bool json) {
-    const std::vector<korvane::PeTreeRoot> tree = korvane::build_pe_tree(image);
+    const std::vector<PeTreeRoot> tree = build_pe_tree(image);
     if (json) {
         Json roots = Json::array();
-        for (const korvane::PeTreeRoot& root : tree) {
+        for (const PeTreeRoot& root : tree) {
             Json children = Json::array();
             for (const std::string& child : root.children) children.push_back(escape_field(child));
             roots.push_back({{"item", escape_field(root.text)}, {"children", std::move(children)}});
@@ -88,7 +86,7 @@ std::string tree_text(const PeImage& image, bool json) {
         return Json{{"tree", std::move(roots)}}.dump(2) + "\n";
     }
     std::string out;
-    for (const korvane::PeTreeRoot& root : tree) {
+    for (const PeTreeRoot& root : tree) {
         out += escape_field(root.text) + "\n";
         for (const std::string& child : root.children) out += "  " + escape_field(child) + "\n";
     }
@@ -96,18 +94,18 @@ std::string tree_text(const PeImage& image, bool json) {
 }
 
 std::string entry_text(const PeImage& image, bool json) {
-    const korvane::PeEntryFields fields = korvane::describe_entry(image);
+    const PeEntryFields fields = describe_entry(image);
     const PeRows rows = {{t::field_name(t::kEntryPointField), fields.entry_point},
                          {t::field_name(t::kCodeLengthField), fields.code_size},
                          {t::field_name(t::kFirstBytesField), fields.first_bytes}};
     if (json) return Json{{"rows", rows_json(rows)}}.dump(2) + "\n";
     std::string out;
-    for (const korvane::PeInfoRow& row : rows) out += row.label + "\t" + row.value + "\n";
+    for (const PeInfoRow& row : rows) out += row.label + "\t" + row.value + "\n";
     return out;
 }
 
 std::string listing_text(const PeImage& image, bool json) {
-    korvane::list_pe_code(image);
+    list_pe_code(image);
     if (json) return Json{{"listing", g_listing_text}}.dump(2) + "\n";
     return std::move(g_listing_text);
 }
@@ -116,7 +114,7 @@ int fail(const std::string& path, const char* message) {
     if (path.empty())
         std::fprintf(stderr, "%s\n", message);
     else
-        std::fprintf(stderr, "%s: %s\n", korvane::escape_text(path).c_str(), message);
+        std::fprintf(stderr, "%s: %s\n", escape_text(path).c_str(), message);
     return 1;
 }
 
@@ -135,7 +133,7 @@ int run_pe(const PeOptions& o) {
     else if (o.listing)
         out = listing_text(image, json);
     else if (o.has_view)
-        out = items_text({{o.view, korvane::rows_for_tree_item(image, o.view).value_or(PeRows{})}}, json);
+        out = items_text({{o.view, rows_for_tree_item(image, o.view).value_or(PeRows{})}}, json);
     else
         out = items_text(items_in_tree_order(image), json);
 
@@ -166,3 +164,5 @@ void add_pe_command(CLI::App& app, int& exit_code) {
         exit_code = run_pe(*o);
     });
 }
+
+}  // namespace korvane

@@ -27,15 +27,15 @@ QPoint PointOf(const LargeTextView& view, std::size_t pos) {
     return QPoint(static_cast<int>(view.xOfPosition(pos)) + 1, row * view.lineHeight() + view.lineHeight() / 2);
 }
 
-constexpr korvane::ControlSpec kListingControls[] = {
+constexpr korvane::ControlTemplate kListingControls[] = {
     {korvane::ControlType::edit, 1015, "", 9, 20, 200, 100, korvane::style::multi_line | korvane::style::read_only},
     {korvane::ControlType::edit, 1016, "", 9, 130, 200, 40, korvane::style::multi_line},
 };
-constexpr korvane::DialogSpec kListingSpec{951, "Listing", "宋体", 9, 220, 180, 0, kListingControls};
+constexpr korvane::DialogTemplate kListingTemplate{951, "Listing", "宋体", 9, 220, 180, 0, kListingControls};
 
 class ListingDialog : public CDialog {
 public:
-    ListingDialog() : CDialog(kListingSpec) {}
+    ListingDialog() : CDialog(kListingTemplate) {}
     std::string m_text;
 
 protected:
