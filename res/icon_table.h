@@ -5,6 +5,8 @@ namespace korvane {
 
 inline constexpr int kIconMain = 128;
 inline constexpr int kIconPdfScan = 133;
+inline constexpr int kIconPeListing = 136;
+inline constexpr int kIconPeTool = 137;
 inline constexpr int kIconFolder = 140;
 inline constexpr int kIconComputer = 141;
 inline constexpr int kIconHardDisk = 142;

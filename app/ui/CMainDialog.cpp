@@ -9,6 +9,7 @@
 #include "app/file_commands.h"
 #include "app/ui/CAboutDialog.h"
 #include "pdfscan/ui/CPdfScanDialog.h"
+#include "pe/ui/CPeToolDialog.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MessageBox.h"
@@ -44,7 +45,6 @@ CMainDialog::~CMainDialog() {
 
 bool CMainDialog::CommandAvailable(unsigned command) {
     switch (command) {
-    case kCmdToolPe:
     case kCmdToolShellcode:
     case kCmdToolDecode:
         return false;  // their dialogs are not part of this build yet
@@ -102,6 +102,7 @@ void CMainDialog::OnCommand(unsigned command) {
     case kCmdViewOffset: OnViewOffset(); break;
     case kCmdViewHex: OnViewHex(); break;
     case kCmdViewAscii: OnViewAscii(); break;
+    case kCmdToolPe: OnToolPe(); break;
     case kCmdToolPdfScan: OnToolPdfScan(); break;
     case kCmdAbout: OnAbout(); break;
     default: break;
@@ -224,6 +225,11 @@ KORVANE_FORWARD_TO_VIEW(OnEditSelectAll, SelectAll)
 
 // Tool dialogs have no parent, run modally and are destroyed when they end; they share nothing
 // with the main window.
+void CMainDialog::OnToolPe() {
+    auto dlg = std::make_unique<CPeToolDialog>();
+    dlg->DoModal();
+}
+
 void CMainDialog::OnToolPdfScan() {
     auto dlg = std::make_unique<CPdfScanDialog>();
     dlg->DoModal();

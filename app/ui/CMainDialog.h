@@ -46,6 +46,7 @@ public slots:
     void OnEditCut();
     void OnEditClear();
     void OnEditSelectAll();
+    void OnToolPe();
     void OnToolPdfScan();
 
 protected:
