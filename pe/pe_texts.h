@@ -130,7 +130,7 @@ inline constexpr char kCodeLengthField[] = "代码段长度 :";
 inline constexpr char kFirstBytesField[] = "首字节:";
 inline constexpr char kDisassemble[] = "反汇编";
 inline constexpr char kExeFilter[] = "(*.exe)|*.exe||";
-inline constexpr char kExeExtension[] = "exe";
+inline constexpr char kExeExtension[] = ".exe";
 
 // Listing window (151).
 inline constexpr char kListingCaption[] = "PE 反汇编工具";
