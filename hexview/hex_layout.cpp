@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/hex_digits.h"
+
 namespace {
 
-constexpr char kDigits[] = "0123456789ABCDEF";
+constexpr const char* kDigits = korvane::kHexDigits;
 
 HexScrollBarSetting make_setting(int64_t max, int64_t page, int64_t position) {
   HexScrollBarSetting s;

@@ -26,10 +26,10 @@ int64_t floor_div(int64_t a, int64_t b) {
 
 bool HexModel::SetData(const uint8_t* source, int32_t n) {
   if (n < 0 || (source == nullptr && n > 0)) n = 0;
-  m_data.reset();
+  m_data = korvane::FileBuffer();
   m_length = 0;
   // One spare byte keeps an empty buffer a valid block.
-  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[static_cast<size_t>(n) + 1]);
+  korvane::FileBuffer block = korvane::FileBuffer::allocate(static_cast<size_t>(n) + 1);
   if (!block) return false;
   if (n > 0) std::memcpy(block.get(), source, static_cast<size_t>(n));
   TakeOver(std::move(block), n);
@@ -38,15 +38,20 @@ bool HexModel::SetData(const uint8_t* source, int32_t n) {
 
 bool HexModel::AdoptData(std::unique_ptr<uint8_t[]> data, int32_t n) {
   if (n < 0 || (!data && n > 0)) return false;
+  return AdoptData(korvane::FileBuffer::adopt(std::move(data), static_cast<size_t>(n)), n);
+}
+
+bool HexModel::AdoptData(korvane::FileBuffer data, int32_t n) {
+  if (n < 0 || (!data && n > 0)) return false;
   if (!data) {
-    data.reset(new (std::nothrow) uint8_t[1]);
+    data = korvane::FileBuffer::allocate(0);
     if (!data) return false;
   }
   TakeOver(std::move(data), n);
   return true;
 }
 
-void HexModel::TakeOver(std::unique_ptr<uint8_t[]> block, int32_t n) {
+void HexModel::TakeOver(korvane::FileBuffer block, int32_t n) {
   m_data = std::move(block);
   m_length = n;
   m_sel_anchor = -1;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/file_buffer.h"
+
 // The caret's column.
 enum HexCaretMode : int {
   kCaretOffset = 0,  // offset column (wide caret)
@@ -65,14 +67,16 @@ class HexModel {
   // block with n > 0 or a negative n is refused (returns false, nothing
   // changes); a null block with n == 0 takes an empty buffer.
   bool AdoptData(std::unique_ptr<uint8_t[]> data, int32_t n);
+  // The same for a file's block as the file reader returns it (no copy).
+  bool AdoptData(korvane::FileBuffer data, int32_t n);
   // Copies the first min(n, length) bytes out; returns the length.
   int32_t GetData(uint8_t* destination, int32_t n) const;
   int32_t GetLength() const { return m_data ? m_length : 0; }
   // Read-only view of all GetLength() bytes; null while there is no data.
   const uint8_t* Data() const { return m_data.get(); }
-  bool HasData() const { return m_data != nullptr; }
+  bool HasData() const { return static_cast<bool>(m_data); }
   // The byte at index i, 0 <= i < GetLength().
-  uint8_t At(int32_t i) const { return m_data[static_cast<size_t>(i)]; }
+  uint8_t At(int32_t i) const { return m_data.get()[static_cast<size_t>(i)]; }
 
   // --- columns, selection -------------------------------------------------
   void SetColumns(bool offset, bool hex, bool ascii);
@@ -112,7 +116,7 @@ class HexModel {
 
   // --- members (the view's documented state) ------------------------------
  private:
-  std::unique_ptr<uint8_t[]> m_data;  // none until data is taken over
+  korvane::FileBuffer m_data;  // none until data is taken over
   int32_t m_length = 0;
 
  public:
@@ -137,5 +141,5 @@ class HexModel {
   int m_caret_y = 0;
 
  private:
-  void TakeOver(std::unique_ptr<uint8_t[]> block, int32_t n);
+  void TakeOver(korvane::FileBuffer block, int32_t n);
 };

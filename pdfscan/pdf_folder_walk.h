@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pdfscan/pdf_texts.h"
+
 namespace korvane {
 
 class PdfScanResult;
@@ -13,7 +15,6 @@ class PdfScanResult;
 // Said through the sink's report_error (caption "系统错误") for a folder of the tree that cannot
 // be listed, or only in part (no access, an I/O error, vanished): the walk goes on with its
 // siblings, but the files it would have held are not missed silently.
-inline constexpr const char* kFolderUnreadableText = "无法读取文件夹!";
 
 #ifdef _WIN32
 inline constexpr char kPathSeparator = '\\';

@@ -157,9 +157,9 @@ void CMainDialog::OnSaveAs() {
 
 void CMainDialog::WriteView(const std::string& path) {
     const std::int32_t length = m_hex_view.GetLength();
-    const FileMessage result = save_file(path, m_hex_view.Data(), static_cast<std::size_t>(length > 0 ? length : 0));
-    if (result != FileMessage::none) {
-        ShowNotice(file_message_text(result));
+    const SavedFile result = save_file(path, m_hex_view.Data(), static_cast<std::size_t>(length > 0 ? length : 0));
+    if (result.message != FileMessage::none) {
+        ShowMessageBox(this, QString::fromStdString(saved_file_text(result)), QString::fromUtf8(kNoticeCaption), kMbOk);
         return;
     }
     m_hex_view.ResetSelection(-1, -1);

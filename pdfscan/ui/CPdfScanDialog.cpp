@@ -18,6 +18,7 @@
 #include "pdfscan/pdf_file_loader.h"
 #include "pdfscan/pdf_folder_walk.h"
 #include "pdfscan/pdf_scan_worker.h"
+#include "pdfscan/pdf_texts.h"
 #include "pdfscan/ui/PdfScanListModel.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -59,10 +60,6 @@ public:
         painter->restore();
     }
 };
-
-int CheckThreads() {
-    return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
-}
 
 }  // namespace
 
@@ -167,19 +164,19 @@ bool CPdfScanDialog::IsScanning() const {
 }
 
 void CPdfScanDialog::OnBrowseFolder() {
-    if (std::optional<QString> folder = BrowseForFolder(this, QStringLiteral("选择目标目录："))) m_folder = *folder;
+    if (std::optional<QString> folder = BrowseForFolder(this, QString::fromUtf8(korvane::kBrowseFolderPrompt))) m_folder = *folder;
     UpdateData(false);
 }
 
 void CPdfScanDialog::OnScan() {
     UpdateData(true);
     if (m_folder.isEmpty()) {
-        ShowMessageBox(this, QStringLiteral("选择文件夹!"), QStringLiteral("提示"));
+        ShowMessageBox(this, QString::fromUtf8(korvane::kChooseFolderText), QString::fromUtf8(korvane::kPdfNoticeCaption));
         return;
     }
     const std::string folder = QFile::encodeName(m_folder).toStdString();
     if (!korvane::is_existing_folder(folder)) {
-        ShowMessageBox(this, QStringLiteral("请选择正确文件夹!"), QStringLiteral("提示"));
+        ShowMessageBox(this, QString::fromUtf8(korvane::kWrongFolderText), QString::fromUtf8(korvane::kPdfNoticeCaption));
         return;
     }
     StartScan(folder);
@@ -189,7 +186,7 @@ void CPdfScanDialog::StartScan(const std::string& folder) {
     StopScan();  // one walk per list: the old one ends before the list is emptied
     m_model->Clear();
     m_sink->NextWalk();
-    m_worker->start(folder, *m_sink, CheckThreads());
+    m_worker->start(folder, *m_sink, korvane::pdf_check_threads());
 }
 
 void CPdfScanDialog::StopScan() {

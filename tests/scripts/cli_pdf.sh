@@ -93,5 +93,41 @@ check "pdfscan missing folder message" 1 "$(grep -c '请选择正确文件夹!' 
 "$cli" pdfscan "$tree" --format xml >/dev/null 2>&1
 check "unknown format is a usage error" 2 $?
 
+# Output that cannot be written: every format, both commands, a full device and a closed stdout.
+# Exit 1 with a message, never 0 with a cut row.
+for args in "pdfscan $tree" "pdfscan $tree --format csv" "pdfscan $tree --format json" "pdfcheck $tree/a.pdf"; do
+    # shellcheck disable=SC2086
+    "$cli" $args >/dev/full 2>"$tmp/err"
+    check "$args to a full device: exit" 1 $?
+    check "$args to a full device: said" 1 "$(grep -c 'writing the output failed' "$tmp/err")"
+    # shellcheck disable=SC2086
+    "$cli" $args >&- 2>/dev/null
+    check "$args to a closed stdout: exit" 1 $?
+done
+
+# csv only: a cell a spreadsheet would run as a formula begins with "'"; tsv and json keep it.
+mkdir -p "$tmp/formula"
+for name in '=HYPERLINK(1).pdf' '+1.pdf' '-1.pdf' '@SUM(1).pdf' 'plain=.pdf'; do
+    printf '%%PDF-1.4' > "$tmp/formula/$name"
+done
+csv=$("$cli" pdfscan "$tmp/formula" --format csv | tr -d '\r' | cut -d, -f1 | sort | tr '\n' ' ')
+check "csv formula cells prefixed" "'+1.pdf '-1.pdf '=HYPERLINK(1).pdf '@SUM(1).pdf FileName plain=.pdf " "$csv"
+check "tsv formula cells as they are" 1 "$("$cli" pdfscan "$tmp/formula" | grep -c '^=HYPERLINK(1).pdf'$'\t')"
+check "csv prefix said in --help" 1 "$("$cli" pdfscan --help | grep -c "leading '")"
+
+# Line and paragraph separators, bidirectional controls and the byte order mark are escaped in
+# every format: a reader splitting lines on them gets no extra row, a right-to-left override
+# cannot turn a name around.
+mkdir -p "$tmp/uni"
+printf '%%PDF-1.4' > "$tmp/uni/a"$'\u2028'"b"$'\u202e'"fdp.exe"$'\ufeff'"x"$'\u2069'".pdf"
+want='a\xE2\x80\xA8b\xE2\x80\xAEfdp.exe\xEF\xBB\xBFx\xE2\x81\xA9.pdf'
+check "tsv unicode controls escaped" "$want" "$("$cli" pdfscan "$tmp/uni" | tail -n 1 | cut -f1)"
+check "csv unicode controls escaped" "$want" "$("$cli" pdfscan "$tmp/uni" --format csv | tail -n 1 | cut -d, -f1)"
+check "pdfcheck unicode controls escaped" "$want" "$("$cli" pdfcheck "$tmp/uni/"*.pdf | cut -f1)"
+if command -v python3 >/dev/null; then
+    got=$("$cli" pdfscan "$tmp/uni" --format json | python3 -c 'import json,sys; print(json.load(sys.stdin)[0]["FileName"])')
+    check "json unicode controls escaped" "$want" "$got"
+fi
+
 [[ $failures -eq 0 ]] && echo "cli_pdf: all checks passed"
 exit $((failures > 0))
