@@ -1,7 +1,7 @@
 // The PE inspector's Load on a 50 MiB PE file (bench/bench_pe_image.h), without windows.
 //
 //   BM_PeLoad            what Load computes: map the file, check it, build the tree, the entry
-//                        fields and the listing of the 20 MiB code section into g_listing_text.
+//                        fields and the listing of the 20 MiB code section into korvane::g_listing_text.
 //   BM_PeEveryView       the rows of every tree item, as selecting each in turn computes them.
 //   BM_PeLoadPeakMemory  peak resident memory during one Load (VmHWM, reset before it) and the
 //                        resident memory after it, in MiB, beside the file and listing sizes.
@@ -24,7 +24,7 @@ bool Load(korvane::PeImage& image, const std::string& path) {
     const korvane::PeEntryFields fields = korvane::describe_entry(image);
     benchmark::DoNotOptimize(fields.first_bytes.data());
     korvane::list_pe_code(image);
-    return !g_listing_text.empty();
+    return !korvane::g_listing_text.empty();
 }
 
 void BM_PeLoad(benchmark::State& state) {
@@ -35,7 +35,7 @@ void BM_PeLoad(benchmark::State& state) {
         if (!Load(image, path)) return state.SkipWithError("load failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bench_pe::kCodeSize);
-    state.counters["listing_MiB"] = static_cast<double>(g_listing_text.size()) / (1 << 20);
+    state.counters["listing_MiB"] = static_cast<double>(korvane::g_listing_text.size()) / (1 << 20);
 }
 
 void BM_PeEveryView(benchmark::State& state) {
@@ -59,7 +59,7 @@ void BM_PeLoadPeakMemory(benchmark::State& state) {
     if (path.empty()) return state.SkipWithError("cannot make the PE file");
     double peak = 0, after = 0, base = 0;
     for (auto _ : state) {
-        std::string().swap(g_listing_text);  // the listing of an earlier run, really released
+        std::string().swap(korvane::g_listing_text);  // the listing of an earlier run, really released
         base = mib(bench_support::status_kib("VmRSS:"));
         bench_support::reset_peak_memory();
         korvane::PeImage image;
@@ -68,7 +68,7 @@ void BM_PeLoadPeakMemory(benchmark::State& state) {
         after = mib(bench_support::status_kib("VmRSS:")) - base;
     }
     state.counters["file_MiB"] = static_cast<double>(bench_pe::kFileSize >> 20);
-    state.counters["listing_MiB"] = static_cast<double>(g_listing_text.size()) / (1 << 20);
+    state.counters["listing_MiB"] = static_cast<double>(korvane::g_listing_text.size()) / (1 << 20);
     state.counters["peak_MiB"] = peak;
     state.counters["after_MiB"] = after;
 }

@@ -35,13 +35,13 @@ void Key(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModif
     QApplication::sendEvent(target, &press);
 }
 
-// Fills g_listing_text with the listing of the benchmark file, once.
+// Fills korvane::g_listing_text with the listing of the benchmark file, once.
 bool ListingReady() {
     static const bool ready = [] {
         korvane::PeImage image;
         if (!image.Open(bench_pe::File())) return false;
         korvane::list_pe_code(image);
-        return !g_listing_text.empty();
+        return !korvane::g_listing_text.empty();
     }();
     return ready;
 }
@@ -78,8 +78,8 @@ void BM_ListingWindowFirstPaint(benchmark::State& state) {
         dlg.hide();
         state.ResumeTiming();
     }
-    state.counters["lines"] = static_cast<double>(std::count(g_listing_text.begin(), g_listing_text.end(), '\n'));
-    state.counters["listing_MiB"] = static_cast<double>(g_listing_text.size()) / (1 << 20);
+    state.counters["lines"] = static_cast<double>(std::count(korvane::g_listing_text.begin(), korvane::g_listing_text.end(), '\n'));
+    state.counters["listing_MiB"] = static_cast<double>(korvane::g_listing_text.size()) / (1 << 20);
 }
 
 void BM_ListingPageDown(benchmark::State& state) {

@@ -8,14 +8,13 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "disasm/listing.h"
 #include "pdfscan/text_escape.h"
 #include "pe/pe_image.h"
@@ -137,8 +136,10 @@ int run_pe(const PeOptions& o) {
     else
         out = items_text(items_in_tree_order(image), json);
 
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "korvane-cli pe: writing the output failed: %s\n", std::strerror(errno));
+    Output output;
+    output.text() = std::move(out);
+    if (!output.finish()) {
+        report_output_failure("pe", output);
         return 1;
     }
     return 0;

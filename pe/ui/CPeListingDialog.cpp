@@ -13,7 +13,7 @@ bool CPeListingDialog::OnInitDialog() {
     SetIcon(LoadIconResource(korvane::kIconPeListing), true);
     // A copy of the listing as it is now, moved straight into the view: a listing of a large
     // code section is hundreds of megabytes, so no second copy is kept in a member.
-    if (m_text) m_text->setText(get_listing_text());
+    if (m_text) m_text->setText(korvane::get_listing_text());
     return true;
 }
 

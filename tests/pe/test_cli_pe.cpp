@@ -157,6 +157,7 @@ TEST_F(CliPe, MessagesAndUsage) {
         {"pe " + Quote(exe) + " --view DosHeader --listing", 2, ""},
         {"pe " + Quote(exe) + " --format xml", 2, ""},
         {"pe", 2, ""},
+        {"pe " + Quote(exe) + " >/dev/full", 1, "writing the output failed: No space left on device\n"},
     };
     for (const Case& c : cases) {
         const CliRun r = RunCli(c.args, dir);
