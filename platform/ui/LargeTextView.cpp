@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kMargin = 2;  // pixels left of the text, as an edit box keeps
 constexpr int kTabColumns = 8;
+constexpr std::size_t kMeasuredLineBytes = 4096;
 constexpr char32_t kReplacement = 0xFFFD;
 
 // One character of UTF-8 at text[pos] (pos < end): its code point and length. A malformed or
@@ -128,8 +129,13 @@ void LargeTextView::BuildLineIndex() {
         m_line_starts.push_back(static_cast<std::size_t>(p - begin));
     }
     m_longest_line = std::max(m_longest_line, static_cast<std::size_t>(end - line));
-    // No character is wider than the widest ASCII one per byte of its UTF-8 form, and a tab adds
-    // at most a stop: an upper bound for the width without measuring every line.
+    EstimateContentWidth();
+}
+
+void LargeTextView::EstimateContentWidth() {
+    // No character is wider than the widest ASCII one per byte of its UTF-8 form: the longest
+    // line's bytes give the width without measuring every line. Tabs can add more; a line drawn
+    // wider than this widens the range when it is painted.
     const auto per_byte = static_cast<std::size_t>(std::ceil(m_widest_ascii));
     const std::size_t bound = (m_longest_line + kTabColumns) * per_byte;
     m_content_width = kMargin * 2 + static_cast<int>(std::min<std::size_t>(bound, 1u << 30));
@@ -427,7 +433,7 @@ void LargeTextView::resizeEvent(QResizeEvent* event) {
 void LargeTextView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         UpdateMetrics();
-        BuildLineIndex();
+        EstimateContentWidth();
         viewport()->update();
     }
     QAbstractScrollArea::changeEvent(event);
@@ -499,13 +505,22 @@ void LargeTextView::paintEvent(QPaintEvent*) {
     const int rows = viewport()->height() / m_line_height + 1;
     const qreal right = viewport()->width();
     int painted = 0;
+    qreal widest = 0;
     for (int r = 0; r < rows; ++r) {
         const std::size_t line = first + static_cast<std::size_t>(r);
         if (line >= m_line_starts.size()) break;
         PaintLine(painter, line, r * m_line_height, right);
         ++painted;
+        // Lines of ordinary length are measured whole; a wider one than estimated (many tabs)
+        // widens the horizontal range so that its end can be scrolled to.
+        if (lineEnd(line) - lineBegin(line) <= kMeasuredLineBytes)
+            widest = std::max(widest, LineWidthTo(line, lineEnd(line)));
     }
     m_painted_lines = painted;
+    if (widest + 2 * kMargin > m_content_width) {
+        m_content_width = static_cast<int>(std::ceil(widest)) + 2 * kMargin;
+        UpdateScrollBars();
+    }
 }
 
 }  // namespace korvane

@@ -118,6 +118,19 @@ private slots:
         QCOMPARE(std::fmod(y_at, view.tabWidth()), 0.0);
     }
 
+    void manyTabsWidenTheHorizontalRange() {
+        LargeTextView view;
+        view.resize(200, 100);
+        view.setText("short\n" + std::string(30, '\t') + "X");
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.viewport()->repaint();
+        QScrollBar* bar = view.horizontalScrollBar();
+        QVERIFY(bar->maximum() + view.viewport()->width() >= 30 * view.tabWidth());
+        bar->setValue(bar->maximum());
+        QVERIFY(view.xOfPosition(view.text().size() - 1) < view.viewport()->width());  // the X can be seen
+    }
+
     void scrollsWithKeysAndWheel() {
         LargeTextView view;
         view.resize(300, 200);
