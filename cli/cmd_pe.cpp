@@ -53,6 +53,12 @@ std::vector<Item> items_in_tree_order(const PeImage& image) {
     return items;
 }
 
+// Every text is escaped before it gets here, so it is valid UTF-8; should one not be, it is
+// written with U+FFFD rather than ending the command with an exception.
+std::string json_text(const Json& document) {
+    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
 Json rows_json(const PeRows& rows) {
     Json out = Json::array();
     for (const PeInfoRow& row : rows) out.push_back({escape_field(row.label), escape_field(row.value)});
@@ -63,7 +69,7 @@ std::string items_text(const std::vector<Item>& items, bool json) {
     if (json) {
         Json list = Json::array();
         for (const Item& item : items) list.push_back({{"item", escape_field(item.text)}, {"rows", rows_json(item.rows)}});
-        return Json{{"items", std::move(list)}}.dump(2) + "\n";
+        return json_text(Json{{"items", std::move(list)}});
     }
     std::string out;
     for (const Item& item : items) {
@@ -82,7 +88,7 @@ std::string tree_text(const PeImage& image, bool json) {
             for (const std::string& child : root.children) children.push_back(escape_field(child));
             roots.push_back({{"item", escape_field(root.text)}, {"children", std::move(children)}});
         }
-        return Json{{"tree", std::move(roots)}}.dump(2) + "\n";
+        return json_text(Json{{"tree", std::move(roots)}});
     }
     std::string out;
     for (const PeTreeRoot& root : tree) {
@@ -97,7 +103,7 @@ std::string entry_text(const PeImage& image, bool json) {
     const PeRows rows = {{t::field_name(t::kEntryPointField), fields.entry_point},
                          {t::field_name(t::kCodeLengthField), fields.code_size},
                          {t::field_name(t::kFirstBytesField), fields.first_bytes}};
-    if (json) return Json{{"rows", rows_json(rows)}}.dump(2) + "\n";
+    if (json) return json_text(Json{{"rows", rows_json(rows)}});
     std::string out;
     for (const PeInfoRow& row : rows) out += row.label + "\t" + row.value + "\n";
     return out;
@@ -105,7 +111,7 @@ std::string entry_text(const PeImage& image, bool json) {
 
 std::string listing_text(const PeImage& image, bool json) {
     list_pe_code(image);
-    if (json) return Json{{"listing", g_listing_text}}.dump(2) + "\n";
+    if (json) return json_text(Json{{"listing", g_listing_text}});
     return std::move(g_listing_text);
 }
 
