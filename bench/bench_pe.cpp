@@ -1,7 +1,8 @@
 // The PE inspector's Load on a 50 MiB PE file (bench/bench_pe_image.h), without windows.
 //
 //   BM_PeLoad            what Load computes: map the file, check it, build the tree, the entry
-//                        fields and the listing of the 20 MiB code section into korvane::g_listing_text.
+//                        fields and the listing of the 20 MiB code section into
+//                        korvane::g_listing_text.
 //   BM_PeEveryView       the rows of every tree item, as selecting each in turn computes them.
 //   BM_PeLoadPeakMemory  peak resident memory during one Load (VmHWM, reset before it) and the
 //                        resident memory after it, in MiB, beside the file and listing sizes.
@@ -59,7 +60,8 @@ void BM_PeLoadPeakMemory(benchmark::State& state) {
     if (path.empty()) return state.SkipWithError("cannot make the PE file");
     double peak = 0, after = 0, base = 0;
     for (auto _ : state) {
-        std::string().swap(korvane::g_listing_text);  // the listing of an earlier run, really released
+        std::string().swap(
+            korvane::g_listing_text);  // the listing of an earlier run, really released
         base = mib(bench_support::status_kib("VmRSS:"));
         bench_support::reset_peak_memory();
         korvane::PeImage image;

@@ -29,10 +29,13 @@ inline korvane::test::Bytes Code() {
     korvane::test::Bytes code(kCodeSize);
     std::uint32_t x = 0x1234567;
     for (std::size_t at = 0; at < code.size(); at += sizeof kFunction) {
-        for (std::size_t i = 0; i < sizeof kFunction && at + i < code.size(); ++i) code[at + i] = kFunction[i];
+        for (std::size_t i = 0; i < sizeof kFunction && at + i < code.size(); ++i)
+            code[at + i] = kFunction[i];
         x = x * 1664525u + 1013904223u;
-        if (at + 24 < code.size()) code[at + 5] = static_cast<std::uint8_t>(x >> 24);   // sub esp, imm8
-        if (at + 40 < code.size()) code[at + 34] = static_cast<std::uint8_t>(x >> 16);  // call rel32
+        if (at + 24 < code.size())
+            code[at + 5] = static_cast<std::uint8_t>(x >> 24);  // sub esp, imm8
+        if (at + 40 < code.size())
+            code[at + 34] = static_cast<std::uint8_t>(x >> 16);  // call rel32
     }
     return code;
 }
@@ -46,11 +49,14 @@ inline korvane::test::PeBuilder Image() {
     pe.sections.push_back({".data", std::move(data), 0xC0000040});
     for (int m = 0; m < 20; ++m) {
         std::vector<korvane::test::ImportEntry> entries;
-        for (int f = 0; f < 50; ++f) entries.push_back({false, static_cast<std::uint16_t>(f), "Function" + std::to_string(f)});
+        for (int f = 0; f < 50; ++f)
+            entries.push_back(
+                {false, static_cast<std::uint16_t>(f), "Function" + std::to_string(f)});
         pe.imports.push_back({"MODULE" + std::to_string(m) + ".dll", std::move(entries)});
     }
     korvane::test::ExportSpec exports{"bench.dll", 1, 1000, {}};
-    for (int e = 0; e < 1000; ++e) exports.names.push_back({"Export" + std::to_string(e), static_cast<std::uint16_t>(e)});
+    for (int e = 0; e < 1000; ++e)
+        exports.names.push_back({"Export" + std::to_string(e), static_cast<std::uint16_t>(e)});
     pe.exports = exports;
     pe.size_of_code = kCodeSize;
     pe.entry_point = 0x400;  // the code's file position: headers end below it
@@ -62,9 +68,10 @@ inline std::string File() {
     static const std::string path = [] {
         const korvane::test::PeBuilder pe = Image();
         const korvane::test::Bytes bytes = pe.Build();
-        return bench_support::file_of_size("/tmp/korvane_bench_pe_50mib.exe", bytes.size(), [&](std::FILE* f) {
-            return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        });
+        return bench_support::file_of_size(
+            "/tmp/korvane_bench_pe_50mib.exe", bytes.size(), [&](std::FILE* f) {
+                return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+            });
     }();
     return path;
 }

@@ -13,9 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QKeyEvent>
 
 #include "bench/bench_pe_image.h"
 #include "disasm/listing.h"
@@ -50,8 +50,12 @@ void BM_PeDialogLoad(benchmark::State& state) {
     const std::string path = bench_pe::File();
     if (path.empty()) return state.SkipWithError("cannot make the PE file");
     int messages = 0;
-    SetMessageBoxHook([&](QWidget*, const QString&, const QString&, unsigned) { return ++messages, korvane::kIdOk; });
-    SetFileDialogHook([&](const FileDialogRequest&) { return std::optional<QString>(QString::fromStdString(path)); });
+    SetMessageBoxHook([&](QWidget*, const QString&, const QString&, unsigned) {
+        return ++messages, korvane::kIdOk;
+    });
+    SetFileDialogHook([&](const FileDialogRequest&) {
+        return std::optional<QString>(QString::fromStdString(path));
+    });
     CPeToolDialog dlg;
     dlg.show();
     QCoreApplication::processEvents();
@@ -78,7 +82,8 @@ void BM_ListingWindowFirstPaint(benchmark::State& state) {
         dlg.hide();
         state.ResumeTiming();
     }
-    state.counters["lines"] = static_cast<double>(std::count(korvane::g_listing_text.begin(), korvane::g_listing_text.end(), '\n'));
+    state.counters["lines"] = static_cast<double>(
+        std::count(korvane::g_listing_text.begin(), korvane::g_listing_text.end(), '\n'));
     state.counters["listing_MiB"] = static_cast<double>(korvane::g_listing_text.size()) / (1 << 20);
 }
 
@@ -127,4 +132,6 @@ BENCHMARK(BM_ListingWindowFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(2.
 BENCHMARK(BM_ListingPageDown)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListingJumpToEnd)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) { return bench_support::run_in_qapplication(argc, argv); }
+int main(int argc, char** argv) {
+    return bench_support::run_in_qapplication(argc, argv);
+}

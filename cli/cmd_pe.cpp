@@ -61,20 +61,23 @@ std::string json_text(const Json& document) {
 
 Json rows_json(const PeRows& rows) {
     Json out = Json::array();
-    for (const PeInfoRow& row : rows) out.push_back({escape_field(row.label), escape_field(row.value)});
+    for (const PeInfoRow& row : rows)
+        out.push_back({escape_field(row.label), escape_field(row.value)});
     return out;
 }
 
 std::string items_text(const std::vector<Item>& items, bool json) {
     if (json) {
         Json list = Json::array();
-        for (const Item& item : items) list.push_back({{"item", escape_field(item.text)}, {"rows", rows_json(item.rows)}});
+        for (const Item& item : items)
+            list.push_back({{"item", escape_field(item.text)}, {"rows", rows_json(item.rows)}});
         return json_text(Json{{"items", std::move(list)}});
     }
     std::string out;
     for (const Item& item : items) {
         out += "[" + escape_field(item.text) + "]\n";
-        for (const PeInfoRow& row : item.rows) out += escape_field(row.label) + "\t" + escape_field(row.value) + "\n";
+        for (const PeInfoRow& row : item.rows)
+            out += escape_field(row.label) + "\t" + escape_field(row.value) + "\n";
     }
     return out;
 }
@@ -155,13 +158,18 @@ int run_pe(const PeOptions& o) {
 
 void add_pe_command(CLI::App& app, int& exit_code) {
     auto o = std::make_shared<PeOptions>();
-    CLI::App* cmd = app.add_subcommand("pe", "Show a PE file's headers, sections, imports and exports as the inspector does");
+    CLI::App* cmd = app.add_subcommand(
+        "pe", "Show a PE file's headers, sections, imports and exports as the inspector does");
     cmd->add_option("FILE", o->file, "PE file")->required();
-    CLI::Option* view = cmd->add_option("--view", o->view, "only the rows that selecting tree item ITEM shows");
+    CLI::Option* view =
+        cmd->add_option("--view", o->view, "only the rows that selecting tree item ITEM shows");
     view->type_name("ITEM");
-    CLI::Option* tree = cmd->add_flag("--tree", o->tree, "the tree items in display order, children indented");
-    CLI::Option* entry = cmd->add_flag("--entry", o->entry, "the entry point, code size and first bytes");
-    CLI::Option* listing = cmd->add_flag("--listing", o->listing, "the disassembly listing Load prepares");
+    CLI::Option* tree =
+        cmd->add_flag("--tree", o->tree, "the tree items in display order, children indented");
+    CLI::Option* entry =
+        cmd->add_flag("--entry", o->entry, "the entry point, code size and first bytes");
+    CLI::Option* listing =
+        cmd->add_flag("--listing", o->listing, "the disassembly listing Load prepares");
     view->excludes(tree)->excludes(entry)->excludes(listing);
     tree->excludes(entry)->excludes(listing);
     entry->excludes(listing);

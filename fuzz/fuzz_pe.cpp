@@ -38,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     (void)image.IsPe();
 
     // The loops' bounds: sections and descriptors that lie wholly in the file.
-    require(static_cast<std::size_t>(image.SectionsInFile()) <= size / PeImage::kSectionHeaderSize, "sections");
-    require(static_cast<std::size_t>(image.ImportModuleCount()) <= size / PeImage::kImportDescriptorSize, "modules");
+    require(static_cast<std::size_t>(image.SectionsInFile()) <= size / PeImage::kSectionHeaderSize,
+            "sections");
+    require(static_cast<std::size_t>(image.ImportModuleCount()) <=
+                size / PeImage::kImportDescriptorSize,
+            "modules");
 
     // One view lists at most a row per 4 bytes of the file (thunk entries, name-table entries,
     // descriptors) beside a few fixed rows.
@@ -54,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         }
     }
 
-    for (int n : {0, image.SectionCount() - 1, image.SectionsInFile(), 65535}) (void)DescribeSection(image, n);
+    for (int n : {0, image.SectionCount() - 1, image.SectionsInFile(), 65535})
+        (void)DescribeSection(image, n);
     for (int j = 0; j < image.ImportModuleCount(); ++j) {
         const PeRows functions = DescribeImportFunctions(image, j);
         require(functions.size() <= size / 4, "import entries");

@@ -38,9 +38,15 @@ constexpr ControlTemplate kPeListingControls[] = {
 
 }  // namespace
 
-const DialogTemplate kDialogPeTool{134, t::kToolCaption, "宋体", 9, 361, 243, s::system_menu | s::minimize_box,
-                                   kPeToolControls};
-const DialogTemplate kDialogPeListing{151, t::kListingCaption, "宋体", 9, 451, 342, s::system_menu | s::minimize_box,
+const DialogTemplate kDialogPeTool{
+    134, t::kToolCaption, "宋体", 9, 361, 243, s::system_menu | s::minimize_box, kPeToolControls};
+const DialogTemplate kDialogPeListing{151,
+                                      t::kListingCaption,
+                                      "宋体",
+                                      9,
+                                      451,
+                                      342,
+                                      s::system_menu | s::minimize_box,
                                       kPeListingControls};
 
 }  // namespace korvane

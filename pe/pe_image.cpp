@@ -41,14 +41,16 @@ void PeImage::Index() {
     if (m_nt) {
         const std::uint64_t table = SectionHeader(0);
         const std::uint64_t room = table <= m_size ? (m_size - table) / kSectionHeaderSize : 0;
-        m_sections_in_file = static_cast<int>(room < static_cast<std::uint64_t>(claimed) ? room : claimed);
+        m_sections_in_file =
+            static_cast<int>(room < static_cast<std::uint64_t>(claimed) ? room : claimed);
     }
 
     // Import descriptors before the all-zero one, or before the first one cut by the file's end.
     m_import_count = 0;
     if (HasImports()) {
         const std::uint64_t first = RvaToOffset(*DirectoryRva(1));
-        for (std::uint64_t at = first; Contains(at, kImportDescriptorSize); at += kImportDescriptorSize) {
+        for (std::uint64_t at = first; Contains(at, kImportDescriptorSize);
+             at += kImportDescriptorSize) {
             static constexpr std::uint8_t kZero[kImportDescriptorSize] = {};
             if (std::memcmp(m_data + at, kZero, kImportDescriptorSize) == 0) break;
             ++m_import_count;
@@ -68,8 +70,10 @@ std::optional<std::uint16_t> PeImage::U16(std::uint64_t pos) const {
 
 std::optional<std::uint32_t> PeImage::U32(std::uint64_t pos) const {
     if (!Contains(pos, 4)) return std::nullopt;
-    return static_cast<std::uint32_t>(m_data[pos]) | static_cast<std::uint32_t>(m_data[pos + 1]) << 8 |
-           static_cast<std::uint32_t>(m_data[pos + 2]) << 16 | static_cast<std::uint32_t>(m_data[pos + 3]) << 24;
+    return static_cast<std::uint32_t>(m_data[pos]) |
+           static_cast<std::uint32_t>(m_data[pos + 1]) << 8 |
+           static_cast<std::uint32_t>(m_data[pos + 2]) << 16 |
+           static_cast<std::uint32_t>(m_data[pos + 3]) << 24;
 }
 
 std::optional<std::string> PeImage::Name(std::uint64_t pos) const {
@@ -105,7 +109,8 @@ int PeImage::SectionCount() const {
 }
 
 std::uint64_t PeImage::SectionHeader(int i) const {
-    return std::uint64_t{NtOffset()} + kSectionTableOffset + std::uint64_t{kSectionHeaderSize} * static_cast<std::uint64_t>(i);
+    return std::uint64_t{NtOffset()} + kSectionTableOffset +
+           std::uint64_t{kSectionHeaderSize} * static_cast<std::uint64_t>(i);
 }
 
 std::uint32_t PeImage::RvaToOffset(std::uint32_t rva) const {

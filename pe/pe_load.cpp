@@ -25,7 +25,8 @@ PeEntryFields describe_entry(const PeImage& image) {
     fields.code_size = pe_format::or_outside(image.NtU32(kSizeOfCodeAt), pe_format::hex);
     if (entry)
         for (std::uint64_t at = *entry; at < std::uint64_t{*entry} + 4; ++at)
-            if (const std::optional<std::uint8_t> b = image.U8(at)) fields.first_bytes += pe_format::byte_hex(*b);
+            if (const std::optional<std::uint8_t> b = image.U8(at))
+                fields.first_bytes += pe_format::byte_hex(*b);
     return fields;
 }
 

@@ -49,8 +49,8 @@ struct CodeText {
 
 // Machine, compared for equality (0x0183 is the Alpha; "Inter" as the tool spells it).
 inline constexpr CodeText kMachines[] = {
-    {0x014C, "Inter ix86"},   {0x014D, "Inter i860"},    {0x0162, "MIPS R3000"},
-    {0x0166, "MIPS R4000"},   {0x0183, "DEC Alpha AXP"},
+    {0x014C, "Inter ix86"}, {0x014D, "Inter i860"},    {0x0162, "MIPS R3000"},
+    {0x0166, "MIPS R4000"}, {0x0183, "DEC Alpha AXP"},
 };
 // Characteristics, compared for equality with single flags: several flags give "未知".
 inline constexpr CodeText kFileTypes[] = {

@@ -18,9 +18,11 @@ int Key(char c) {
 // n when text is "第%d节" for 0 <= n < SectionCount (the number written as "%d" writes it).
 std::optional<int> SectionNumber(const PeImage& image, std::string_view text) {
     const std::string_view prefix = t::kSectionItemPrefix, suffix = t::kSectionItemSuffix;
-    if (text.size() <= prefix.size() + suffix.size() || !text.starts_with(prefix) || !text.ends_with(suffix))
+    if (text.size() <= prefix.size() + suffix.size() || !text.starts_with(prefix) ||
+        !text.ends_with(suffix))
         return std::nullopt;
-    const std::string_view digits = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+    const std::string_view digits =
+        text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
     if (digits.size() > 5 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
     int n = 0;
     for (char c : digits) {
@@ -42,19 +44,23 @@ bool pe_tree_less(std::string_view a, std::string_view b) {
     return a.size() < b.size();
 }
 
-std::size_t pe_tree_insert_position(const std::vector<std::string>& siblings, std::string_view text) {
-    const auto it = std::upper_bound(siblings.begin(), siblings.end(), text,
-                                     [](std::string_view x, const std::string& y) { return pe_tree_less(x, y); });
+std::size_t pe_tree_insert_position(const std::vector<std::string>& siblings,
+                                    std::string_view text) {
+    const auto it = std::upper_bound(
+        siblings.begin(), siblings.end(), text,
+        [](std::string_view x, const std::string& y) { return pe_tree_less(x, y); });
     return static_cast<std::size_t>(it - siblings.begin());
 }
 
 std::vector<PeTreeRoot> build_pe_tree(const PeImage& image) {
     std::vector<PeTreeRoot> roots;
-    roots.push_back({t::kRootHeaders, {t::kItemDosHeader, t::kItemFileHeader, t::kItemOptionalHeader}});
+    roots.push_back(
+        {t::kRootHeaders, {t::kItemDosHeader, t::kItemFileHeader, t::kItemOptionalHeader}});
 
     PeTreeRoot sections{t::kRootSections, {}};
     sections.children.reserve(static_cast<std::size_t>(image.SectionsInFile()));
-    for (int n = 0; n < image.SectionsInFile(); ++n) sections.children.push_back(t::section_item(n));
+    for (int n = 0; n < image.SectionsInFile(); ++n)
+        sections.children.push_back(t::section_item(n));
     roots.push_back(std::move(sections));
 
     PeTreeRoot imports{t::kRootImports, {}};
@@ -72,8 +78,9 @@ std::vector<PeTreeRoot> build_pe_tree(const PeImage& image) {
     // One stable sort per root orders the children exactly as inserting each at
     // pe_tree_insert_position in turn would, without the quadratic cost for a long list.
     for (PeTreeRoot& root : roots)
-        std::stable_sort(root.children.begin(), root.children.end(),
-                         [](const std::string& x, const std::string& y) { return pe_tree_less(x, y); });
+        std::stable_sort(
+            root.children.begin(), root.children.end(),
+            [](const std::string& x, const std::string& y) { return pe_tree_less(x, y); });
     return roots;
 }
 
@@ -86,7 +93,8 @@ std::optional<PeRows> rows_for_tree_item(const PeImage& image, std::string_view 
     if (text == t::kItemNameExports) return DescribeNameExports(image);
     if (text == t::kRootImports) return DescribeImportModules(image);
     if (image.HasImports())
-        if (const std::optional<int> j = image.FindImportModule(text)) return DescribeImportFunctions(image, *j);
+        if (const std::optional<int> j = image.FindImportModule(text))
+            return DescribeImportFunctions(image, *j);
     return std::nullopt;
 }
 

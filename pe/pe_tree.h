@@ -19,7 +19,8 @@ bool pe_tree_less(std::string_view a, std::string_view b);
 
 // Where a new child goes among siblings already in that order: after every sibling that does
 // not sort after it, so equal texts keep the order in which they were added.
-std::size_t pe_tree_insert_position(const std::vector<std::string>& siblings, std::string_view text);
+std::size_t pe_tree_insert_position(const std::vector<std::string>& siblings,
+                                    std::string_view text);
 
 struct PeTreeRoot {
     std::string text;

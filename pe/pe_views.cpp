@@ -31,19 +31,22 @@ std::string name(const std::optional<std::string>& text) {
 // Fields of the optional header, at their positions relative to NT.
 namespace nt {
 constexpr std::uint32_t machine = 0x04, number_of_sections = 0x06, size_of_optional_header = 0x14,
-                        characteristics = 0x16, major_linker = 0x1A, minor_linker = 0x1B, size_of_code = 0x1C,
-                        size_of_initialized_data = 0x20, size_of_uninitialized_data = 0x24,
-                        address_of_entry_point = 0x28, base_of_code = 0x2C, base_of_data = 0x30, image_base = 0x34,
-                        section_alignment = 0x38, file_alignment = 0x3C, major_os = 0x40, minor_os = 0x42,
-                        major_image = 0x44, minor_image = 0x46, major_subsystem = 0x48, minor_subsystem = 0x4A,
-                        size_of_image = 0x50, size_of_headers = 0x54, check_sum = 0x58, subsystem = 0x5C,
+                        characteristics = 0x16, major_linker = 0x1A, minor_linker = 0x1B,
+                        size_of_code = 0x1C, size_of_initialized_data = 0x20,
+                        size_of_uninitialized_data = 0x24, address_of_entry_point = 0x28,
+                        base_of_code = 0x2C, base_of_data = 0x30, image_base = 0x34,
+                        section_alignment = 0x38, file_alignment = 0x3C, major_os = 0x40,
+                        minor_os = 0x42, major_image = 0x44, minor_image = 0x46,
+                        major_subsystem = 0x48, minor_subsystem = 0x4A, size_of_image = 0x50,
+                        size_of_headers = 0x54, check_sum = 0x58, subsystem = 0x5C,
                         dll_characteristics = 0x5E;
 }  // namespace nt
 
 // Fields of the export directory.
 namespace ex {
 constexpr std::uint32_t name = 12, base = 16, number_of_functions = 20, number_of_names = 24,
-                        address_of_functions = 28, address_of_names = 32, address_of_name_ordinals = 36;
+                        address_of_functions = 28, address_of_names = 32,
+                        address_of_name_ordinals = 36;
 }  // namespace ex
 
 std::optional<std::uint64_t> ExportDirectory(const PeImage& image) {
@@ -70,7 +73,8 @@ PeRows DescribeFileHeader(const PeImage& image) {
         {t::kCpu, machine ? t::text_for(t::kMachines, *machine) : t::kOutsideFile},
         {t::kSectionCount, unsigned_decimal(image.NtU16(nt::number_of_sections))},
         {t::kOptionalSize, unsigned_decimal(image.NtU16(nt::size_of_optional_header))},
-        {t::kFileType, characteristics ? t::text_for(t::kFileTypes, *characteristics) : t::kOutsideFile},
+        {t::kFileType,
+         characteristics ? t::text_for(t::kFileTypes, *characteristics) : t::kOutsideFile},
     };
 }
 
@@ -89,14 +93,16 @@ PeRows DescribeOptionalHeader(const PeImage& image) {
         {t::kFileAlignment, hex(image.NtU32(nt::file_alignment))},
         {t::kOsVersion, version(image.NtU16(nt::major_os), image.NtU16(nt::minor_os))},
         {t::kImageVersion, version(image.NtU16(nt::major_image), image.NtU16(nt::minor_image))},
-        {t::kSubsystemVersion, version(image.NtU16(nt::major_subsystem), image.NtU16(nt::minor_subsystem))},
+        {t::kSubsystemVersion,
+         version(image.NtU16(nt::major_subsystem), image.NtU16(nt::minor_subsystem))},
         {t::kImageSize, hex(image.NtU32(nt::size_of_image))},
         {t::kHeadersSize, hex(image.NtU32(nt::size_of_headers))},
         {t::kCheckSum, signed_decimal(image.NtU32(nt::check_sum))},
         {t::kSubsystem, subsystem ? t::text_for(t::kSubsystems, *subsystem) : t::kOutsideFile},
     };
     // Without the field in the file, its bit cannot be said to be set.
-    if (image.NtU16(nt::dll_characteristics).value_or(0) & 1) rows.push_back({t::kDllMainWhen, t::kDllMainFirstLoad});
+    if (image.NtU16(nt::dll_characteristics).value_or(0) & 1)
+        rows.push_back({t::kDllMainWhen, t::kDllMainFirstLoad});
     return rows;
 }
 
@@ -135,7 +141,8 @@ PeRows DescribeImportFunctions(const PeImage& image, int j) {
     const std::uint64_t descriptor = image.ImportDescriptor(j);
     const std::uint32_t original_first_thunk = *image.U32(descriptor);
     const std::uint32_t first_thunk = *image.U32(descriptor + 16);
-    const std::uint64_t table = image.RvaToOffset(original_first_thunk ? original_first_thunk : first_thunk);
+    const std::uint64_t table =
+        image.RvaToOffset(original_first_thunk ? original_first_thunk : first_thunk);
     PeRows rows;
     for (std::uint64_t at = table;; at += 4) {
         const std::optional<std::uint32_t> entry = image.U32(at);
@@ -145,7 +152,8 @@ PeRows DescribeImportFunctions(const PeImage& image, int j) {
             continue;
         }
         const std::uint64_t record = image.RvaToOffset(*entry);
-        rows.push_back({t::kFunctionHint + unsigned_decimal(image.U16(record)), name(image.Name(record + 2))});
+        rows.push_back(
+            {t::kFunctionHint + unsigned_decimal(image.U16(record)), name(image.Name(record + 2))});
     }
     return rows;
 }
@@ -170,15 +178,19 @@ PeRows DescribeNameExports(const PeImage& image) {
     if (!dir) return {{t::kNoExports, ""}};
     const std::uint32_t count = image.U32(*dir + ex::number_of_names).value_or(0);
     const std::optional<std::uint32_t> base = image.U32(*dir + ex::base);
-    const std::optional<std::uint64_t> names = Follow(image, image.U32(*dir + ex::address_of_names));
-    const std::optional<std::uint64_t> ordinals = Follow(image, image.U32(*dir + ex::address_of_name_ordinals));
+    const std::optional<std::uint64_t> names =
+        Follow(image, image.U32(*dir + ex::address_of_names));
+    const std::optional<std::uint64_t> ordinals =
+        Follow(image, image.U32(*dir + ex::address_of_name_ordinals));
     PeRows rows;
     if (!names) return rows;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::optional<std::uint32_t> entry = image.U32(*names + 4 * std::uint64_t{i});
         if (!entry) break;  // the name table ends with the file
-        const std::optional<std::uint16_t> index = ordinals ? image.U16(*ordinals + 2 * std::uint64_t{i}) : std::nullopt;
-        std::string ordinal = base && index ? pe_format::signed_decimal(*base + *index) : std::string(t::kOutsideFile);
+        const std::optional<std::uint16_t> index =
+            ordinals ? image.U16(*ordinals + 2 * std::uint64_t{i}) : std::nullopt;
+        std::string ordinal = base && index ? pe_format::signed_decimal(*base + *index)
+                                            : std::string(t::kOutsideFile);
         rows.push_back({std::move(ordinal), name(image.Name(image.RvaToOffset(*entry)))});
     }
     return rows;

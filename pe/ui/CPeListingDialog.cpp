@@ -6,7 +6,8 @@
 #include "res/icon_table.h"
 #include "res/ui/Resources.h"
 
-CPeListingDialog::CPeListingDialog(QWidget* parent) : CDialog(korvane::kDialogPeListing, parent, LoadIconResource) {}
+CPeListingDialog::CPeListingDialog(QWidget* parent)
+    : CDialog(korvane::kDialogPeListing, parent, LoadIconResource) {}
 
 bool CPeListingDialog::OnInitDialog() {
     CDialog::OnInitDialog();

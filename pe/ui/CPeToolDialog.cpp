@@ -34,12 +34,15 @@ std::string ItemBytes(const QTreeWidgetItem* item) {
 CPeToolDialog::CPeToolDialog(QWidget* parent)
     : CDialog(korvane::kDialogPeTool, parent, LoadIconResource), m_rows(new PeRowsModel(this)) {
     auto button = [this](int id) { return GetDlgItemAs<QPushButton>(id); };
-    connect(button(korvane::kIdcPeBrowse), &QPushButton::clicked, this, &CPeToolDialog::OnBrowseExe);
+    connect(button(korvane::kIdcPeBrowse), &QPushButton::clicked, this,
+            &CPeToolDialog::OnBrowseExe);
     connect(button(korvane::kIdcPeLoad), &QPushButton::clicked, this, &CPeToolDialog::OnLoad);
     connect(button(korvane::kIdcPeExit), &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(button(korvane::kIdcPeDisassemble), &QPushButton::clicked, this, &CPeToolDialog::OnDisassemble);
+    connect(button(korvane::kIdcPeDisassemble), &QPushButton::clicked, this,
+            &CPeToolDialog::OnDisassemble);
     if (auto* tree = GetDlgItemAs<QTreeWidget>(korvane::kIdcPeTree))
-        connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) { OnTreeSelChanged(current); });
+        connect(tree, &QTreeWidget::currentItemChanged, this,
+                [this](QTreeWidgetItem* current) { OnTreeSelChanged(current); });
 }
 
 CPeToolDialog::~CPeToolDialog() = default;
@@ -54,7 +57,8 @@ bool CPeToolDialog::OnInitDialog() {
         m_list->setAllColumnsShowFocus(true);
         QHeaderView* header = m_list->header();
         header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        for (int c = 0; c < PeRowsModel::kColumns; ++c) header->resizeSection(c, PeRowsModel::kWidths[c]);
+        for (int c = 0; c < PeRowsModel::kColumns; ++c)
+            header->resizeSection(c, PeRowsModel::kWidths[c]);
     }
     return true;
 }
@@ -69,8 +73,8 @@ void CPeToolDialog::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CPeToolDialog::OnBrowseExe() {
-    CFileDialog dlg(true, QString::fromUtf8(t::kExeExtension), QString(), kOfnHideReadOnly | kOfnPathMustExist,
-                    QString::fromUtf8(t::kExeFilter), this);
+    CFileDialog dlg(true, QString::fromUtf8(t::kExeExtension), QString(),
+                    kOfnHideReadOnly | kOfnPathMustExist, QString::fromUtf8(t::kExeFilter), this);
     if (dlg.DoModal() == korvane::kIdOk) m_path = dlg.GetPathName();
     UpdateData(false);
 }
@@ -139,7 +143,8 @@ void CPeToolDialog::ShowRows(korvane::PeRows rows) {
 void CPeToolDialog::OnTreeSelChanged(QTreeWidgetItem* current) {
     UpdateData(true);
     if (!current) return;
-    if (std::optional<korvane::PeRows> rows = korvane::rows_for_tree_item(m_image, ItemBytes(current)))
+    if (std::optional<korvane::PeRows> rows =
+            korvane::rows_for_tree_item(m_image, ItemBytes(current)))
         ShowRows(std::move(*rows));
 }
 

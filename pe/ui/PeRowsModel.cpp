@@ -12,7 +12,8 @@ void PeRowsModel::SetRows(korvane::PeRows rows) {
 
 int PeRowsModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return m_rows.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(m_rows.size());
+    return m_rows.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX
+                                                             : static_cast<int>(m_rows.size());
 }
 
 int PeRowsModel::columnCount(const QModelIndex& parent) const {
@@ -31,5 +32,6 @@ QVariant PeRowsModel::headerData(int section, Qt::Orientation orientation, int r
     if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
-    return QString::fromUtf8(section == 0 ? korvane::pe_texts::kColumnLabel : korvane::pe_texts::kColumnValue);
+    return QString::fromUtf8(section == 0 ? korvane::pe_texts::kColumnLabel
+                                          : korvane::pe_texts::kColumnValue);
 }

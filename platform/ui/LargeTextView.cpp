@@ -234,7 +234,8 @@ std::size_t LargeTextView::PositionInLine(std::size_t line, qreal x) const {
 }
 
 std::size_t LargeTextView::positionAt(QPoint point) const {
-    const long long row = point.y() < 0 ? -1 - (-1 - point.y()) / m_line_height : point.y() / m_line_height;
+    const long long row =
+        point.y() < 0 ? -1 - (-1 - point.y()) / m_line_height : point.y() / m_line_height;
     long long line = firstVisibleLine() + row;
     line = std::clamp<long long>(line, 0, static_cast<long long>(m_line_starts.size()) - 1);
     const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
@@ -248,7 +249,8 @@ qreal LargeTextView::xOfPosition(std::size_t pos) const {
 std::size_t LargeTextView::NextPosition(std::size_t pos) const {
     if (pos >= m_text.size()) return m_text.size();
     const std::size_t line = lineOf(pos);
-    if (pos >= lineEnd(line)) return line + 1 < m_line_starts.size() ? m_line_starts[line + 1] : m_text.size();
+    if (pos >= lineEnd(line))
+        return line + 1 < m_line_starts.size() ? m_line_starts[line + 1] : m_text.size();
     char32_t ch;
     return pos + DecodeAt(m_text, pos, lineEnd(line), ch);
 }
@@ -289,8 +291,9 @@ std::string LargeTextView::selectedText() const {
 
 void LargeTextView::copy() const {
     if (selectionStart() == selectionEnd()) return;
-    QApplication::clipboard()->setText(QString::fromUtf8(m_text.data() + selectionStart(),
-                                                         static_cast<qsizetype>(selectionEnd() - selectionStart())));
+    QApplication::clipboard()->setText(
+        QString::fromUtf8(m_text.data() + selectionStart(),
+                          static_cast<qsizetype>(selectionEnd() - selectionStart())));
 }
 
 void LargeTextView::MoveCaret(std::size_t pos, bool extend, bool keep_goal) {
@@ -306,8 +309,10 @@ void LargeTextView::EnsureCaretVisible() {
     const auto line = static_cast<long long>(lineOf(m_caret));
     QScrollBar* v = verticalScrollBar();
     const int page = visibleLineCount();
-    if (line < v->value()) v->setValue(static_cast<int>(line));
-    else if (line >= v->value() + page) v->setValue(static_cast<int>(line - page + 1));
+    if (line < v->value())
+        v->setValue(static_cast<int>(line));
+    else if (line >= v->value() + page)
+        v->setValue(static_cast<int>(line - page + 1));
 
     QScrollBar* h = horizontalScrollBar();
     const qreal x = LineWidthTo(static_cast<std::size_t>(line), m_caret);
@@ -316,12 +321,15 @@ void LargeTextView::EnsureCaretVisible() {
         m_content_width = static_cast<int>(x) + 4 * kMargin;
         UpdateScrollBars();
     }
-    if (x < h->value()) h->setValue(static_cast<int>(x));
-    else if (x > h->value() + width) h->setValue(static_cast<int>(x) - width);
+    if (x < h->value())
+        h->setValue(static_cast<int>(x));
+    else if (x > h->value() + width)
+        h->setValue(static_cast<int>(x) - width);
 }
 
 void LargeTextView::keyPressEvent(QKeyEvent* event) {
-    if (event == QKeySequence::Copy || (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ControlModifier)) {
+    if (event == QKeySequence::Copy ||
+        (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ControlModifier)) {
         copy();
         return;
     }
@@ -340,18 +348,10 @@ void LargeTextView::keyPressEvent(QKeyEvent* event) {
         MoveCaret(PositionInLine(static_cast<std::size_t>(target), m_goal_x), extend, true);
     };
     switch (event->key()) {
-    case Qt::Key_Left:
-        MoveCaret(PreviousPosition(m_caret), extend);
-        return;
-    case Qt::Key_Right:
-        MoveCaret(NextPosition(m_caret), extend);
-        return;
-    case Qt::Key_Up:
-        vertical(-1);
-        return;
-    case Qt::Key_Down:
-        vertical(1);
-        return;
+    case Qt::Key_Left: MoveCaret(PreviousPosition(m_caret), extend); return;
+    case Qt::Key_Right: MoveCaret(NextPosition(m_caret), extend); return;
+    case Qt::Key_Up: vertical(-1); return;
+    case Qt::Key_Down: vertical(1); return;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
         const int page = std::max(1, visibleLineCount() - 1);
@@ -360,14 +360,9 @@ void LargeTextView::keyPressEvent(QKeyEvent* event) {
         vertical(static_cast<long long>(sign) * page);
         return;
     }
-    case Qt::Key_Home:
-        MoveCaret(ctrl ? 0 : lineBegin(line), extend);
-        return;
-    case Qt::Key_End:
-        MoveCaret(ctrl ? m_text.size() : lineEnd(line), extend);
-        return;
-    default:
-        QAbstractScrollArea::keyPressEvent(event);  // unhandled keys go on to the dialog
+    case Qt::Key_Home: MoveCaret(ctrl ? 0 : lineBegin(line), extend); return;
+    case Qt::Key_End: MoveCaret(ctrl ? m_text.size() : lineEnd(line), extend); return;
+    default: QAbstractScrollArea::keyPressEvent(event);  // unhandled keys go on to the dialog
     }
 }
 
@@ -473,7 +468,8 @@ void LargeTextView::PaintLine(QPainter& painter, std::size_t line, int y, qreal 
         if (origin + next >= 0) {
             if (ch == '\t' || selected != run_selected) flush(left);
             if (ch == '\t') {
-                if (selected) painter.fillRect(QRectF(left, y, next - x, m_line_height), pal.highlight());
+                if (selected)
+                    painter.fillRect(QRectF(left, y, next - x, m_line_height), pal.highlight());
             } else {
                 if (run.isEmpty()) {
                     run_x = left;
@@ -489,7 +485,8 @@ void LargeTextView::PaintLine(QPainter& painter, std::size_t line, int y, qreal 
     // A selected line break shows as a narrow block after the line, so a selected empty line is
     // visible.
     if (end < m_text.size() && end >= sel_b && end < sel_e)
-        painter.fillRect(QRectF(origin + x, y, m_ascii_advance[' '], m_line_height), pal.highlight());
+        painter.fillRect(QRectF(origin + x, y, m_ascii_advance[' '], m_line_height),
+                         pal.highlight());
 
     if (hasFocus() && m_caret >= begin && m_caret <= end && lineOf(m_caret) == line) {
         const qreal cx = origin + LineWidthTo(line, m_caret);

@@ -32,7 +32,8 @@ inline void put64(Bytes& b, std::size_t at, std::uint64_t v) {
     put32(b, at + 4, static_cast<std::uint32_t>(v >> 32));
 }
 inline void put_text(Bytes& b, std::size_t at, const std::string& text, bool nul = true) {
-    for (std::size_t i = 0; i < text.size(); ++i) put8(b, at + i, static_cast<std::uint8_t>(text[i]));
+    for (std::size_t i = 0; i < text.size(); ++i)
+        put8(b, at + i, static_cast<std::uint8_t>(text[i]));
     if (nul) put8(b, at + text.size(), 0);
 }
 inline std::uint32_t get32(const Bytes& b, std::size_t at) {
@@ -45,19 +46,25 @@ inline std::uint32_t align_up(std::uint32_t v, std::uint32_t a) {
 struct SectionSpec {
     SectionSpec(std::string name_, Bytes data_, std::uint32_t characteristics_ = 0x60000020,
                 std::uint16_t relocations_ = 0, std::optional<std::uint32_t> virtual_size_ = {},
-                std::optional<std::uint32_t> virtual_address_ = {}, std::optional<std::uint32_t> raw_pointer_ = {},
+                std::optional<std::uint32_t> virtual_address_ = {},
+                std::optional<std::uint32_t> raw_pointer_ = {},
                 std::optional<std::uint32_t> raw_size_ = {})
-        : name(std::move(name_)), data(std::move(data_)), characteristics(characteristics_), relocations(relocations_),
-          virtual_size(virtual_size_), virtual_address(virtual_address_), raw_pointer(raw_pointer_),
+        : name(std::move(name_)),
+          data(std::move(data_)),
+          characteristics(characteristics_),
+          relocations(relocations_),
+          virtual_size(virtual_size_),
+          virtual_address(virtual_address_),
+          raw_pointer(raw_pointer_),
           raw_size(raw_size_) {}
     std::string name;  // up to 8 bytes
     Bytes data;
     std::uint32_t characteristics = 0x60000020;
     std::uint16_t relocations = 0;
-    std::optional<std::uint32_t> virtual_size;      // default: data size
-    std::optional<std::uint32_t> virtual_address;   // default: after the previous section
-    std::optional<std::uint32_t> raw_pointer;       // default: after the previous section
-    std::optional<std::uint32_t> raw_size;          // default: data size, file-aligned
+    std::optional<std::uint32_t> virtual_size;     // default: data size
+    std::optional<std::uint32_t> virtual_address;  // default: after the previous section
+    std::optional<std::uint32_t> raw_pointer;      // default: after the previous section
+    std::optional<std::uint32_t> raw_size;         // default: data size, file-aligned
 };
 
 struct ImportEntry {
@@ -68,8 +75,11 @@ struct ImportEntry {
     std::string name;
 };
 struct ImportModule {
-    ImportModule(std::string name_, std::vector<ImportEntry> entries_, bool first_thunk_only_ = false)
-        : name(std::move(name_)), entries(std::move(entries_)), first_thunk_only(first_thunk_only_) {}
+    ImportModule(std::string name_, std::vector<ImportEntry> entries_,
+                 bool first_thunk_only_ = false)
+        : name(std::move(name_)),
+          entries(std::move(entries_)),
+          first_thunk_only(first_thunk_only_) {}
     std::string name;
     std::vector<ImportEntry> entries;
     bool first_thunk_only = false;  // OriginalFirstThunk 0, as old linkers left it
@@ -79,7 +89,8 @@ struct ExportSpec {
     std::string module_name;
     std::uint32_t base = 1;
     std::uint32_t function_count = 0;
-    std::vector<std::pair<std::string, std::uint16_t>> names;  // name, index into the function table
+    std::vector<std::pair<std::string, std::uint16_t>>
+        names;  // name, index into the function table
 };
 
 struct PeBuilder {
@@ -163,7 +174,8 @@ struct PeBuilder {
         const std::uint32_t names = functions + 4 * e.function_count;
         const std::uint32_t ordinals = names + 4 * static_cast<std::uint32_t>(e.names.size());
         std::uint32_t at = ordinals + 2 * static_cast<std::uint32_t>(e.names.size());
-        for (std::uint32_t i = 0; i < e.function_count; ++i) put32(s, functions + 4 * i, 0x1000 + 0x10 * i);
+        for (std::uint32_t i = 0; i < e.function_count; ++i)
+            put32(s, functions + 4 * i, 0x1000 + 0x10 * i);
         for (std::size_t i = 0; i < e.names.size(); ++i) {
             put32(s, names + 4 * i, va + at);
             put16(s, ordinals + 2 * i, e.names[i].second);
@@ -187,8 +199,10 @@ struct PeBuilder {
         if (with_imports) all.push_back({".idata", ImportSection(0), 0xC0000040});
         if (exports) all.push_back({".edata", ExportSection(0), 0x40000040});
 
-        const std::uint32_t headers_end = section_table() + 40 * static_cast<std::uint32_t>(all.size());
-        const std::uint32_t headers = size_of_headers.value_or(align_up(headers_end, file_alignment));
+        const std::uint32_t headers_end =
+            section_table() + 40 * static_cast<std::uint32_t>(all.size());
+        const std::uint32_t headers =
+            size_of_headers.value_or(align_up(headers_end, file_alignment));
         std::uint32_t va = align_up(std::max(headers, section_alignment), section_alignment);
         std::uint32_t raw = align_up(headers_end, file_alignment);
         std::vector<std::uint32_t> vas, raws, raw_sizes;
@@ -197,7 +211,8 @@ struct PeBuilder {
             vas.push_back(sec.virtual_address.value_or(va));
             raws.push_back(sec.raw_pointer.value_or(raw));
             raw_sizes.push_back(sec.raw_size.value_or(align_up(size, file_alignment)));
-            va = align_up(vas.back() + std::max(sec.virtual_size.value_or(size), 1u), section_alignment);
+            va = align_up(vas.back() + std::max(sec.virtual_size.value_or(size), 1u),
+                          section_alignment);
             raw = std::max(raw, raws.back() + align_up(size, file_alignment));
         }
         std::size_t idata = all.size(), edata = all.size();
@@ -220,7 +235,8 @@ struct PeBuilder {
         put16(b, nt + 4, machine);
         put16(b, nt + 6, number_of_sections.value_or(static_cast<std::uint16_t>(all.size())));
         put32(b, nt + 8, time_date_stamp);
-        put16(b, nt + 0x14, size_of_optional_header.value_or(static_cast<std::uint16_t>(optional_size())));
+        put16(b, nt + 0x14,
+              size_of_optional_header.value_or(static_cast<std::uint16_t>(optional_size())));
         put16(b, nt + 0x16, characteristics);
         const std::size_t opt = nt + 0x18;
         put16(b, opt, pe32_plus ? 0x20B : 0x10B);
@@ -263,7 +279,8 @@ struct PeBuilder {
         for (std::size_t i = 0; i < all.size(); ++i) {
             const std::size_t h = section_table() + 40 * i;
             put_text(b, h, all[i].name.substr(0, 8), false);
-            put32(b, h + 8, all[i].virtual_size.value_or(static_cast<std::uint32_t>(all[i].data.size())));
+            put32(b, h + 8,
+                  all[i].virtual_size.value_or(static_cast<std::uint32_t>(all[i].data.size())));
             put32(b, h + 12, vas[i]);
             put32(b, h + 16, raw_sizes[i]);
             put32(b, h + 20, raws[i]);
@@ -273,7 +290,9 @@ struct PeBuilder {
         b.resize(std::max<std::size_t>(b.size(), align_up(headers_end, file_alignment)));
         for (std::size_t i = 0; i < all.size(); ++i) {
             if (all[i].data.empty()) continue;  // a header only: its fields may point anywhere
-            const std::size_t end = std::size_t{raws[i]} + align_up(static_cast<std::uint32_t>(all[i].data.size()), file_alignment);
+            const std::size_t end =
+                std::size_t{raws[i]} +
+                align_up(static_cast<std::uint32_t>(all[i].data.size()), file_alignment);
             if (b.size() < end) b.resize(end);
             std::copy(all[i].data.begin(), all[i].data.end(), b.begin() + raws[i]);
         }
@@ -284,9 +303,11 @@ struct PeBuilder {
 // A typical executable: code, data, and imports from two modules.
 inline PeBuilder typical_exe() {
     PeBuilder pe;
-    pe.sections.push_back({".text", Bytes{0x55, 0x8B, 0xEC, 0x6A, 0x00, 0xE8, 0x00, 0x00, 0x00, 0x00, 0xC3}});
+    pe.sections.push_back(
+        {".text", Bytes{0x55, 0x8B, 0xEC, 0x6A, 0x00, 0xE8, 0x00, 0x00, 0x00, 0x00, 0xC3}});
     pe.sections.push_back({".data", Bytes(0x30, 0x11), 0xC0000040});
-    pe.imports.push_back({"KERNEL32.dll", {{false, 0x0123, "ExitProcess"}, {false, 0x0200, "GetModuleHandleA"}}});
+    pe.imports.push_back(
+        {"KERNEL32.dll", {{false, 0x0123, "ExitProcess"}, {false, 0x0200, "GetModuleHandleA"}}});
     pe.imports.push_back({"USER32.dll", {{false, 0x01BD, "MessageBoxA"}}});
     return pe;
 }

@@ -56,12 +56,14 @@ TEST_F(CliPe, EveryItemInTreeOrderWithItsRows) {
     const CliRun r = Pe("");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::string items;
-    for (std::size_t at = 0; (at = r.out.find('[', at)) != std::string::npos; at = r.out.find('\n', at)) {
+    for (std::size_t at = 0; (at = r.out.find('[', at)) != std::string::npos;
+         at = r.out.find('\n', at)) {
         if (at > 0 && r.out[at - 1] != '\n') continue;  // only "[" at the start of a line
         items += r.out.substr(at, r.out.find('\n', at) - at) + " ";
     }
     EXPECT_EQ(items,
-              "[PE Header] [DosHeader] [FileHeader] [OptionalHeader] [节查看器] [第0节] [第1节] [第2节] [导入表] "
+              "[PE Header] [DosHeader] [FileHeader] [OptionalHeader] [节查看器] [第0节] [第1节] "
+              "[第2节] [导入表] "
               "[KERNEL32.dll] [tab\\x09here\\x5Cx41.dll] [USER32.dll] [导出表] ");
     EXPECT_EQ(r.out.substr(0, r.out.find("[OptionalHeader]")),
               "[PE Header]\n"
@@ -72,9 +74,12 @@ TEST_F(CliPe, EveryItemInTreeOrderWithItsRows) {
               "文件节数:\t3\n"
               "Optional大小:\t224\n"
               "文件类型:\t未知\n");
-    EXPECT_NE(r.out.find("[导入表]\n导入模块总数:3\t\nKERNEL32.dll\t\nUSER32.dll\t\ntab\\x09here\\x5Cx41.dll\t\n"),
+    EXPECT_NE(r.out.find("[导入表]\n导入模块总数:3\t\nKERNEL32.dll\t\nUSER32."
+                         "dll\t\ntab\\x09here\\x5Cx41.dll\t\n"),
               std::string::npos);
-    EXPECT_NE(r.out.find("[KERNEL32.dll]\n函数索引:291\tExitProcess\n函数索引:512\tGetModuleHandleA\n"), std::string::npos);
+    EXPECT_NE(
+        r.out.find("[KERNEL32.dll]\n函数索引:291\tExitProcess\n函数索引:512\tGetModuleHandleA\n"),
+        std::string::npos);
     EXPECT_TRUE(r.out.ends_with("[导出表]\n没有导出表\t\n"));
     EXPECT_EQ(r.err, "");
 }
@@ -89,8 +94,9 @@ TEST_F(CliPe, ViewOfOneItem) {
         {"节查看器", "[节查看器]\n"},
         {"USER32.dll", "[USER32.dll]\n函数索引:445\tMessageBoxA\n"},
         {"名字导出", "[名字导出]\n没有导出表\t\n"},
-        {"第1节", "[第1节]\n节名\t.data\n节属性:\t0xc0000040\n虚拟偏移地址:\t0x2000\n节的文件偏移:\t0x400\n"
-                  "重定位信息数量:\t0\n节中实际数据大小:\t0x30\n文件中节对齐后的大小:\t0x200\n"},
+        {"第1节",
+         "[第1节]\n节名\t.data\n节属性:\t0xc0000040\n虚拟偏移地址:\t0x2000\n节的文件偏移:\t0x400\n"
+         "重定位信息数量:\t0\n节中实际数据大小:\t0x30\n文件中节对齐后的大小:\t0x200\n"},
     };
     for (const Case& c : cases) {
         const CliRun r = Pe(std::string("--view ") + c.item);
@@ -101,7 +107,8 @@ TEST_F(CliPe, ViewOfOneItem) {
 
 TEST_F(CliPe, TreeEntryAndListing) {
     EXPECT_EQ(Pe("--tree").out,
-              "PE Header\n  DosHeader\n  FileHeader\n  OptionalHeader\n节查看器\n  第0节\n  第1节\n  第2节\n导入表\n"
+              "PE Header\n  DosHeader\n  FileHeader\n  OptionalHeader\n节查看器\n  第0节\n  "
+              "第1节\n  第2节\n导入表\n"
               "  KERNEL32.dll\n  tab\\x09here\\x5Cx41.dll\n  USER32.dll\n导出表\n");
     // The entry point 0x1000 is taken as a file position: past this small file's end.
     EXPECT_EQ(Pe("--entry").out, "入口点\t0x1000\n代码段长度\t0x200\n首字节\t\n");
@@ -123,7 +130,8 @@ TEST_F(CliPe, JsonHoldsTheSameContent) {
     const nlohmann::json all = nlohmann::json::parse(Pe("--format json").out);
     ASSERT_TRUE(all["items"].is_array());
     ASSERT_EQ(all["items"].size(), 13u);
-    EXPECT_EQ(all["items"][0], (nlohmann::json{{"item", "PE Header"}, {"rows", nlohmann::json::array()}}));
+    EXPECT_EQ(all["items"][0],
+              (nlohmann::json{{"item", "PE Header"}, {"rows", nlohmann::json::array()}}));
     EXPECT_EQ(all["items"][1]["item"], "DosHeader");
     EXPECT_EQ(all["items"][1]["rows"], (nlohmann::json::array({{"NTHeader偏移地址:", "0x80"}})));
     EXPECT_EQ(all["items"][10]["item"], "tab\\x09here\\x5Cx41.dll");
@@ -134,7 +142,8 @@ TEST_F(CliPe, JsonHoldsTheSameContent) {
     EXPECT_EQ(view["items"][0]["rows"][0], (nlohmann::json::array({"CPU", "Inter ix86"})));
 
     const nlohmann::json tree = nlohmann::json::parse(Pe("--tree --format json").out);
-    EXPECT_EQ(tree["tree"][1], (nlohmann::json{{"item", "节查看器"}, {"children", {"第0节", "第1节", "第2节"}}}));
+    EXPECT_EQ(tree["tree"][1],
+              (nlohmann::json{{"item", "节查看器"}, {"children", {"第0节", "第1节", "第2节"}}}));
     const nlohmann::json entry = nlohmann::json::parse(Pe("--entry --format json").out);
     EXPECT_EQ(entry["rows"][1], (nlohmann::json::array({"代码段长度", "0x200"})));
     EXPECT_EQ(nlohmann::json::parse(Pe("--listing --format json").out)["listing"], "");
@@ -157,7 +166,8 @@ TEST_F(CliPe, MessagesAndUsage) {
         {"pe " + Quote(exe) + " --view DosHeader --listing", 2, ""},
         {"pe " + Quote(exe) + " --format xml", 2, ""},
         {"pe", 2, ""},
-        {"pe " + Quote(exe) + " >/dev/full", 1, "writing the output failed: No space left on device\n"},
+        {"pe " + Quote(exe) + " >/dev/full", 1,
+         "writing the output failed: No space left on device\n"},
     };
     for (const Case& c : cases) {
         const CliRun r = RunCli(c.args, dir);

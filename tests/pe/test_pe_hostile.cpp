@@ -31,7 +31,9 @@ std::size_t RunEverything(const PeImage& image) {
     return rows;
 }
 
-std::size_t NtOf(const Bytes& b) { return test::get32(b, 0x3C); }
+std::size_t NtOf(const Bytes& b) {
+    return test::get32(b, 0x3C);
+}
 
 TEST(PeHostile, HeadersCutByTheEndOfTheFile) {
     const Bytes full = test::typical_exe().Build();
@@ -55,9 +57,9 @@ TEST(PeHostile, HeadersCutByTheEndOfTheFile) {
     Bytes mid(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(nt + 0x5F));
     image.Attach(mid);
     const PeRows cut = DescribeOptionalHeader(image);
-    EXPECT_EQ(cut[15].value, "0");     // CheckSum, NT+0x58..0x5B
+    EXPECT_EQ(cut[15].value, "0");                      // CheckSum, NT+0x58..0x5B
     EXPECT_EQ(cut[16].value, "Windows GUI(图形界面)");  // Subsystem, NT+0x5C..0x5D
-    ASSERT_EQ(cut.size(), 17u);       // DllCharacteristics (NT+0x5E) has one byte only
+    ASSERT_EQ(cut.size(), 17u);  // DllCharacteristics (NT+0x5E) has one byte only
     EXPECT_EQ(DescribeFileHeader(image)[1].value, "3");
     EXPECT_EQ(image.SectionsInFile(), 0);  // the section table lies past the end
     EXPECT_EQ(build_pe_tree(image)[1].children.size(), 0u);
@@ -104,7 +106,8 @@ TEST(PeHostile, HugeSectionCountStopsAtTheHeadersInTheFile) {
     ASSERT_EQ((b.size() - table) % 40, 8u);
     const PeRows cut = DescribeSection(image, in_file);
     EXPECT_EQ(cut[0].value, "");
-    for (std::size_t row = 1; row < cut.size(); ++row) EXPECT_EQ(cut[row].value, kOut) << cut[row].label;
+    for (std::size_t row = 1; row < cut.size(); ++row)
+        EXPECT_EQ(cut[row].value, kOut) << cut[row].label;
     EXPECT_EQ(rows_for_tree_item(image, "第65534节"), DescribeSection(image, 65534));
     EXPECT_EQ(DescribeSection(image, 65534)[0].value, kOut);
     // RvaToOffset walks only the headers in the file.
@@ -167,7 +170,8 @@ TEST(PeHostile, LongNamesAreCut) {
     PeImage image;
     image.Attach(b);
     EXPECT_EQ(image.ImportModuleName(0), long_name.substr(0, PeImage::kMaxNameLength));
-    EXPECT_EQ(DescribeImportFunctions(image, 0)[0].value, long_name.substr(0, PeImage::kMaxNameLength));
+    EXPECT_EQ(DescribeImportFunctions(image, 0)[0].value,
+              long_name.substr(0, PeImage::kMaxNameLength));
 }
 
 TEST(PeHostile, TablesWithoutTerminatorStopAtTheEnd) {
@@ -192,8 +196,9 @@ TEST(PeHostile, TablesWithoutTerminatorStopAtTheEnd) {
     // A thunk table of ordinal entries without the 0 entry, up to the end of the file.
     Bytes thunks = b;
     const std::uint32_t table_at = static_cast<std::uint32_t>(thunks.size());
-    for (int k = 0; k < 500; ++k) put32(thunks, thunks.size(), 0x80000000u | static_cast<std::uint32_t>(k));
-    thunks.push_back(0x12);  // three bytes short of another entry
+    for (int k = 0; k < 500; ++k)
+        put32(thunks, thunks.size(), 0x80000000u | static_cast<std::uint32_t>(k));
+    thunks.push_back(0x12);         // three bytes short of another entry
     put32(thunks, desc, table_at);  // OriginalFirstThunk: past every section, so its own position
     image.Attach(thunks);
     const PeRows r = DescribeImportFunctions(image, 0);
@@ -212,8 +217,8 @@ TEST(PeHostile, ImportEntriesPointingOutside) {
     const auto size = static_cast<std::uint32_t>(b.size());
     const std::uint32_t table_at = size;
     put32(b, desc, table_at);
-    put32(b, b.size(), size + 12);      // hint at the last two bytes, the name past the end
-    put32(b, b.size(), 0x7FFFFFF0);     // hint/name record far outside
+    put32(b, b.size(), size + 12);   // hint at the last two bytes, the name past the end
+    put32(b, b.size(), 0x7FFFFFF0);  // hint/name record far outside
     put32(b, b.size(), 0);
     put16(b, b.size(), 0x0102);
     PeImage image;

@@ -49,14 +49,19 @@ TEST(PeImage, IsPeLooksAtMzAndTheSignatureOnly) {
         {"no MZ", [](Bytes& b) { b[1] = 'Y'; }, false},
         {"signature PE\\0\\1", [](Bytes& b) { b[0x83] = 1; }, false},
         {"e_lfanew at other bytes", [](Bytes& b) { test::put32(b, 0x3C, 0x40); }, false},
-        {"e_lfanew past the end", [](Bytes& b) { test::put32(b, 0x3C, static_cast<std::uint32_t>(b.size())); }, false},
-        {"signature cut by the end", [](Bytes& b) { test::put32(b, 0x3C, static_cast<std::uint32_t>(b.size() - 2)); }, false},
+        {"e_lfanew past the end",
+         [](Bytes& b) { test::put32(b, 0x3C, static_cast<std::uint32_t>(b.size())); }, false},
+        {"signature cut by the end",
+         [](Bytes& b) { test::put32(b, 0x3C, static_cast<std::uint32_t>(b.size() - 2)); }, false},
         {"e_lfanew 0xFFFFFFFF", [](Bytes& b) { test::put32(b, 0x3C, 0xFFFFFFFF); }, false},
-        {"signature at the very end", [](Bytes& b) {
+        {"signature at the very end",
+         [](Bytes& b) {
              test::put32(b, 0x3C, static_cast<std::uint32_t>(b.size()));
              test::put32(b, b.size(), 0x4550);
-         }, true},
-        {"nothing else examined", [](Bytes& b) { std::fill(b.begin() + 0x84, b.end(), 0xEE); }, true},
+         },
+         true},
+        {"nothing else examined", [](Bytes& b) { std::fill(b.begin() + 0x84, b.end(), 0xEE); },
+         true},
         {"too short for e_lfanew", [](Bytes& b) { b.resize(0x3E); }, false},
     };
     for (const Case& c : cases) {
@@ -84,23 +89,26 @@ void ExpectOffsets(const PeBuilder& pe, std::initializer_list<RvaCase> cases) {
 
 TEST(PeImage, RvaToOffset) {
     PeBuilder pe;
-    pe.sections.push_back({".text", Bytes(0x200, 0x90)});                   // VA 0x1000, raw 0x400
-    pe.sections.push_back({".data", Bytes(0x10), 0xC0000040, 0, 0x3000});  // raw 0x600 + 0x200, virtual 0x3000
+    pe.sections.push_back({".text", Bytes(0x200, 0x90)});  // VA 0x1000, raw 0x400
+    pe.sections.push_back(
+        {".data", Bytes(0x10), 0xC0000040, 0, 0x3000});  // raw 0x600 + 0x200, virtual 0x3000
     pe.sections.push_back({".big", Bytes(), 0, 0, std::nullopt, 0x7FFFF000, std::nullopt, 0x2000});
-    pe.sections.push_back({".again", Bytes(), 0, 0, std::nullopt, 0x1000, 0x5000, 0x1000});  // overlaps .text
-    ExpectOffsets(pe, {
-                          {0x0000, 0x0000, "headers map to themselves"},
-                          {0x0FFF, 0x0FFF, "below the first section"},
-                          {0x1000, 0x0400, "start of .text"},
-                          {0x1010, 0x0410, "inside .text: the first match wins over .again"},
-                          {0x11FF, 0x05FF, "last raw byte of .text"},
-                          {0x1200, 0x5200, "past .text's raw size, inside .again's"},
-                          {0x2010, 0x0610, "inside .data's raw size"},
-                          {0x2200, 0x2200, "virtual tail: beyond SizeOfRawData, below VirtualSize"},
-                          {0x7FFFF800, 0x7FFFF800, "signed upper bound: VA + size wraps negative, no match"},
-                          {0x80000000, 0x7FFFF400, "a negative RVA is below every positive end: .text"},
-                          {0xFFFFFFFF, 0xFFFFF3FF, "last RVA, through .text"},
-                      });
+    pe.sections.push_back(
+        {".again", Bytes(), 0, 0, std::nullopt, 0x1000, 0x5000, 0x1000});  // overlaps .text
+    ExpectOffsets(
+        pe, {
+                {0x0000, 0x0000, "headers map to themselves"},
+                {0x0FFF, 0x0FFF, "below the first section"},
+                {0x1000, 0x0400, "start of .text"},
+                {0x1010, 0x0410, "inside .text: the first match wins over .again"},
+                {0x11FF, 0x05FF, "last raw byte of .text"},
+                {0x1200, 0x5200, "past .text's raw size, inside .again's"},
+                {0x2010, 0x0610, "inside .data's raw size"},
+                {0x2200, 0x2200, "virtual tail: beyond SizeOfRawData, below VirtualSize"},
+                {0x7FFFF800, 0x7FFFF800, "signed upper bound: VA + size wraps negative, no match"},
+                {0x80000000, 0x7FFFF400, "a negative RVA is below every positive end: .text"},
+                {0xFFFFFFFF, 0xFFFFF3FF, "last RVA, through .text"},
+            });
 
     PeBuilder top;
     top.sections.push_back({".top", Bytes(), 0, 0, std::nullopt, 0xFFFFF000, 0xFFFFFF00, 0x2000});
@@ -114,7 +122,8 @@ TEST(PeImage, RvaToOffset) {
 TEST(PeImage, RvaToOffsetWithFileAlignment0x200) {
     PeBuilder pe;
     pe.sections.push_back({".text", Bytes(0x400, 0x90)});
-    pe.sections.push_back({".rdata", Bytes(0x20)});  // VirtualAddress 0x2000, PointerToRawData 0x600
+    pe.sections.push_back(
+        {".rdata", Bytes(0x20)});  // VirtualAddress 0x2000, PointerToRawData 0x600
     const Bytes b = pe.Build();
     PeImage image;
     image.Attach(b);
@@ -125,13 +134,15 @@ TEST(PeImage, RvaToOffsetWithFileAlignment0x200) {
     none.number_of_sections = 0;
     const Bytes n = none.Build();
     image.Attach(n);
-    EXPECT_EQ(image.RvaToOffset(0x2010), 0x2010u);  // without sections every RVA is its own position
+    EXPECT_EQ(image.RvaToOffset(0x2010),
+              0x2010u);  // without sections every RVA is its own position
 }
 
 TEST(PeImage, ImportModules) {
     PeBuilder pe;
     pe.sections.push_back({".text", Bytes{0xC3}});
-    for (const char* name : {"b.dll", "A.DLL", "a.dll", "b.dll", "DosHeader"}) pe.imports.push_back({name, {{true, 1}}});
+    for (const char* name : {"b.dll", "A.DLL", "a.dll", "b.dll", "DosHeader"})
+        pe.imports.push_back({name, {{true, 1}}});
     const Bytes b = pe.Build();
     PeImage image;
     image.Attach(b);

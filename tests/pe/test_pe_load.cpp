@@ -18,7 +18,8 @@ using test::PeBuilder;
 // covers file position 0x1000, holding other code there.
 Bytes EntryIsAFilePosition() {
     PeBuilder pe;
-    pe.sections.push_back({".text", Bytes{0x90, 0x90, 0x90, 0x90}, 0x60000020, 0, std::nullopt, std::nullopt, 0x0400});
+    pe.sections.push_back({".text", Bytes{0x90, 0x90, 0x90, 0x90}, 0x60000020, 0, std::nullopt,
+                           std::nullopt, 0x0400});
     pe.sections.push_back({".data", Bytes(0x1000, 0xCC), 0, 0, std::nullopt, std::nullopt, 0x0600});
     pe.size_of_code = 4;
     Bytes b = pe.Build();
@@ -79,7 +80,8 @@ TEST(PeLoad, EntryAndCodeCutAtTheEndOfTheFile) {
         }
         g_listing_text = "old";
         list_pe_code(image);
-        EXPECT_EQ(std::count(g_listing_text.begin(), g_listing_text.end(), '\n'), c.count) << c.entry_from_end;
+        EXPECT_EQ(std::count(g_listing_text.begin(), g_listing_text.end(), '\n'), c.count)
+            << c.entry_from_end;
     }
 }
 

@@ -31,11 +31,11 @@ TEST(PeTree, SiblingOrder) {
         {"ADVAPI32.dll", "comctl32.dll"},  // letters folded
         {"comctl32.dll", "KERNEL32.dll"},
         {"kernel32.dll", "KERNEL32.dllx"},  // a text before a longer one it begins
-        {"中文.dll", "A.dll"},               // bytes from 0x80 before every ASCII byte
+        {"中文.dll", "A.dll"},              // bytes from 0x80 before every ASCII byte
         {"\x80", "\x01"},
         {"_x", "ax"},  // '_' (0x5F) before the folded letters (0x61...)
         {"_x", "Ax"},
-        {"[", "Z"},    // capitals fold past the punctuation between 'Z' and 'a'
+        {"[", "Z"},  // capitals fold past the punctuation between 'Z' and 'a'
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(pe_tree_less(c.a, c.b)) << c.a << " < " << c.b;
@@ -50,14 +50,17 @@ TEST(PeTree, SiblingOrder) {
 TEST(PeTree, OneSortEqualsSortedInsertionOneByOne) {
     std::vector<std::string> texts;
     for (int n = 0; n < 120; ++n) texts.push_back(pe_texts::section_item(n));
-    for (const char* m : {"b.dll", "B.DLL", "a.dll", "B.dll", "中.dll", "_x.dll", "b.dll"}) texts.push_back(m);
+    for (const char* m : {"b.dll", "B.DLL", "a.dll", "B.dll", "中.dll", "_x.dll", "b.dll"})
+        texts.push_back(m);
     std::mt19937 random(7);
     std::shuffle(texts.begin(), texts.end(), random);
 
     std::vector<std::string> inserted;
-    for (const std::string& t : texts) inserted.insert(inserted.begin() + pe_tree_insert_position(inserted, t), t);
+    for (const std::string& t : texts)
+        inserted.insert(inserted.begin() + pe_tree_insert_position(inserted, t), t);
     std::vector<std::string> sorted = texts;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const std::string& x, const std::string& y) { return pe_tree_less(x, y); });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const std::string& x, const std::string& y) { return pe_tree_less(x, y); });
     EXPECT_EQ(inserted, sorted);
     // Equal texts keep the order they came in: "b.dll", "B.DLL", "B.dll", "b.dll" as shuffled.
     std::vector<std::string> equal_in, equal_out;
@@ -72,8 +75,10 @@ TEST(PeTree, OneSortEqualsSortedInsertionOneByOne) {
 PeBuilder ThirteenSectionsAndModules() {
     PeBuilder pe;
     pe.characteristics = 0x2102;
-    for (int i = 0; i < 11; ++i) pe.sections.push_back({"s" + std::to_string(i), Bytes(0x10, static_cast<std::uint8_t>(i))});
-    for (const char* name : {"USER32.dll", "KERNEL32.dll", "advapi32.dll", "msvcrt.dll", "COMCTL32.dll"})
+    for (int i = 0; i < 11; ++i)
+        pe.sections.push_back({"s" + std::to_string(i), Bytes(0x10, static_cast<std::uint8_t>(i))});
+    for (const char* name :
+         {"USER32.dll", "KERNEL32.dll", "advapi32.dll", "msvcrt.dll", "COMCTL32.dll"})
         pe.imports.push_back({name, {{false, 1, "F"}}});
     pe.exports = test::ExportSpec{"twelve.dll", 1, 1, {{"Only", 0}}};
     return pe;  // .idata and .edata make 13 sections
@@ -87,13 +92,17 @@ TEST(PeTree, BuiltInLoadOrderWithSortedChildren) {
     const std::vector<PeTreeRoot> tree = build_pe_tree(image);
     ASSERT_EQ(tree.size(), 4u);
     EXPECT_EQ(tree[0].text, "PE Header");
-    EXPECT_EQ(tree[0].children, (std::vector<std::string>{"DosHeader", "FileHeader", "OptionalHeader"}));
+    EXPECT_EQ(tree[0].children,
+              (std::vector<std::string>{"DosHeader", "FileHeader", "OptionalHeader"}));
     EXPECT_EQ(tree[1].text, "节查看器");
-    EXPECT_EQ(tree[1].children, (std::vector<std::string>{"第0节", "第1节", "第10节", "第11节", "第12节", "第2节", "第3节",
-                                                          "第4节", "第5节", "第6节", "第7节", "第8节", "第9节"}));
+    EXPECT_EQ(
+        tree[1].children,
+        (std::vector<std::string>{"第0节", "第1节", "第10节", "第11节", "第12节", "第2节", "第3节",
+                                  "第4节", "第5节", "第6节", "第7节", "第8节", "第9节"}));
     EXPECT_EQ(tree[2].text, "导入表");
-    EXPECT_EQ(tree[2].children, (std::vector<std::string>{"advapi32.dll", "COMCTL32.dll", "KERNEL32.dll", "msvcrt.dll",
-                                                          "USER32.dll"}));
+    EXPECT_EQ(tree[2].children,
+              (std::vector<std::string>{"advapi32.dll", "COMCTL32.dll", "KERNEL32.dll",
+                                        "msvcrt.dll", "USER32.dll"}));
     EXPECT_EQ(tree[3].text, "导出表");
     EXPECT_EQ(tree[3].children, (std::vector<std::string>{"名字导出"}));
 }
@@ -139,7 +148,7 @@ TEST(PeTree, SelectionDispatch) {
         {"名字导出", DescribeNameExports(image)},
         {"导入表", DescribeImportModules(image)},
         {"msvcrt.dll", DescribeImportFunctions(image, 3)},
-        {"MSVCRT.dll", std::nullopt},  // module names match exactly
+        {"MSVCRT.dll", std::nullopt},                      // module names match exactly
         {"PE Header", DescribeImportFunctions(image, 6)},  // a module name is the last match tried
         {"节查看器", std::nullopt},
         {"", std::nullopt},

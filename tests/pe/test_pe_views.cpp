@@ -46,8 +46,10 @@ TEST(PeViews, TypicalExecutable) {
     EXPECT_EQ(l.image.SectionCount(), 3);
 
     EXPECT_EQ(DescribeDosHeader(l.image), rows({{"NTHeader偏移地址:", "0x80"}}));
-    EXPECT_EQ(DescribeFileHeader(l.image),
-              rows({{"CPU", "Inter ix86"}, {"文件节数:", "3"}, {"Optional大小:", "224"}, {"文件类型:", "未知"}}));
+    EXPECT_EQ(DescribeFileHeader(l.image), rows({{"CPU", "Inter ix86"},
+                                                 {"文件节数:", "3"},
+                                                 {"Optional大小:", "224"},
+                                                 {"文件类型:", "未知"}}));
     EXPECT_EQ(DescribeOptionalHeader(l.image), rows({
                                                    {"连接器版本号:", "6.0"},
                                                    {"代码长度:", "0x200"},
@@ -76,7 +78,8 @@ TEST(PeViews, TypicalExecutable) {
                                                {"节中实际数据大小:", "0xb"},
                                                {"文件中节对齐后的大小:", "0x200"},
                                            }));
-    EXPECT_EQ(DescribeImportModules(l.image), rows({{"导入模块总数:2", ""}, {"KERNEL32.dll", ""}, {"USER32.dll", ""}}));
+    EXPECT_EQ(DescribeImportModules(l.image),
+              rows({{"导入模块总数:2", ""}, {"KERNEL32.dll", ""}, {"USER32.dll", ""}}));
     EXPECT_EQ(DescribeImportFunctions(l.image, 0),
               rows({{"函数索引:291", "ExitProcess"}, {"函数索引:512", "GetModuleHandleA"}}));
     EXPECT_EQ(DescribeImportFunctions(l.image, 1), rows({{"函数索引:445", "MessageBoxA"}}));
@@ -94,32 +97,53 @@ struct FieldCase {
 };
 
 const FieldCase kFieldCases[] = {
-    {"Machine 0x014D", [](PeBuilder& p) { p.machine = 0x014D; }, DescribeFileHeader, 0, "Inter i860"},
-    {"Machine 0x0162", [](PeBuilder& p) { p.machine = 0x0162; }, DescribeFileHeader, 0, "MIPS R3000"},
-    {"Machine 0x0166", [](PeBuilder& p) { p.machine = 0x0166; }, DescribeFileHeader, 0, "MIPS R4000"},
-    {"Machine 0x0183 is the Alpha", [](PeBuilder& p) { p.machine = 0x0183; }, DescribeFileHeader, 0, "DEC Alpha AXP"},
+    {"Machine 0x014D", [](PeBuilder& p) { p.machine = 0x014D; }, DescribeFileHeader, 0,
+     "Inter i860"},
+    {"Machine 0x0162", [](PeBuilder& p) { p.machine = 0x0162; }, DescribeFileHeader, 0,
+     "MIPS R3000"},
+    {"Machine 0x0166", [](PeBuilder& p) { p.machine = 0x0166; }, DescribeFileHeader, 0,
+     "MIPS R4000"},
+    {"Machine 0x0183 is the Alpha", [](PeBuilder& p) { p.machine = 0x0183; }, DescribeFileHeader, 0,
+     "DEC Alpha AXP"},
     {"Machine 0x0184", [](PeBuilder& p) { p.machine = 0x0184; }, DescribeFileHeader, 0, "未知"},
     {"Machine AMD64", [](PeBuilder& p) { p.machine = 0x8664; }, DescribeFileHeader, 0, "未知"},
-    {"exactly 0x0001", [](PeBuilder& p) { p.characteristics = 0x0001; }, DescribeFileHeader, 3, "不包含重定位信息"},
-    {"exactly 0x0002", [](PeBuilder& p) { p.characteristics = 0x0002; }, DescribeFileHeader, 3, "可执行文件(EXE)"},
-    {"exactly 0x2000", [](PeBuilder& p) { p.characteristics = 0x2000; }, DescribeFileHeader, 3, "动态链接库(DLL)"},
-    {"flags together", [](PeBuilder& p) { p.characteristics = 0x2102; }, DescribeFileHeader, 3, "未知"},
-    {"SizeOfOptionalHeader as read", [](PeBuilder& p) { p.size_of_optional_header = 0xFFFF; }, DescribeFileHeader, 2, "65535"},
-    {"NumberOfSections as read", [](PeBuilder& p) { p.number_of_sections = 0xFFFF; }, DescribeFileHeader, 1, "65535"},
-    {"Subsystem 1", [](PeBuilder& p) { p.subsystem = 1; }, DescribeOptionalHeader, 16, "不需要子系统(驱动)"},
-    {"Subsystem 3", [](PeBuilder& p) { p.subsystem = 3; }, DescribeOptionalHeader, 16, "Windows CUI(控制台)"},
+    {"exactly 0x0001", [](PeBuilder& p) { p.characteristics = 0x0001; }, DescribeFileHeader, 3,
+     "不包含重定位信息"},
+    {"exactly 0x0002", [](PeBuilder& p) { p.characteristics = 0x0002; }, DescribeFileHeader, 3,
+     "可执行文件(EXE)"},
+    {"exactly 0x2000", [](PeBuilder& p) { p.characteristics = 0x2000; }, DescribeFileHeader, 3,
+     "动态链接库(DLL)"},
+    {"flags together", [](PeBuilder& p) { p.characteristics = 0x2102; }, DescribeFileHeader, 3,
+     "未知"},
+    {"SizeOfOptionalHeader as read", [](PeBuilder& p) { p.size_of_optional_header = 0xFFFF; },
+     DescribeFileHeader, 2, "65535"},
+    {"NumberOfSections as read", [](PeBuilder& p) { p.number_of_sections = 0xFFFF; },
+     DescribeFileHeader, 1, "65535"},
+    {"Subsystem 1", [](PeBuilder& p) { p.subsystem = 1; }, DescribeOptionalHeader, 16,
+     "不需要子系统(驱动)"},
+    {"Subsystem 3", [](PeBuilder& p) { p.subsystem = 3; }, DescribeOptionalHeader, 16,
+     "Windows CUI(控制台)"},
     {"Subsystem 4", [](PeBuilder& p) { p.subsystem = 4; }, DescribeOptionalHeader, 16, "未知"},
-    {"Subsystem 5", [](PeBuilder& p) { p.subsystem = 5; }, DescribeOptionalHeader, 16, "OS/2字符模式"},
+    {"Subsystem 5", [](PeBuilder& p) { p.subsystem = 5; }, DescribeOptionalHeader, 16,
+     "OS/2字符模式"},
     {"Subsystem 6", [](PeBuilder& p) { p.subsystem = 6; }, DescribeOptionalHeader, 16, "未知"},
-    {"Subsystem 7", [](PeBuilder& p) { p.subsystem = 7; }, DescribeOptionalHeader, 16, "Posix字符模式"},
+    {"Subsystem 7", [](PeBuilder& p) { p.subsystem = 7; }, DescribeOptionalHeader, 16,
+     "Posix字符模式"},
     {"Subsystem 9", [](PeBuilder& p) { p.subsystem = 9; }, DescribeOptionalHeader, 16, "未知"},
-    {"CheckSum -1", [](PeBuilder& p) { p.check_sum = 0xFFFFFFFF; }, DescribeOptionalHeader, 15, "-1"},
-    {"CheckSum positive", [](PeBuilder& p) { p.check_sum = 0x7FFFFFFF; }, DescribeOptionalHeader, 15, "2147483647"},
-    {"linker bytes unsigned", [](PeBuilder& p) { p.linker_major = 0xFF, p.linker_minor = 0x80; }, DescribeOptionalHeader, 0, "255.128"},
-    {"versions unsigned", [](PeBuilder& p) { p.os_major = 0xFFFF, p.os_minor = 1; }, DescribeOptionalHeader, 10, "65535.1"},
-    {"hex without zeros", [](PeBuilder& p) { p.image_base = 0x10000000; }, DescribeOptionalHeader, 7, "0x10000000"},
-    {"hex of 0", [](PeBuilder& p) { p.size_of_uninitialized_data = 0; }, DescribeOptionalHeader, 3, "0x0"},
-    {"hex lower case", [](PeBuilder& p) { p.size_of_code = 0xABCDEF01; }, DescribeOptionalHeader, 1, "0xabcdef01"},
+    {"CheckSum -1", [](PeBuilder& p) { p.check_sum = 0xFFFFFFFF; }, DescribeOptionalHeader, 15,
+     "-1"},
+    {"CheckSum positive", [](PeBuilder& p) { p.check_sum = 0x7FFFFFFF; }, DescribeOptionalHeader,
+     15, "2147483647"},
+    {"linker bytes unsigned", [](PeBuilder& p) { p.linker_major = 0xFF, p.linker_minor = 0x80; },
+     DescribeOptionalHeader, 0, "255.128"},
+    {"versions unsigned", [](PeBuilder& p) { p.os_major = 0xFFFF, p.os_minor = 1; },
+     DescribeOptionalHeader, 10, "65535.1"},
+    {"hex without zeros", [](PeBuilder& p) { p.image_base = 0x10000000; }, DescribeOptionalHeader,
+     7, "0x10000000"},
+    {"hex of 0", [](PeBuilder& p) { p.size_of_uninitialized_data = 0; }, DescribeOptionalHeader, 3,
+     "0x0"},
+    {"hex lower case", [](PeBuilder& p) { p.size_of_code = 0xABCDEF01; }, DescribeOptionalHeader, 1,
+     "0xabcdef01"},
 };
 
 TEST(PeViews, HeaderFieldTables) {
@@ -155,7 +179,8 @@ TEST(PeViews, SectionNames) {
     Loaded l(pe);
     EXPECT_EQ(DescribeSection(l.image, 0)[0].value, ".text");
     EXPECT_EQ(DescribeSection(l.image, 1)[0].value, "ABCDEFGH");
-    EXPECT_EQ(DescribeSection(l.image, 1)[1].value, "0x60000020");  // the name did not run into VirtualSize
+    EXPECT_EQ(DescribeSection(l.image, 1)[1].value,
+              "0x60000020");  // the name did not run into VirtualSize
     EXPECT_EQ(DescribeSection(l.image, 2)[0].value, "");
     EXPECT_EQ(DescribeSection(l.image, 3)[0].value, "a");
 }
@@ -197,15 +222,16 @@ TEST(PeViews, DllExportingFiveFunctionsThreeByName) {
     Loaded l(pe);
     ASSERT_TRUE(l.image.HasExports());
     const std::uint32_t rva = pe.export_rva;
-    EXPECT_EQ(DescribeExportDirectory(l.image), rows({
-                                                    {"模块内部名称:", "sample.dll"},
-                                                    {"基数:", "5"},
-                                                    {"引出函数总数:", "5"},
-                                                    {"名字引出:", "3"},
-                                                    {"函数RVA首地址:", pe_format::hex(rva + 40).c_str()},
-                                                    {"函数名称RVA首地址:", pe_format::hex(rva + 60).c_str()},
-                                                    {"函数索引RVA首地址:", pe_format::hex(rva + 72).c_str()},
-                                                }));
+    EXPECT_EQ(DescribeExportDirectory(l.image),
+              rows({
+                  {"模块内部名称:", "sample.dll"},
+                  {"基数:", "5"},
+                  {"引出函数总数:", "5"},
+                  {"名字引出:", "3"},
+                  {"函数RVA首地址:", pe_format::hex(rva + 40).c_str()},
+                  {"函数名称RVA首地址:", pe_format::hex(rva + 60).c_str()},
+                  {"函数索引RVA首地址:", pe_format::hex(rva + 72).c_str()},
+              }));
     // Each name with its export's ordinal: Base plus its entry of the name-ordinal table.
     EXPECT_EQ(DescribeNameExports(l.image), rows({{"5", "Alpha"}, {"8", "Beta"}, {"9", "Gamma"}}));
     EXPECT_EQ(DescribeFileHeader(l.image)[3].value, "动态链接库(DLL)");
@@ -235,15 +261,16 @@ TEST(PeViews, Pe32PlusIsReadWithThe32BitLayout) {
     EXPECT_EQ(DescribeFileHeader(l.image)[2].value, "240");
     // The section table is taken 248 bytes after NT, 16 bytes before the real one: "section 0"
     // starts with the last two data directories (zero) and ends in the real first header.
-    EXPECT_EQ(DescribeSection(l.image, 0), rows({
-                                               {"节名", ""},
-                                               {"节属性:", "0x200"},        // the real PointerToRawData
-                                               {"虚拟偏移地址:", "0x0"},
-                                               {"节的文件偏移:", "0x74"},   // "t\0\0\0" of ".text"
-                                               {"重定位信息数量:", "512"},  // the real SizeOfRawData
-                                               {"节中实际数据大小:", "0x0"},
-                                               {"文件中节对齐后的大小:", "0x7865742e"},  // ".tex"
-                                           }));
+    EXPECT_EQ(DescribeSection(l.image, 0),
+              rows({
+                  {"节名", ""},
+                  {"节属性:", "0x200"},  // the real PointerToRawData
+                  {"虚拟偏移地址:", "0x0"},
+                  {"节的文件偏移:", "0x74"},   // "t\0\0\0" of ".text"
+                  {"重定位信息数量:", "512"},  // the real SizeOfRawData
+                  {"节中实际数据大小:", "0x0"},
+                  {"文件中节对齐后的大小:", "0x7865742e"},  // ".tex"
+              }));
     // The import directory's place (NT+0x80) is PE32+'s LoaderFlags: no imports.
     EXPECT_FALSE(l.image.HasImports());
 }

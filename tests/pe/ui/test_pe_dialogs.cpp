@@ -33,10 +33,12 @@ test::PeBuilder SampleImage() {
     test::PeBuilder pe;
     pe.characteristics = 0x2000;
     pe.sections.push_back({".text", test::Bytes{0x55, 0x8B, 0xEC, 0x6A, 0x00, 0xC3}});
-    for (int i = 1; i < 10; ++i) pe.sections.push_back({".s" + std::to_string(i), test::Bytes(0x10, 0x90)});
+    for (int i = 1; i < 10; ++i)
+        pe.sections.push_back({".s" + std::to_string(i), test::Bytes(0x10, 0x90)});
     pe.entry_point = 0x400;
     pe.size_of_code = 6;
-    for (const char* name : {"USER32.dll", "KERNEL32.dll", "advapi32.dll"}) pe.imports.push_back({name, {{false, 3, "Fn"}}});
+    for (const char* name : {"USER32.dll", "KERNEL32.dll", "advapi32.dll"})
+        pe.imports.push_back({name, {{false, 3, "Fn"}}});
     pe.exports = test::ExportSpec{"sample.dll", 1, 2, {{"Run", 1}}};
     return pe;
 }
@@ -63,7 +65,8 @@ QStringList TreeTexts(const QTreeWidget* tree) {
 }
 
 QTreeWidgetItem* FindItem(QTreeWidget* tree, const QString& text) {
-    const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    const QList<QTreeWidgetItem*> found =
+        tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
 }
 
@@ -129,7 +132,8 @@ private slots:
         QString shown = "unset";
         connect(&in.dlg, &CPeToolDialog::ListingWindowOpened, this, [&](CDialog* window) {
             QTimer::singleShot(0, window, [&, window] {
-                shown = QString::fromStdString(static_cast<CPeListingDialog*>(window)->TextView()->text());
+                shown = QString::fromStdString(
+                    static_cast<CPeListingDialog*>(window)->TextView()->text());
                 window->close();
             });
         });
@@ -143,7 +147,8 @@ private slots:
         QCOMPARE(in.dlg.windowTitle(), QStringLiteral("PE分析工具"));
         QVERIFY(!in.dlg.windowIcon().isNull());
         QCOMPARE(in.dlg.GetDlgItem(kIdcPeTree)->geometry(), in.dlg.MapDialogRect(14, 71, 86, 158));
-        QCOMPARE(in.dlg.GetDlgItem(kIdcPeList)->geometry(), in.dlg.MapDialogRect(103, 71, 245, 158));
+        QCOMPARE(in.dlg.GetDlgItem(kIdcPeList)->geometry(),
+                 in.dlg.MapDialogRect(103, 71, 245, 158));
         QVERIFY(in.dlg.GetDlgItemAs<QLineEdit>(kIdcPePath)->isReadOnly());
         QCOMPARE(in.tree->topLevelItemCount(), 0);
         const QAbstractItemModel* model = in.list->model();
@@ -151,7 +156,8 @@ private slots:
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("信息"));
         QCOMPARE(in.list->header()->sectionSize(0), 143);
         QCOMPARE(in.list->header()->sectionSize(1), 220);
-        for (int id : {kIdcPeEntryPoint, kIdcPeCodeSize, kIdcPeFirstBytes, kIdcPePath}) QCOMPARE(Field(in.dlg, id), QString());
+        for (int id : {kIdcPeEntryPoint, kIdcPeCodeSize, kIdcPeFirstBytes, kIdcPePath})
+            QCOMPARE(Field(in.dlg, id), QString());
     }
 
     void loadWithoutAFileSaysSo() {
@@ -173,11 +179,14 @@ private slots:
         QCOMPARE(in.request.flags, kOfnHideReadOnly | kOfnPathMustExist);
         QCOMPARE(Field(in.dlg, kIdcPePath), m_exe);
         QCOMPARE(TreeTexts(in.tree),
-                 QStringList({"PE Header", "  DosHeader", "  FileHeader", "  OptionalHeader", "节查看器", "  第0节",
-                              "  第1节", "  第10节", "  第11节", "  第2节", "  第3节", "  第4节", "  第5节", "  第6节",
-                              "  第7节", "  第8节", "  第9节", "导入表", "  advapi32.dll", "  KERNEL32.dll",
-                              "  USER32.dll", "导出表", "  名字导出"}));
-        for (int r = 0; r < in.tree->topLevelItemCount(); ++r) QVERIFY(!in.tree->topLevelItem(r)->isExpanded());
+                 QStringList({"PE Header",    "  DosHeader", "  FileHeader",   "  OptionalHeader",
+                              "节查看器",     "  第0节",     "  第1节",        "  第10节",
+                              "  第11节",     "  第2节",     "  第3节",        "  第4节",
+                              "  第5节",      "  第6节",     "  第7节",        "  第8节",
+                              "  第9节",      "导入表",      "  advapi32.dll", "  KERNEL32.dll",
+                              "  USER32.dll", "导出表",      "  名字导出"}));
+        for (int r = 0; r < in.tree->topLevelItemCount(); ++r)
+            QVERIFY(!in.tree->topLevelItem(r)->isExpanded());
         QCOMPARE(in.tree->currentItem(), nullptr);
         QCOMPARE(in.dlg.Rows()->rowCount(), 0);
         QCOMPARE(Field(in.dlg, kIdcPeEntryPoint), QStringLiteral("0x400"));
@@ -200,7 +209,8 @@ private slots:
         const PeImage& image = in.dlg.Image();
         in.Select("FileHeader");
         QCOMPARE(in.Rows(), DescribeFileHeader(image));
-        QCOMPARE(in.list->model()->index(3, 1).data().toString(), QStringLiteral("动态链接库(DLL)"));
+        QCOMPARE(in.list->model()->index(3, 1).data().toString(),
+                 QStringLiteral("动态链接库(DLL)"));
         in.Select("PE Header");  // selects no view: the rows stay
         QCOMPARE(in.Rows(), DescribeFileHeader(image));
         in.Select("节查看器");
@@ -273,11 +283,14 @@ private slots:
         });
         in.dlg.GetDlgItemAs<QPushButton>(kIdcPeDisassemble)->click();
         QCOMPARE(caption, QStringLiteral("PE 反汇编工具"));
-        QCOMPARE(heading, QStringLiteral("Address             Opcodes     Disassembly            "));
+        QCOMPARE(heading,
+                 QStringLiteral("Address             Opcodes     Disassembly            "));
         QVERIFY(large_view);
         QCOMPARE(place, expected_place);
         QCOMPARE(shown, QString::fromStdString(get_listing_text()));
-        QVERIFY(shown.startsWith("00401000:                55   \tPUSH EBP\r\n00401001:              8BEC   \tMOV EBP, ESP"));
+        QVERIFY(
+            shown.startsWith("00401000:                55   \tPUSH EBP\r\n00401001:              "
+                             "8BEC   \tMOV EBP, ESP"));
         QVERIFY(in.dlg.isVisible());  // the inspector stays open behind it
     }
 
