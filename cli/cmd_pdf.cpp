@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -80,20 +82,45 @@ public:
         const auto now = std::chrono::steady_clock::now();
         if (now - m_last < std::chrono::milliseconds(200)) return;
         m_last = now;
+        std::lock_guard<std::mutex> lock(m_stderr);
         std::fprintf(stderr, "\rpdfscan: %zu PDF files checked", rows.size());
         m_shown = true;
     }
-    void report_error(const std::string& path, const char* text, const char*) override { print_error(path, text); }
+    void report_error(const std::string& path, const char* text, const char*) override { say(path, text); }
+    void report_problem(korvane::ScanProblem problem, const std::string& path) override {
+        say(path, korvane::scan_problem_text(problem));
+    }
     void finished(bool) override {
+        std::lock_guard<std::mutex> lock(m_stderr);
         if (m_shown) std::fputs("\r\033[K", stderr);
     }
     std::vector<PdfScanRow> rows;
+    // A folder or file could not be read: every row is still printed, and the exit code is 1.
+    std::atomic<bool> problems{false};
 
 private:
+    // Problems come from the check threads too; a problem's line replaces the progress line,
+    // which the next row draws again.
+    void say(const std::string& path, const char* text) {
+        problems = true;
+        std::lock_guard<std::mutex> lock(m_stderr);
+        if (m_shown) std::fputs("\r\033[K", stderr);
+        m_shown = false;
+        print_error(path, text);
+    }
+
     bool m_progress;
-    bool m_shown = false;
+    std::mutex m_stderr;
+    bool m_shown = false;  // the progress line is on the terminal
     std::chrono::steady_clock::time_point m_last{};
 };
+
+// Whether the path names something that exists but is no regular file (a folder, FIFO, device).
+bool is_special(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    return !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
 
 int run_pdfcheck(const std::vector<std::string>& files) {
     int exit_code = 0;
@@ -114,7 +141,7 @@ int run_pdfcheck(const std::vector<std::string>& files) {
             if (!missing_said) print_error(path, korvane::kFileMissingText);
             exit_code = 1;
         } else if (record.failure == korvane::PdfCheckFailure::unreadable) {
-            print_error(path, korvane::kFileUnreadableText);
+            print_error(path, is_special(path) ? korvane::kNotRegularFileText : korvane::kFileUnreadableText);
             exit_code = 1;
         }
     }
@@ -138,6 +165,7 @@ int run_pdfscan(const std::string& folder, const std::string& format) {
     std::atomic<bool> stop{false};
     korvane::scan_worker(folder, sink, stop, korvane::pdf_check_threads());
     // The list shows the last examined file on top.
+    const int exit_code = sink.problems ? 1 : 0;
     Output out;
     if (format == "json") {
         write_json(out, sink.rows);
@@ -154,7 +182,7 @@ int run_pdfscan(const std::string& folder, const std::string& format) {
         report_output_failure("pdfscan", out);
         return 1;
     }
-    return 0;
+    return exit_code;
 }
 
 }  // namespace

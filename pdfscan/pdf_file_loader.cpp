@@ -1,6 +1,6 @@
 #include "pdfscan/pdf_file_loader.h"
 
-#include "pdfscan/open_folder.h"
+#include "platform/open_folder.h"
 
 #include <exception>
 #include <filesystem>

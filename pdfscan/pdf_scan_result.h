@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "pdfscan/open_folder.h"
+#include "platform/open_folder.h"
 #include "pdfscan/pdf_file_loader.h"
 #include "pdfscan/pdf_texts.h"
 

@@ -83,9 +83,6 @@ public:
     // The box must not hold up the walk, nor the dialog's stopping of it: it is shown from the
     // GUI thread's queue, and dropped with the dialog if that is gone by then.
     void report_error(const std::string&, const char* text, const char* caption) override {
-        // A folder that cannot be read has no place here (the dialog has no status line and a
-        // box per folder would bury the results); the command line says it.
-        if (std::string_view(text) == korvane::kFolderUnreadableText) return;
         QMetaObject::invokeMethod(
             m_dialog,
             [text = QString::fromUtf8(text), caption = QString::fromUtf8(caption)] {
@@ -94,20 +91,40 @@ public:
             Qt::QueuedConnection);
     }
 
-    void finished(bool) override {
+    // Folders that cannot be read are counted, and said once when the scan has ended (a box per
+    // folder would bury the results); files that cannot be read keep their empty rows.
+    void report_problem(korvane::ScanProblem problem, const std::string& path) override {
+        if (problem != korvane::ScanProblem::folder_unreadable) return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_unreadable_folders++ == 0) m_first_unreadable = path;
+    }
+
+    void finished(bool stopped) override {
         QMetaObject::invokeMethod(
             m_dialog,
-            [d = m_dialog, walk = m_walk] {
+            [d = m_dialog, walk = m_walk, stopped] {
                 if (walk != d->m_sink->Walk()) return;  // a walk that was replaced
                 d->DeliverRows();
+                if (!stopped) d->SayUnreadableFolders();
                 emit d->ScanFinished();
             },
             Qt::QueuedConnection);
     }
 
     // Numbers the walks; set on the GUI thread while no worker runs.
-    void NextWalk() { ++m_walk; }
+    void NextWalk() {
+        ++m_walk;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_unreadable_folders = 0;
+        m_first_unreadable.clear();
+    }
     unsigned Walk() const { return m_walk; }
+
+    // How many folders of the walk could not be read, and the first of them.
+    std::pair<int, std::string> UnreadableFolders() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return {m_unreadable_folders, m_first_unreadable};
+    }
 
     std::vector<korvane::PdfScanRow> Take() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -122,6 +139,8 @@ private:
     CPdfScanDialog* m_dialog;
     std::mutex m_mutex;
     std::vector<korvane::PdfScanRow> m_pending;
+    int m_unreadable_folders = 0;
+    std::string m_first_unreadable;
     bool m_wake_posted = false;
     unsigned m_walk = 0;
 };
@@ -211,6 +230,15 @@ void CPdfScanDialog::ScheduleDelivery() {
 void CPdfScanDialog::DeliverRows() {
     m_since_delivery.restart();
     m_model->AddRowsOnTop(m_sink->Take());
+}
+
+void CPdfScanDialog::SayUnreadableFolders() {
+    const auto [count, first] = m_sink->UnreadableFolders();
+    if (count == 0) return;
+    const QString text = QString::fromUtf8(korvane::kUnreadableFoldersFormat)
+                             .replace(QStringLiteral("%d"), QString::number(count))
+                             .replace(QStringLiteral("%s"), QFile::decodeName(QByteArray::fromStdString(first)));
+    ShowMessageBox(this, text, QString::fromUtf8(korvane::kPdfNoticeCaption));
 }
 
 void CPdfScanDialog::OnOK() {

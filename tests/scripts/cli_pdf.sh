@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # korvane-cli pdfcheck and pdfscan: rows and their order, the three formats with their quoting
-# and escapes, a missing file's row and exit code, and a folder that is not one.
+# and escapes, a missing file's row and exit code, folders and files that cannot be read, and a
+# folder that is not one.
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 # The JSON checks read the output with python3 (scripts/packages.txt installs it).
 command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
@@ -79,13 +80,37 @@ EOF
     fi
 fi
 
-# A folder that cannot be opened (here: no descriptor left for it) is said on stderr, not dropped.
+# A folder that cannot be opened (here: no descriptor left for it) is said on stderr, not
+# dropped, and the exit code is 1. A comb: each level keeps its folder open while its second
+# subfolder still waits.
 deep=$tmp/deep
-for i in $(seq 1 30); do deep=$deep/d$i; done
-mkdir -p "$deep"
+for i in $(seq 1 30); do mkdir -p "$deep/a$i" "$deep/b$i"; deep=$deep/a$i; done
 printf '%%PDF-1.4' > "$deep/x.pdf"
 (ulimit -n 20 && "$cli" pdfscan "$tmp/deep" >/dev/null 2>"$tmp/err")
-check "unreadable folder said" 1 "$(grep -c '/: 无法读取文件夹!$' "$tmp/err")"
+check "unreadable folder exit" 1 $?
+[[ $(grep -c '/: 无法读取文件夹!$' "$tmp/err") -ge 1 ]] || { echo "FAIL unreadable folder said: $(cat "$tmp/err")"; failures=$((failures + 1)); }
+
+# Every row is printed; each file that cannot be read is said on stderr; the exit code is 1.
+probs=$tmp/probs
+mkdir -p "$probs"
+printf '%%PDF-1.4' > "$probs/good.pdf"
+mkfifo "$probs/pipe.pdf"
+ln -s "$tmp/nothing" "$probs/gone.pdf"
+"$cli" pdfscan "$probs" >"$tmp/rows" 2>"$tmp/err"
+check "file problems exit" 1 $?
+check "file problems rows" 4 "$(wc -l <"$tmp/rows")"
+check "special file said" "$probs/pipe.pdf: 不是普通文件!" "$(grep pipe "$tmp/err")"
+check "dangling link said" "$probs/gone.pdf: 文件不存在！" "$(grep gone "$tmp/err")"
+"$cli" pdfscan "$probs" --format json >"$tmp/rows" 2>/dev/null
+check "file problems exit (json)" 1 $?
+"$cli" pdfcheck "$probs/pipe.pdf" >"$tmp/rows" 2>"$tmp/err"
+check "pdfcheck special exit" 1 $?
+check "pdfcheck special said" "$probs/pipe.pdf: 不是普通文件!" "$(cat "$tmp/err")"
+check "pdfcheck special row" $'pipe.pdf\t\t\t\t\t\t' "$(cat "$tmp/rows")"
+rm "$probs/pipe.pdf" "$probs/gone.pdf"
+"$cli" pdfscan "$probs" >/dev/null 2>"$tmp/err"
+check "no problems exit" 0 $?
+check "no problems said" "" "$(cat "$tmp/err")"
 
 "$cli" pdfscan "$tmp/gone" >/dev/null 2>"$tmp/err"
 check "pdfscan on a missing folder" 1 $?
