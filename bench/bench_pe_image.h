@@ -43,7 +43,7 @@ inline korvane::test::Bytes Code() {
 inline korvane::test::PeBuilder Image() {
     korvane::test::PeBuilder pe;
     pe.sections.push_back({".text", Code()});
-    korvane::test::Bytes data(kFileSize - kCodeSize - (1u << 20));
+    korvane::test::Bytes data(kFileSize - kCodeSize - (96u << 10));  // headers and tables: the rest
     std::uint32_t x = 7;
     for (auto& b : data) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
     pe.sections.push_back({".data", std::move(data), 0xC0000040});
