@@ -11,6 +11,7 @@
 #include "app/file_commands.h"
 #include "app/ui/CAboutDialog.h"
 #include "pdfscan/ui/CPdfScanDialog.h"
+#include "pe/ui/CPeToolDialog.h"
 #include "tools/ui/CDecodeDialog.h"
 #include "tools/ui/CShellcodeDialog.h"
 #include "platform/ui/FileDialog.h"
@@ -62,20 +63,11 @@ CMainDialog::CMainDialog(QWidget* parent) : CDialog(kDialogMain, parent) {
     qApp->installEventFilter(this);
 
     SetMenu(CreateMenuBar(
-        this, kMenuMain, [this](unsigned command) { OnCommand(command); }, &CMainDialog::CommandAvailable));
+        this, kMenuMain, [this](unsigned command) { OnCommand(command); }));
 }
 
 CMainDialog::~CMainDialog() {
     qApp->removeEventFilter(this);
-}
-
-bool CMainDialog::CommandAvailable(unsigned command) {
-    switch (command) {
-    case kCmdToolPe:
-        return false;  // their dialogs are not part of this build yet
-    default:
-        return true;
-    }
 }
 
 void CMainDialog::DoDataExchange(CDataExchange* pDX) {
@@ -200,6 +192,7 @@ void CMainDialog::OnCommand(unsigned command) {
     case kCmdViewOffset: OnViewOffset(); break;
     case kCmdViewHex: OnViewHex(); break;
     case kCmdViewAscii: OnViewAscii(); break;
+    case kCmdToolPe: OnToolPe(); break;
     case kCmdToolShellcode: OnToolShellcode(); break;
     case kCmdToolDecode: OnToolDecode(); break;
     case kCmdToolPdfScan: OnToolPdfScan(); break;
@@ -324,6 +317,11 @@ KORVANE_FORWARD_TO_VIEW(OnEditSelectAll, SelectAll)
 
 // Tool dialogs have no parent, run modally and are destroyed when they end; they share nothing
 // with the main window.
+void CMainDialog::OnToolPe() {
+    auto dlg = std::make_unique<CPeToolDialog>();
+    dlg->DoModal();
+}
+
 void CMainDialog::OnToolPdfScan() {
     auto dlg = std::make_unique<CPdfScanDialog>();
     dlg->DoModal();

@@ -40,8 +40,6 @@ public:
     void FillItem(QTreeWidgetItem* item, const std::string& path);
     // The item's path, ending with a separator.
     std::string ItemPath(QTreeWidgetItem* item) const;
-    // Whether a Tool command has its dialog in this build (items without one are left out).
-    static bool CommandAvailable(unsigned command);
 
 public slots:
     void OnCommand(unsigned command);
@@ -58,6 +56,7 @@ public slots:
     void OnEditCut();
     void OnEditClear();
     void OnEditSelectAll();
+    void OnToolPe();
     void OnToolPdfScan();
     void OnToolShellcode();
     void OnToolDecode();
