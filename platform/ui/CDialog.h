@@ -33,9 +33,9 @@
 // tree_view QTreeWidget, list_view QTreeView (report style, no model: set one), icon QLabel with
 // the picture the constructor's IconLookup gives for the control's number. A custom widget takes
 // a control's place with DDX_Control(pDX, id, widget) (or SubclassDlgItem). Only a
-// default_push_button is ever drawn as the default button, and Enter presses it, or ends the
-// dialog through OnOK when there is none (unless the focused widget takes Enter itself; Space
-// presses a focused button); Esc ends it through OnCancel; the close box through OnClose
+// default_push_button is ever drawn as the default button. Enter presses the focused push
+// button, else the default button, else ends the dialog through OnOK (unless the focused widget
+// takes Enter itself); Esc ends it through OnCancel; the close box through OnClose
 // (default: OnCancel). Message boxes and file pickers: MessageBox.h,
 // FileDialog.h.
 #pragma once
