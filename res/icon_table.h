@@ -5,6 +5,8 @@ namespace korvane {
 
 inline constexpr int kIconMain = 128;
 inline constexpr int kIconPdfScan = 133;
+inline constexpr int kIconShellcode = 136;
+inline constexpr int kIconDecode = 139;
 inline constexpr int kIconFolder = 140;
 inline constexpr int kIconComputer = 141;
 inline constexpr int kIconHardDisk = 142;

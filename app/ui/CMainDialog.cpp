@@ -11,6 +11,8 @@
 #include "app/file_commands.h"
 #include "app/ui/CAboutDialog.h"
 #include "pdfscan/ui/CPdfScanDialog.h"
+#include "tools/ui/CDecodeDialog.h"
+#include "tools/ui/CShellcodeDialog.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MessageBox.h"
@@ -68,8 +70,6 @@ CMainDialog::~CMainDialog() {
 bool CMainDialog::CommandAvailable(unsigned command) {
     switch (command) {
     case kCmdToolPe:
-    case kCmdToolShellcode:
-    case kCmdToolDecode:
         return false;  // their dialogs are not part of this build yet
     default:
         return true;
@@ -198,6 +198,8 @@ void CMainDialog::OnCommand(unsigned command) {
     case kCmdViewOffset: OnViewOffset(); break;
     case kCmdViewHex: OnViewHex(); break;
     case kCmdViewAscii: OnViewAscii(); break;
+    case kCmdToolShellcode: OnToolShellcode(); break;
+    case kCmdToolDecode: OnToolDecode(); break;
     case kCmdToolPdfScan: OnToolPdfScan(); break;
     case kCmdAbout: OnAbout(); break;
     default: break;
@@ -322,6 +324,16 @@ KORVANE_FORWARD_TO_VIEW(OnEditSelectAll, SelectAll)
 // with the main window.
 void CMainDialog::OnToolPdfScan() {
     auto dlg = std::make_unique<CPdfScanDialog>();
+    dlg->DoModal();
+}
+
+void CMainDialog::OnToolShellcode() {
+    auto dlg = std::make_unique<CShellcodeDialog>();
+    dlg->DoModal();
+}
+
+void CMainDialog::OnToolDecode() {
+    auto dlg = std::make_unique<CDecodeDialog>();
     dlg->DoModal();
 }
 

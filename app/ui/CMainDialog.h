@@ -60,6 +60,8 @@ public slots:
     void OnEditClear();
     void OnEditSelectAll();
     void OnToolPdfScan();
+    void OnToolShellcode();
+    void OnToolDecode();
     void OnTreeItemExpanded(QTreeWidgetItem* item);
     void OnTreeDblClk();
 

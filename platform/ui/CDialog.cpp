@@ -1,6 +1,7 @@
 #include "platform/ui/CDialog.h"
 #include "platform/ui/GroupFrame.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -56,6 +58,7 @@ CDialog::CDialog(const korvane::DialogTemplate& tmpl, QWidget* parent, IconLooku
         QWidget* w = CreateControl(c, icons);
         w->setGeometry(MapDialogRect(c.x, c.y, c.w, c.h));
         if (Has(c.styles, style::disabled)) w->setEnabled(false);
+        if (Has(c.styles, style::hidden)) w->hide();
         if (c.id != korvane::kStaticId) {
             w->setObjectName(QStringLiteral("control_%1").arg(c.id));
             if (!m_items.contains(c.id)) m_items.insert(c.id, w);
@@ -74,6 +77,7 @@ QRect CDialog::MapDialogRect(int x, int y, int w, int h) const {
 
 QWidget* CDialog::CreateControl(const ControlTemplate& c, const IconLookup& icons) {
     const QString text = QString::fromUtf8(c.text ? c.text : "");
+    if (c.type != ControlType::radio_button) m_radio_group = nullptr;
     switch (c.type) {
     case ControlType::group_box:
         return new GroupFrame(text, m_client);
@@ -105,6 +109,16 @@ QWidget* CDialog::CreateControl(const ControlTemplate& c, const IconLookup& icon
         auto* edit = new QLineEdit(text, m_client);
         edit->setReadOnly(Has(c.styles, style::read_only));
         if (Has(c.styles, style::no_border)) edit->setFrame(false);
+        if (Has(c.styles, style::center)) edit->setAlignment(Qt::AlignCenter);
+        if (Has(c.styles, style::uppercase)) {
+            connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& typed) {
+                const QString upper = typed.toUpper();
+                if (upper == typed) return;
+                const int cursor = edit->cursorPosition();
+                edit->setText(upper);
+                edit->setCursorPosition(cursor);
+            });
+        }
         return edit;
     }
     case ControlType::push_button:
@@ -140,6 +154,15 @@ QWidget* CDialog::CreateControl(const ControlTemplate& c, const IconLookup& icon
         list->header()->setStretchLastSection(false);
         if (!Has(c.styles, style::border)) list->setFrameShape(QFrame::NoFrame);
         return list;
+    }
+    case ControlType::radio_button: {
+        auto* radio = new QRadioButton(text, m_client);
+        if (!m_radio_group || Has(c.styles, style::group)) {
+            m_radio_group = new QButtonGroup(this);
+            m_radio_group->setExclusive(true);
+        }
+        m_radio_group->addButton(radio);
+        return radio;
     }
     case ControlType::icon: {
         auto* label = new QLabel(m_client);
