@@ -33,8 +33,6 @@ constexpr int kTreeImages[] = {kIconComputer, kIconHardDisk, kIconOpticalDrive,
 
 // File items are made with their own item type: they have no entries and are never listed.
 constexpr int kFileItemType = QTreeWidgetItem::UserType + 1;
-// Set on a folder or drive item once it has been listed.
-constexpr int kListedRole = Qt::UserRole + 1;
 // The name's own bytes, kept only when the shown text cannot give them back (a name that is
 // not valid UTF-8), so that such a file can still be opened.
 constexpr int kNameBytesRole = Qt::UserRole + 2;
@@ -132,7 +130,7 @@ void CMainDialog::FillChildren(QTreeWidgetItem* item) {
 }
 
 void CMainDialog::FillItem(QTreeWidgetItem* item, const std::string& path) {
-    item->setData(0, kListedRole, true);
+    m_listed.insert(item);
     // A folder that cannot be listed adds no children (and what a listing cut short by an
     // error found is kept); nothing is said about it.
     std::vector<FolderEntry> entries;
@@ -165,7 +163,7 @@ void CMainDialog::OnTreeItemExpanded(QTreeWidgetItem* item) {
     if (!item || item == m_root) return;  // the drives were listed at start-up
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem* child = item->child(i);
-        if (child->type() == kFileItemType || child->data(0, kListedRole).toBool()) continue;
+        if (child->type() == kFileItemType || m_listed.contains(child)) continue;
         FillItem(child, ItemPath(child));
     }
 }

@@ -3,6 +3,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QSet>
 #include <string>
 
 #include "hexview/ui/CHexView.h"
@@ -89,5 +90,10 @@ private:
     CHexView m_hex_view;
     QList<QIcon> m_image_list;
     QTreeWidgetItem* m_root = nullptr;
+    // The folder and drive items listed so far. Kept beside the items rather than in their data:
+    // setting an item's data makes the model look up the item's row, a search through its
+    // siblings, which made expanding a folder of many subfolders quadratic. Items are never
+    // removed, so the pointers stay valid.
+    QSet<const QTreeWidgetItem*> m_listed;
     QIcon m_icon;
 };
