@@ -287,8 +287,15 @@ void CDialog::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        // Only the template's default button counts, the one drawn as default: the others have
-        // auto-default off, so a focused one leaves Enter to the dialog (Space presses it).
+        // A focused push button takes Enter itself, as Space: the dialog would otherwise end (and
+        // drop what it shows) when the user tabbed to "Load" or "检测" and pressed Enter. The
+        // buttons have auto-default off, so the toolkit leaves Enter to us.
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget());
+            focused && focused->isVisible() && focused->isEnabled()) {
+            focused->click();
+            return;
+        }
+        // Otherwise the template's default button, the only one drawn as default.
         if (m_default_button && m_default_button->isVisible() && m_default_button->isEnabled()) {
             m_default_button->click();
             return;

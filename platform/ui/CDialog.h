@@ -34,10 +34,10 @@
 // the picture the constructor's IconLookup gives for the control's number, radio_button
 // QRadioButton (each run of radio buttons, or each from one marked style::group on, is one
 // exclusive group). A custom widget takes a control's place with DDX_Control(pDX, id, widget)
-// (or SubclassDlgItem). Only a default_push_button is ever drawn as the default button, and
-// Enter presses it, or ends the dialog through OnOK when there is none (unless the focused widget
-// takes Enter itself; Space presses a focused button); Esc ends it through OnCancel; the close
-// box through OnClose (default: OnCancel). Message boxes and file pickers: MessageBox.h,
+// (or SubclassDlgItem). Only a default_push_button is ever drawn as the default button. Enter
+// presses the focused push button, else the default button, else ends the dialog through OnOK
+// (unless the focused widget takes Enter itself); Esc ends it through OnCancel; the close box
+// through OnClose (default: OnCancel). Message boxes and file pickers: MessageBox.h,
 // FileDialog.h.
 #pragma once
 

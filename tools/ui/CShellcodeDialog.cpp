@@ -39,7 +39,7 @@ CShellcodeDialog::CShellcodeDialog(QWidget* parent) : CDialog(korvane::kDialogSh
 
 bool CShellcodeDialog::OnInitDialog() {
     CDialog::OnInitDialog();
-    SetIcon(LoadIconResource(korvane::kIconShellcode), true);
+    SetIcon(LoadIconResource(korvane::kIconListing), true);
     return true;
 }
 
