@@ -1,5 +1,6 @@
 // The scan dialog's result list: seven centred columns, newest row on top. Rows are stored in
 // arrival order and shown reversed, so putting a batch on top costs only the batch.
+// A row's tooltip is the file's whole path and then its keyword counts that are not zero.
 #pragma once
 
 #include <QAbstractTableModel>
