@@ -1,0 +1,40 @@
+#include "hexview/hex_clipboard.h"
+
+#include "hexview/hex_layout.h"
+#include "hexview/hex_model.h"
+
+namespace korvane {
+
+namespace {
+constexpr char kDigits[] = "0123456789ABCDEF";
+}
+
+size_t clipboard_text_length(size_t n, int caret_mode) { return caret_mode == kCaretChar ? n : 3 * n; }
+
+void write_clipboard_text(const uint8_t* bytes, size_t n, int caret_mode, char* out) {
+  if (caret_mode == kCaretChar) {
+    for (size_t i = 0; i < n; ++i) out[i] = hex_display_char(bytes[i]);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    *out++ = kDigits[bytes[i] >> 4];
+    *out++ = kDigits[bytes[i] & 0xF];
+    *out++ = ' ';
+  }
+}
+
+std::string clipboard_text(const uint8_t* bytes, size_t n, int caret_mode) {
+  std::string text(clipboard_text_length(n, caret_mode), '\0');
+  write_clipboard_text(bytes, n, caret_mode, text.data());
+  return text;
+}
+
+std::vector<uint8_t> paste_bytes_from_text(std::string_view utf8) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(utf8.size() + 1);
+  bytes.assign(utf8.begin(), utf8.end());
+  bytes.push_back(0);
+  return bytes;
+}
+
+}  // namespace korvane
