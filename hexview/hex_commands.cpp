@@ -72,6 +72,7 @@ void HexModel::PasteBytes(const std::vector<uint8_t>& bytes) {
   }
   ResetSelection(-1, -1);
   SetCaret(remembered);
+  KeepTopWithinData();
   m_layout_dirty = true;
   PlaceCaret(m_caret);
   Redraw();

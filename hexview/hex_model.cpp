@@ -232,17 +232,22 @@ bool HexModel::DeleteRange(int32_t first, int32_t last) {
     m_caret = std::max(length - 1, 0);
     PlaceCaret(m_caret);
   }
-  // A top row past the new end would show nothing: the last row comes back
-  // to the bottom of the page.
-  if (m_top > 0 && m_top >= length) {
-    const int64_t rows = (int64_t{length} + m_bytes_per_line - 1) / m_bytes_per_line;
-    m_top = static_cast<int32_t>(std::max<int64_t>(rows - m_page_lines, 0) * m_bytes_per_line);
-    m_observer->OnScrollPosition();
-    PlaceCaret(m_caret);
-  }
+  KeepTopWithinData();
   m_layout_dirty = true;
   Redraw();
   return true;
+}
+
+void HexModel::KeepTopWithinData() {
+  // A top row past the new end would show nothing: the last row comes back
+  // to the bottom of the page.
+  const int32_t length = GetLength();
+  if (m_top == 0 || m_top < length) return;
+  const int64_t rows = (int64_t{length} + m_bytes_per_line - 1) / m_bytes_per_line;
+  m_top = static_cast<int32_t>(std::max<int64_t>(rows - m_page_lines, 0) * m_bytes_per_line);
+  Redraw();
+  m_observer->OnScrollPosition();
+  PlaceCaret(m_caret);
 }
 
 bool HexModel::InsertGap(int32_t position, int32_t n) {

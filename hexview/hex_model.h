@@ -277,6 +277,7 @@ class HexModel : private HexBufferObserver {
   void TakeOver();
   bool Refuse(HexEdit result);
   void ExtendSelectionTo(bool add_one);
+  void KeepTopWithinData();
   void Redraw() { m_observer->OnRedraw(); }
   void CaretChanged() { m_observer->OnCaretChanged(); }
 
