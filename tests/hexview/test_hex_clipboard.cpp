@@ -99,8 +99,12 @@ TEST(HexClipboardCommands, CutAndClearRemoveTheSameBytesEitherWayRound) {
     EXPECT_EQ(e.bytes(), c.after);
     EXPECT_EQ(e.m.Caret(), c.caret_after);
     EXPECT_EQ(e.clip.puts, c.copied ? 1 : 0);
-    if (c.copied) EXPECT_EQ(e.clip.exact, (Bytes{1, 2, 3}));
-    if (c.after.size() != 6u) EXPECT_EQ(e.m.SelAnchor(), -1);
+    if (c.copied) {
+      EXPECT_EQ(e.clip.exact, (Bytes{1, 2, 3}));
+    }
+    if (c.after.size() != 6u) {
+      EXPECT_EQ(e.m.SelAnchor(), -1);
+    }
   }
 }
 

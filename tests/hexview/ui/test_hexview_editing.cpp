@@ -308,7 +308,7 @@ class TestHexViewEditing : public QObject {
       QCOMPARE(popup->pos(), view.viewport()->mapToGlobal(QPoint(5, 5)));
       QVERIFY(choose(popup, QStringLiteral("Sel&All")));
     });
-    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(-1, -1));
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(-1, -1), QPoint(-1, -1));
     QApplication::sendEvent(&view, &keyboard);
     QVERIFY(shown);
     QCOMPARE(view.Model().SelAnchor(), 0);
