@@ -34,6 +34,13 @@
 
 namespace {
 
+using korvane::DecodedInstruction;
+using korvane::for_each_instruction;
+using korvane::LineEnding;
+using korvane::list_to_text;
+using korvane::listing_capacity_hint;
+using korvane::ListingStyle;
+
 std::string g_elf_override;  // FILE of the --count mode
 
 uint32_t le32(const std::vector<uint8_t>& f, size_t at) {

@@ -1,5 +1,7 @@
 #include "cli/arg_text.h"
 
+namespace korvane {
+
 namespace {
 
 int hex_digit(char c) {
@@ -44,3 +46,4 @@ bool parse_number(const std::string& text, uint64_t& value) {
     return true;
 }
 
+}  // namespace korvane

@@ -16,8 +16,17 @@
 #include "cli/arg_text.h"
 #include "cli/commands.h"
 #include "disasm/listing.h"
+#include "platform/hex_digits.h"
+
+namespace korvane {
 
 namespace {
+
+using korvane::append_line;
+using korvane::DecodedInstruction;
+using korvane::for_each_instruction;
+using korvane::LineEnding;
+using korvane::ListingStyle;
 
 struct DisasmOptions {
     std::string file;
@@ -79,9 +88,8 @@ private:
 };
 
 void append_hex8(std::string& out, uint32_t v) {
-    static const char digits[] = "0123456789ABCDEF";
     char s[8];
-    for (int i = 7; i >= 0; --i, v >>= 4) s[i] = digits[v & 0xF];
+    for (int i = 7; i >= 0; --i, v >>= 4) s[i] = korvane::kHexDigits[v & 0xF];
     out.append(s, 8);
 }
 
@@ -178,3 +186,5 @@ void add_disasm_command(CLI::App& app, int& exit_code) {
         exit_code = run_disasm(*options);
     });
 }
+
+}  // namespace korvane

@@ -26,6 +26,8 @@
 #include "pdfscan/pdf_scan_worker.h"
 #include "pdfscan/text_escape.h"
 
+namespace korvane {
+
 namespace {
 
 using korvane::escape_field;
@@ -198,3 +200,5 @@ void add_pdf_commands(CLI::App& app, int& exit_code) {
     scan->add_option("--format", *format, "output format")->check(CLI::IsMember({"tsv", "csv", "json"}));
     scan->callback([folder, format, &exit_code] { exit_code = run_pdfscan(*folder, *format); });
 }
+
+}  // namespace korvane

@@ -7,12 +7,12 @@
 
 int main(int argc, char** argv) {
     CLI::App app{"Korvane: PDF scanner and 32-bit x86 disassembler for the terminal"};
-    app.set_version_flag("--version", std::string("korvane-cli ") + korvane_version());
+    app.set_version_flag("--version", std::string("korvane-cli ") + korvane::program_version());
     app.require_subcommand(0, 1);
 
     int exit_code = 0;
-    add_disasm_command(app, exit_code);
-    add_pdf_commands(app, exit_code);
+    korvane::add_disasm_command(app, exit_code);
+    korvane::add_pdf_commands(app, exit_code);
 
     try {
         app.parse(argc, argv);

@@ -1,3 +1,7 @@
 #include "cli/version.h"
 
-const char* korvane_version() { return "1.0"; }
+namespace korvane {
+
+const char* program_version() { return "1.0"; }
+
+}  // namespace korvane

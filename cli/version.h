@@ -1,4 +1,8 @@
 #pragma once
 
-// The program's version as shown by the about box and `korvane-cli --version`.
-const char* korvane_version();
+namespace korvane {
+
+// The version `korvane-cli --version` shows.
+const char* program_version();
+
+}  // namespace korvane

@@ -25,7 +25,11 @@
 #include <initializer_list>
 
 #include "disasm/families.h"
+#include "disasm/group_names.h"
 #include "disasm/text_out.h"
+#include "disasm/twobyte_names.h"
+
+namespace korvane {
 
 void reset_instruction(DecodedInstruction& insn) {
     insn.text[0] = insn.remark[0] = insn.opcode_hex[0] = '\0';
@@ -62,29 +66,21 @@ struct PrefixTable {
 };
 constexpr PrefixTable kPrefixes;
 
-// What may follow a repeat prefix: the string opcodes, or 0F and one of the
-// second bytes that have a scalar (repeat-prefixed) form.
-struct RepeatTable {
-    bool string_opcode[256] = {};
-    bool scalar_0f[256] = {};
-    constexpr RepeatTable() {
-        for (int b = 0xA4; b <= 0xA7; ++b) string_opcode[b] = true;
-        for (int b = 0xAA; b <= 0xAF; ++b) string_opcode[b] = true;
-        for (uint8_t b : {0x10, 0x11, 0x2A, 0x2C, 0x2D, 0x51, 0x52, 0x53, 0x58, 0x59, 0x5C, 0x5D, 0x5E,
-                          0x5F, 0xC2})
-            scalar_0f[b] = true;
+// What may follow a repeat prefix: a string opcode, or 0F and a second byte
+// with a scalar form (has_scalar_form).
+struct StringOpcodes {
+    bool is_string[256] = {};
+    constexpr StringOpcodes() {
+        for (int b = 0xA4; b <= 0xA7; ++b) is_string[b] = true;
+        for (int b = 0xAA; b <= 0xAF; ++b) is_string[b] = true;
     }
 };
-constexpr RepeatTable kRepeatFollowers;
+constexpr StringOpcodes kStringOpcodes;
 
 enum OpcodeFamily : uint8_t { kOneByte, kModrm, kTwoByte, kExchange };
 
 struct DispatchTable {
     OpcodeFamily family[256] = {};
-    // Direction and width bits of the register form where the opcode's own
-    // bits 1 and 0 do not describe its operands; -1 means "take the opcode's".
-    int8_t reg_direction[256] = {};
-    int8_t reg_width[256] = {};
     constexpr DispatchTable() {
         for (int base = 0x00; base <= 0x38; base += 8)
             for (int b = base; b <= base + 3; ++b) family[b] = kModrm;
@@ -95,12 +91,6 @@ struct DispatchTable {
         for (int b = 0xD8; b <= 0xDF; ++b) family[b] = kModrm;
         family[0x0F] = kTwoByte;
         for (int b = 0x91; b <= 0x97; ++b) family[b] = kExchange;
-
-        for (int b = 0; b < 256; ++b) reg_direction[b] = reg_width[b] = -1;
-        for (uint8_t b : {0x62, 0xC4, 0xC5}) reg_direction[b] = 1, reg_width[b] = 1;
-        for (uint8_t b : {0x63, 0x81, 0x83, 0x87}) reg_direction[b] = 0, reg_width[b] = 1;
-        for (uint8_t b : {0x80, 0x82, 0x86, 0x8C}) reg_direction[b] = 0, reg_width[b] = 0;
-        reg_direction[0x8E] = 1, reg_width[0x8E] = 0;
     }
 };
 constexpr DispatchTable kDispatch;
@@ -174,8 +164,7 @@ void decode_in_window(DecodedInstruction& insn, const uint8_t* code, uint32_t& i
                 put_prefix_hex(insn, b);
                 const uint8_t next = code[index + 1];
                 looked_at = next == 0x0F ? index + 2 : index + 1;
-                if (kRepeatFollowers.string_opcode[next] ||
-                    (next == 0x0F && kRepeatFollowers.scalar_0f[code[index + 2]])) {
+                if (kStringOpcodes.is_string[next] || (next == 0x0F && has_scalar_form(code[index + 2]))) {
                     p.rep_prefix = true;
                     text_out::put(insn.text, b == 0xF2 ? "repne " : "repe ");
                     ++index;
@@ -223,21 +212,14 @@ dispatch:
             decode_0f(insn, code, index, p);
             return;
         case kExchange:
-            decode_modrm_register(insn, code, index, opcode, 1, 1, "xchg", p);
+            decode_modrm_register(insn, code, index, opcode, "xchg", p);
             break;
-        case kModrm: {
-            const char* mnemonic = alu_mnemonic(opcode);
-            int direction = (opcode >> 1) & 1;
-            int width = opcode & 1;
-            if (code[index + 1] >= 0xC0) {
-                if (kDispatch.reg_direction[opcode] >= 0) direction = kDispatch.reg_direction[opcode];
-                if (kDispatch.reg_width[opcode] >= 0) width = kDispatch.reg_width[opcode];
-                decode_modrm_register(insn, code, index, opcode, direction, width, mnemonic, p);
-            } else {
-                decode_modrm_memory(insn, code, index, opcode, direction, width, mnemonic, p);
-            }
+        case kModrm:
+            if (code[index + 1] >= 0xC0)
+                decode_modrm_register(insn, code, index, opcode, alu_mnemonic(opcode), p);
+            else
+                decode_modrm_memory(insn, code, index, opcode, alu_mnemonic(opcode), p);
             break;
-        }
     }
     insn.prefix_size = static_cast<uint8_t>(p.prefix_count);
 }
@@ -279,9 +261,8 @@ struct AluTable {
     const char* name[256] = {};
     constexpr AluTable() {
         for (int i = 0; i < 256; ++i) name[i] = "";
-        const char* const two_operand[8] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"};
         for (int row = 0; row < 8; ++row)
-            for (int b = row * 8; b <= row * 8 + 5; ++b) name[b] = two_operand[row];
+            for (int b = row * 8; b <= row * 8 + 5; ++b) name[b] = alu_names[row];
         name[0x62] = "bound";
         name[0x63] = "arpl";
         name[0x84] = name[0x85] = "test";
@@ -312,3 +293,5 @@ OperandValue read_word_operand(const uint8_t* code, uint32_t p) {
     const uint32_t b0 = code[p], b1 = code[p + 1];
     return {b0 | b1 << 8, b0 << 8 | b1};
 }
+
+}  // namespace korvane

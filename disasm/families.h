@@ -2,7 +2,7 @@
 // The opcode families that decode_instruction dispatches to after the prefix
 // stage. Internal to the disassembler.
 //
-// Reading contract: decode_instruction guarantees that at least
+// What a family may read: decode_instruction guarantees that at least
 // kDecodeWindow bytes are readable from the instruction's first byte
 // (prefixes included). Near the end of the data it decodes from a zero-padded
 // copy, so no family needs to know the buffer's length; a family may read up
@@ -18,6 +18,8 @@
 
 #include "disasm/instruction.h"
 
+namespace korvane {
+
 inline constexpr uint32_t kDecodeWindow = 32;
 
 // One-byte opcodes without ModRM (pushes, jumps, string ops, ...). Sets
@@ -28,15 +30,16 @@ void decode_one_byte(DecodedInstruction& insn, const uint8_t* code, uint32_t& in
 // "jo" ... "jg", "loopne", "loope", "loop", "jecxz"/"jcxz", "jmp".
 const char* short_jump_mnemonic(uint8_t opcode, bool addrsize_prefix);
 
-// One-byte ModRM opcodes with mod 0..2.
+// One-byte ModRM opcodes with mod 0..2. Each opcode's row names its operand
+// order and width; `mnemonic` is alu_mnemonic(opcode), the name of the rows
+// that have none of their own.
 void decode_modrm_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
-                         uint8_t opcode, int direction_bit, int width_bit,
-                         const char* mnemonic, const PrefixState& prefixes);
+                         uint8_t opcode, const char* mnemonic, const PrefixState& prefixes);
 
-// One-byte ModRM opcodes with mod 3, and the exchanges 91..97 (no ModRM).
+// One-byte ModRM opcodes with mod 3, and the exchanges 91..97 (no ModRM);
+// rows and `mnemonic` as for the memory forms.
 void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
-                           uint8_t opcode, int direction_bit, int width_bit,
-                           const char* mnemonic, const PrefixState& prefixes);
+                           uint8_t opcode, const char* mnemonic, const PrefixState& prefixes);
 
 // Two-byte dispatch: `index` on the 0F byte. Sets opcode_size (including the
 // 0F byte) and prefix_size.
@@ -56,3 +59,5 @@ void decode_0f_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t& i
                       uint8_t opcode2, const PrefixState& prefixes);
 void decode_0f_register(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
                         uint8_t opcode2, const PrefixState& prefixes);
+
+}  // namespace korvane

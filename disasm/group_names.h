@@ -4,8 +4,11 @@
 // forms print them as their fallbacks); constexpr so the opcode tables of both
 // can refer to single entries.
 
-// 80..83
-inline constexpr const char* const immediate_group_names[8] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"};
+namespace korvane {
+
+// The eight arithmetic and logic operations in encoding order: the rows
+// 00..3D of the one-byte map (alu_mnemonic) and the reg field of 80..83.
+inline constexpr const char* const alu_names[8] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"};
 // C0, C1, D0..D3
 inline constexpr const char* const shift_group_names[8] = {"rol", "ror", "rcl", "rcr", "shl", "shr", "sal", "sar"};
 // F6, F7
@@ -22,3 +25,5 @@ inline constexpr const char* const x87_d9_names[8] = {"fld", "???", "fst", "fstp
 inline constexpr const char* const x87_db_names[8] = {"fild", "???", "fist", "fistp", "???", "fld", "???", "fstp"};
 inline constexpr const char* const x87_dd_names[8] = {"fld", "???", "fst", "fstp", "frstor", "???", "fsave", "fstsw"};
 inline constexpr const char* const x87_df_names[8] = {"fild", "???", "fist", "fistp", "fbld", "fild", "fbstp", "fistp"};
+
+}  // namespace korvane

@@ -3,13 +3,15 @@
 
 #include <cstdint>
 
+namespace korvane {
+
 struct DecodedInstruction {
     char text[256];        // "lock "/"rep "/"repe "/"repne ", mnemonic, operands
     char remark[256];      // explanation, string operands or a warning
     // Upper-case hex of the instruction's bytes ("66:0108", "E8 10000000").
-    // Wider than the classic 32 bytes: lock, segment, 66 and a repeat prefix in
-    // front of an SSE form with SIB, disp32 and imm8 need more than 31 characters,
-    // and we would rather show every byte than cut the field.
+    // 64 bytes rather than 32: lock, segment, 66 and a repeat prefix in front
+    // of an SSE form with SIB, disp32 and imm8 need more than 31 characters,
+    // and every byte is shown rather than the field cut.
     char opcode_hex[64];
     uint32_t address;      // owned by the listing loop; read for jump targets
     uint8_t opcode_size;   // bytes not counted in prefix_size; 1 after reset
@@ -61,3 +63,5 @@ struct OperandValue {
 };
 OperandValue read_dword_operand(const uint8_t* code, uint32_t position);
 OperandValue read_word_operand(const uint8_t* code, uint32_t position);
+
+}  // namespace korvane

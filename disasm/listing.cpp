@@ -6,6 +6,8 @@
 
 #include "disasm/text_out.h"
 
+namespace korvane {
+
 std::string g_listing_text;
 
 void upper_case_ascii(char* text) {
@@ -110,3 +112,5 @@ void append_shellcode_line(std::string& out, const DecodedInstruction& insn) {
 }
 
 std::string get_listing_text() { return g_listing_text; }
+
+}  // namespace korvane

@@ -8,6 +8,8 @@
 
 #include "disasm/instruction.h"
 
+namespace korvane {
+
 // Listings number their lines from here, whatever the code's real address.
 inline constexpr uint32_t kListingBaseAddress = 0x00401000;
 
@@ -98,3 +100,5 @@ void append_shellcode_line(std::string& out, const DecodedInstruction& insn);
 
 // A copy of g_listing_text.
 std::string get_listing_text();
+
+}  // namespace korvane

@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+namespace korvane {
+
 namespace {
 
 // Every addressing form the ModRM byte can select with mod 0..2.
@@ -166,3 +168,5 @@ MemoryOperandInfo render_memory_operand(TextCursor& text, TextCursor& hex, const
     info.absolute = !f.base;
     return info;
 }
+
+}  // namespace korvane

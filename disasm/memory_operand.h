@@ -15,6 +15,8 @@
 #include "disasm/instruction.h"
 #include "disasm/text_out.h"
 
+namespace korvane {
+
 // Which decoder renders: the one-byte forms put "h" behind 8-bit and SIB
 // 32-bit displacements and a blank after the opcode of SIB forms with a
 // 32-bit displacement; the two-byte forms do neither.
@@ -45,3 +47,5 @@ MemoryOperandInfo render_memory_operand(TextCursor& text, TextCursor& hex, const
 // Only the lengths (ModRM + SIB + displacement) of the addressing form at
 // code[modrm_pos], for callers that skip an operand without showing it.
 uint8_t memory_operand_length(const uint8_t* code, uint32_t modrm_pos, bool address16);
+
+}  // namespace korvane

@@ -8,6 +8,8 @@
 #include "disasm/memory_operand.h"
 #include "disasm/text_out.h"
 
+namespace korvane {
+
 namespace {
 
 // How the operands stand around the mnemonic. M memory, R register operand,
@@ -128,10 +130,10 @@ constexpr Entry kEntries[] = {
     {0x63, 0x63, 1, {"arpl", nullptr, Pattern::MemReg, RegKind::R, Imm::None, kAll, "Dword", "Word", nullptr, nullptr, false}},
     {0x69, 0x69, 1, {"imul", nullptr, Pattern::RegBlankMemImm, RegKind::R, Imm::Full, kAll, "Dword", "Word", nullptr, nullptr, false}},
     {0x6B, 0x6B, 1, {"imul", nullptr, Pattern::RegMemImm, RegKind::R, Imm::ImulByte, kAll, "Dword", "Word", nullptr, nullptr, false}},
-    {0x80, 0x80, 1, {nullptr, immediate_group_names, Pattern::MemImm, RegKind::None, Imm::Byte, kAll, "Byte", "Byte", nullptr, nullptr, false}},
-    {0x81, 0x81, 1, {nullptr, immediate_group_names, Pattern::MemImm, RegKind::None, Imm::Full, kAll, "Dword", "Word", nullptr, nullptr, false}},
-    {0x82, 0x82, 1, {nullptr, immediate_group_names, Pattern::MemImm, RegKind::None, Imm::SignedByte, kAll, "Byte", "Byte", nullptr, nullptr, false}},
-    {0x83, 0x83, 1, {nullptr, immediate_group_names, Pattern::MemImm, RegKind::None, Imm::SignedByte, kAll, "Dword", "Word", nullptr, nullptr, false}},
+    {0x80, 0x80, 1, {nullptr, alu_names, Pattern::MemImm, RegKind::None, Imm::Byte, kAll, "Byte", "Byte", nullptr, nullptr, false}},
+    {0x81, 0x81, 1, {nullptr, alu_names, Pattern::MemImm, RegKind::None, Imm::Full, kAll, "Dword", "Word", nullptr, nullptr, false}},
+    {0x82, 0x82, 1, {nullptr, alu_names, Pattern::MemImm, RegKind::None, Imm::SignedByte, kAll, "Byte", "Byte", nullptr, nullptr, false}},
+    {0x83, 0x83, 1, {nullptr, alu_names, Pattern::MemImm, RegKind::None, Imm::SignedByte, kAll, "Dword", "Word", nullptr, nullptr, false}},
     {0x84, 0x84, 1, {"test", nullptr, Pattern::MemReg, RegKind::R8, Imm::None, kAll, "byte", "byte", nullptr, nullptr, false}},
     {0x85, 0x85, 1, {"test", nullptr, Pattern::MemReg, RegKind::R, Imm::None, kAll, "Dword", "Word", nullptr, nullptr, false}},
     // 86 keeps the memory operand first although its direction bit is set.
@@ -221,16 +223,14 @@ int put_immediate(TextCursor& text, TextCursor& hex, const uint8_t* imm, const I
 
 }  // namespace
 
-// Reading notes for the forms the rules leave open:
-// - "mod 0 without SIB" (the hex blank before the byte immediates of 80, 82,
-//   83, C6, and the ", " of 81, C7, 69) is taken literally: it holds for the
-//   16-bit forms with mod 0 as well, the absolute [disp16] included for the
-//   blank and excluded for the ", ", just as for 32-bit addressing.
+// The hex blank before the byte immediates of 80, 82, 83 and C6, and the
+// ", " before the full immediates of 81, C7 and 69, go with mod 0 and no SIB
+// byte. The 16-bit forms take the same test on mod and SIB: with mod 0 they
+// get the blank (the absolute [disp16] included) and the ", " (the absolute
+// form excluded), exactly as 32-bit addressing does, so one test serves both
+// address sizes.
 void decode_modrm_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t& index, uint8_t opcode,
-                         int /*direction_bit*/, int /*width_bit*/, const char* mnemonic,
-                         const PrefixState& prefixes) {
-    // The table states every opcode's operand order and width, so the
-    // direction and width bits add nothing here.
+                         const char* mnemonic, const PrefixState& prefixes) {
     const uint8_t row_number = kRowIndex[opcode];
     const Row& row = row_number ? kEntries[row_number - 1].row : kUnknownRow;
     const uint32_t modrm_pos = index + 1;
@@ -238,7 +238,7 @@ void decode_modrm_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t
     const bool opsize = prefixes.opsize_prefix;
 
     const char* name = row.group ? row.group[reg] : row.name;
-    if (name == nullptr) name = (mnemonic != nullptr && *mnemonic != '\0') ? mnemonic : immediate_group_names[(opcode >> 3) & 7];
+    if (name == nullptr) name = (mnemonic != nullptr && *mnemonic != '\0') ? mnemonic : alu_names[(opcode >> 3) & 7];
     const char* keyword = row.keyword_by_reg ? row.keyword_by_reg[reg] : row.keyword;
     if (opsize && row.keyword66 != nullptr) keyword = row.keyword66;
 
@@ -301,3 +301,5 @@ void decode_modrm_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t
     insn.opcode_size = static_cast<uint8_t>(1 + m.length + imm_bytes);
     index += insn.opcode_size - 1u;
 }
+
+}  // namespace korvane

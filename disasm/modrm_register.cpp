@@ -5,14 +5,16 @@
 // "add ecx, eax" (comma and blank), immediates without "h", and the 8-bit
 // immediates of 80/82/83/6B signed. A few rows keep a bare comma ("imul
 // eax,ecx,0C", "test cl,01", "mov SEG ??,ax"); the row table says which.
-//
-// The direction and width bits passed by the frame are not needed: every row
-// of the table below names its operands directly.
+// Every row names its operands directly, so the opcode's direction and width
+// bits are not consulted (for 62, 63, 82, 83, 86, 87, C4 and C5 they do not
+// describe the operands).
 
 #include "disasm/families.h"
 #include "disasm/group_names.h"
 #include "disasm/memory_operand.h"
 #include "disasm/text_out.h"
+
+namespace korvane {
 
 namespace {
 
@@ -97,10 +99,11 @@ constexpr RowEntry kRowEntries[] = {
     {0x8D, {Form::RegRm, "lea", "Illegal Instruction"}},  // lea needs a memory operand
     {0x8E, {Form::MovToSeg, "mov", "Segment Is Being Modified!"}},
     {0x8F, {Form::Pop, "pop", nullptr}},
-    {0x91, {Form::Exchange, "xchg", nullptr}}, {0x92, {Form::Exchange, "xchg", nullptr}},
-    {0x93, {Form::Exchange, "xchg", nullptr}}, {0x94, {Form::Exchange, "xchg", nullptr}},
-    {0x95, {Form::Exchange, "xchg", nullptr}}, {0x96, {Form::Exchange, "xchg", nullptr}},
-    {0x97, {Form::Exchange, "xchg", nullptr}},
+    // The exchanges take their name from the frame, which routes them here.
+    {0x91, {Form::Exchange, nullptr, nullptr}}, {0x92, {Form::Exchange, nullptr, nullptr}},
+    {0x93, {Form::Exchange, nullptr, nullptr}}, {0x94, {Form::Exchange, nullptr, nullptr}},
+    {0x95, {Form::Exchange, nullptr, nullptr}}, {0x96, {Form::Exchange, nullptr, nullptr}},
+    {0x97, {Form::Exchange, nullptr, nullptr}},
     {0xC0, {Form::ShiftImm8, nullptr, nullptr}},
     {0xC1, {Form::ShiftImm, nullptr, nullptr}},
     {0xC4, {Form::RegRm, "les", nullptr}},
@@ -280,8 +283,7 @@ void put_lead(TextCursor& t, const char* name, const char* operand, const char* 
 }  // namespace
 
 void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
-                           uint8_t opcode, int /*direction_bit*/, int /*width_bit*/,
-                           const char* mnemonic, const PrefixState& prefixes) {
+                           uint8_t opcode, const char* mnemonic, const PrefixState& prefixes) {
     const Row& row = kRows.rows[opcode];
     const char* name = row.name != nullptr ? row.name : mnemonic;
     const int wide = prefixes.opsize_prefix ? 1 : 2;  // register_names row of R
@@ -360,16 +362,16 @@ void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32
             imm8_hex();
             break;
         case Form::GroupImm8:
-            put_lead(t, immediate_group_names[reg], r8_rm, ", ");
+            put_lead(t, alu_names[reg], r8_rm, ", ");
             t.put_signed8(imm8, "");
             imm8_hex();
             break;
         case Form::GroupImm:
-            put_lead(t, immediate_group_names[reg], r_rm, ", ");
+            put_lead(t, alu_names[reg], r_rm, ", ");
             imm_full(false);
             break;
         case Form::GroupSImm8:
-            put_lead(t, immediate_group_names[reg], r_rm, ", ");
+            put_lead(t, alu_names[reg], r_rm, ", ");
             t.put_signed8(imm8, "");
             imm8_hex();
             break;
@@ -460,3 +462,5 @@ void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32
     insn.opcode_size = static_cast<uint8_t>(size);
     index += static_cast<uint32_t>(size - 1);
 }
+
+}  // namespace korvane

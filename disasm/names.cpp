@@ -1,5 +1,7 @@
 #include "disasm/instruction.h"
 
+namespace korvane {
+
 const char* const register_names[27] = {
     "al",  "cl",  "dl",  "bl",  "ah",  "ch",  "dh",  "bh",  "",
     "ax",  "cx",  "dx",  "bx",  "sp",  "bp",  "si",  "di",  "",
@@ -11,3 +13,5 @@ const char* const size_keywords[10] = {
 };
 
 const char* const segment_names[8] = {"ES", "CS", "SS", "DS", "FS", "GS", "SEG?", "SEG?"};
+
+}  // namespace korvane

@@ -7,6 +7,8 @@
 #include "disasm/families.h"
 #include "disasm/text_out.h"
 
+namespace korvane {
+
 namespace {
 
 using Insn = DecodedInstruction;
@@ -438,3 +440,5 @@ const char* short_jump_mnemonic(uint8_t opcode, bool addrsize_prefix) {
     if (opcode == 0xE3 && addrsize_prefix) return "jcxz";
     return kShortJumps.name[opcode];
 }
+
+}  // namespace korvane

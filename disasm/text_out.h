@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstring>
 
-namespace text_out {
+#include "platform/hex_digits.h"
 
-inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+namespace korvane {
+
+namespace text_out {
 
 // "00".."FF" by byte value: a byte takes one two-character copy instead of
 // two shifts, masks and lookups.
@@ -110,7 +112,7 @@ public:
     TextCursor& put_hex(uint32_t v, int digits) {
         char* p = p_;
         char* const end = end_;
-        for (int shift = (digits - 1) * 4; shift >= 0 && p < end; shift -= 4) *p++ = text_out::kHexDigits[(v >> shift) & 0xF];
+        for (int shift = (digits - 1) * 4; shift >= 0 && p < end; shift -= 4) *p++ = kHexDigits[(v >> shift) & 0xF];
         p_ = p;
         return *this;
     }
@@ -140,3 +142,5 @@ private:
     char* p_;
     char* end_;
 };
+
+}  // namespace korvane

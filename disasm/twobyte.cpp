@@ -7,6 +7,8 @@
 #include "disasm/memory_operand.h"
 #include "disasm/text_out.h"
 
+namespace korvane {
+
 namespace {
 
 using K = TwoByteKind;
@@ -159,3 +161,5 @@ void decode_0f(DecodedInstruction& insn, const uint8_t* code, uint32_t& index, c
             break;
     }
 }
+
+}  // namespace korvane

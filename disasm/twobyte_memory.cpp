@@ -8,6 +8,8 @@
 #include "disasm/text_out.h"
 #include "disasm/twobyte_names.h"
 
+namespace korvane {
+
 namespace {
 
 // Operand order; X is the register operand, I one immediate byte.
@@ -31,9 +33,6 @@ enum class Operand : uint8_t {
     MM,   // mm0..mm7
     XMM,  // xmm0..xmm7
 };
-
-constexpr const char* kMmxRegisters[8] = {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"};
-constexpr const char* kXmmRegisters[8] = {"xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7"};
 
 // 0F 0D: only reg 0 and 1 are prefetches; "???" stands bare, without operand.
 constexpr const char* kPrefetch0dNames[8] = {"prefetcht", "prefetchtW", "???", "???", "???", "???", "???", "???"};
@@ -131,27 +130,6 @@ constexpr Entry kEntries[] = {
     {0xE7, 0xE7, {"movntq", nullptr, nullptr, Pattern::MX, Operand::MM, "Qword", nullptr, nullptr, nullptr, false}},
 };
 
-// With F2 or F3 in front (accepted by the prefix stage only before these
-// second bytes) the whole text is replaced by the single-precision scalar form.
-struct RepForm {
-    uint8_t first, last;
-    const char* name;            // fixed name, or nullptr: table[b2 - 0x50]
-    const char* const* table;
-    Operand reg;
-    const char* keyword;
-};
-
-constexpr RepForm kRepForms[] = {
-    {0x10, 0x11, "movss", nullptr, Operand::XMM, "Dword"},
-    {0x2A, 0x2A, "cvtsi2ss", nullptr, Operand::XMM, "Dword"},
-    {0x2C, 0x2C, "cvttss2si", nullptr, Operand::R32, "Dword"},
-    {0x2D, 0x2D, "cvtss2si", nullptr, Operand::R32, "Dword"},
-    {0x51, 0x53, nullptr, scalar_sse_names, Operand::XMM, "Dword"},
-    {0x58, 0x59, nullptr, scalar_sse_names, Operand::XMM, "Dword"},
-    {0x5C, 0x5F, nullptr, scalar_sse_names, Operand::XMM, "Dword"},
-    {0xC2, 0xC2, "cmpss", nullptr, Operand::XMM, "Dword"},
-};
-
 // Second byte -> 1 + position in kEntries (0: no memory form). Later entries win.
 constexpr std::array<uint8_t, 256> kRowIndex = [] {
     std::array<uint8_t, 256> index{};
@@ -162,33 +140,27 @@ constexpr std::array<uint8_t, 256> kRowIndex = [] {
 
 constexpr Row kUnknownRow = {"???", nullptr, nullptr, Pattern::M, Operand::None, "Dword", nullptr, nullptr, nullptr, false};
 
-const RepForm* find_rep_form(uint8_t b2) {
-    for (const RepForm& f : kRepForms)
-        if (b2 >= f.first && b2 <= f.last) return &f;
-    return nullptr;
-}
-
 void put_register(TextCursor& text, Operand kind, int reg, bool opsize) {
     switch (kind) {
         case Operand::None: break;
         case Operand::R: text.put(reg_name(opsize ? 1 : 2, reg)); break;
         case Operand::R32: text.put(reg_name(2, reg)); break;
         case Operand::R8: text.put(reg_name(0, reg)); break;
-        case Operand::MM: text.put(kMmxRegisters[reg]); break;
-        case Operand::XMM: text.put(kXmmRegisters[reg]); break;
+        case Operand::MM: text.put(mmx_register_names[reg]); break;
+        case Operand::XMM: text.put(xmm_register_names[reg]); break;
     }
 }
 
 }  // namespace
 
-// Readings where the rules leave a choice:
-// - An undefined member of the 0F 00, 0F 01, 0F 18 and 0F AE groups keeps its
-//   row's operand layout with "???" as the name ("??? Word ptr DS:[eax]",
-//   "???,Qword ptr DS:[eax]"), like the one-byte groups (FE /2 "??? Byte ptr
-//   ..."), so the bytes it covers stay visible. 0F 0D /2-7 alone is a bare "???".
-// - D7 (pmovmskb) and E7 (movntq) take their own rows, not the MMX D1-FE row.
-// - A repeat prefix byte is counted in opcode_size whenever it reached this
-//   decoder; the prefix stage lets it through only before the scalar rows.
+// An undefined member of the 0F 00, 0F 01, 0F 18 and 0F AE groups keeps its
+// row's operand layout with "???" as the name ("??? Word ptr DS:[eax]",
+// "???,Qword ptr DS:[eax]"), as the one-byte groups do (FE /2 "??? Byte ptr
+// ..."), so that the address it covers stays visible. 0F 0D /2-7 alone is a
+// bare "???". D7 (pmovmskb) and E7 (movntq) take their own rows, not the MMX
+// row D0..FF. A repeat prefix byte is counted in opcode_size whenever it
+// reaches this decoder; the prefix stage lets it through only before the
+// second bytes with a scalar form.
 void decode_0f_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t& index, uint8_t opcode2,
                       const PrefixState& prefixes) {
     const uint8_t row_number = kRowIndex[opcode2];
@@ -197,7 +169,8 @@ void decode_0f_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t& i
     const uint32_t modrm_pos = index + 1;
     const int reg = (code[modrm_pos] >> 3) & 7;
     const bool opsize = prefixes.opsize_prefix;
-    const RepForm* rep = prefixes.rep_prefix ? find_rep_form(opcode2) : nullptr;
+    // With F2 or F3 in front the whole text is replaced by the scalar form.
+    const ScalarForm* rep = prefixes.rep_prefix && has_scalar_form(opcode2) ? &scalar_forms.form[opcode2] : nullptr;
 
     const char* name = row.name;
     if (row.table != nullptr) name = row.table[opcode2 - entry->first];
@@ -206,9 +179,9 @@ void decode_0f_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t& i
     if (opsize && row.keyword66 != nullptr) keyword = row.keyword66;
     Operand operand = row.reg;
     if (rep != nullptr) {
-        name = rep->table ? rep->table[opcode2 - 0x50] : rep->name;
-        keyword = rep->keyword;
-        operand = rep->reg;
+        name = rep->name;
+        keyword = "Dword";
+        operand = rep->reg == ScalarOperand::R32 ? Operand::R32 : Operand::XMM;
     }
     const bool undefined_member = row.group != nullptr && name[0] == '?';
 
@@ -287,3 +260,5 @@ void decode_0f_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t& i
     insn.opcode_size = static_cast<uint8_t>(1 + m.length + imm_bytes + (prefixes.rep_prefix ? 1 : 0));
     index += m.length + static_cast<uint32_t>(imm_bytes);
 }
+
+}  // namespace korvane

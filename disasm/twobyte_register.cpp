@@ -5,24 +5,29 @@
 // put ", " between operands, every other row a bare ",". Immediates are two
 // hex digits, shown after a blank in the hex text ("0F70C1 9A").
 //
-// Readings chosen where the rows leave room:
-// - Undefined group members (0F 00 /6-7, 0F 01 /5, 0F 0D /2-7, 0F 71/72 and
-//   0F BA undefined reg, 0F AE /4-7 outside the fences) print a bare "???"
-//   with "Invalid Instruction"; only 0F 18 keeps its operand ("???, ecx"),
-//   because its name and operand are joined by a separator of their own.
-//   The immediate of 71/72/BA is still shown in the hex and counted.
-// - D7 (pmovmskb) and E7 (movntq) take their own rows over the generic MMX
-//   row D1..FE: a general register on one side, under the operand-size prefix
-//   16-bit.
-// - A repeat prefix always replaces the whole text and is counted in
-//   opcode_size; the prefix stage only lets it through for second bytes that
-//   have a scalar form, and where a row has none the packed text is kept so
-//   the sizes still add up.
+// Undefined group members (0F 00 /6-7, 0F 01 /5, 0F 0D /2-7, 0F 71/72 and
+// 0F BA undefined reg, 0F AE /4-7 outside the fences) print a bare "???"
+// with "Invalid Instruction": a register operand tells nothing about bytes
+// that have no instruction. Only 0F 18 keeps its operand ("???, ecx"),
+// because its name and operand are joined by a separator of their own. The
+// immediate of 71/72/BA is still shown in the hex and counted, so the entry
+// covers all its bytes.
+//
+// D7 (pmovmskb) and E7 (movntq) have rows of their own over the MMX row
+// D1..FE, because one of their operands is a general register (16-bit under
+// the operand-size prefix).
+//
+// A repeat prefix always replaces the whole text and is counted in
+// opcode_size. The prefix stage lets it through only before second bytes
+// with a scalar form; for a caller that sets it elsewhere the packed text is
+// kept, so that the sizes still add up.
 
 #include "disasm/families.h"
 #include "disasm/memory_operand.h"
 #include "disasm/text_out.h"
 #include "disasm/twobyte_names.h"
+
+namespace korvane {
 
 namespace {
 
@@ -156,19 +161,6 @@ constexpr RowRange kRowRanges[] = {
     {0xE7, 0xE7, plain("movntq", Op::RRm, Op::MmReg)},    // over the MMX row
 };
 
-// The forms a repeat prefix selects; the C2 predicates are chosen in code.
-constexpr RowRange kScalarRanges[] = {
-    {0x10, 0x10, plain_sp("movss", Op::XmmReg, Op::XmmRm)},
-    {0x11, 0x11, plain_sp("movss", Op::XmmRm, Op::XmmReg)},
-    {0x2A, 0x2A, plain_sp("cvtsi2ss", Op::XmmReg, Op::R32Rm)},
-    {0x2C, 0x2C, plain_sp("cvttss2si", Op::R32Reg, Op::XmmRm)},
-    {0x2D, 0x2D, plain_sp("cvtss2si", Op::R32Reg, Op::XmmRm)},
-    {0x51, 0x53, by_byte(scalar_sse_names, 0x50, Op::XmmReg, Op::XmmRm)},
-    {0x58, 0x59, by_byte(scalar_sse_names, 0x50, Op::XmmReg, Op::XmmRm)},
-    {0x5C, 0x5F, by_byte(scalar_sse_names, 0x50, Op::XmmReg, Op::XmmRm)},
-    {0xC2, 0xC2, {Kind::Compare, nullptr, nullptr, 0, Op::XmmReg, Op::XmmRm, Op::Imm, Sep::Comma}},
-};
-
 struct Table {
     Row rows[256];
 };
@@ -183,10 +175,40 @@ constexpr Table make_table(const RowRange (&ranges)[N]) {
 }
 
 constexpr Table kRows = make_table(kRowRanges);
-constexpr Table kScalarRows = make_table(kScalarRanges);
 
-constexpr const char* kMmx[8] = {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"};
-constexpr const char* kXmm[8] = {"xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7"};
+// The rows a repeat prefix selects: the packed row of the same second byte,
+// its separator and operand order kept, with the scalar form's name and its
+// operands in place of the packed ones. The C2 predicates are chosen in code.
+constexpr Op scalar_operand(Op packed, const ScalarForm& form) {
+    switch (packed) {
+        case Op::XmmReg:
+        case Op::MmReg: return form.reg == ScalarOperand::R32 ? Op::R32Reg : Op::XmmReg;
+        case Op::XmmRm:
+        case Op::MmRm: return form.rm == ScalarOperand::R32 ? Op::R32Rm : Op::XmmRm;
+        default: return packed;
+    }
+}
+
+constexpr Table make_scalar_table() {
+    Table t{};
+    for (int b = 0; b < 256; ++b) {
+        const ScalarForm& form = scalar_forms.form[b];
+        Row row = kRows.rows[b];
+        if (form.name == nullptr) {
+            row = {Kind::Undefined, "???", nullptr, 0, Op::None, Op::None, Op::None, Sep::Comma};
+        } else if (row.kind == Kind::Plain) {
+            row.name = form.name;
+            row.names = nullptr;
+            row.a = scalar_operand(row.a, form);
+            row.b = scalar_operand(row.b, form);
+        }
+        t.rows[b] = row;
+    }
+    return t;
+}
+
+constexpr Table kScalarRows = make_scalar_table();
+
 constexpr const char* kCr[8] = {"cr0", "cr1", "cr2", "cr3", "cr4", "cr5", "cr6", "cr7"};
 constexpr const char* kDr[8] = {"dr0", "dr1", "dr2", "dr3", "dr4", "dr5", "dr6", "dr7"};
 
@@ -205,10 +227,10 @@ void put_operand(TextCursor& text, Op op, const Fields& f, uint8_t imm) {
         case Op::R16Rm: text.put(reg_name(1, f.rm)); break;
         case Op::R8Reg: text.put(reg_name(0, f.reg)); break;
         case Op::R8Rm: text.put(reg_name(0, f.rm)); break;
-        case Op::MmReg: text.put(kMmx[f.reg]); break;
-        case Op::MmRm: text.put(kMmx[f.rm]); break;
-        case Op::XmmReg: text.put(kXmm[f.reg]); break;
-        case Op::XmmRm: text.put(kXmm[f.rm]); break;
+        case Op::MmReg: text.put(mmx_register_names[f.reg]); break;
+        case Op::MmRm: text.put(mmx_register_names[f.rm]); break;
+        case Op::XmmReg: text.put(xmm_register_names[f.reg]); break;
+        case Op::XmmRm: text.put(xmm_register_names[f.rm]); break;
         case Op::CrReg: text.put(kCr[f.reg]); break;
         case Op::DrReg: text.put(kDr[f.reg]); break;
         case Op::R0F01Rm: text.put(reg_name(f.reg <= 3 ? 2 : f.reg <= 6 ? 1 : 0, f.rm)); break;
@@ -319,3 +341,5 @@ void decode_0f_register(DecodedInstruction& insn, const uint8_t* code, uint32_t&
     insn.opcode_size = static_cast<uint8_t>(size);
     index += has_imm ? 2 : 1;
 }
+
+}  // namespace korvane

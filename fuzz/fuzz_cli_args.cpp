@@ -9,6 +9,9 @@
 
 #include "cli/arg_text.h"
 
+using korvane::parse_hex;
+using korvane::parse_number;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<uint8_t> bytes;

@@ -13,6 +13,15 @@
 
 namespace {
 
+using korvane::append_line;
+using korvane::decode_instruction;
+using korvane::DecodedInstruction;
+using korvane::for_each_instruction;
+using korvane::kListingBaseAddress;
+using korvane::LineEnding;
+using korvane::ListingStyle;
+using korvane::reset_instruction;
+
 void check(bool ok) {
     if (!ok) std::abort();
 }

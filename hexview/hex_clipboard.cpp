@@ -2,11 +2,12 @@
 
 #include "hexview/hex_layout.h"
 #include "hexview/hex_model.h"
+#include "platform/hex_digits.h"
 
 namespace korvane {
 
 namespace {
-constexpr char kDigits[] = "0123456789ABCDEF";
+constexpr const char* kDigits = kHexDigits;
 }
 
 size_t clipboard_text_length(size_t n, int caret_mode) { return caret_mode == kCaretChar ? n : 3 * n; }

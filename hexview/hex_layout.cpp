@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/hex_digits.h"
+
 namespace korvane {
 
 namespace {
 
-constexpr char kDigits[] = "0123456789ABCDEF";
+constexpr const char* kDigits = kHexDigits;
 
 HexScrollBarSetting make_setting(int64_t max, int64_t page, int64_t position) {
   HexScrollBarSetting s;

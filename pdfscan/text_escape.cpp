@@ -1,5 +1,7 @@
 #include "pdfscan/text_escape.h"
 
+#include "platform/hex_digits.h"
+
 namespace korvane {
 namespace {
 
@@ -37,13 +39,12 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i) {
 namespace {
 
 std::string escape(std::string_view bytes, bool escape_backslash) {
-    static const char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(bytes.size());
     const auto put_escape = [&](unsigned char b) {
         out += "\\x";
-        out += hex[b >> 4];
-        out += hex[b & 15];
+        out += kHexDigits[b >> 4];
+        out += kHexDigits[b & 15];
     };
     for (std::size_t i = 0; i < bytes.size();) {
         const unsigned char b = static_cast<unsigned char>(bytes[i]);

@@ -43,7 +43,7 @@ inline constexpr int kStaticId = -1;
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 
-struct ControlSpec {
+struct ControlTemplate {
     ControlType type;
     int id;
     const char* text;  // UTF-8
@@ -51,14 +51,14 @@ struct ControlSpec {
     std::uint32_t styles;
 };
 
-struct DialogSpec {
+struct DialogTemplate {
     int id;
     const char* caption;  // UTF-8
     const char* font_face;
     int font_points;
     int w, h;  // dialog units
     std::uint32_t styles;
-    std::span<const ControlSpec> controls;
+    std::span<const ControlTemplate> controls;
 };
 
 }  // namespace korvane

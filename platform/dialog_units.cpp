@@ -6,7 +6,7 @@
 namespace korvane {
 namespace {
 
-// a * b / c rounded half away from zero, as the platform's MulDiv does.
+// a * b / c rounded half away from zero; the product is taken in 64 bits, so it cannot overflow.
 int mul_div(int a, int b, int c) {
     if (c == 0) return 0;
     const std::int64_t p = static_cast<std::int64_t>(a) * b;

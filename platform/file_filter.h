@@ -11,7 +11,7 @@ namespace korvane {
 
 struct FileFilter {
     std::string name;                   // shown to the user, e.g. "(*.pdf)"
-    std::vector<std::string> patterns;  // e.g. {"*.pdf"}; "*.*" stays as written
+    std::vector<std::string> patterns;  // e.g. {"*.pdf"}; "*.*" is kept as "*.*"
 };
 
 // Splits "(*.pdf)|*.pdf|(*.*)|*.*||" into its choices. Parsing stops at the "||" end mark or at

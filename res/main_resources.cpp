@@ -20,7 +20,7 @@ constexpr auto kContactLine = [] {
     return t;
 }();
 
-constexpr ControlSpec kAboutControls[] = {
+constexpr ControlTemplate kAboutControls[] = {
     {T::icon, kStaticId, "128", 11, 17, 21, 21, 0},
     {T::static_text, kStaticId, "Korvane V1.0 版", 40, 10, 119, 8, 0},
     {T::static_text, kStaticId, kAboutCredit, 40, 25, 175, 9, 0},
@@ -28,7 +28,7 @@ constexpr ControlSpec kAboutControls[] = {
     {T::static_text, kStaticId, kContactLine.chars, 40, 41, 247, 8, 0},
 };
 
-constexpr ControlSpec kMainControls[] = {
+constexpr ControlTemplate kMainControls[] = {
     {T::group_box, kStaticId, "资源管理器", 3, 2, 145, 342, 0},
     {T::tree_view, kIdcTree, "", 11, 13, 129, 324, s::border | s::tab_stop | s::has_lines},
     {T::group_box, kStaticId, "Hex", 153, 1, 359, 342, 0},
@@ -61,8 +61,8 @@ constexpr MenuCommand kMainMenuRows[] = {
 
 }  // namespace
 
-const DialogSpec kDialogAbout{100, "关于 Korvane", "宋体", 9, 302, 70, s::system_menu, kAboutControls};
-const DialogSpec kDialogMain{102, "Korvane", "宋体", 9, 523, 358, s::system_menu | s::minimize_box, kMainControls};
+const DialogTemplate kDialogAbout{100, "关于 Korvane", "宋体", 9, 302, 70, s::system_menu, kAboutControls};
+const DialogTemplate kDialogMain{102, "Korvane", "宋体", 9, 523, 358, s::system_menu | s::minimize_box, kMainControls};
 const MenuTable kMenuMain{kMainMenuRows};
 
 }  // namespace korvane

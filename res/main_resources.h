@@ -14,8 +14,8 @@ inline constexpr int kIdcHeadingOffset = 1033;
 inline constexpr int kIdcHeadingHex = 1034;
 inline constexpr int kIdcHeadingAscii = 1035;
 
-extern const DialogSpec kDialogAbout;  // 100
-extern const DialogSpec kDialogMain;   // 102
+extern const DialogTemplate kDialogAbout;  // 100
+extern const DialogTemplate kDialogMain;   // 102
 
 // Commands of menu 129.
 inline constexpr unsigned kCmdOpenFile = 32771;

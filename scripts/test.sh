@@ -4,6 +4,8 @@
 #   2. the same tests built with AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the threaded core tests under ThreadSanitizer;
 #   4. every libFuzzer target for a short, bounded time (FUZZ_SECONDS each).
+# A test that could not run here (CTest: "Skipped", e.g. no X server or no nasm) fails the run,
+# since every tool it needs is in scripts/packages.txt; KORVANE_ALLOW_SKIPS=1 lets skips pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,11 +14,23 @@ bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 summary=$(mktemp)
-trap 'rm -f "$summary"' EXIT
-# Runs ctest and keeps its closing count line for the final summary.
+stage=$(mktemp)
+trap 'rm -f "$summary" "$stage"' EXIT
+# Runs ctest, keeps its closing count line for the final summary, and fails on skipped tests.
 run_ctest() {
-  ctest "$@" --output-on-failure -j "$jobs" 2>&1 | tee -a "$summary"
-  return "${PIPESTATUS[0]}"
+  local status=0
+  ctest "$@" --output-on-failure -j "$jobs" 2>&1 | tee "$stage" || status=$?
+  cat "$stage" >> "$summary"
+  [ "$status" -eq 0 ] || return "$status"
+  if grep -q '(Skipped)$' "$stage"; then
+    if [ "${KORVANE_ALLOW_SKIPS:-0}" = 1 ]; then
+      echo "skipped tests allowed by KORVANE_ALLOW_SKIPS=1"
+    else
+      echo "FAILED: tests were skipped (set KORVANE_ALLOW_SKIPS=1 to allow):"
+      grep '(Skipped)$' "$stage"
+      return 1
+    fi
+  fi
 }
 
 echo "== normal build"
@@ -52,5 +66,6 @@ for fuzzer in build-fuzz/fuzz/fuzz_*; do
   rm -rf "$work"
 done
 total=$(grep -Eo 'tests failed out of [0-9]+' "$summary" | awk '{s += $5} END {print s + 0}')
+skipped=$(grep -c '(Skipped)$' "$summary" || true)
 echo "all test stages passed"
-echo "ctest: $total passed, 0 failed"
+echo "ctest: $((total - skipped)) passed, $skipped skipped, 0 failed"

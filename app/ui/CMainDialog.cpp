@@ -12,7 +12,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Resources.h"
+#include "res/ui/Resources.h"
 #include "res/icon_table.h"
 #include "res/main_resources.h"
 

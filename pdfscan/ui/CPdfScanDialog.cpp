@@ -21,7 +21,8 @@
 #include "pdfscan/ui/PdfScanListModel.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Resources.h"
+#include "res/icon_table.h"
+#include "res/ui/Resources.h"
 
 namespace {
 
@@ -29,11 +30,10 @@ constexpr int kIdFolderEdit = 1008;
 constexpr int kIdBrowse = 1009;
 constexpr int kIdList = 1038;
 constexpr int kIdScan = 1039;
-constexpr int kIconScanner = 133;
 // Rows reach the list at most this often; between deliveries the dialog answers the user.
 constexpr int kDeliveryIntervalMs = 40;
 
-constexpr korvane::ControlSpec kControls[] = {
+constexpr korvane::ControlTemplate kControls[] = {
     {korvane::ControlType::group_box, korvane::kStaticId, "检测文件夹", 2, 2, 394, 34, 0},
     {korvane::ControlType::static_text, korvane::kStaticId, "选择目录:", 14, 17, 37, 8, 0},
     {korvane::ControlType::edit, kIdFolderEdit, "", 59, 15, 228, 14, korvane::style::read_only},
@@ -42,7 +42,7 @@ constexpr korvane::ControlSpec kControls[] = {
     {korvane::ControlType::group_box, korvane::kStaticId, "检测结果", 2, 38, 394, 214, 0},
     {korvane::ControlType::list_view, kIdList, "", 8, 49, 382, 197, korvane::style::border},
 };
-constexpr korvane::DialogSpec kDialog150{150, "PDF分析工具", "宋体", 9, 399, 256,
+constexpr korvane::DialogTemplate kDialog150{150, "PDF分析工具", "宋体", 9, 399, 256,
                                          korvane::style::system_menu | korvane::style::minimize_box,
                                          kControls};
 
@@ -145,7 +145,7 @@ CPdfScanDialog::~CPdfScanDialog() {
 
 bool CPdfScanDialog::OnInitDialog() {
     CDialog::OnInitDialog();
-    SetIcon(LoadIconResource(kIconScanner), true);
+    SetIcon(LoadIconResource(korvane::kIconPdfScan), true);
     if (m_list) {
         m_list->setModel(m_model);
         m_list->setItemDelegate(new GridDelegate(m_list));

@@ -16,9 +16,10 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/DialogFont.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/LargeTextView.h"
+#include "platform/ui/MessageBox.h"
 
-using korvane::ControlSpec;
+using korvane::ControlTemplate;
 using korvane::ControlType;
 namespace style = korvane::style;
 
@@ -30,7 +31,8 @@ bool Has(std::uint32_t styles, std::uint32_t bit) {
 
 }  // namespace
 
-CDialog::CDialog(const korvane::DialogSpec& tmpl, QWidget* parent) : QDialog(parent), m_template(tmpl) {
+CDialog::CDialog(const korvane::DialogTemplate& tmpl, QWidget* parent, IconLookup icons)
+    : QDialog(parent), m_template(tmpl) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
     if (Has(tmpl.styles, style::system_menu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (Has(tmpl.styles, style::minimize_box)) flags |= Qt::WindowMinimizeButtonHint;
@@ -50,8 +52,8 @@ CDialog::CDialog(const korvane::DialogSpec& tmpl, QWidget* parent) : QDialog(par
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_client);
 
-    for (const ControlSpec& c : tmpl.controls) {
-        QWidget* w = CreateControl(c);
+    for (const ControlTemplate& c : tmpl.controls) {
+        QWidget* w = CreateControl(c, icons);
         w->setGeometry(MapDialogRect(c.x, c.y, c.w, c.h));
         if (Has(c.styles, style::disabled)) w->setEnabled(false);
         if (c.id != korvane::kStaticId) {
@@ -70,7 +72,7 @@ QRect CDialog::MapDialogRect(int x, int y, int w, int h) const {
                  dialog_units_to_pixels_x(w, m_base), dialog_units_to_pixels_y(h, m_base));
 }
 
-QWidget* CDialog::CreateControl(const ControlSpec& c) {
+QWidget* CDialog::CreateControl(const ControlTemplate& c, const IconLookup& icons) {
     const QString text = QString::fromUtf8(c.text ? c.text : "");
     switch (c.type) {
     case ControlType::group_box:
@@ -83,6 +85,15 @@ QWidget* CDialog::CreateControl(const ControlSpec& c) {
         return label;
     }
     case ControlType::edit: {
+        if (Has(c.styles, style::multi_line) && Has(c.styles, style::read_only)) {
+            // Read-only multi-line boxes show listings of any length: a view that draws only
+            // the visible lines instead of a document holding the whole text.
+            auto* view = new korvane::LargeTextView(m_client);
+            view->setText(c.text ? c.text : "");
+            if (Has(c.styles, style::no_border)) view->setFrameShape(QFrame::NoFrame);
+            if (Has(c.styles, style::vscroll)) view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            return view;
+        }
         if (Has(c.styles, style::multi_line)) {
             auto* edit = new QPlainTextEdit(text, m_client);
             edit->setReadOnly(Has(c.styles, style::read_only));
@@ -128,7 +139,7 @@ QWidget* CDialog::CreateControl(const ControlSpec& c) {
     }
     case ControlType::icon: {
         auto* label = new QLabel(m_client);
-        const QIcon icon = LoadIconResource(text.toInt());
+        const QIcon icon = icons ? icons(text.toInt()) : QIcon();
         if (!icon.isNull()) label->setPixmap(icon.pixmap(32, 32));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return label;
@@ -208,6 +219,19 @@ void CDialog::EndDialog(int result) {
 }
 
 bool CDialog::UpdateData(bool save_and_validate) {
+    if (save_and_validate) {
+        CDataExchange check{this, true, true};
+        DoDataExchange(&check);
+        if (check.m_bFailed) {
+            ShowMessageBox(this, check.m_failure, windowTitle(), kMbOk | kMbIconWarning);
+            if (QWidget* w = GetDlgItem(check.m_failed_id)) {
+                w->setFocus(Qt::OtherFocusReason);
+                if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+                if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) edit->selectAll();
+            }
+            return false;
+        }
+    }
     CDataExchange dx{this, save_and_validate};
     DoDataExchange(&dx);
     return true;
@@ -242,7 +266,7 @@ void CDialog::keyPressEvent(QKeyEvent* event) {
             m_default_button->click();
             return;
         }
-        OnOK();  // no default button: Enter means OK, as in a template dialog
+        OnOK();  // no default button: Enter means OK
         return;
     }
     if (plain && key == Qt::Key_Escape) {
@@ -279,7 +303,11 @@ void CDialog::accept() {
 
 namespace {
 
+// Said when a number field holds something else.
+constexpr char kNotANumber[] = "请输入一个整数。";
+
 QString ControlText(QWidget* w) {
+    if (auto* v = qobject_cast<korvane::LargeTextView*>(w)) return QString::fromStdString(v->text());
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
     if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
@@ -289,7 +317,8 @@ QString ControlText(QWidget* w) {
 }
 
 void SetControlText(QWidget* w, const QString& text) {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
+    if (auto* v = qobject_cast<korvane::LargeTextView*>(w)) v->setText(text.toStdString());
+    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
     else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
     else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
     else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
@@ -298,9 +327,16 @@ void SetControlText(QWidget* w, const QString& text) {
 
 }  // namespace
 
+void CDataExchange::Fail(int id, const QString& why) {
+    if (m_bFailed) return;
+    m_bFailed = true;
+    m_failed_id = id;
+    m_failure = why;
+}
+
 void DDX_Text(CDataExchange* pDX, int id, QString& value) {
     QWidget* w = pDX->m_pDlgWnd->GetDlgItem(id);
-    if (!w) return;
+    if (!w || pDX->m_bCheckOnly) return;  // any text is a valid string
     if (pDX->m_bSaveAndValidate)
         value = ControlText(w);
     else
@@ -308,15 +344,34 @@ void DDX_Text(CDataExchange* pDX, int id, QString& value) {
 }
 
 void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
+    // A large text goes to and from its view as bytes, without a round trip through UTF-16.
+    if (auto* view = pDX->m_pDlgWnd->GetDlgItemAs<korvane::LargeTextView>(id)) {
+        if (pDX->m_bCheckOnly) return;  // any text is a valid string
+        if (pDX->m_bSaveAndValidate)
+            value = view->text();
+        else
+            view->setText(value);
+        return;
+    }
     QString text = QString::fromStdString(value);
     DDX_Text(pDX, id, text);
-    if (pDX->m_bSaveAndValidate) value = text.toStdString();
+    if (pDX->m_bSaveAndValidate && !pDX->m_bCheckOnly) value = text.toStdString();
 }
 
 void DDX_Text(CDataExchange* pDX, int id, int& value) {
-    QString text = QString::number(value);
-    DDX_Text(pDX, id, text);
-    if (pDX->m_bSaveAndValidate) value = text.trimmed().toInt();
+    QWidget* w = pDX->m_pDlgWnd->GetDlgItem(id);
+    if (!w) return;
+    if (!pDX->m_bSaveAndValidate) {
+        SetControlText(w, QString::number(value));
+        return;
+    }
+    bool ok = false;
+    const int number = ControlText(w).trimmed().toInt(&ok);
+    if (!ok) {
+        pDX->Fail(id, QString::fromUtf8(kNotANumber));
+        return;
+    }
+    if (!pDX->m_bCheckOnly) value = number;
 }
 
 void DDX_Control(CDataExchange* pDX, int id, QWidget& widget) {

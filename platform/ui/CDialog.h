@@ -1,15 +1,15 @@
-// CDialog: a QDialog built from a control table (korvane::DialogSpec), with controls found by id,
+// CDialog: a QDialog built from a control table (korvane::DialogTemplate), with controls found by id,
 // data exchange, and the standard OK (1) / Cancel (2) endings.
 //
 // Declaring a dialog (table in your own .cpp, or in res/ beside the others):
 //
-//   static constexpr korvane::ControlSpec kControls[] = {
+//   static constexpr korvane::ControlTemplate kControls[] = {
 //       {korvane::ControlType::group_box, korvane::kStaticId, "检测文件夹", 2, 2, 394, 34, 0},
 //       {korvane::ControlType::edit, 1008, "", 59, 15, 228, 14, korvane::style::read_only},
 //       {korvane::ControlType::push_button, 1009, "浏览...", 297, 14, 37, 14, 0},
 //       {korvane::ControlType::list_view, 1038, "", 8, 49, 382, 197, korvane::style::border},
 //   };
-//   static constexpr korvane::DialogSpec kDialog150{150, "PDF分析工具", "宋体", 9, 399, 256,
+//   static constexpr korvane::DialogTemplate kDialog150{150, "PDF分析工具", "宋体", 9, 399, 256,
 //       korvane::style::system_menu | korvane::style::minimize_box, kControls};
 //
 //   class CPdfScanDialog : public CDialog {
@@ -29,16 +29,20 @@
 //   CPdfScanDialog dlg;  dlg.DoModal();   // OnInitDialog runs once, before the dialog shows
 //
 // Control types -> widgets: group_box QGroupBox, static_text QLabel, edit QLineEdit (multi_line:
-// QPlainTextEdit), push buttons QPushButton, tree_view QTreeWidget, list_view QTreeView (report
-// style, no model: set one), icon QLabel with the icon. A custom widget takes a control's place
-// with DDX_Control(pDX, id, widget) (or SubclassDlgItem). Enter ends the dialog through OnOK
-// unless a default button or the focused widget takes it; Esc through OnCancel; the close box
-// through OnClose (default: OnCancel). Message boxes and file pickers: MessageBox.h, FileDialog.h.
+// QPlainTextEdit; multi_line + read_only: korvane::LargeTextView), push buttons QPushButton,
+// tree_view QTreeWidget, list_view QTreeView (report style, no model: set one), icon QLabel with
+// the picture the constructor's IconLookup gives for the control's number. A custom widget takes
+// a control's place with DDX_Control(pDX, id, widget) (or SubclassDlgItem). Enter ends the dialog
+// through OnOK unless a default button or the focused widget takes it; Esc through OnCancel; the
+// close box through OnClose (default: OnCancel). Message boxes and file pickers: MessageBox.h,
+// FileDialog.h.
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "platform/control_table.h"
@@ -52,16 +56,32 @@ class CDialog;
 struct CDataExchange {
     CDialog* m_pDlgWnd;
     bool m_bSaveAndValidate;  // true: controls -> members; false: members -> controls
+    // UpdateData(true) first runs the exchange with this set: the DDX functions only check the
+    // controls' texts and write no member, so a refused text leaves every member as it was.
+    bool m_bCheckOnly = false;
+    bool m_bFailed = false;
+    int m_failed_id = 0;  // the first control whose text was refused, and why
+    QString m_failure;
+
+    // Records a refused control text; the first one is kept.
+    void Fail(int id, const QString& why);
 };
+
+// The picture of an icon control by its number (the control's text); a null QIcon draws nothing.
+using IconLookup = std::function<QIcon(int id)>;
 
 class CDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CDialog(const korvane::DialogSpec& tmpl, QWidget* parent = nullptr);
+    // icons draws the template's icon controls; without it they stay empty.
+    explicit CDialog(const korvane::DialogTemplate& tmpl, QWidget* parent = nullptr, IconLookup icons = {});
     ~CDialog() override;
 
     int DoModal();
     void EndDialog(int result);
+    // Towards the controls always succeeds. Towards the members it first checks every control:
+    // when one's text is refused (a number field holding no number) it says why in a message box,
+    // puts the focus on that control and returns false with no member changed.
     bool UpdateData(bool save_and_validate = true);
     // Runs OnInitDialog once (DoModal does it; call it to build a dialog shown without DoModal).
     void InitDialog();
@@ -81,7 +101,7 @@ public:
     // Registered by CStatusBar::Create: kept along the bottom of the client area, over the controls.
     void AttachStatusBar(QStatusBar* bar);
 
-    const korvane::DialogSpec& Template() const { return m_template; }
+    const korvane::DialogTemplate& Template() const { return m_template; }
     const korvane::DialogBaseUnits& BaseUnits() const { return m_base; }
     QRect MapDialogRect(int x, int y, int w, int h) const;
     QWidget* ClientArea() const { return m_client; }
@@ -89,7 +109,7 @@ public:
 protected:
     virtual bool OnInitDialog();  // base: UpdateData(false)
     virtual void DoDataExchange(CDataExchange* pDX);
-    virtual void OnOK();      // UpdateData(true), then EndDialog(kIdOk)
+    virtual void OnOK();      // UpdateData(true), then EndDialog(kIdOk) when it succeeded
     virtual void OnCancel();  // EndDialog(kIdCancel)
     virtual void OnClose();   // the close box; default OnCancel
 
@@ -100,10 +120,10 @@ protected:
     void accept() override;
 
 private:
-    QWidget* CreateControl(const korvane::ControlSpec& c);
+    QWidget* CreateControl(const korvane::ControlTemplate& c, const IconLookup& icons);
     void RepositionBars();
 
-    const korvane::DialogSpec& m_template;
+    const korvane::DialogTemplate& m_template;
     korvane::DialogBaseUnits m_base;
     QWidget* m_client = nullptr;
     QMenuBar* m_menu = nullptr;
@@ -116,6 +136,7 @@ private:
 
 void DDX_Text(CDataExchange* pDX, int id, QString& value);
 void DDX_Text(CDataExchange* pDX, int id, std::string& value);  // UTF-8
+// A decimal number, blanks around it allowed; any other text (empty, "12a", out of range) is refused.
 void DDX_Text(CDataExchange* pDX, int id, int& value);
 // Binds a member pointer to the control (nullptr when the control is not a W).
 template <class W>

@@ -19,7 +19,7 @@
 
 #include "disasm/instruction.h"
 
-namespace decode_test {
+namespace korvane::decode_test {
 
 // "55 8B EC" or "558BEC" -> bytes. Aborts the test binary on malformed input,
 // which is a mistake in a case table, not a decoder fault.
@@ -85,7 +85,7 @@ inline Decoded expected_of(const DecodeCase& c) {
     return {c.text, c.remark, c.opcode_hex, c.opcode_size, c.prefix_size, c.opcode_size + c.prefix_size};
 }
 
-}  // namespace decode_test
+}  // namespace korvane::decode_test
 
 #define EXPECT_DECODE(c) \
-    EXPECT_EQ(::decode_test::decode_hex((c).bytes, (c).address), ::decode_test::expected_of(c)) << "bytes " << (c).bytes
+    EXPECT_EQ(::korvane::decode_test::decode_hex((c).bytes, (c).address), ::korvane::decode_test::expected_of(c)) << "bytes " << (c).bytes

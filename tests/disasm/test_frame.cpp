@@ -9,6 +9,7 @@
 #include "disasm/families.h"
 #include "tests/disasm/decode_case.h"
 
+namespace korvane {
 namespace {
 
 using decode_test::decode_at;
@@ -63,8 +64,8 @@ TEST(DecoderFrame, RepeatedPrefixAfterOtherPrefixesCountsEveryByte) {
 
 // Prefixes reaching the families: lock text in front, segment in memory
 // operands only, the repeat prefix accepted before the scalar 0F forms (its
-// byte then counted in opcode_size), and the register-form dispatch of the
-// opcodes whose direction and width bits do not describe their operands.
+// byte then counted in opcode_size), and the register forms of the opcodes
+// whose direction and width bits do not describe their operands.
 TEST(DecoderFrame, PrefixesAndDispatchThroughTheFamilies) {
     const DecodeCase cases[] = {
         {"F0 01 08", "lock add Dword ptr DS:[eax],ecx", "", "F0:0108", 2, 1},
@@ -236,26 +237,30 @@ TEST(DecoderFrame, OperandReadersGiveValueAndStreamOrder) {
 }
 
 TEST(DecoderFrame, AluMnemonics) {
-    const char* const two_operand[8] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"};
     struct Row {
         uint8_t first, last;
         const char* name;
     };
+    // Every opcode once, in order.
     const Row rows[] = {
-        {0x40, 0x61, ""},     {0x62, 0x62, "bound"}, {0x63, 0x63, "arpl"}, {0x64, 0x83, ""},
+        {0x00, 0x05, "add"},  {0x06, 0x07, ""},      {0x08, 0x0D, "or"},   {0x0E, 0x0F, ""},
+        {0x10, 0x15, "adc"},  {0x16, 0x17, ""},      {0x18, 0x1D, "sbb"},  {0x1E, 0x1F, ""},
+        {0x20, 0x25, "and"},  {0x26, 0x27, ""},      {0x28, 0x2D, "sub"},  {0x2E, 0x2F, ""},
+        {0x30, 0x35, "xor"},  {0x36, 0x37, ""},      {0x38, 0x3D, "cmp"},  {0x3E, 0x61, ""},
+        {0x62, 0x62, "bound"}, {0x63, 0x63, "arpl"}, {0x64, 0x83, ""},
         {0x84, 0x85, "test"}, {0x86, 0x87, "xchg"},  {0x88, 0x8C, "mov"},  {0x8D, 0x8D, "lea"},
         {0x8E, 0x8E, "mov"},  {0x8F, 0x8F, "pop"},   {0x90, 0xA7, ""},     {0xA8, 0xA9, "test"},
         {0xAA, 0xC3, ""},     {0xC4, 0xC4, "les"},   {0xC5, 0xC5, "lds"},  {0xC6, 0xC6, "mov"},
         {0xC7, 0xE3, ""},     {0xE4, 0xE5, "in"},    {0xE6, 0xE7, "out"},  {0xE8, 0xFF, ""},
     };
-    for (int op = 0; op < 0x40; ++op)
-        EXPECT_STREQ(alu_mnemonic(static_cast<uint8_t>(op)), (op & 7) <= 5 ? two_operand[op >> 3] : "")
-            << std::hex << op;
-    int covered = 0x40;
-    for (const Row& r : rows)
+    int covered = 0;
+    for (const Row& r : rows) {
+        ASSERT_EQ(r.first, covered) << "rows out of order";
         for (int op = r.first; op <= r.last; ++op, ++covered)
             EXPECT_STREQ(alu_mnemonic(static_cast<uint8_t>(op)), r.name) << std::hex << op;
+    }
     EXPECT_EQ(covered, 256);
 }
 
 }  // namespace
+}  // namespace korvane

@@ -31,6 +31,7 @@
 
 namespace fs = std::filesystem;
 
+namespace korvane {
 namespace {
 
 constexpr int kSlot = 32;
@@ -162,7 +163,9 @@ Assembled assemble(const std::vector<Case>& cases, const fs::path& dir) {
 }
 
 TEST(InstructionLengths, AgreeWithNasm) {
-    if (!have_nasm()) GTEST_SKIP() << "nasm is not installed; the length cross-check needs it";
+    // Without nasm nothing is checked: a skip, which the test run reports as
+    // such (never as a pass).
+    if (!have_nasm()) GTEST_SKIP() << "nasm is not installed (scripts/packages.txt); the lengths were not checked";
     std::vector<std::string> errors;
     const std::vector<Case> cases = read_cases(errors);
     for (const auto& e : errors) ADD_FAILURE() << e;
@@ -208,3 +211,4 @@ TEST(InstructionLengths, AgreeWithNasm) {
 }
 
 }  // namespace
+}  // namespace korvane

@@ -8,6 +8,7 @@
 #include "disasm/listing.h"
 #include "tests/disasm/decode_case.h"
 
+namespace korvane {
 namespace {
 
 using decode_test::hex_bytes;
@@ -189,3 +190,4 @@ TEST(Listing, LoopCanKeepTheTextsCaseAndSeesEveryAddress) {
 }
 
 }  // namespace
+}  // namespace korvane

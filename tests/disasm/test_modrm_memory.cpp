@@ -9,6 +9,7 @@
 #include "disasm/families.h"
 #include "tests/disasm/decode_case.h"
 
+namespace korvane {
 namespace {
 
 using decode_test::DecodeCase;
@@ -280,7 +281,7 @@ TEST(ModrmMemory, EveryFormStaysInsideItsBytes) {
                     DecodedInstruction insn;
                     reset_instruction(insn);
                     uint32_t index = 0;
-                    decode_modrm_memory(insn, code.data(), index, op, (op >> 1) & 1, op & 1, alu_mnemonic(op), p);
+                    decode_modrm_memory(insn, code.data(), index, op, alu_mnemonic(op), p);
                     ASSERT_EQ(index + 1, insn.opcode_size);
                     ASSERT_LE(insn.opcode_size, 11);
                     size_t digits = 0;
@@ -294,3 +295,4 @@ TEST(ModrmMemory, EveryFormStaysInsideItsBytes) {
 }
 
 }  // namespace
+}  // namespace korvane

@@ -9,6 +9,7 @@
 #include "disasm/families.h"
 #include "tests/disasm/decode_case.h"
 
+namespace korvane {
 namespace {
 
 using decode_test::decode_at;
@@ -264,7 +265,7 @@ TEST(ModrmRegister, ReadsStayInsideTheDecodeWindow) {
                 DecodedInstruction insn;
                 reset_instruction(insn);
                 uint32_t index = 0;
-                decode_modrm_register(insn, window.data(), index, uint8_t(op), 1, 1, alu_mnemonic(uint8_t(op)), p);
+                decode_modrm_register(insn, window.data(), index, uint8_t(op), alu_mnemonic(uint8_t(op)), p);
                 ASSERT_EQ(index + 1, insn.opcode_size + 0u) << std::hex << op << " " << modrm;
             }
         }
@@ -272,3 +273,4 @@ TEST(ModrmRegister, ReadsStayInsideTheDecodeWindow) {
 }
 
 }  // namespace
+}  // namespace korvane

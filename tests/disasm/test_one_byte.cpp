@@ -8,6 +8,7 @@
 #include "disasm/families.h"
 #include "tests/disasm/decode_case.h"
 
+namespace korvane {
 namespace {
 
 using decode_test::DecodeCase;
@@ -243,3 +244,4 @@ TEST(OneByteMap, ShortJumpMnemonics) {
 }
 
 }  // namespace
+}  // namespace korvane

@@ -10,6 +10,7 @@
 #include "disasm/families.h"
 #include "tests/disasm/decode_case.h"
 
+namespace korvane {
 namespace {
 
 using decode_test::decode_at;
@@ -191,3 +192,4 @@ TEST(TwoByte, ReadsStayInsideTheDecodeWindow) {
 }
 
 }  // namespace
+}  // namespace korvane

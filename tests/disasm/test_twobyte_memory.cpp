@@ -10,6 +10,7 @@
 #include "disasm/families.h"
 #include "tests/disasm/decode_case.h"
 
+namespace korvane {
 namespace {
 
 using decode_test::DecodeCase;
@@ -84,8 +85,9 @@ TEST(TwoByteMemory, SystemAndGroupRows) {
     for (const auto& c : cases) EXPECT_DECODE(c);
 }
 
-// Chosen reading: an undefined group member keeps its row's operand after
-// "???" (only 0F 0D /2-7 stands bare); the remark's case follows the group.
+// An undefined group member keeps its row's operand after "???", so the
+// address it covers stays visible (only 0F 0D /2-7 stands bare); the
+// remark's case follows the group.
 TEST(TwoByteMemory, UndefinedGroupMembersShowTheirOperand) {
     const DecodeCase cases[] = {
         {"0F 00 30", "??? Word ptr DS:[eax]", "Invalid instruction", "0F0030", 3, 0},
@@ -247,3 +249,4 @@ TEST(TwoByteMemory, EveryFormStaysInsideItsBytes) {
 }
 
 }  // namespace
+}  // namespace korvane

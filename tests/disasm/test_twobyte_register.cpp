@@ -4,6 +4,7 @@
 
 #include "tests/disasm/decode_case.h"
 
+namespace korvane {
 namespace {
 
 using decode_test::DecodeCase;
@@ -191,3 +192,4 @@ TEST(TwoByteRegister, IntegerRows) {
 }
 
 }  // namespace
+}  // namespace korvane

@@ -2,6 +2,8 @@
 # korvane-cli pdfcheck and pdfscan: rows and their order, the three formats with their quoting
 # and escapes, a missing file's row and exit code, and a folder that is not one.
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+# The JSON checks read the output with python3 (scripts/packages.txt installs it).
+command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
 
 tree=$tmp/tree
 mkdir -p "$tree/sub"

@@ -2,21 +2,22 @@
 # gui_xvfb.sh KORVANE_CLI: starts the GUI built beside korvane-cli under a private X server and
 # checks that its main window "Korvane" is mapped at its full size. (Menus, headings and status
 # panes are checked by the widget tests; the X server only sees the top-level window.)
+# Exit code 77 (a skip for CTest) when the X server, xwininfo or the GUI is missing.
 set -u
 cli=${1:?path of korvane-cli}
 gui="$(cd "$(dirname "$cli")" && pwd)/korvane"
 
 if ! command -v Xvfb >/dev/null 2>&1; then
     echo "SKIP: Xvfb is not installed"
-    exit 0
+    exit 77
 fi
 if ! command -v xwininfo >/dev/null 2>&1; then
     echo "SKIP: xwininfo (x11-utils) is not installed"
-    exit 0
+    exit 77
 fi
 if [ ! -x "$gui" ]; then
     echo "SKIP: $gui was not built"
-    exit 0
+    exit 77
 fi
 
 work=$(mktemp -d)

@@ -24,11 +24,13 @@ QStringList MenuTitles(QMenuBar* bar) {
     return titles;
 }
 
-QStringList ItemTexts(QMenuBar* bar, const QString& title) {
+// The items of one menu as "command text", in menu order.
+QStringList Items(QMenuBar* bar, const QString& title) {
     QStringList items;
     for (QAction* a : bar->actions())
         if (a->text() == title)
-            for (QAction* item : a->menu()->actions()) items << item->text();
+            for (QAction* item : a->menu()->actions())
+                items << QStringLiteral("%1 %2").arg(item->data().toUInt()).arg(item->text());
     return items;
 }
 
@@ -63,14 +65,13 @@ private slots:
         QMenuBar* bar = dlg.GetMenu();
         QVERIFY(bar);
         QCOMPARE(MenuTitles(bar), QStringList({"File", "Edit", "View", "Tool", "Help"}));
-        QCOMPARE(ItemTexts(bar, "File"), QStringList({"&Open File", "&Save", "Save as...", "Exit"}));
-        QCOMPARE(ItemTexts(bar, "Edit"), QStringList({"Copy", "Paste", "Cut", "Clear", "Select All"}));
-        QCOMPARE(ItemTexts(bar, "View"), QStringList({"Offset", "Hex", "Ascii"}));
-        QCOMPARE(ItemTexts(bar, "Help"), QStringList({"关于"}));
-        // Tool items appear only with their dialogs.
-        for (unsigned c : {kCmdToolPe, kCmdToolShellcode, kCmdToolDecode, kCmdToolPdfScan})
-            QCOMPARE(FindCommand(bar, c) != nullptr, CMainDialog::CommandAvailable(c));
-        QCOMPARE(FindCommand(bar, kCmdOpenFile)->data().toUInt(), kCmdOpenFile);
+        QCOMPARE(Items(bar, "File"), QStringList({"32771 &Open File", "32789 &Save", "32790 Save as...", "32772 Exit"}));
+        QCOMPARE(Items(bar, "Edit"),
+                 QStringList({"32781 Copy", "32782 Paste", "32786 Cut", "32787 Clear", "32788 Select All"}));
+        QCOMPARE(Items(bar, "View"), QStringList({"32783 Offset", "32784 Hex", "32785 Ascii"}));
+        // Only the tools whose dialogs are built have items.
+        QCOMPARE(Items(bar, "Tool"), QStringList({"32791 Korvane"}));
+        QCOMPARE(Items(bar, "Help"), QStringList({"32773 关于"}));
 
         const struct {
             int id;
@@ -199,16 +200,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QString title;
         QStringList texts;
+        bool icon_drawn = false;
         QTimer::singleShot(0, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal) return;
             title = modal->windowTitle();
-            for (QLabel* l : modal->findChildren<QLabel*>()) texts << l->text();
+            for (QLabel* l : modal->findChildren<QLabel*>()) {
+                texts << l->text();
+                icon_drawn = icon_drawn || !l->pixmap().isNull();  // icon 128
+            }
             QTest::keyClick(modal, Qt::Key_Return);  // the default button, "确定"
         });
         FindCommand(dlg.GetMenu(), kCmdAbout)->trigger();
         QCOMPARE(title, QStringLiteral("关于 Korvane"));
         QVERIFY(texts.contains(QStringLiteral("Korvane V1.0 版")));
+        QVERIFY(icon_drawn);
         QVERIFY(texts.contains(QStringLiteral("有任何意见或建议，请联系:  ") + QString::fromUtf8(kContactAddress)));
         QVERIFY(dlg.isVisible());
     }

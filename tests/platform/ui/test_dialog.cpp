@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,16 +20,17 @@
 #include "platform/ui/CStatusBar.h"
 #include "platform/ui/DialogFont.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/LargeTextView.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MessageBox.h"
 
-using korvane::ControlSpec;
+using korvane::ControlTemplate;
 using korvane::ControlType;
 namespace style = korvane::style;
 
 namespace {
 
-constexpr ControlSpec kControls[] = {
+constexpr ControlTemplate kControls[] = {
     {ControlType::group_box, korvane::kStaticId, "组", 2, 2, 200, 100, 0},
     {ControlType::static_text, 10, "a  b", 8, 12, 60, 8, style::disabled},
     {ControlType::edit, 11, "", 8, 24, 100, 14, 0},
@@ -37,21 +39,34 @@ constexpr ControlSpec kControls[] = {
     {ControlType::list_view, 14, "", 110, 54, 80, 40, style::border},
     {ControlType::push_button, 15, "Other", 8, 84, 40, 14, 0},
     {ControlType::icon, 16, "128", 60, 84, 21, 21, 0},
+    {ControlType::edit, 17, "", 110, 96, 40, 12, 0},  // a number field
 };
-constexpr korvane::DialogSpec kSpec{900, "Test", "宋体", 9, 210, 110, style::system_menu, kControls};
+constexpr korvane::DialogTemplate kTemplate{900, "Test", "宋体", 9, 210, 110, style::system_menu, kControls};
 
-constexpr ControlSpec kOkCancelControls[] = {
+constexpr ControlTemplate kOkCancelControls[] = {
     {ControlType::edit, 11, "", 8, 8, 100, 14, 0},
     {ControlType::default_push_button, korvane::kIdOk, "OK", 8, 30, 40, 14, 0},
     {ControlType::push_button, korvane::kIdCancel, "Cancel", 60, 30, 40, 14, 0},
 };
-constexpr korvane::DialogSpec kOkCancelSpec{901, "OkCancel", "宋体", 9, 120, 50, 0, kOkCancelControls};
+constexpr korvane::DialogTemplate kOkCancelTemplate{901, "OkCancel", "宋体", 9, 120, 50, 0, kOkCancelControls};
+
+// Draws icon 128 only, and remembers which numbers the dialog asked for.
+QList<int> g_icons_asked;
+QIcon TestIcon(int id) {
+    g_icons_asked << id;
+    if (id != 128) return QIcon();
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::red);
+    return QIcon(pixmap);
+}
 
 class TestDialog : public CDialog {
 public:
-    explicit TestDialog(const korvane::DialogSpec& tmpl) : CDialog(tmpl) {}
+    explicit TestDialog(const korvane::DialogTemplate& tmpl, IconLookup icons = TestIcon)
+        : CDialog(tmpl, nullptr, std::move(icons)) {}
     QString m_name;
     int m_count = 0;
+    int m_number = 0;
     QLineEdit* m_edit = nullptr;
     int m_init_calls = 0;
 
@@ -64,6 +79,7 @@ protected:
         DDX_Control(pDX, 11, m_edit);
         DDX_Text(pDX, 11, m_name);
         if (GetDlgItem(12)) DDX_Text(pDX, 12, m_count);
+        if (GetDlgItem(17)) DDX_Text(pDX, 17, m_number);
     }
 };
 
@@ -79,7 +95,8 @@ private slots:
     }
 
     void controlsSitAtTheirDialogUnits() {
-        TestDialog dlg(kSpec);
+        g_icons_asked.clear();
+        TestDialog dlg(kTemplate);
         const korvane::DialogBaseUnits base = BaseUnitsOf(dlg.font());
         QCOMPARE(dlg.BaseUnits().char_width, base.char_width);
         QVERIFY(base.char_width > 2 && base.char_height > 6);
@@ -94,17 +111,33 @@ private slots:
         QCOMPARE(label->text(), QStringLiteral("a  b"));
         QVERIFY(!label->isEnabled());
         QVERIFY(dlg.GetDlgItemAs<QLineEdit>(11));
-        QVERIFY(dlg.GetDlgItemAs<QPlainTextEdit>(12)->isReadOnly());
+        QVERIFY(dlg.GetDlgItemAs<korvane::LargeTextView>(12));  // read-only multi-line box
         QVERIFY(dlg.GetDlgItemAs<QTreeWidget>(13));
         QVERIFY(dlg.GetDlgItemAs<QTreeView>(14));
         QVERIFY(dlg.GetDlgItemAs<QPushButton>(15));
-        QVERIFY(!dlg.GetDlgItemAs<QLabel>(16)->pixmap().isNull());  // icon 128 from the resources
+        QVERIFY(!dlg.GetDlgItemAs<QLabel>(16)->pixmap().isNull());  // icon 128 from the lookup
+        QCOMPARE(g_icons_asked, QList<int>({128}));
         QCOMPARE(dlg.GetDlgItem(99), nullptr);
         QCOMPARE(dlg.findChildren<QGroupBox*>().size(), 1);
     }
 
+    void iconControlWithoutPicture_data() {
+        QTest::addColumn<bool>("with_lookup");
+        QTest::newRow("no lookup given") << false;
+        QTest::newRow("lookup knows no such icon") << true;
+    }
+    void iconControlWithoutPicture() {
+        QFETCH(bool, with_lookup);
+        static constexpr ControlTemplate controls[] = {{ControlType::icon, 16, "7", 0, 0, 21, 21, 0}};
+        static constexpr korvane::DialogTemplate tmpl{902, "Icon", "宋体", 9, 40, 40, 0, controls};
+        TestDialog dlg(tmpl, with_lookup ? IconLookup(TestIcon) : IconLookup());
+        auto* label = dlg.GetDlgItemAs<QLabel>(16);
+        QVERIFY(label);
+        QVERIFY(label->pixmap().isNull());
+    }
+
     void dataExchangeBothWays() {
-        TestDialog dlg(kSpec);
+        TestDialog dlg(kTemplate);
         dlg.m_name = QStringLiteral("名字");
         dlg.m_count = 42;
         dlg.InitDialog();  // runs the first exchange towards the controls, once
@@ -112,17 +145,62 @@ private slots:
         QCOMPARE(dlg.m_init_calls, 1);
         QCOMPARE(dlg.m_edit, dlg.GetDlgItem(11));
         QCOMPARE(dlg.m_edit->text(), QStringLiteral("名字"));
-        QCOMPARE(dlg.GetDlgItemAs<QPlainTextEdit>(12)->toPlainText(), QStringLiteral("42"));
+        QCOMPARE(dlg.GetDlgItemAs<korvane::LargeTextView>(12)->text(), "42");
 
         dlg.m_edit->setText(QStringLiteral("changed"));
-        dlg.GetDlgItemAs<QPlainTextEdit>(12)->setPlainText(QStringLiteral(" 7 "));
+        dlg.GetDlgItemAs<korvane::LargeTextView>(12)->setText(" 7 ");
         dlg.UpdateData(true);
         QCOMPARE(dlg.m_name, QStringLiteral("changed"));
         QCOMPARE(dlg.m_count, 7);
     }
 
+    void numberFieldRefusesOtherTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("empty") << "";
+        QTest::newRow("digits then letters") << "12a";
+        QTest::newRow("decimal point") << "1.5";
+        QTest::newRow("beyond int") << "99999999999";
+    }
+    void numberFieldRefusesOtherTexts() {
+        QFETCH(QString, text);
+        QStringList messages;
+        SetMessageBoxHook([&](QWidget*, const QString& message, const QString& caption, unsigned) {
+            messages << caption + "/" + message;
+            return kIdOk;
+        });
+        TestDialog dlg(kTemplate);
+        dlg.m_name = QStringLiteral("before");
+        dlg.m_number = 42;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        auto* number = dlg.GetDlgItemAs<QLineEdit>(17);
+        QCOMPARE(number->text(), QStringLiteral("42"));
+        dlg.m_edit->setText(QStringLiteral("typed"));
+        number->setText(text);
+
+        QVERIFY(!dlg.UpdateData(true));
+        QCOMPARE(dlg.m_number, 42);
+        QCOMPARE(dlg.m_name, QStringLiteral("before"));  // the valid field is not taken alone
+        QCOMPARE(messages, QStringList({"Test/请输入一个整数。"}));
+        QTRY_VERIFY(number->hasFocus());
+        QCOMPARE(number->selectedText(), text);
+
+        // Enter (OK) keeps the dialog open; once the field holds a number it ends it.
+        QTest::keyClick(dlg.GetDlgItem(13), Qt::Key_Return);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(messages.size(), 2);
+        number->setText(QStringLiteral(" -3 "));
+        QTest::keyClick(dlg.GetDlgItem(13), Qt::Key_Return);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), korvane::kIdOk);
+        QCOMPARE(dlg.m_number, -3);
+        QCOMPARE(dlg.m_name, QStringLiteral("typed"));
+        QCOMPARE(messages.size(), 2);
+    }
+
     void subclassedControlTakesThePlace() {
-        TestDialog dlg(kSpec);
+        TestDialog dlg(kTemplate);
         const QRect place = dlg.GetDlgItem(12)->geometry();
         QWidget custom;
         CDataExchange dx{&dlg, false};
@@ -147,7 +225,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(int, result);
         QFETCH(QString, name);
-        TestDialog dlg(kOkCancelSpec);
+        TestDialog dlg(kOkCancelTemplate);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         dlg.m_edit->setText(QStringLiteral("typed"));
@@ -163,7 +241,7 @@ private slots:
     }
 
     void enterWithoutButtonsMeansOk() {
-        TestDialog dlg(kSpec);
+        TestDialog dlg(kTemplate);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QTest::keyClick(dlg.GetDlgItem(13), Qt::Key_Return);  // from the tree
@@ -251,7 +329,7 @@ private slots:
     }
 
     void statusBarPanesHaveFixedWidths() {
-        TestDialog dlg(kSpec);
+        TestDialog dlg(kTemplate);
         CStatusBar bar;
         bar.Create(&dlg);
         const unsigned ids[] = {10001, 10001, 10001};

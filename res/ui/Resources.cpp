@@ -1,4 +1,4 @@
-#include "platform/ui/Resources.h"
+#include "res/ui/Resources.h"
 
 #include <QFile>
 
