@@ -31,6 +31,7 @@ void HexBuffer::Take(std::unique_ptr<uint8_t[]> block, int64_t capacity, int32_t
 bool HexBuffer::Assign(const uint8_t* source, int32_t n) {
   if (n < 0 || (source == nullptr && n > 0)) n = 0;
   const int32_t old_length = m_length;
+  NotifyChanging();
   m_block.reset();
   m_capacity = 0;
   m_length = 0;
@@ -48,6 +49,7 @@ bool HexBuffer::Assign(const uint8_t* source, int32_t n) {
 
 bool HexBuffer::Adopt(std::unique_ptr<uint8_t[]> block, int32_t n) {
   if (n < 0 || (!block && n > 0)) return false;
+  NotifyChanging();
   int64_t capacity = n;
   if (!block) {
     block.reset(allocate(1));
@@ -60,6 +62,7 @@ bool HexBuffer::Adopt(std::unique_ptr<uint8_t[]> block, int32_t n) {
 
 HexEdit HexBuffer::ReplaceByte(int32_t i, uint8_t value) {
   if (!m_block || i < 0 || i >= m_length) return HexEdit::out_of_range;
+  NotifyChanging();
   m_block[static_cast<size_t>(i)] = value;
   Notify({i, 1, 1});
   return HexEdit::done;
@@ -77,6 +80,7 @@ HexEdit HexBuffer::ReplaceRange(int32_t first, int32_t last, const uint8_t* sour
   if (!m_block || first < 0 || first > last || last > m_length || n < 0) return HexEdit::out_of_range;
   const int64_t new_length = int64_t{m_length} - (last - first) + n;
   if (new_length > kHexMaxLength) return HexEdit::too_long;
+  NotifyChanging();
   const size_t head = static_cast<size_t>(first);
   const size_t tail = static_cast<size_t>(m_length - last);
   uint8_t* room = nullptr;
@@ -118,6 +122,11 @@ void HexBuffer::AddObserver(HexBufferObserver* observer) {
 
 void HexBuffer::RemoveObserver(HexBufferObserver* observer) {
   m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+void HexBuffer::NotifyChanging() {
+  const std::vector<HexBufferObserver*> observers = m_observers;
+  for (HexBufferObserver* o : observers) o->OnBytesChanging();
 }
 
 void HexBuffer::Notify(const HexChange& change) {

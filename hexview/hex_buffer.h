@@ -37,6 +37,9 @@ enum class HexEdit {
 class HexBufferObserver {
  public:
   virtual ~HexBufferObserver() = default;
+  // Before any byte changes or the block is released: a reader on another
+  // thread must let go of the block now.
+  virtual void OnBytesChanging() {}
   // After the bytes changed; for a new buffer, position 0, removed the old
   // length, inserted the new one.
   virtual void OnBytesChanged(const HexChange& change) = 0;
@@ -77,6 +80,7 @@ class HexBuffer {
 
  private:
   void Take(std::unique_ptr<uint8_t[]> block, int64_t capacity, int32_t n);
+  void NotifyChanging();
   void Notify(const HexChange& change);
 
   std::unique_ptr<uint8_t[]> m_block;

@@ -272,6 +272,20 @@ class HexModel : private HexBufferObserver {
   // Runs one of menu 146's commands; false for an unknown number.
   bool OnCommand(unsigned command);
 
+  // --- find and go to -------------------------------------------------------
+  // Scrolls so that byte p's row is shown, leaving the caret alone; nothing
+  // happens while that row is in view.
+  void ScrollIntoView(int32_t p);
+  // The caret to byte p (within the data), the selection cleared, the row shown.
+  void GoTo(int32_t p);
+  // A match of n bytes at p becomes the selection, its row is shown and the
+  // caret stands on its first byte in the caret's column (a low digit
+  // becomes the high digit).
+  void SelectMatch(int32_t p, int32_t n);
+  // Where a search for the next match starts: after the caret when the
+  // selection starts there (the last match), else at the caret.
+  int32_t NextSearchStart() const;
+
  private:
   void OnBytesChanged(const HexChange& change) override;
   void TakeOver();

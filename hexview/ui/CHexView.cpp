@@ -16,8 +16,11 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "hexview/hex_find_texts.h"
 #include "hexview/hex_layout.h"
 #include "hexview/hex_texts.h"
+#include "hexview/ui/CHexFindBar.h"
+#include "hexview/ui/CHexGotoBar.h"
 #include "platform/ui/MessageBox.h"
 
 namespace korvane {
@@ -143,6 +146,20 @@ CHexView::CHexView(QWidget* parent) : QAbstractScrollArea(parent), m_font(make_v
     if (value != 0) horizontalScrollBar()->setValue(0);
   });
   connect(&m_blink_timer, &QTimer::timeout, this, &CHexView::OnBlink);
+
+  m_find_bar = new CHexFindBar(this);
+  m_goto_bar = new CHexGotoBar(this);
+  m_find_bar->hide();
+  m_goto_bar->hide();
+  connect(m_find_bar, &CHexFindBar::findRequested, this, &CHexView::FindFromBar);
+  connect(m_find_bar, &CHexFindBar::closeRequested, this, &CHexView::CloseBars);
+  connect(m_goto_bar, &CHexGotoBar::goRequested, this, &CHexView::GoFromBar);
+  connect(m_goto_bar, &CHexGotoBar::closeRequested, this, &CHexView::CloseBars);
+  connect(&m_search, &HexSearchRunner::finished, this, &CHexView::OnSearchFinished);
+  connect(&m_progress_timer, &QTimer::timeout, this, [this] {
+    m_find_bar->SetNote(QString::fromUtf8(kFindSearching) +
+                        QStringLiteral(" %1%").arg(static_cast<int>(m_search.Progress() * 100)));
+  });
   m_model.SetClientSize(viewport()->width(), viewport()->height());
 }
 
@@ -434,6 +451,7 @@ void CHexView::paintEvent(QPaintEvent*) {
 
 void CHexView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  LayoutBars();
   // The layout is not recomputed on a resize; only the caret's visibility
   // test follows the new client area.
   m_model.SetClientSize(viewport()->width(), viewport()->height());
@@ -475,6 +493,19 @@ void CHexView::keyPressEvent(QKeyEvent* event) {
   event->accept();
   const bool shift = event->modifiers() & Qt::ShiftModifier;
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  const bool alt = event->modifiers() & Qt::AltModifier;
+  // Ctrl+F and Ctrl+G open the bars everywhere in the view, the character
+  // column included (where they would otherwise type 06 and 07).
+  if (ctrl && !alt && (event->key() == Qt::Key_F || event->key() == Qt::Key_G)) {
+    if (event->key() == Qt::Key_F)
+      OpenFindBar();
+    else
+      OpenGotoBar();
+    return;
+  }
+  // A key a bar's field did not use stays in the view without editing it.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && focus != this && isAncestorOf(focus)) return;
   // A key press is the key's own handling, then the characters it types.
   m_model.OnKeyDown(key_of(event->key()), shift, ctrl);
   for (const char code : typed_codes(event)) m_model.OnChar(static_cast<uint8_t>(code), ctrl);
@@ -542,6 +573,96 @@ void CHexView::contextMenuEvent(QContextMenuEvent* event) {
   const QPoint global =
       event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(QPoint(5, 5)) : event->globalPos();
   OnContextMenu(global);
+}
+
+// --- find and go-to bars ------------------------------------------------------
+
+void CHexView::LayoutBars() {
+  QWidget* bar = m_find_bar && m_find_bar->isVisible() ? static_cast<QWidget*>(m_find_bar)
+                 : m_goto_bar && m_goto_bar->isVisible() ? static_cast<QWidget*>(m_goto_bar)
+                                                         : nullptr;
+  const int height = bar ? bar->sizeHint().height() : 0;
+  setViewportMargins(0, 0, 0, height);
+  if (bar) {
+    const QRect port = viewport()->geometry();
+    bar->setGeometry(port.left(), port.bottom() + 1, port.width(), height);
+  }
+  m_model.SetClientSize(viewport()->width(), viewport()->height());
+}
+
+void CHexView::OpenFindBar() {
+  m_goto_bar->hide();
+  m_find_bar->show();
+  LayoutBars();
+  m_find_bar->FocusField();
+}
+
+void CHexView::OpenGotoBar() {
+  m_search.Cancel();
+  m_progress_timer.stop();
+  m_find_bar->hide();
+  m_goto_bar->SetNote(QString());
+  m_goto_bar->show();
+  LayoutBars();
+  m_goto_bar->FocusField();
+}
+
+void CHexView::CloseBars() {
+  m_search.Cancel();
+  m_progress_timer.stop();
+  m_find_bar->hide();
+  m_goto_bar->hide();
+  LayoutBars();
+  setFocus(Qt::OtherFocusReason);
+}
+
+void CHexView::FindFromBar(bool forward) {
+  SearchPattern pattern;
+  if (!m_find_bar->Pattern(pattern)) return;
+  m_count_note.clear();
+  const size_t size = static_cast<size_t>(m_model.GetLength());
+  // Counting is cheap for a small buffer: a few milliseconds.
+  constexpr size_t kCountUpTo = size_t{16} << 20;
+  constexpr size_t kCountLimit = 10000;
+  if (m_model.HasData() && size <= kCountUpTo) {
+    const size_t n = count_matches(m_model.Data(), size, pattern, kCountLimit);
+    m_count_note = QString::fromUtf8(n >= kCountLimit ? kFindCountMoreBefore : kFindCountBefore) +
+                   QString::number(n) + QString::fromUtf8(kFindCountAfter);
+  }
+  const size_t at = static_cast<size_t>(forward ? m_model.NextSearchStart() : m_model.Caret());
+  m_last_forward = forward;
+  m_search.Start(std::move(pattern), forward, at);
+  if (m_search.Running()) {
+    m_find_bar->SetNote(QString::fromUtf8(kFindSearching));
+    m_progress_timer.start(100);
+  }
+}
+
+void CHexView::OnSearchFinished(qint64 offset, qint64 length, bool wrapped) {
+  m_progress_timer.stop();
+  if (offset == kNoMatch) {
+    m_find_bar->SetNote(QString::fromUtf8(kFindNotFound));
+    return;
+  }
+  m_model.SelectMatch(static_cast<int32_t>(offset), static_cast<int32_t>(length));
+  // Wrapping is said in the bar, never in a message box.
+  QString note = m_count_note;
+  if (wrapped)
+    note = QString::fromUtf8(m_last_forward ? kFindWrappedToStart : kFindWrappedToEnd) +
+           (note.isEmpty() ? QString() : QStringLiteral("  ") + note);
+  m_find_bar->SetNote(note);
+}
+
+void CHexView::GoFromBar(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  const GotoTarget target = parse_goto(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
+                                       m_model.Caret(), m_model.GetLength());
+  if (target.error != GotoError::none) {
+    m_goto_bar->SetNote(QString::fromUtf8(goto_error_text(target.error)));
+    return;
+  }
+  m_model.GoTo(static_cast<int32_t>(target.offset));
+  CloseBars();
 }
 
 void CHexView::wheelEvent(QWheelEvent* event) {

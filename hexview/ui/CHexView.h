@@ -17,11 +17,15 @@
 #include <memory>
 
 #include "hexview/hex_model.h"
+#include "hexview/ui/HexSearchRunner.h"
 #include "hexview/ui/HexSystemClipboard.h"
 
 class QMenu;
 
 namespace korvane {
+
+class CHexFindBar;
+class CHexGotoBar;
 
 class CHexView : public QAbstractScrollArea, private HexViewObserver {
   Q_OBJECT
@@ -93,6 +97,15 @@ class CHexView : public QAbstractScrollArea, private HexViewObserver {
   // view's commands. The caller owns the menu.
   QMenu* CreateContextMenu();
 
+  // The find bar (Ctrl+F) and the go-to bar (Ctrl+G) under the rows; one
+  // at a time. Closing gives the focus back to the view.
+  void OpenFindBar();
+  void OpenGotoBar();
+  void CloseBars();
+  CHexFindBar* FindBar() const { return m_find_bar; }
+  CHexGotoBar* GotoBar() const { return m_goto_bar; }
+  HexSearchRunner& Search() { return m_search; }
+
   // The view's state. Changes go through the model's operations and safe
   // setters; the view follows through the model's notices.
   HexModel& Model() { return m_model; }
@@ -136,6 +149,10 @@ class CHexView : public QAbstractScrollArea, private HexViewObserver {
   void OnRefused(const char* message) override;
 
   void OnContextMenu(const QPoint& global);
+  void FindFromBar(bool forward);
+  void OnSearchFinished(qint64 offset, qint64 length, bool wrapped);
+  void GoFromBar(const QString& text);
+  void LayoutBars();
   void OnVScrollAction(int action);
   void OnVScrollValue(int value);
   void OnHScrollAction(int action);
@@ -144,7 +161,13 @@ class CHexView : public QAbstractScrollArea, private HexViewObserver {
   void OnBlink();
 
   HexModel m_model;
+  HexSearchRunner m_search{m_model};  // after the model: stopped before the bytes go
   HexSystemClipboard m_clipboard;
+  CHexFindBar* m_find_bar = nullptr;
+  CHexGotoBar* m_goto_bar = nullptr;
+  QTimer m_progress_timer;
+  QString m_count_note;  // the match count of the current pattern, when cheap
+  bool m_last_forward = true;
   QFont m_font;
   QImage m_picture;               // the off-screen copy of the viewport
   bool m_picture_dirty = true;

@@ -73,8 +73,9 @@ TEST(HexBuffer, EditsTable) {
     // One notice per edit that was done, none for a refusal; the notice
     // accounts for the length.
     ASSERT_EQ(r.changes.size(), got == HexEdit::done ? 1u : 0u);
-    if (got == HexEdit::done)
+    if (got == HexEdit::done) {
       EXPECT_EQ(5 - r.changes[0].removed + r.changes[0].inserted, b.Length());
+    }
   }
 }
 
