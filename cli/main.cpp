@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     int exit_code = 0;
     korvane::add_disasm_command(app, exit_code);
     korvane::add_pdf_commands(app, exit_code);
+    korvane::add_find_command(app, exit_code);
 
     try {
         app.parse(argc, argv);
