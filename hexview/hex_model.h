@@ -197,6 +197,12 @@ class HexModel : private HexBufferObserver {
   // -1 or within 0 ... length; an anchor of -1 clears both.
   void StoreSelection(int32_t anchor, int32_t end);
   void SetColumns(bool offset, bool hex, bool ascii);
+  // The client area's rows changed for good (a bar opened or closed under
+  // them): the next paint lays the rows out again.
+  void InvalidateLayout() {
+    m_layout_dirty = true;
+    Redraw();
+  }
 
   // --- layout -------------------------------------------------------------
   // Recomputes column positions and page rows from the font's cell size and

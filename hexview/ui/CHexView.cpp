@@ -451,7 +451,7 @@ void CHexView::paintEvent(QPaintEvent*) {
 
 void CHexView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  LayoutBars();
+  LayoutBars(false);
   // The layout is not recomputed on a resize; only the caret's visibility
   // test follows the new client area.
   m_model.SetClientSize(viewport()->width(), viewport()->height());
@@ -577,7 +577,7 @@ void CHexView::contextMenuEvent(QContextMenuEvent* event) {
 
 // --- find and go-to bars ------------------------------------------------------
 
-void CHexView::LayoutBars() {
+void CHexView::LayoutBars(bool bar_changed) {
   QWidget* bar = m_find_bar && m_find_bar->isVisible() ? static_cast<QWidget*>(m_find_bar)
                  : m_goto_bar && m_goto_bar->isVisible() ? static_cast<QWidget*>(m_goto_bar)
                                                          : nullptr;
@@ -588,12 +588,15 @@ void CHexView::LayoutBars() {
     bar->setGeometry(port.left(), port.bottom() + 1, port.width(), height);
   }
   m_model.SetClientSize(viewport()->width(), viewport()->height());
+  // A bar opening or closing changes the page for good, unlike a resize.
+  if (bar_changed) m_model.InvalidateLayout();
 }
 
 void CHexView::OpenFindBar() {
   m_goto_bar->hide();
+  const bool changed = !m_find_bar->isVisible();
   m_find_bar->show();
-  LayoutBars();
+  LayoutBars(changed);
   m_find_bar->FocusField();
 }
 
@@ -602,21 +605,24 @@ void CHexView::OpenGotoBar() {
   m_progress_timer.stop();
   m_find_bar->hide();
   m_goto_bar->SetNote(QString());
+  const bool changed = !m_goto_bar->isVisible();
   m_goto_bar->show();
-  LayoutBars();
+  LayoutBars(changed);
   m_goto_bar->FocusField();
 }
 
 void CHexView::CloseBars() {
   m_search.Cancel();
   m_progress_timer.stop();
+  const bool changed = m_find_bar->isVisible() || m_goto_bar->isVisible();
   m_find_bar->hide();
   m_goto_bar->hide();
-  LayoutBars();
+  LayoutBars(changed);
   setFocus(Qt::OtherFocusReason);
 }
 
 void CHexView::FindFromBar(bool forward) {
+  LayoutIfDirty();  // the page the match is shown on
   SearchPattern pattern;
   if (!m_find_bar->Pattern(pattern)) return;
   m_count_note.clear();
@@ -654,6 +660,7 @@ void CHexView::OnSearchFinished(qint64 offset, qint64 length, bool wrapped) {
 }
 
 void CHexView::GoFromBar(const QString& text) {
+  LayoutIfDirty();
   const QByteArray utf8 = text.toUtf8();
   const GotoTarget target = parse_goto(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
                                        m_model.Caret(), m_model.GetLength());

@@ -152,7 +152,7 @@ class CHexView : public QAbstractScrollArea, private HexViewObserver {
   void FindFromBar(bool forward);
   void OnSearchFinished(qint64 offset, qint64 length, bool wrapped);
   void GoFromBar(const QString& text);
-  void LayoutBars();
+  void LayoutBars(bool bar_changed);
   void OnVScrollAction(int action);
   void OnVScrollValue(int value);
   void OnHScrollAction(int action);
