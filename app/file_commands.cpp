@@ -21,23 +21,34 @@ LoadedFile load_file(const std::string& path) {
     switch (r.status) {
     case ReadStatus::open_failed: out.message = FileMessage::open_error; break;
     case ReadStatus::too_large:
-    case ReadStatus::read_failed: out.message = FileMessage::read_error; break;
+    case ReadStatus::read_failed:
+    case ReadStatus::abandoned: out.message = FileMessage::read_error; break;
     case ReadStatus::ok:
         out.message = FileMessage::none;
-        out.data = std::move(r.bytes.data);
-        out.length = static_cast<std::int32_t>(r.bytes.size);
+        out.length = static_cast<std::int32_t>(r.bytes.size());
+        out.data = std::move(r.bytes);
         break;
     }
     return out;
 }
 
-FileMessage save_file(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    switch (write_file_atomic(path, data, size)) {
-    case WriteStatus::ok: return FileMessage::none;
-    case WriteStatus::open_failed: return FileMessage::open_error;
-    case WriteStatus::write_failed: return FileMessage::write_error;
+SavedFile save_file(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    SavedFile out;
+    const SaveResult r = save_file_bytes(path, data, size);
+    switch (r.status) {
+    case WriteStatus::ok: out.message = FileMessage::none; break;
+    case WriteStatus::open_failed: out.message = FileMessage::open_error; break;
+    case WriteStatus::write_failed: out.message = FileMessage::write_error; break;
     }
-    return FileMessage::write_error;
+    out.kept_copy = r.kept_copy;
+    return out;
+}
+
+std::string saved_file_text(const SavedFile& saved) {
+    const char* text = file_message_text(saved.message);
+    std::string out = text ? text : "";
+    if (!saved.kept_copy.empty()) out += std::string("\n") + kOldContentKeptAt + saved.kept_copy;
+    return out;
 }
 
 FileMessage check_save_target(const std::string& path, bool view_from_path) {

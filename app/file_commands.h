@@ -4,8 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
+
+#include "platform/file_buffer.h"
 
 namespace korvane {
 
@@ -14,6 +15,8 @@ inline constexpr char kOpenFileError[] = "打开文件出错!";
 inline constexpr char kReadFileError[] = "读取文件出错!";
 inline constexpr char kWriteFileError[] = "写入文件出错!";
 inline constexpr char kSaveAfterFailedLoad[] = "读取文件出错,不能保存!";
+// Follows kWriteFileError when a failed in-place save left the old content only in a copy.
+inline constexpr char kOldContentKeptAt[] = "原文件内容的副本保存在: ";
 
 // The hex view counts bytes in a signed 32-bit number: larger files are refused, not cut.
 inline constexpr std::uint64_t kMaxViewBytes = 0x7FFFFFFF;
@@ -25,7 +28,7 @@ const char* file_message_text(FileMessage message);
 
 struct LoadedFile {
     FileMessage message = FileMessage::open_error;
-    std::unique_ptr<std::uint8_t[]> data;  // the transfer buffer, exactly length bytes
+    FileBuffer data;  // the transfer buffer, exactly length bytes
     std::int32_t length = 0;
 };
 
@@ -34,10 +37,20 @@ struct LoadedFile {
 // buffer cannot be had, or the file holds kMaxViewBytes + 1 bytes or more.
 LoadedFile load_file(const std::string& path);
 
-// Writes size bytes as the new content of path; the old content survives any failure.
+struct SavedFile {
+    FileMessage message = FileMessage::write_error;
+    // Where the old content is, when a failed save could not put it back into the file.
+    std::string kept_copy;
+};
+
+// Writes size bytes as the new content of path, keeping the file's links, owner, mode, ACLs and
+// extended attributes; the old content survives any failure (in the file, or in kept_copy).
 // open_error: path is empty, or the target or its folder cannot be written; write_error: the
 // bytes could not all be written.
-FileMessage save_file(const std::string& path, const std::uint8_t* data, std::size_t size);
+SavedFile save_file(const std::string& path, const std::uint8_t* data, std::size_t size);
+
+// The message box text for a failed save: the outcome's text, and where the old content is.
+std::string saved_file_text(const SavedFile& saved);
 
 // Whether Save may write the view to path: view_from_path tells that the latest load of path
 // succeeded, so the view's bytes came from it. An empty path cannot be opened (open_error);

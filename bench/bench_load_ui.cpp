@@ -1,8 +1,10 @@
 // Loading a big file into the main window's hex view, against a plain read of the same file.
 //
-//   BM_PlainRead          open, allocate, read the whole file (the floor for any load)
+//   BM_PlainRead          open, allocate from the heap, read the whole file
+//   BM_BlockRead          the same into the file reader's block (huge pages where the system
+//                         offers them): the floor for any load
 //   BM_LoadAndPaintFirstPage  File command path: LoadFile (read + hand over to the view) and
-//                         one paint of the first page. Goal: at most 1.5x BM_PlainRead.
+//                         one paint of the first page. Goal: at most 1.5x BM_BlockRead.
 //   BM_PaintFirstPage/N   one paint with N bytes in the view: the same for 1 KiB and 1 GiB.
 //   BM_LoadPeakMemory     peak resident memory during a load (VmHWM, reset before it) and the
 //                         resident memory once the load returned, as counters in MiB beside
@@ -11,7 +13,8 @@
 //
 // The 1 GiB file is created once as /tmp/korvane_bench_1gib.bin (KORVANE_BENCH_FILE to use
 // another) and stays in the page cache between runs, so the figures compare CPU and memory
-// work, not the disk.
+// work, not the disk. Each timed benchmark loads once before it is timed: the first touch of
+// fresh memory can cost many times a later one on a virtual machine (the host maps it then).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,6 +28,7 @@
 
 #include "app/ui/CMainDialog.h"
 #include "bench/bench_support.h"
+#include "platform/file_buffer.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -67,24 +71,45 @@ struct Window {
     }
 };
 
-void BM_PlainRead(benchmark::State& state) {
+// One read of the whole file with plain system calls, into a fresh heap block or a fresh
+// FileBuffer; the number of bytes read.
+std::size_t read_into_fresh_block(const std::string& path, bool file_buffer) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    struct stat st {};
+    ::fstat(fd, &st);
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    std::unique_ptr<std::uint8_t[]> heap;
+    korvane::FileBuffer block;
+    std::uint8_t* buffer;
+    if (file_buffer) {
+        block = korvane::FileBuffer::allocate(size);
+        buffer = block.get();
+    } else {
+        heap.reset(new std::uint8_t[size]);
+        buffer = heap.get();
+    }
+    const std::size_t total = bench_support::read_fully(fd, buffer, size);
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer);
+    return total;
+}
+
+void ReadBenchmark(benchmark::State& state, bool file_buffer) {
     const std::string path = BenchFile();
+    read_into_fresh_block(path, file_buffer);  // warm-up, untimed
     for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        struct stat st {};
-        ::fstat(fd, &st);
-        std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[static_cast<std::size_t>(st.st_size)]);
-        const std::size_t total = bench_support::read_fully(fd, buf.get(), static_cast<std::size_t>(st.st_size));
-        ::close(fd);
-        benchmark::DoNotOptimize(buf.get());
-        if (total != kFileSize) state.SkipWithError("short read");
+        if (read_into_fresh_block(path, file_buffer) != kFileSize) state.SkipWithError("short read");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }
 
+void BM_PlainRead(benchmark::State& state) { ReadBenchmark(state, false); }
+void BM_BlockRead(benchmark::State& state) { ReadBenchmark(state, true); }
+
 void BM_LoadAndPaintFirstPage(benchmark::State& state) {
     const std::string path = BenchFile();
     Window w;
+    w.Load(path);  // warm-up, untimed
     for (auto _ : state) {
         state.PauseTiming();
         w.dlg.HexView().SetData(nullptr, 0);  // each load starts from an empty view
@@ -135,6 +160,7 @@ void BM_LoadPeakMemory(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BlockRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadAndPaintFirstPage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PaintFirstPage)->Arg(1 << 10)->Arg(1 << 30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

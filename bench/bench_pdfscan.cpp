@@ -24,8 +24,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "pdfscan/file_buffer.h"
+#include "platform/file_buffer.h"
 #include "pdfscan/pdf_folder_walk.h"
+#include "pdfscan/pdf_keywords.h"
 #include "pdfscan/pdf_patterns.h"
 #include "pdfscan/pdf_scan_result.h"
 
@@ -151,6 +152,39 @@ void BM_PatternPassInMemory(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 BENCHMARK(BM_PatternPassInMemory)->Unit(benchmark::kMicrosecond);
+
+// The keyword triage over the same 1 GiB, already read into memory (the check's buffer): the
+// cost it adds to each file's check. Goal: at least 1 GB/s on one core.
+void BM_KeywordPass1GiB(benchmark::State& state) {
+    const std::string& path = big_file();
+    korvane::FileBuffer block = korvane::FileBuffer::allocate(kBigSize);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const bool ok = fd >= 0 && bench_support::read_fully(fd, block.get(), kBigSize) == kBigSize;
+    if (fd >= 0) ::close(fd);
+    if (!ok) {
+        state.SkipWithError("read failed");
+        return;
+    }
+    for (auto _ : state) {
+        auto counts = korvane::count_pdf_keywords(block.get(), kBigSize);
+        benchmark::DoNotOptimize(counts);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
+}
+BENCHMARK(BM_KeywordPass1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// The same pass over object text only (a name every few bytes): the slow end of real files.
+void BM_KeywordPassObjectText(benchmark::State& state) {
+    std::string data = "%PDF-1.7\n";
+    while (data.size() < (8u << 20))
+        data += "12 0 obj\n<< /Type /Page /Parent 3 0 R /Resources << /Font << /F1 5 0 R >> >> /J#53 (x) >>\nendobj\n";
+    for (auto _ : state) {
+        auto counts = korvane::count_pdf_keywords(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        benchmark::DoNotOptimize(counts);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_KeywordPassObjectText)->Unit(benchmark::kMicrosecond);
 
 const std::string& tree() {
     static const std::string path = [] {

@@ -10,13 +10,22 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/arg_text.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "disasm/listing.h"
+#include "pdfscan/text_escape.h"
+#include "platform/file_io.h"
 #include "platform/hex_digits.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace korvane {
 
@@ -41,51 +50,41 @@ struct DisasmOptions {
 
 void fail(const std::string& message) { std::fprintf(stderr, "korvane-cli disasm: %s\n", message.c_str()); }
 
-// Reads the whole file. 1 with "打开文件出错!" when it cannot be opened or read.
-bool read_file(const std::string& path, std::vector<uint8_t>& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        fail(std::string("打开文件出错! ") + path + ": " + std::strerror(errno));
+// A listing addresses its bytes with 32-bit offsets.
+constexpr std::uint64_t kMaxInput = UINT32_MAX;
+
+std::string describe(const std::string& path) { return path == "-" ? "standard input" : korvane::escape_text(path); }
+
+// Reads the input: a regular file by its known length, once; a pipe, FIFO or device (standard
+// input as "-") until its end. Input longer than a listing can address is refused (a file before
+// any byte is read, a stream as soon as it passes the limit) unless only a range at its start is
+// wanted: then reading stops at the range's end, `needed`. Says why on failure.
+bool read_input(const std::string& path, std::optional<std::uint64_t> needed, korvane::FileBuffer& out) {
+    const std::uint64_t limit = needed && *needed < kMaxInput ? *needed : kMaxInput;
+    const korvane::OverLimit over = needed && *needed < kMaxInput ? korvane::OverLimit::cut : korvane::OverLimit::refuse;
+    korvane::ReadResult r;
+    if (path == "-") {
+#ifdef _WIN32
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+        r = korvane::read_stream(0, limit, over);
+    } else {
+        korvane::ReadOptions options;
+        options.max_size = limit;
+        options.over_limit = over;
+        options.streams = true;
+        r = korvane::read_whole_file(path, options);
+    }
+    switch (r.status) {
+    case korvane::ReadStatus::ok: out = std::move(r.bytes); return true;
+    case korvane::ReadStatus::too_large:
+        fail(describe(path) + ": larger than 4 GiB, which a listing cannot address");
+        return false;
+    default:
+        fail(std::string("打开文件出错! ") + describe(path) + (r.error ? std::string(": ") + std::strerror(r.error) : ""));
         return false;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, std::fclose);
-    char block[1 << 16];
-    for (;;) {
-        const size_t n = std::fread(block, 1, sizeof block, f);
-        out.insert(out.end(), block, block + n);
-        if (out.size() > UINT32_MAX) {
-            fail(path + ": larger than 4 GiB, which a listing cannot address");
-            return false;
-        }
-        if (n < sizeof block) break;
-    }
-    if (std::ferror(f)) {
-        fail(std::string("打开文件出错! ") + path + ": " + std::strerror(errno));
-        return false;
-    }
-    return true;
 }
-
-// Collects output and writes it in blocks.
-class Output {
-public:
-    Output() { buffer_.reserve(kFlushAt + 4096); }
-    std::string& text() { return buffer_; }
-    void maybe_flush() {
-        if (buffer_.size() >= kFlushAt) flush();
-    }
-    bool flush() {
-        if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) ok_ = false;
-        buffer_.clear();
-        return ok_;
-    }
-    bool finish() { return flush() && std::fflush(stdout) == 0 && ok_; }
-
-private:
-    static constexpr size_t kFlushAt = 1 << 16;
-    std::string buffer_;
-    bool ok_ = true;
-};
 
 void append_hex8(std::string& out, uint32_t v) {
     char s[8];
@@ -121,18 +120,28 @@ int run_disasm(const DisasmOptions& o) {
         return 2;
     }
 
-    std::vector<uint8_t> code;
+    std::vector<uint8_t> hex_code;
+    korvane::FileBuffer file_code;
+    const uint8_t* code = nullptr;
+    uint64_t size = 0;
     if (o.from_hex) {
         std::string error;
-        if (!parse_hex(o.hex, code, error)) {
+        if (!parse_hex(o.hex, hex_code, error)) {
             fail(error);
             return 1;
         }
-    } else if (!read_file(o.file, code)) {
-        return 1;
+        code = hex_code.data();
+        size = hex_code.size();
+    } else {
+        // With --count only the bytes up to the range's end are read; the range is then checked
+        // against what arrived, as against a whole input.
+        std::optional<std::uint64_t> needed;
+        if (o.has_count) needed = start + count < start ? UINT64_MAX : start + count;
+        if (!read_input(o.file, needed, file_code)) return 1;
+        code = file_code.get();
+        size = file_code.size();
     }
 
-    const uint64_t size = code.size();
     if (start > size) {
         fail("--start " + o.start + " lies past the end of the input (" + std::to_string(size) + " bytes)");
         return 1;
@@ -148,14 +157,14 @@ int run_disasm(const DisasmOptions& o) {
     const char* ending_text = o.crlf ? "\r\n" : "\n";
     const ListingStyle style = o.pe ? ListingStyle::Pe : ListingStyle::Shellcode;
     Output out;
-    for_each_instruction(code.data(), static_cast<uint32_t>(size), static_cast<uint32_t>(start), static_cast<uint32_t>(count), !o.fields,
+    for_each_instruction(code, static_cast<uint32_t>(size), static_cast<uint32_t>(start), static_cast<uint32_t>(count), !o.fields,
                          [&](const DecodedInstruction& insn) {
                              if (o.fields) append_fields(out.text(), insn, ending_text);
                              else append_line(out.text(), insn, style, ending);
                              out.maybe_flush();
                          });
     if (!out.finish()) {
-        fail(std::string("writing the listing failed: ") + std::strerror(errno));
+        report_output_failure("disasm", out);
         return 1;
     }
     return 0;
@@ -166,7 +175,7 @@ int run_disasm(const DisasmOptions& o) {
 void add_disasm_command(CLI::App& app, int& exit_code) {
     auto options = std::make_shared<DisasmOptions>();
     CLI::App* cmd = app.add_subcommand("disasm", "List 32-bit x86 code as the shellcode tool does");
-    CLI::Option* file = cmd->add_option("FILE", options->file, "raw code file");
+    CLI::Option* file = cmd->add_option("FILE", options->file, "raw code file (- for standard input)");
     CLI::Option* hex = cmd->add_option("--hex", options->hex, "code as hex pairs, blanks optional (\"55 8B EC\")");
     file->excludes(hex);
     CLI::Option* pe = cmd->add_flag("--pe", options->pe, "PE listing lines (16-column opcode field)");

@@ -13,6 +13,7 @@
 
 #include "cli/arg_text.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "hexview/byte_search.h"
 #include "hexview/hex_find_texts.h"
 #include "platform/file_io.h"
@@ -88,26 +89,21 @@ int run_find(const FindOptions& o) {
       fail(std::string("打开文件出错! ") + o.file + ": " + std::strerror(errno));
       return 1;
     }
-    data = read.bytes.data.get();
-    size = read.bytes.size;
+    data = read.bytes.get();
+    size = read.bytes.size();
   }
 
-  std::string out;
-  bool written = true;
+  Output out;
   uint64_t found = 0;
   if (limit > 0) {
     for_each_match(data, size, 0, size, pattern, [&](size_t at) {
-      append_offset(out, at);
-      if (out.size() >= (1u << 16)) {
-        written = written && std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
-        out.clear();
-      }
-      return ++found < limit;
+      append_offset(out.text(), at);
+      out.maybe_flush();
+      return ++found < limit && out.ok();
     });
   }
-  written = written && std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
-  if (!written) {
-    fail(std::string("writing the offsets failed: ") + std::strerror(errno));
+  if (!out.finish()) {
+    report_output_failure("find", out);
     return 1;
   }
   return 0;

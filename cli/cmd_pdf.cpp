@@ -6,8 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -21,9 +22,12 @@
 #endif
 
 #include "cli/commands.h"
+#include "cli/output.h"
+#include "cli/row_format.h"
 #include "pdfscan/pdf_folder_walk.h"
 #include "pdfscan/pdf_scan_result.h"
 #include "pdfscan/pdf_scan_worker.h"
+#include "pdfscan/pdf_texts.h"
 #include "pdfscan/text_escape.h"
 
 namespace korvane {
@@ -34,8 +38,11 @@ using korvane::escape_field;
 using korvane::escape_text;
 using korvane::PdfScanRow;
 
-const char* const kHeadings[] = {"FileName", "Version", "Object", "Stream", "Size",
-                                 "JavaScript", "检测结果", "Path"};
+std::vector<std::string> headings(bool with_path) {
+    std::vector<std::string> h(std::begin(korvane::kPdfColumnHeadings), std::end(korvane::kPdfColumnHeadings));
+    if (with_path) h.push_back(korvane::kPdfPathHeading);
+    return h;
+}
 
 std::vector<std::string> fields_of(const PdfScanRow& r, bool with_path) {
     std::vector<std::string> f = {r.name, r.version, r.object, r.stream, r.size, r.javascript, r.verdict};
@@ -46,62 +53,19 @@ std::vector<std::string> fields_of(const PdfScanRow& r, bool with_path) {
     return f;
 }
 
-void print_tsv_line(const std::vector<std::string>& fields) {
-    std::string line;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i) line += '\t';
-        line += fields[i];
-    }
-    line += '\n';
-    std::fputs(line.c_str(), stdout);
-}
-
-std::string csv_field(const std::string& s) {
-    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + '"';
-}
-
-void print_csv_line(const std::vector<std::string>& fields) {
-    std::string line;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i) line += ',';
-        line += csv_field(fields[i]);
-    }
-    line += "\r\n";  // RFC 4180 records end with CRLF
-    std::fputs(line.c_str(), stdout);
-}
-
-std::string json_string(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;  // escape_field has already removed every control byte
-    }
-    return out + '"';
-}
-
-void print_json(const std::vector<PdfScanRow>& rows) {
-    std::string out = "[";
+// [ one row object a line ], or [] without rows.
+void write_json(Output& out, const std::vector<PdfScanRow>& rows) {
+    const std::vector<std::string> keys = headings(true);
+    out.append("[");
     for (std::size_t r = rows.size(); r-- > 0;) {
         const std::vector<std::string> f = fields_of(rows[r], true);
-        out += r + 1 == rows.size() ? "\n  {" : ",\n  {";
-        for (std::size_t i = 0; i < f.size(); ++i) {
-            if (i) out += ", ";
-            out += json_string(kHeadings[i]) + ": " + json_string(f[i]);
-        }
-        out += '}';
-        if (out.size() > (1u << 16)) {
-            std::fputs(out.c_str(), stdout);
-            out.clear();
-        }
+        nlohmann::ordered_json row = nlohmann::ordered_json::object();
+        for (std::size_t i = 0; i < f.size(); ++i) row[keys[i]] = f[i];
+        out.append(r + 1 == rows.size() ? "\n  " : ",\n  ");
+        out.append(json_row(row));
+        out.maybe_flush();
     }
-    out += rows.empty() ? "]\n" : "\n]\n";
-    std::fputs(out.c_str(), stdout);
+    out.append(rows.empty() ? "]\n" : "\n]\n");
 }
 
 void print_error(const std::string& path, const char* text) {
@@ -118,23 +82,49 @@ public:
         const auto now = std::chrono::steady_clock::now();
         if (now - m_last < std::chrono::milliseconds(200)) return;
         m_last = now;
+        std::lock_guard<std::mutex> lock(m_stderr);
         std::fprintf(stderr, "\rpdfscan: %zu PDF files checked", rows.size());
         m_shown = true;
     }
-    void report_error(const std::string& path, const char* text, const char*) override { print_error(path, text); }
+    void report_error(const std::string& path, const char* text, const char*) override { say(path, text); }
+    void report_problem(korvane::ScanProblem problem, const std::string& path) override {
+        say(path, korvane::scan_problem_text(problem));
+    }
     void finished(bool) override {
+        std::lock_guard<std::mutex> lock(m_stderr);
         if (m_shown) std::fputs("\r\033[K", stderr);
     }
     std::vector<PdfScanRow> rows;
+    // A folder or file could not be read: every row is still printed, and the exit code is 1.
+    std::atomic<bool> problems{false};
 
 private:
+    // Problems come from the check threads too; a problem's line replaces the progress line,
+    // which the next row draws again.
+    void say(const std::string& path, const char* text) {
+        problems = true;
+        std::lock_guard<std::mutex> lock(m_stderr);
+        if (m_shown) std::fputs("\r\033[K", stderr);
+        m_shown = false;
+        print_error(path, text);
+    }
+
     bool m_progress;
-    bool m_shown = false;
+    std::mutex m_stderr;
+    bool m_shown = false;  // the progress line is on the terminal
     std::chrono::steady_clock::time_point m_last{};
 };
 
+// Whether the path names something that exists but is no regular file (a folder, FIFO, device).
+bool is_special(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    return !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
 int run_pdfcheck(const std::vector<std::string>& files) {
     int exit_code = 0;
+    Output out;
     for (const std::string& path : files) {
         // The loader says "文件不存在！" itself when the file vanishes after the check's own test;
         // it is said once either way.
@@ -144,45 +134,55 @@ int run_pdfcheck(const std::vector<std::string>& files) {
             missing_said = true;
         });
         record.Check();
-        print_tsv_line(fields_of(korvane::make_row(korvane::file_name_of(path), record), false));
-        std::fflush(stdout);
+        out.append(tsv_line(fields_of(korvane::make_row(korvane::file_name_of(path), record), false)));
+        // Row by row, so that each file's row and its message on stderr stay side by side.
+        if (!out.flush()) break;
         if (record.failure == korvane::PdfCheckFailure::missing) {
             if (!missing_said) print_error(path, korvane::kFileMissingText);
             exit_code = 1;
         } else if (record.failure == korvane::PdfCheckFailure::unreadable) {
-            print_error(path, "打开文件出错!");
+            print_error(path, is_special(path) ? korvane::kNotRegularFileText : korvane::kFileUnreadableText);
             exit_code = 1;
         }
+    }
+    if (!out.finish()) {
+        report_output_failure("pdfcheck", out);
+        return 1;
     }
     return exit_code;
 }
 
 int run_pdfscan(const std::string& folder, const std::string& format) {
     if (folder.empty()) {
-        std::fprintf(stderr, "%s\n", "选择文件夹!");
+        std::fprintf(stderr, "%s\n", korvane::kChooseFolderText);
         return 1;
     }
     if (!korvane::is_existing_folder(folder)) {
-        std::fprintf(stderr, "%s: %s\n", escape_text(folder).c_str(), "请选择正确文件夹!");
+        std::fprintf(stderr, "%s: %s\n", escape_text(folder).c_str(), korvane::kWrongFolderText);
         return 1;
     }
     CollectingSink sink(KORVANE_ISATTY(KORVANE_STDERR_FD) != 0);
     std::atomic<bool> stop{false};
-    const int threads = std::thread::hardware_concurrency() >= 2 ? 2 : 1;
-    korvane::scan_worker(folder, sink, stop, threads);
+    korvane::scan_worker(folder, sink, stop, korvane::pdf_check_threads());
     // The list shows the last examined file on top.
+    const int exit_code = sink.problems ? 1 : 0;
+    Output out;
     if (format == "json") {
-        print_json(sink.rows);
-        return 0;
+        write_json(out, sink.rows);
+    } else {
+        const bool csv = format == "csv";
+        out.append(csv ? csv_line(headings(true)) : tsv_line(headings(true)));
+        for (auto r = sink.rows.rbegin(); r != sink.rows.rend(); ++r) {
+            const std::vector<std::string> f = fields_of(*r, true);
+            out.append(csv ? csv_line(f) : tsv_line(f));
+            out.maybe_flush();
+        }
     }
-    const bool csv = format == "csv";
-    const std::vector<std::string> heading(std::begin(kHeadings), std::end(kHeadings));
-    csv ? print_csv_line(heading) : print_tsv_line(heading);
-    for (auto r = sink.rows.rbegin(); r != sink.rows.rend(); ++r) {
-        const std::vector<std::string> f = fields_of(*r, true);
-        csv ? print_csv_line(f) : print_tsv_line(f);
+    if (!out.finish()) {
+        report_output_failure("pdfscan", out);
+        return 1;
     }
-    return 0;
+    return exit_code;
 }
 
 }  // namespace
@@ -197,7 +197,10 @@ void add_pdf_commands(CLI::App& app, int& exit_code) {
     auto folder = std::make_shared<std::string>();
     auto format = std::make_shared<std::string>("tsv");
     scan->add_option("DIR", *folder, "folder to scan")->required();
-    scan->add_option("--format", *format, "output format")->check(CLI::IsMember({"tsv", "csv", "json"}));
+    scan->add_option("--format", *format,
+                     "output format: tsv, csv (a cell that begins with =, +, -, @, a tab or a CR gets a "
+                     "leading ' so that spreadsheets do not run it as a formula) or json")
+        ->check(CLI::IsMember({"tsv", "csv", "json"}));
     scan->callback([folder, format, &exit_code] { exit_code = run_pdfscan(*folder, *format); });
 }
 

@@ -8,7 +8,7 @@ namespace korvane {
 
 namespace {
 
-uint8_t* allocate(int64_t n) { return new (std::nothrow) uint8_t[static_cast<size_t>(n)]; }
+FileBuffer allocate(int64_t n) { return FileBuffer::allocate(static_cast<size_t>(n)); }
 
 // Room for a grown buffer of `needed` bytes: a sixteenth more, between 4 KiB
 // and 64 MiB, so repeated inserts rarely reallocate and a 1 GiB buffer does
@@ -20,7 +20,7 @@ int64_t grown_capacity(int64_t needed) {
 
 }  // namespace
 
-void HexBuffer::Take(std::unique_ptr<uint8_t[]> block, int64_t capacity, int32_t n) {
+void HexBuffer::Take(FileBuffer block, int64_t capacity, int32_t n) {
   const int32_t old_length = m_length;
   m_block = std::move(block);
   m_capacity = capacity;
@@ -32,11 +32,11 @@ bool HexBuffer::Assign(const uint8_t* source, int32_t n) {
   if (n < 0 || (source == nullptr && n > 0)) n = 0;
   const int32_t old_length = m_length;
   NotifyChanging();
-  m_block.reset();
+  m_block = FileBuffer();
   m_capacity = 0;
   m_length = 0;
   // One spare byte keeps an empty buffer a valid block.
-  std::unique_ptr<uint8_t[]> block(allocate(int64_t{n} + 1));
+  FileBuffer block = allocate(int64_t{n} + 1);
   if (!block) {
     Notify({0, old_length, 0});
     return false;
@@ -47,15 +47,14 @@ bool HexBuffer::Assign(const uint8_t* source, int32_t n) {
   return true;
 }
 
-bool HexBuffer::Adopt(std::unique_ptr<uint8_t[]> block, int32_t n) {
-  if (n < 0 || (!block && n > 0)) return false;
+bool HexBuffer::Adopt(FileBuffer block, int32_t n) {
+  if (n < 0 || (!block && n > 0) || (block && block.size() < static_cast<size_t>(n))) return false;
   NotifyChanging();
-  int64_t capacity = n;
   if (!block) {
-    block.reset(allocate(1));
+    block = allocate(1);
     if (!block) return false;
-    capacity = 1;
   }
+  const int64_t capacity = static_cast<int64_t>(block.size());
   Take(std::move(block), capacity, n);
   return true;
 }
@@ -63,7 +62,7 @@ bool HexBuffer::Adopt(std::unique_ptr<uint8_t[]> block, int32_t n) {
 HexEdit HexBuffer::ReplaceByte(int32_t i, uint8_t value) {
   if (!m_block || i < 0 || i >= m_length) return HexEdit::out_of_range;
   NotifyChanging();
-  m_block[static_cast<size_t>(i)] = value;
+  m_block.get()[static_cast<size_t>(i)] = value;
   Notify({i, 1, 1});
   return HexEdit::done;
 }
@@ -92,10 +91,10 @@ HexEdit HexBuffer::ReplaceRange(int32_t first, int32_t last, const uint8_t* sour
   } else {
     // One new block: the head and the tail are copied once each.
     int64_t capacity = grown_capacity(new_length);
-    std::unique_ptr<uint8_t[]> block(allocate(capacity));
+    FileBuffer block = allocate(capacity);
     if (!block) {
       capacity = new_length;
-      block.reset(allocate(capacity));
+      block = allocate(capacity);
       if (!block) return HexEdit::no_memory;
     }
     std::memcpy(block.get(), m_block.get(), head);

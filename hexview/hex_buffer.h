@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/file_buffer.h"
+
 namespace korvane {
 
 // The longest buffer a view holds: its length is a signed 32-bit count, and
@@ -57,12 +59,12 @@ class HexBuffer {
   bool Assign(const uint8_t* source, int32_t n);
   // Takes ownership of `block` (at least n bytes); a null block stands for
   // an empty buffer when n == 0 and is refused otherwise.
-  bool Adopt(std::unique_ptr<uint8_t[]> block, int32_t n);
+  bool Adopt(FileBuffer block, int32_t n);
 
-  bool HasData() const { return m_block != nullptr; }
+  bool HasData() const { return static_cast<bool>(m_block); }
   int32_t Length() const { return m_length; }
   const uint8_t* Data() const { return m_block.get(); }
-  uint8_t At(int32_t i) const { return m_block[static_cast<size_t>(i)]; }
+  uint8_t At(int32_t i) const { return m_block.get()[static_cast<size_t>(i)]; }
   // Bytes the block holds beyond the length (room for inserts without a new block).
   int64_t Spare() const { return m_capacity - m_length; }
 
@@ -79,11 +81,11 @@ class HexBuffer {
   void RemoveObserver(HexBufferObserver* observer);
 
  private:
-  void Take(std::unique_ptr<uint8_t[]> block, int64_t capacity, int32_t n);
+  void Take(FileBuffer block, int64_t capacity, int32_t n);
   void NotifyChanging();
   void Notify(const HexChange& change);
 
-  std::unique_ptr<uint8_t[]> m_block;
+  FileBuffer m_block;
   int64_t m_capacity = 0;  // bytes the block holds, always at least 1 with data
   int32_t m_length = 0;
   std::vector<HexBufferObserver*> m_observers;

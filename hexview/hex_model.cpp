@@ -42,6 +42,11 @@ bool HexModel::SetData(const uint8_t* source, int32_t n) {
 }
 
 bool HexModel::AdoptData(std::unique_ptr<uint8_t[]> data, int32_t n) {
+  if (n < 0 || (!data && n > 0)) return false;
+  return AdoptData(FileBuffer::adopt(std::move(data), static_cast<size_t>(n)), n);
+}
+
+bool HexModel::AdoptData(FileBuffer data, int32_t n) {
   if (!m_buffer.Adopt(std::move(data), n)) return false;
   TakeOver();
   return true;

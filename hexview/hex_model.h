@@ -141,6 +141,8 @@ class HexModel : private HexBufferObserver {
   // block with n > 0 or a negative n is refused (returns false, nothing
   // changes); a null block with n == 0 takes an empty buffer.
   bool AdoptData(std::unique_ptr<uint8_t[]> data, int32_t n);
+  // The same for a file's block as the file reader returns it (no copy).
+  bool AdoptData(FileBuffer data, int32_t n);
   // Copies the first min(n, length) bytes out; returns the length.
   int32_t GetData(uint8_t* destination, int32_t n) const;
   int32_t GetLength() const { return m_buffer.HasData() ? m_buffer.Length() : 0; }

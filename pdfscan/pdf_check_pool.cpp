@@ -26,10 +26,6 @@ PdfCheckPool::~PdfCheckPool() {
 }
 
 void PdfCheckPool::run() {
-    PdfErrorReporter report = [this](const std::string& path, const char* text,
-                                     const char* caption) {
-        m_sink.report_error(path, text, caption);
-    };
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_work.wait(lock, [this] { return m_closing || !m_jobs.empty(); });
@@ -39,9 +35,7 @@ void PdfCheckPool::run() {
         lock.unlock();
         std::optional<PdfScanRow> row;
         if (!m_stop.load(std::memory_order_relaxed)) {
-            PdfScanResult record(std::move(job.folder), job.name, std::move(job.path), report, &m_stop);
-            record.Check();
-            row = make_row(std::move(job.name), record);
+            row = check_entry(std::move(job.folder), std::move(job.name), std::move(job.path), job.kind, m_sink, m_stop);
         }
         lock.lock();
         Slot& slot = m_rows[job.sequence - m_next_delivery];
@@ -63,14 +57,15 @@ void PdfCheckPool::deliver_ready(std::unique_lock<std::mutex>& lock) {
     }
 }
 
-void PdfCheckPool::submit(std::shared_ptr<const OpenFolder> folder, std::string name, std::string path) {
+void PdfCheckPool::submit(std::shared_ptr<const OpenFolder> folder, std::string name, std::string path,
+                          EntryKind kind) {
     std::unique_lock<std::mutex> lock(m_mutex);
     deliver_ready(lock);
     while (m_next_sequence - m_next_delivery >= kWindow && !m_stop.load()) {
         m_done.wait(lock);
         deliver_ready(lock);
     }
-    m_jobs.push_back(Job{m_next_sequence++, std::move(folder), std::move(name), std::move(path)});
+    m_jobs.push_back(Job{m_next_sequence++, std::move(folder), std::move(name), std::move(path), kind});
     m_rows.emplace_back();
     lock.unlock();
     m_work.notify_one();

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "pdfscan/open_folder.h"
+#include "platform/open_folder.h"
 #include "pdfscan/pdf_folder_walk.h"
 
 namespace korvane {
@@ -27,7 +27,7 @@ public:
 
     // Queues one file; delivers to the sink every row that is ready in order. May wait while
     // too many files are in flight. Call from the walking thread only.
-    void submit(std::shared_ptr<const OpenFolder> folder, std::string name, std::string path);
+    void submit(std::shared_ptr<const OpenFolder> folder, std::string name, std::string path, EntryKind kind);
     // Waits for every submitted file and delivers the remaining rows (none once stopped).
     void finish();
 
@@ -37,6 +37,7 @@ private:
         std::shared_ptr<const OpenFolder> folder;  // kept open until the file is checked
         std::string name;
         std::string path;
+        EntryKind kind;
     };
     void run();
     void deliver_ready(std::unique_lock<std::mutex>& lock);

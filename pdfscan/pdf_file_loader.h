@@ -1,4 +1,5 @@
-// Reading one file whole for the PDF check. The operating-system calls live in the .cpp.
+// Reading one file whole for the PDF check, through the platform's reader, with the check's
+// rules and messages.
 #pragma once
 
 #include <cstddef>
@@ -6,7 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "pdfscan/file_buffer.h"
+#include "platform/file_buffer.h"
+#include "platform/file_io.h"
+#include "pdfscan/pdf_texts.h"
 
 namespace korvane {
 
@@ -18,13 +21,9 @@ class OpenFolder;
 using PdfErrorReporter =
     std::function<void(const std::string& path, const char* text, const char* caption)>;
 
-inline constexpr const char* kFileMissingText = "文件不存在！";
-inline constexpr const char* kSystemErrorCaption = "系统错误";
-
 // Called after each piece of the file has arrived, with the number of leading bytes of the
 // buffer now valid and the file's whole length; returning false abandons the load.
-using PdfLoadObserver =
-    std::function<bool(const unsigned char* data, std::size_t available, std::size_t size)>;
+using PdfLoadObserver = ReadObserver;
 
 // Whether anything exists under this path (links followed; a dangling link does not exist).
 bool path_exists(const std::string& path);

@@ -3,88 +3,134 @@
 #include <memory>
 #include <utility>
 
-#include "pdfscan/open_folder.h"
 #include "pdfscan/pdf_check_pool.h"
 #include "pdfscan/pdf_scan_result.h"
+#include "platform/open_folder.h"
 
 namespace korvane {
 namespace {
 
-std::string with_separator(const std::string& folder) {
-    if (!folder.empty() && folder.back() == kPathSeparator) return folder;
-    return folder + kPathSeparator;
-}
-
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-void report_unreadable(const PdfErrorReporter& report, const std::string& folder) {
-    report(folder, kFolderUnreadableText, kSystemErrorCaption);
-}
+// One folder on the walk's stack: open, with subfolders still to walk.
+struct PendingFolder {
+    std::shared_ptr<const OpenFolder> folder;
+    std::size_t path_size;                // the path buffer's length inside it, separator included
+    std::vector<std::string> subfolders;  // in listing order
+    std::size_t next = 0;
+};
 
-// Checks every PDF file of one open folder, then walks its subfolders. Files are reached
-// relative to the folder, so no depth of the tree is out of reach.
-void walk(const std::shared_ptr<const OpenFolder>& folder, PdfScanSink& sink,
-          const std::atomic<bool>& stop, PdfCheckPool* pool, const PdfErrorReporter& report) {
-    std::vector<FolderEntry> entries;
-    if (!folder->list("*.*", entries, &stop)) report_unreadable(report, folder->path());
-    const std::string prefix = with_separator(folder->path());
-    std::vector<std::string> subfolders;
-    for (FolderEntry& entry : entries) {
-        if (entry.is_folder) {
-            subfolders.push_back(std::move(entry.name));
-            continue;
-        }
-        if (stop.load(std::memory_order_relaxed)) return;
-        if (!is_pdf_file_name(entry.name)) continue;
-        std::string path = prefix + entry.name;
-        if (pool) {
-            pool->submit(folder, std::move(entry.name), std::move(path));
-            continue;
-        }
-        PdfScanResult record(folder, entry.name, std::move(path), report, &stop);
-        record.Check();  // a failed check still shows its row, with the texts it wrote
-        if (stop.load(std::memory_order_relaxed)) return;
-        sink.add_row(make_row(std::move(entry.name), record));
-    }
-    entries.clear();
-    entries.shrink_to_fit();
-    for (const std::string& name : subfolders) {
-        if (stop.load(std::memory_order_relaxed)) return;
-        std::string path = prefix + name + kPathSeparator;
-        if (auto sub = folder->open_child(name, path)) {
-            walk(sub, sink, stop, pool, report);
-        } else {
-            report_unreadable(report, path);
-        }
-    }
-}
+class FolderWalk {
+public:
+    FolderWalk(PdfScanSink& sink, const std::atomic<bool>& stop, PdfCheckPool* pool)
+        : m_sink(sink), m_stop(stop), m_pool(pool) {}
 
-// The walk from a folder given by its path; a folder that cannot be opened is reported.
-void walk_from(const std::string& folder, PdfScanSink& sink, const std::atomic<bool>& stop,
-               PdfCheckPool* pool, const PdfErrorReporter& report) {
-    if (auto root = OpenFolder::open(folder)) {
-        walk(root, sink, stop, pool, report);
-    } else {
-        report_unreadable(report, folder);
+    void run(const std::string& root) {
+        auto folder = OpenFolder::open(root);
+        if (!folder) {
+            m_sink.report_problem(ScanProblem::folder_unreadable, root);
+            return;
+        }
+        m_path = root;
+        if (m_path.empty() || m_path.back() != kPathSeparator) m_path += kPathSeparator;
+        if (!visit(std::move(folder), root)) return;
+        while (!m_stack.empty()) {
+            if (stopped()) return;
+            PendingFolder& top = m_stack.back();
+            std::string name = std::move(top.subfolders[top.next++]);
+            m_path.resize(top.path_size);
+            std::shared_ptr<const OpenFolder> parent = top.folder;
+            // After its last subfolder a folder is needed only to open that one. Dropped now,
+            // the stack holds only folders with work left, and a chain of folders holds no
+            // descriptor per level.
+            if (top.next == top.subfolders.size()) m_stack.pop_back();
+            m_path += name;
+            m_path += kPathSeparator;
+            auto child = parent->open_child(name);
+            parent.reset();
+            if (!child) {
+                m_sink.report_problem(ScanProblem::folder_unreadable, m_path);
+                continue;
+            }
+            if (!visit(std::move(child), m_path)) return;
+        }
     }
-}
+
+private:
+    bool stopped() const { return m_stop.load(std::memory_order_relaxed); }
+
+    // Checks the PDF files of the folder whose path (with its separator) is in m_path, and puts
+    // it on the stack when it has subfolders. False when the scan was stopped.
+    bool visit(std::shared_ptr<const OpenFolder> folder, const std::string& said_path) {
+        std::vector<FolderEntry> entries;
+        if (!folder->list(entries, &m_stop) && !stopped())
+            m_sink.report_problem(ScanProblem::folder_unreadable, said_path);
+        PendingFolder pending{folder, m_path.size(), {}, 0};
+        for (FolderEntry& entry : entries) {
+            if (entry.kind == EntryKind::folder) {
+                pending.subfolders.push_back(std::move(entry.name));
+                continue;
+            }
+            if (entry.kind == EntryKind::folder_link) continue;  // never followed: no loops
+            if (stopped()) return false;
+            if (!is_pdf_file_name(entry.name)) continue;
+            std::string path = m_path + entry.name;
+            if (m_pool) {
+                m_pool->submit(folder, std::move(entry.name), std::move(path), entry.kind);
+                continue;
+            }
+            PdfScanRow row = check_entry(folder, std::move(entry.name), std::move(path), entry.kind, m_sink, m_stop);
+            if (stopped()) return false;
+            m_sink.add_row(std::move(row));
+        }
+        if (!pending.subfolders.empty()) m_stack.push_back(std::move(pending));
+        return true;
+    }
+
+    PdfScanSink& m_sink;
+    const std::atomic<bool>& m_stop;
+    PdfCheckPool* m_pool;
+    std::string m_path;  // the folder being walked, separator included: one buffer for all depths
+    std::vector<PendingFolder> m_stack;
+};
 
 }  // namespace
 
 void list_folder(const std::string& folder, std::string_view pattern,
                  std::vector<std::string>& files, std::vector<std::string>& subfolders,
                  const std::atomic<bool>* stop) {
-    const auto open = OpenFolder::open(folder);
-    if (!open) return;
     std::vector<FolderEntry> entries;
-    open->list(pattern, entries, stop);  // a listing cut short by an error keeps what it found
-    const std::string prefix = with_separator(folder);
+    list_folder_entries(folder, entries, stop);  // a listing cut short by an error keeps what it found
+    std::string prefix = folder;
+    if (prefix.empty() || prefix.back() != kPathSeparator) prefix += kPathSeparator;
     for (const FolderEntry& e : entries) {
-        if (!e.is_folder) files.push_back(prefix + e.name);
+        if (e.kind != EntryKind::folder && e.kind != EntryKind::folder_link && wildcard_match(pattern, e.name))
+            files.push_back(prefix + e.name);
     }
     for (const FolderEntry& e : entries) {
-        if (e.is_folder) subfolders.push_back(prefix + e.name + kPathSeparator);
+        if (e.kind == EntryKind::folder && wildcard_match(pattern, e.name))
+            subfolders.push_back(prefix + e.name + kPathSeparator);
     }
+}
+
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+    if (pattern == "*.*" || pattern == "*") return true;  // every entry, dotted or not
+    std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p, ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
 }
 
 bool split_at_last(std::string_view text, char ch, std::string& out) {
@@ -113,24 +159,51 @@ bool is_pdf_file_name(std::string_view name) {
            ascii_lower(extension[2]) == 'f';
 }
 
+const char* scan_problem_text(ScanProblem problem) {
+    switch (problem) {
+    case ScanProblem::folder_unreadable: return kFolderUnreadableText;
+    case ScanProblem::file_missing: return kFileMissingText;
+    case ScanProblem::file_unreadable: return kFileUnreadableText;
+    case ScanProblem::file_special: return kNotRegularFileText;
+    }
+    return kFileUnreadableText;
+}
+
 PdfScanRow make_row(std::string name, const PdfScanResult& record) {
     return PdfScanRow{std::move(name),         record.version_text,    record.object_text,
                       record.stream_text,      record.xref_text,       record.javascript_text,
                       record.verdict_text,     record.path};
 }
 
+PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder, std::string name, std::string path,
+                       EntryKind kind, PdfScanSink& sink, const std::atomic<bool>& stop) {
+    // A file that vanishes between the check's own look and the loader's is said missing by the
+    // loader: once, not twice.
+    bool missing_said = false;
+    PdfErrorReporter report = [&sink, &missing_said](const std::string& p, const char* text, const char* caption) {
+        missing_said = true;
+        sink.report_error(p, text, caption);
+    };
+    PdfScanResult record(std::move(folder), name, std::move(path), std::move(report), &stop);
+    if (kind == EntryKind::special) {
+        // Reading a FIFO or device could block or never end: its row stays empty.
+        sink.report_problem(ScanProblem::file_special, record.path);
+        return make_row(std::move(name), record);
+    }
+    record.Check();  // a failed check still shows its row, with the texts it wrote
+    if (record.failure == PdfCheckFailure::missing && !missing_said) sink.report_problem(ScanProblem::file_missing, record.path);
+    if (record.failure == PdfCheckFailure::unreadable) sink.report_problem(ScanProblem::file_unreadable, record.path);
+    return make_row(std::move(name), record);
+}
+
 void scan_folder(const std::string& folder, PdfScanSink& sink, const std::atomic<bool>& stop,
                  int check_threads) {
-    PdfErrorReporter report = [&sink](const std::string& path, const char* text,
-                                      const char* caption) {
-        sink.report_error(path, text, caption);
-    };
     if (check_threads <= 1) {
-        walk_from(folder, sink, stop, nullptr, report);
+        FolderWalk(sink, stop, nullptr).run(folder);
         return;
     }
     PdfCheckPool pool(check_threads, sink, stop);
-    walk_from(folder, sink, stop, &pool, report);
+    FolderWalk(sink, stop, &pool).run(folder);
     pool.finish();
 }
 

@@ -2,24 +2,31 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pdfscan/pdf_texts.h"
+#include "platform/open_folder.h"
 
 namespace korvane {
 
 class PdfScanResult;
 
-// Said through the sink's report_error (caption "系统错误") for a folder of the tree that cannot
-// be listed, or only in part (no access, an I/O error, vanished): the walk goes on with its
-// siblings, but the files it would have held are not missed silently.
-inline constexpr const char* kFolderUnreadableText = "无法读取文件夹!";
+// What a scan could not do. The walk goes on past each of them (with the folder's siblings, or
+// with the file's row left empty), and says each one through the sink, so that nothing it
+// would have found is missed silently.
+enum class ScanProblem {
+    folder_unreadable,  // a folder cannot be opened or listed completely: no access, an I/O
+                        // error, vanished, or no descriptor left for it
+    file_missing,       // a *.pdf entry is gone, or a link to nothing
+    file_unreadable,    // a *.pdf entry cannot be opened or read
+    file_special,       // a *.pdf entry is a FIFO, socket or device: not read, its row stays empty
+};
 
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
+// The text that says a problem (the missing file's is the loader's "文件不存在！").
+const char* scan_problem_text(ScanProblem problem);
 
 // One row of the result list: the file's name and the record's six texts, plus the full path.
 // Texts hold the bytes as the check wrote them (the version may hold any byte of the file).
@@ -36,7 +43,7 @@ struct PdfScanRow {
 };
 
 // Where a scan delivers its work. add_row and finished are called on the thread that walks;
-// report_error may be called on any thread that runs a check.
+// report_error and report_problem may be called on any thread that runs a check.
 class PdfScanSink {
 public:
     virtual ~PdfScanSink() = default;
@@ -44,11 +51,14 @@ public:
     virtual void clear_rows() {}
     // One more file: its row belongs at the top of the list.
     virtual void add_row(PdfScanRow&& row) = 0;
-    // The loader's failure message ("文件不存在！", caption "系统错误"), or kFolderUnreadableText
-    // with the folder's path.
+    // The loader's failure message ("文件不存在！", caption "系统错误") for a file that vanished
+    // while it was being checked.
     virtual void report_error(const std::string& path, const char* text, const char* caption) {
         (void)path, (void)text, (void)caption;
     }
+    // A folder or file the walk could not read, by its whole path (a folder's ends with a
+    // separator, except the scan's own folder, given as it was asked for).
+    virtual void report_problem(ScanProblem problem, const std::string& path) { (void)problem, (void)path; }
     // The walk has ended, completely or because it was asked to stop.
     virtual void finished(bool stopped) { (void)stopped; }
 };
@@ -56,13 +66,15 @@ public:
 // Lists one folder (no recursion) in the order the file system returns the entries. Entries
 // matching `pattern` ("*.*" and "*" match every entry; otherwise "*" and "?" wildcards) go to
 // `subfolders` as folder + separator + name + separator when they are folders, else to `files`
-// as folder + separator + name. A symbolic link is never a subfolder, so the walk cannot loop;
-// a link to a folder is left out, any other link (to a file, or dangling) is a file entry.
-// A folder that cannot be listed leaves both arrays unchanged. `stop`, when given, is checked
-// before every entry, so that even a huge folder ends a stopped scan at once.
+// as folder + separator + name. A link to a folder is left out (the walk never follows one);
+// any other link, and FIFOs and devices, are file entries. A folder that cannot be listed
+// leaves both arrays unchanged. `stop`, when given, is checked before every entry.
 void list_folder(const std::string& folder, std::string_view pattern,
                  std::vector<std::string>& files, std::vector<std::string>& subfolders,
                  const std::atomic<bool>* stop = nullptr);
+
+// "*.*" and "*" match every entry; otherwise "*" and "?" are wildcards.
+bool wildcard_match(std::string_view pattern, std::string_view name);
 
 // Finds the last `ch` in `text`, not looking at its first character; when found, copies the
 // part after it into `out` and returns true, otherwise leaves `out` alone and returns false.
@@ -77,11 +89,22 @@ bool is_pdf_file_name(std::string_view name);
 // The row a checked record shows.
 PdfScanRow make_row(std::string name, const PdfScanResult& record);
 
+// Checks the *.pdf entry `name` (of kind `kind`) of an open folder and makes its row; `path` is
+// its whole path. A special entry is not read. A failure is said through the sink; none when the
+// check was stopped.
+PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder, std::string name, std::string path,
+                       EntryKind kind, PdfScanSink& sink, const std::atomic<bool>& stop);
+
 // Depth-first walk: all files of a folder in listing order, then each subfolder. Every PDF file
-// is checked and its row delivered to the sink. `stop` is polled before every listed entry,
-// before every file and while a file is read. Folders and files are reached relative to their open parent folder, so a tree
-// whose paths exceed the system's path limit is walked completely; rows carry the whole path. With `check_threads` above 1 that many threads run the checks while the rows
-// still arrive in the walk's order.
+// is checked and its row delivered to the sink; links to folders are not followed. `stop` is
+// polled before every listed entry, before every file and subfolder, and while a file is read.
+// Folders and files are reached relative to their open parent folder, so a tree whose paths
+// exceed the system's path limit is walked completely; rows carry the whole path. The walk
+// keeps an explicit stack (no recursion: any depth fits) of the folders that still have
+// subfolders to walk, and one path buffer: memory grows linearly with the depth, and a folder
+// is closed as soon as its last subfolder is open, so a chain of folders holds two descriptors
+// however deep it goes. With `check_threads` above 1 that many threads run the checks while the
+// rows still arrive in the walk's order.
 void scan_folder(const std::string& folder, PdfScanSink& sink, const std::atomic<bool>& stop,
                  int check_threads = 1);
 

@@ -7,15 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "pdfscan/open_folder.h"
+#include "platform/open_folder.h"
 #include "pdfscan/pdf_file_loader.h"
+#include "pdfscan/pdf_texts.h"
 
 namespace korvane {
-
-inline constexpr const char* kVerdictNormal = "正常";
-inline constexpr const char* kVerdictSuspicious = "可疑文件";
-inline constexpr const char* kVerdictBadSignature = "PDF文件标识错";
-inline constexpr const char* kVersionUnknown = "版本未知";
 
 // Why a check returned false (the texts alone cannot tell a missing file from an unreadable one).
 enum class PdfCheckFailure { none, missing, unreadable, bad_signature, stopped };

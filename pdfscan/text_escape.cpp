@@ -34,6 +34,21 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i) {
     return n;
 }
 
+// Characters that change how the text around them is split or ordered: the line and paragraph
+// separators (a reader splitting lines on them gets extra rows), the bidirectional marks,
+// embeddings, overrides and isolates (a right-to-left override turns "fdp.exe" around), and the
+// byte order mark. All are three-byte sequences.
+bool is_layout_control(std::string_view s, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    if (byte(0) == 0xEF) return byte(1) == 0xBB && byte(2) == 0xBF;  // U+FEFF
+    if (byte(0) != 0xE2) return false;
+    if (byte(1) == 0x80) {
+        const unsigned char b = byte(2);
+        return b == 0x8E || b == 0x8F || (b >= 0xA8 && b <= 0xAE);  // U+200E/F, U+2028..U+202E
+    }
+    return byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9;  // U+2066..U+2069
+}
+
 }  // namespace
 
 namespace {
@@ -52,12 +67,13 @@ std::string escape(std::string_view bytes, bool escape_backslash) {
         if (n == 0 || b < 0x20 || b == 0x7F || (b == '\\' && escape_backslash)) {
             put_escape(b);
             ++i;
-        } else if (n == 2 && b == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) <= 0x9F) {
+        } else if ((n == 2 && b == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) <= 0x9F) ||
+                   (n == 3 && is_layout_control(bytes, i))) {
             // A C1 control (U+0080..U+009F) acts on a terminal like a C0 one ("\xC2\x9B" opens
-            // a control sequence): escaped bytewise, like every other escape.
-            put_escape(b);
-            put_escape(static_cast<unsigned char>(bytes[i + 1]));
-            i += 2;
+            // a control sequence); separators and bidirectional controls change the rows and
+            // the order a reader sees. Escaped bytewise, like every other escape.
+            for (std::size_t k = 0; k < n; ++k) put_escape(static_cast<unsigned char>(bytes[i + k]));
+            i += n;
         } else {
             out.append(bytes.substr(i, n));
             i += n;

@@ -43,20 +43,12 @@ std::vector<FileFilter> parse_file_filters(std::string_view filter) {
 }
 
 std::string to_name_filter(const FileFilter& filter) {
-    std::string written;
     std::string matching;
     for (const std::string& p : filter.patterns) {
-        if (!written.empty()) written += ' ';
-        written += p;
         if (!matching.empty()) matching += ' ';
         matching += (p == "*.*") ? std::string("*") : p;
     }
-    const std::string suffix = "(" + written + ")";
-    const std::string& name = filter.name;
-    const bool name_is_patterns = name.size() >= suffix.size() &&
-                                  name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-    if (name_is_patterns && written == matching) return name;
-    return name + " (" + matching + ")";
+    return filter.name + " (" + matching + ")";
 }
 
 std::string add_default_extension(std::string path, std::string_view extension) {

@@ -18,8 +18,9 @@ struct FileFilter {
 // the end of the text; a trailing name without patterns is dropped.
 std::vector<FileFilter> parse_file_filters(std::string_view filter);
 
-// One choice as a toolkit name filter "Name (p1 p2)". "*.*" matches every entry, so it becomes
-// "*"; a name that already ends with exactly "(patterns)" is kept as it is.
+// One choice as a toolkit name filter "Name (p1 p2)", for a dialog that shows only the part
+// before the last parentheses, so the choice reads exactly as its name. "*.*" matches every
+// entry, dotless names too, so it becomes "*".
 std::string to_name_filter(const FileFilter& filter);
 
 // The path with "." + extension appended when its last component has no extension of its own

@@ -1,41 +1,105 @@
-// Whole-file reading with a size limit, a read-only memory map, and a write that replaces its
-// target only once every byte is safely on disk. Plain OS calls, no toolkit.
+// The one file-reading path (whole files, pipes), a read-only memory map, and a save that keeps
+// the file's identity with the old or the new bytes recoverable throughout. Plain OS calls.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
+
+#include "platform/file_buffer.h"
 
 namespace korvane {
 
-struct FileBytes {
-    std::unique_ptr<std::uint8_t[]> data;  // not zero-filled before the read
-    std::size_t size = 0;
+enum class ReadStatus {
+    ok,
+    open_failed,  // missing, unreadable, a folder, or a FIFO/device where streams are not read
+    too_large,    // longer than the limit (a stream: more bytes arrived than it allows)
+    read_failed,  // a read failed, the memory cannot be had, or the length changed (exact_length)
+    abandoned,    // the observer returned false
+};
+enum class OpenMode { existing, create_if_missing };
+
+// What a read does with input longer than its limit.
+enum class OverLimit {
+    refuse,  // too_large: a file before any byte is read, a stream once max_size + 1 arrived
+    cut,     // the first max_size bytes are the result (a range at the start is all that is wanted)
 };
 
-enum class ReadStatus { ok, open_failed, too_large, read_failed };
-enum class OpenMode { existing, create_if_missing };
+// Called after each piece has arrived with the block, the number of leading bytes now valid and
+// the file's whole length; returning false abandons the read. Regular files only.
+using ReadObserver = std::function<bool(const unsigned char* data, std::size_t available, std::size_t size)>;
+
+struct ReadOptions {
+    std::uint64_t max_size = UINT64_MAX;
+    // With create_if_missing a path that does not exist is created as an empty regular file at
+    // the path itself; a dangling symbolic link is refused (never followed to create its target).
+    OpenMode mode = OpenMode::existing;
+    // FIFOs, pipes and character devices are read to their end, as far as max_size allows,
+    // waiting for a writer as any reader of a pipe does; otherwise they are refused at once
+    // (the open never waits), since they have no whole content to show.
+    bool streams = false;
+    // A regular file whose length changes while it is read fails (read_failed) instead of
+    // yielding the bytes that were there.
+    bool exact_length = false;
+    OverLimit over_limit = OverLimit::refuse;
+    ReadObserver observer;
+};
 
 struct ReadResult {
     ReadStatus status = ReadStatus::open_failed;
-    FileBytes bytes;
+    FileBuffer bytes;  // bytes.size() is the length read; not zero-filled beyond it
+    int error = 0;     // the system's error number of a failed open or read, 0 when there is none
 };
 
-// Reads the whole file (paths are UTF-8). A file larger than max_size is refused before any
-// allocation. A file that shrinks while it is read yields the bytes that were there. With
-// create_if_missing a file that does not exist is created empty (its folder must exist).
+// Reads the whole file (paths are UTF-8) into one FileBuffer of its length (huge pages for large
+// files). A regular file is read by its known length, once; one larger than max_size is refused
+// before any allocation. A file that shrinks while it is read yields the bytes that were there.
+ReadResult read_whole_file(const std::string& path, const ReadOptions& options);
 ReadResult read_whole_file(const std::string& path, std::uint64_t max_size, OpenMode mode = OpenMode::existing);
+
+// The same for the entry `name` of an open folder (`folder_handle` a descriptor on POSIX
+// systems), however long the folder's path; never creates. On Windows the entry is read by
+// `path`, its whole path text.
+ReadResult read_whole_file_at(std::intptr_t folder_handle, const std::string& name, const std::string& path,
+                              const ReadOptions& options);
+
+// Reads an open stream (standard input, a pipe) until its end or its limit. The descriptor stays
+// open.
+ReadResult read_stream(int fd, std::uint64_t max_size, OverLimit over_limit = OverLimit::refuse);
 
 enum class WriteStatus { ok, open_failed, write_failed };
 
-// Writes data as the whole new content of path. A regular target is replaced atomically: the
-// bytes go to a temporary file beside it, which is flushed to disk and then renamed over the
-// target, taking over its permissions; on any failure the target is left as it was and the
-// temporary file removed. An existing target that is not a regular file (a device) is written
-// in place. open_failed: the target or its temporary file cannot be created (no folder, a
-// read-only target); write_failed: writing, flushing or renaming failed.
-WriteStatus write_file_atomic(const std::string& path, const std::uint8_t* data, std::size_t size);
+// How a save reached its file.
+enum class SaveMethod {
+    none,      // nothing was written
+    created,   // a new file: written beside the name, then renamed to it
+    replaced,  // a new file that carries everything of the old one was renamed over it
+    in_place,  // the old file itself was rewritten (after a synced copy of its content beside it)
+};
+
+struct SaveResult {
+    WriteStatus status = WriteStatus::open_failed;
+    SaveMethod method = SaveMethod::none;
+    // A copy of the old content that had to stay because the file may hold neither the old nor
+    // the new bytes whole (an in-place write failed and the old bytes could not be put back);
+    // empty otherwise.
+    std::string kept_copy;
+};
+
+// Writes data as the whole new content of path, keeping the file's identity. A new file is
+// written to a temporary name beside it, synced and renamed into place. An existing regular file
+// is replaced the same way only when the new file can carry everything the old one had: one
+// link, the same owner and group, the mode bits (set-id bits included), and every extended
+// attribute (POSIX ACLs are among them). Otherwise it is written in place, after a full copy of
+// its old content has been written beside it (or, where its folder takes no new file, in the
+// temporary folder) and synced; that copy is removed once the new content is on disk, or once
+// the old content has been put back after a failure. A symbolic link is followed (the link
+// stays); a dangling one is refused, as is a folder. An existing target that is not a regular
+// file (a device) is written in place; a FIFO without a reader is refused at once.
+// open_failed: the target, its temporary file or its copy cannot be created or opened (no
+// folder, a read-only target); write_failed: writing or syncing failed.
+SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size);
 
 // A read-only view of a whole file in memory, for reading large files without a copy.
 class MappedFile {

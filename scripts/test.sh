@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
-#   1. the normal build: unit, widget and script tests (ctest);
+#   1. the normal build: unit, widget and script tests (ctest), then its .deb, listed and, as
+#      root, installed, started and removed again (scripts/deb-check.sh);
 #   2. the same tests built with AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the threaded core tests under ThreadSanitizer;
 #   4. every libFuzzer target for a short, bounded time (FUZZ_SECONDS each).
@@ -36,6 +37,9 @@ run_ctest() {
 echo "== normal build"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_ctest --test-dir build
+
+echo "== package (.deb)"
+bash scripts/deb-check.sh build
 
 echo "== ASan + UBSan build"
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=address,undefined \

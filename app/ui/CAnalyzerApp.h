@@ -1,6 +1,8 @@
 // The application object: runs the main window modally; when it ends, the program ends.
 #pragma once
 
+#include <string>
+
 class QWidget;
 
 class CAnalyzerApp {
@@ -8,6 +10,8 @@ public:
     // Runs the main window and returns false: there is no message loop after it.
     bool InitInstance();
     QWidget* m_pMainWnd = nullptr;
+    // A file named on the command line (a desktop's "open with"): loaded once the window shows.
+    std::string m_file_at_start;
 };
 
 extern CAnalyzerApp theApp;

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <memory>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QTreeWidget>
 
+#include "app/explorer_tree.h"
 #include "app/file_commands.h"
 #include "app/ui/CAboutDialog.h"
 #include "pdfscan/ui/CPdfScanDialog.h"
@@ -25,6 +27,29 @@ constexpr char kSaveAsFilter[] = "(*.*)|*.*||";
 // Tree images in index order: computer, hard disk, optical drive, folder, USB stick, document.
 constexpr int kTreeImages[] = {kIconComputer, kIconHardDisk, kIconOpticalDrive,
                                kIconFolder,   kIconUsbStick, kIconDocument};
+
+// File items are made with their own item type: they have no entries and are never listed.
+constexpr int kFileItemType = QTreeWidgetItem::UserType + 1;
+// Set on a folder or drive item once it has been listed.
+constexpr int kListedRole = Qt::UserRole + 1;
+// The name's own bytes, kept only when the shown text cannot give them back (a name that is
+// not valid UTF-8), so that such a file can still be opened.
+constexpr int kNameBytesRole = Qt::UserRole + 2;
+
+QTreeWidgetItem* MakeItem(const std::string& name, const QIcon& icon, int type) {
+    const QByteArray bytes = QByteArray::fromStdString(name);
+    const QString text = QFile::decodeName(bytes);
+    auto* item = new QTreeWidgetItem(QStringList(text), type);
+    item->setIcon(0, icon);
+    if (QFile::encodeName(text) != bytes) item->setData(0, kNameBytesRole, bytes);
+    return item;
+}
+
+std::string NameBytes(const QTreeWidgetItem* item) {
+    const QVariant bytes = item->data(0, kNameBytesRole);
+    if (bytes.isValid()) return bytes.toByteArray().toStdString();
+    return QFile::encodeName(item->text(0)).toStdString();
+}
 
 }  // namespace
 
@@ -81,11 +106,84 @@ bool CMainDialog::OnInitDialog() {
     if (m_tree) {
         m_tree->setRootIsDecorated(true);  // buttons, lines and root lines
         m_tree->setIconSize(QSize(16, 16));
-        m_root = new QTreeWidgetItem(m_tree, QStringList(QStringLiteral("我的电脑")));
-        m_root->setIcon(0, m_image_list.value(0));
+        // Rows all have the height of one line of text: the view need not measure each of
+        // the many items a large folder adds.
+        m_tree->setUniformRowHeights(true);
+        m_root = new QTreeWidgetItem(m_tree, QStringList(QString::fromUtf8(kTreeRootText)));
+        m_root->setIcon(0, m_image_list.value(kImageComputer));
+        // The notification comes for collapses as well as expansions.
+        connect(m_tree, &QTreeWidget::itemExpanded, this, &CMainDialog::OnTreeItemExpanded);
+        connect(m_tree, &QTreeWidget::itemCollapsed, this, &CMainDialog::OnTreeItemExpanded);
+        connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &CMainDialog::OnTreeDblClk);
+        AddDrives();
+        FillChildren(m_root);
         m_root->setExpanded(true);
     }
     return true;
+}
+
+void CMainDialog::AddDrives() {
+    QList<QTreeWidgetItem*> drives;
+    for (const Drive& drive : list_drives()) {
+        const int image = drive_image(drive.type);
+        if (image != kDriveNotListed) drives.append(MakeItem(drive.root, m_image_list.value(image), QTreeWidgetItem::Type));
+    }
+    m_root->addChildren(drives);
+}
+
+void CMainDialog::FillChildren(QTreeWidgetItem* item) {
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        // At start-up a drive's path is its text; later ones come from ItemPath.
+        FillItem(child, item == m_root ? NameBytes(child) : ItemPath(child));
+    }
+}
+
+void CMainDialog::FillItem(QTreeWidgetItem* item, const std::string& path) {
+    item->setData(0, kListedRole, true);
+    // A folder that cannot be listed adds no children (and what a listing cut short by an
+    // error found is kept); nothing is said about it.
+    std::vector<FolderEntry> entries;
+    list_folder_entries(path, entries);
+    const std::size_t folders = order_for_tree(entries);
+    // One insertion for the whole folder: the tree updates its rows once, not per item.
+    QList<QTreeWidgetItem*> children;
+    children.reserve(static_cast<qsizetype>(entries.size()));
+    const QIcon& folder_icon = m_image_list.at(kImageFolder);
+    const QIcon& file_icon = m_image_list.at(kImageFile);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const bool folder = i < folders;
+        children.append(MakeItem(entries[i].name, folder ? folder_icon : file_icon,
+                                 folder ? QTreeWidgetItem::Type : kFileItemType));
+    }
+    item->addChildren(children);
+}
+
+std::string CMainDialog::ItemPath(QTreeWidgetItem* item) const {
+    return ItemPath(item, true);
+}
+
+std::string CMainDialog::ItemPath(QTreeWidgetItem* item, bool final_separator) const {
+    std::vector<std::string> texts;
+    for (QTreeWidgetItem* at = item; at && at != m_root; at = at->parent()) texts.push_back(NameBytes(at));
+    return item_path(texts, final_separator);
+}
+
+void CMainDialog::OnTreeItemExpanded(QTreeWidgetItem* item) {
+    if (!item || item == m_root) return;  // the drives were listed at start-up
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (child->type() == kFileItemType || child->data(0, kListedRole).toBool()) continue;
+        FillItem(child, ItemPath(child));
+    }
+}
+
+void CMainDialog::OnTreeDblClk() {
+    QTreeWidgetItem* item = m_tree->currentItem();
+    // An item with children is expanded or collapsed by the tree itself.
+    if (!item || item->childCount() > 0) return;
+    m_path = ItemPath(item, false);
+    LoadFile();
 }
 
 void CMainDialog::OnCommand(unsigned command) {
@@ -156,9 +254,9 @@ void CMainDialog::OnSaveAs() {
 
 void CMainDialog::WriteView(const std::string& path) {
     const std::int32_t length = m_hex_view.GetLength();
-    const FileMessage result = save_file(path, m_hex_view.Data(), static_cast<std::size_t>(length > 0 ? length : 0));
-    if (result != FileMessage::none) {
-        ShowNotice(file_message_text(result));
+    const SavedFile result = save_file(path, m_hex_view.Data(), static_cast<std::size_t>(length > 0 ? length : 0));
+    if (result.message != FileMessage::none) {
+        ShowMessageBox(this, QString::fromStdString(saved_file_text(result)), QString::fromUtf8(kNoticeCaption), kMbOk);
         return;
     }
     m_hex_view.ResetSelection(-1, -1);

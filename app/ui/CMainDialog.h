@@ -28,6 +28,18 @@ public:
     CStatusBar& StatusBar() { return m_status_bar; }
     QTreeWidget* Tree() const { return m_tree; }
     QTreeWidgetItem* Root() const { return m_root; }
+    const QList<QIcon>& ImageList() const { return m_image_list; }
+
+    // The explorer tree, filled one level ahead of what is expanded. Each folder item is listed
+    // once, when it first has to show whether it has content: an item listed before (with or
+    // without children) is not listed again, so expanding and collapsing never duplicates
+    // entries; file items are never listed. Changes on disk after an item was listed are not
+    // shown.
+    void AddDrives();
+    void FillChildren(QTreeWidgetItem* item);
+    void FillItem(QTreeWidgetItem* item, const std::string& path);
+    // The item's path, ending with a separator.
+    std::string ItemPath(QTreeWidgetItem* item) const;
     // Whether a Tool command has its dialog in this build (items without one are left out).
     static bool CommandAvailable(unsigned command);
 
@@ -47,6 +59,8 @@ public slots:
     void OnEditClear();
     void OnEditSelectAll();
     void OnToolPdfScan();
+    void OnTreeItemExpanded(QTreeWidgetItem* item);
+    void OnTreeDblClk();
 
 protected:
     bool OnInitDialog() override;
@@ -60,6 +74,7 @@ private:
     void ApplyColumns();
     void WriteView(const std::string& path);
     void ShowNotice(const char* text);
+    std::string ItemPath(QTreeWidgetItem* item, bool final_separator) const;
 
     int m_show_offset = 1;
     int m_show_hex = 1;

@@ -180,6 +180,10 @@ bool CHexView::SetData(const uint8_t* source, int32_t n) {
 }
 
 bool CHexView::SetData(std::unique_ptr<uint8_t[]> data, int32_t n) {
+  return SetData(korvane::FileBuffer::adopt(std::move(data), n > 0 ? static_cast<size_t>(n) : 0), n);
+}
+
+bool CHexView::SetData(korvane::FileBuffer data, int32_t n) {
   if (!m_model.AdoptData(std::move(data), n)) return false;
   m_press_pending = false;
   m_place_caret_after_layout = true;

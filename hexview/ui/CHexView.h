@@ -56,6 +56,7 @@ class CHexView : public QAbstractScrollArea, private HexViewObserver {
   // bytes). Returns false and changes nothing for a null block with n > 0 or
   // a negative n.
   bool SetData(std::unique_ptr<uint8_t[]> data, int32_t n);
+  bool SetData(korvane::FileBuffer data, int32_t n);
   // Copies the first min(n, GetLength()) bytes out; returns GetLength().
   int32_t GetData(uint8_t* destination, int32_t n) const;
   // Number of bytes; 0 while there is no data.

@@ -18,6 +18,7 @@
 #include "pdfscan/pdf_file_loader.h"
 #include "pdfscan/pdf_folder_walk.h"
 #include "pdfscan/pdf_scan_worker.h"
+#include "pdfscan/pdf_texts.h"
 #include "pdfscan/ui/PdfScanListModel.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -60,10 +61,6 @@ public:
     }
 };
 
-int CheckThreads() {
-    return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
-}
-
 }  // namespace
 
 // Receives the worker's rows on the worker's threads and hands them to the GUI thread in
@@ -86,9 +83,6 @@ public:
     // The box must not hold up the walk, nor the dialog's stopping of it: it is shown from the
     // GUI thread's queue, and dropped with the dialog if that is gone by then.
     void report_error(const std::string&, const char* text, const char* caption) override {
-        // A folder that cannot be read has no place here (the dialog has no status line and a
-        // box per folder would bury the results); the command line says it.
-        if (std::string_view(text) == korvane::kFolderUnreadableText) return;
         QMetaObject::invokeMethod(
             m_dialog,
             [text = QString::fromUtf8(text), caption = QString::fromUtf8(caption)] {
@@ -97,20 +91,40 @@ public:
             Qt::QueuedConnection);
     }
 
-    void finished(bool) override {
+    // Folders that cannot be read are counted, and said once when the scan has ended (a box per
+    // folder would bury the results); files that cannot be read keep their empty rows.
+    void report_problem(korvane::ScanProblem problem, const std::string& path) override {
+        if (problem != korvane::ScanProblem::folder_unreadable) return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_unreadable_folders++ == 0) m_first_unreadable = path;
+    }
+
+    void finished(bool stopped) override {
         QMetaObject::invokeMethod(
             m_dialog,
-            [d = m_dialog, walk = m_walk] {
+            [d = m_dialog, walk = m_walk, stopped] {
                 if (walk != d->m_sink->Walk()) return;  // a walk that was replaced
                 d->DeliverRows();
+                if (!stopped) d->SayUnreadableFolders();
                 emit d->ScanFinished();
             },
             Qt::QueuedConnection);
     }
 
     // Numbers the walks; set on the GUI thread while no worker runs.
-    void NextWalk() { ++m_walk; }
+    void NextWalk() {
+        ++m_walk;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_unreadable_folders = 0;
+        m_first_unreadable.clear();
+    }
     unsigned Walk() const { return m_walk; }
+
+    // How many folders of the walk could not be read, and the first of them.
+    std::pair<int, std::string> UnreadableFolders() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return {m_unreadable_folders, m_first_unreadable};
+    }
 
     std::vector<korvane::PdfScanRow> Take() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -125,6 +139,8 @@ private:
     CPdfScanDialog* m_dialog;
     std::mutex m_mutex;
     std::vector<korvane::PdfScanRow> m_pending;
+    int m_unreadable_folders = 0;
+    std::string m_first_unreadable;
     bool m_wake_posted = false;
     unsigned m_walk = 0;
 };
@@ -167,19 +183,19 @@ bool CPdfScanDialog::IsScanning() const {
 }
 
 void CPdfScanDialog::OnBrowseFolder() {
-    if (std::optional<QString> folder = BrowseForFolder(this, QStringLiteral("选择目标目录："))) m_folder = *folder;
+    if (std::optional<QString> folder = BrowseForFolder(this, QString::fromUtf8(korvane::kBrowseFolderPrompt))) m_folder = *folder;
     UpdateData(false);
 }
 
 void CPdfScanDialog::OnScan() {
     UpdateData(true);
     if (m_folder.isEmpty()) {
-        ShowMessageBox(this, QStringLiteral("选择文件夹!"), QStringLiteral("提示"));
+        ShowMessageBox(this, QString::fromUtf8(korvane::kChooseFolderText), QString::fromUtf8(korvane::kPdfNoticeCaption));
         return;
     }
     const std::string folder = QFile::encodeName(m_folder).toStdString();
     if (!korvane::is_existing_folder(folder)) {
-        ShowMessageBox(this, QStringLiteral("请选择正确文件夹!"), QStringLiteral("提示"));
+        ShowMessageBox(this, QString::fromUtf8(korvane::kWrongFolderText), QString::fromUtf8(korvane::kPdfNoticeCaption));
         return;
     }
     StartScan(folder);
@@ -189,7 +205,7 @@ void CPdfScanDialog::StartScan(const std::string& folder) {
     StopScan();  // one walk per list: the old one ends before the list is emptied
     m_model->Clear();
     m_sink->NextWalk();
-    m_worker->start(folder, *m_sink, CheckThreads());
+    m_worker->start(folder, *m_sink, korvane::pdf_check_threads());
 }
 
 void CPdfScanDialog::StopScan() {
@@ -214,6 +230,15 @@ void CPdfScanDialog::ScheduleDelivery() {
 void CPdfScanDialog::DeliverRows() {
     m_since_delivery.restart();
     m_model->AddRowsOnTop(m_sink->Take());
+}
+
+void CPdfScanDialog::SayUnreadableFolders() {
+    const auto [count, first] = m_sink->UnreadableFolders();
+    if (count == 0) return;
+    const QString text = QString::fromUtf8(korvane::kUnreadableFoldersFormat)
+                             .replace(QStringLiteral("%d"), QString::number(count))
+                             .replace(QStringLiteral("%s"), QFile::decodeName(QByteArray::fromStdString(first)));
+    ShowMessageBox(this, text, QString::fromUtf8(korvane::kPdfNoticeCaption));
 }
 
 void CPdfScanDialog::OnOK() {

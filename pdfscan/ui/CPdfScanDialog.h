@@ -50,6 +50,7 @@ private:
     void StopScan();
     void DeliverRows();
     void ScheduleDelivery();
+    void SayUnreadableFolders();
 
     QTreeView* m_list = nullptr;
     QString m_folder;

@@ -4,8 +4,6 @@
 
 #include "pdfscan/text_escape.h"
 
-const char* const PdfScanListModel::kHeadings[kColumns] = {
-    "FileName", "Version", "Object", "Stream", "Size", "JavaScript", "检测结果"};
 const int PdfScanListModel::kWidths[kColumns] = {100, 70, 70, 80, 60, 93, 95};
 
 PdfScanListModel::PdfScanListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -36,7 +34,7 @@ QVariant PdfScanListModel::data(const QModelIndex& index, int role) const {
 
 QVariant PdfScanListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
-    if (role == Qt::DisplayRole) return QString::fromUtf8(kHeadings[section]);
+    if (role == Qt::DisplayRole) return QString::fromUtf8(korvane::kPdfColumnHeadings[section]);
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     return {};
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pdfscan/pdf_folder_walk.h"
+#include "pdfscan/pdf_texts.h"
 
 class PdfScanListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -23,8 +24,7 @@ public:
     // The row shown at `row` (0 is the top).
     const korvane::PdfScanRow& Row(int row) const;
 
-    static constexpr int kColumns = 7;
-    static const char* const kHeadings[kColumns];
+    static constexpr int kColumns = static_cast<int>(korvane::kPdfColumnCount);
     static const int kWidths[kColumns];
 
 private:

@@ -113,6 +113,10 @@ QWidget* CDialog::CreateControl(const ControlTemplate& c, const IconLookup& icon
         if (c.type == ControlType::default_push_button) {
             button->setDefault(true);
             if (!m_default_button) m_default_button = button;
+        } else {
+            // Only the template's default button may look like one: the toolkit would otherwise
+            // draw the first button as default while an edit has focus, yet Enter ends the dialog.
+            button->setAutoDefault(false);
         }
         if (c.id == korvane::kIdOk) connect(button, &QPushButton::clicked, this, [this] { OnOK(); });
         if (c.id == korvane::kIdCancel) connect(button, &QPushButton::clicked, this, [this] { OnCancel(); });
@@ -260,8 +264,8 @@ void CDialog::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        // Only the template's default button counts (the toolkit may promote any button to
-        // default on show); a focused button takes Enter itself before it gets here.
+        // Only the template's default button counts, the one drawn as default: the others have
+        // auto-default off, so a focused one leaves Enter to the dialog (Space presses it).
         if (m_default_button && m_default_button->isVisible() && m_default_button->isEnabled()) {
             m_default_button->click();
             return;

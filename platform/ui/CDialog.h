@@ -32,9 +32,11 @@
 // QPlainTextEdit; multi_line + read_only: korvane::LargeTextView), push buttons QPushButton,
 // tree_view QTreeWidget, list_view QTreeView (report style, no model: set one), icon QLabel with
 // the picture the constructor's IconLookup gives for the control's number. A custom widget takes
-// a control's place with DDX_Control(pDX, id, widget) (or SubclassDlgItem). Enter ends the dialog
-// through OnOK unless a default button or the focused widget takes it; Esc through OnCancel; the
-// close box through OnClose (default: OnCancel). Message boxes and file pickers: MessageBox.h,
+// a control's place with DDX_Control(pDX, id, widget) (or SubclassDlgItem). Only a
+// default_push_button is ever drawn as the default button, and Enter presses it, or ends the
+// dialog through OnOK when there is none (unless the focused widget takes Enter itself; Space
+// presses a focused button); Esc ends it through OnCancel; the close box through OnClose
+// (default: OnCancel). Message boxes and file pickers: MessageBox.h,
 // FileDialog.h.
 #pragma once
 

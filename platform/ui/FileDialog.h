@@ -9,6 +9,11 @@
 // The default extension is added when the chosen name has none. With kOfnPathMustExist a name
 // in a folder that does not exist is refused (a notice, then the dialog counts as cancelled).
 // Without kOfnOverwritePrompt an existing file is chosen without a question.
+//
+// The dialogs keep nothing between runs: they neither read nor write the toolkit's settings file
+// (history, last folder, view mode), so every run starts them the same way. They never read a
+// file's content to describe it, so listing or completing a folder such as /proc, where reading
+// an entry can block for good, cannot hold up the window.
 #pragma once
 
 #include <QString>
@@ -35,7 +40,7 @@ public:
     int DoModal();  // kIdOk or kIdCancel
     QString GetPathName() const { return m_path; }
     QString GetFileName() const;
-    QStringList NameFilters() const { return m_name_filters; }
+    QStringList NameFilters() const { return m_name_filters; }  // the choices, as shown
 
 private:
     bool m_open;
@@ -43,6 +48,7 @@ private:
     QString m_file_name;
     unsigned m_flags;
     QStringList m_name_filters;
+    QStringList m_toolkit_filters;
     QWidget* m_parent;
     QString m_path;
 };
@@ -54,7 +60,8 @@ struct FileDialogRequest {
     QString default_extension;
     QString file_name;
     unsigned flags;
-    QStringList name_filters;
+    QStringList name_filters;     // the choices, exactly as the filter string names them
+    QStringList toolkit_filters;  // the same choices with their patterns, for the toolkit
     QWidget* owner;
 };
 using FileDialogHook = std::function<std::optional<QString>(const FileDialogRequest&)>;

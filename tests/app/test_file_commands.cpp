@@ -15,7 +15,7 @@ TEST(LoadFile, ReadsCreatesAndRefuses) {
     LoadedFile loaded = load_file(path);
     ASSERT_EQ(loaded.message, FileMessage::none);
     ASSERT_EQ(loaded.length, 3);
-    EXPECT_EQ(loaded.data[2], 0xFF);
+    EXPECT_EQ(loaded.data.get()[2], 0xFF);
 
     // A name typed into the open dialog that does not exist yet: created, empty.
     const std::string typed = dir.file("typed.pdf");
@@ -30,6 +30,34 @@ TEST(LoadFile, ReadsCreatesAndRefuses) {
     EXPECT_STREQ(file_message_text(FileMessage::read_error), "读取文件出错!");
 }
 
+TEST(LoadFile, NeverCreatesThroughASymbolicLink) {
+    TempFolder dir;
+    // A dangling link: refused with "打开文件出错!", and its target is not created.
+    const std::string target = dir.file("nologin");
+    const std::string dangling = dir.file("x.pdf");
+    std::filesystem::create_symlink(target, dangling);
+    EXPECT_EQ(load_file(dangling).message, FileMessage::open_error);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+
+    // A link to an existing file opens that file.
+    TempFolder::write(target, "abc");
+    LoadedFile through = load_file(dangling);
+    ASSERT_EQ(through.message, FileMessage::none);
+    EXPECT_EQ(through.length, 3);
+
+    // A link to a missing name in a missing folder, and a link loop: refused as well.
+    std::filesystem::create_symlink(dir.file("no-folder/file"), dir.file("deep.pdf"));
+    EXPECT_EQ(load_file(dir.file("deep.pdf")).message, FileMessage::open_error);
+    std::filesystem::create_symlink(dir.file("loop.pdf"), dir.file("loop.pdf"));
+    EXPECT_EQ(load_file(dir.file("loop.pdf")).message, FileMessage::open_error);
+
+    // A new name is created as a regular file at the path itself.
+    const std::string fresh = dir.file("fresh.pdf");
+    EXPECT_EQ(load_file(fresh).message, FileMessage::none);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(fresh)));
+}
+
 TEST(LoadFile, TwoGibibytesAndMoreAreRefusedNotTruncated) {
     TempFolder dir;
     const std::string path = dir.file("sparse.bin");
@@ -40,7 +68,7 @@ TEST(LoadFile, TwoGibibytesAndMoreAreRefusedNotTruncated) {
         std::filesystem::resize_file(path, size);
         LoadedFile loaded = load_file(path);
         EXPECT_EQ(loaded.message, FileMessage::read_error) << size;
-        EXPECT_EQ(loaded.data, nullptr);
+        EXPECT_FALSE(loaded.data);
         EXPECT_EQ(loaded.length, 0);
     }
 }
@@ -49,13 +77,16 @@ TEST(SaveFile, OutcomesAndSaveRule) {
     TempFolder dir;
     const std::string target = dir.file("out.bin");
     const std::uint8_t bytes[] = {1, 2, 3};
-    EXPECT_EQ(save_file(target, bytes, 3), FileMessage::none);
+    EXPECT_EQ(save_file(target, bytes, 3).message, FileMessage::none);
     EXPECT_EQ(TempFolder::read(target), std::string("\x01\x02\x03", 3));
-    EXPECT_EQ(save_file("", bytes, 3), FileMessage::open_error);
-    EXPECT_EQ(save_file(target + "/under-a-file", bytes, 3), FileMessage::open_error);
+    EXPECT_EQ(save_file("", bytes, 3).message, FileMessage::open_error);
+    EXPECT_EQ(save_file(target + "/under-a-file", bytes, 3).message, FileMessage::open_error);
     if (std::filesystem::exists("/dev/full")) {
-        EXPECT_EQ(save_file("/dev/full", bytes, 3), FileMessage::write_error);
+        EXPECT_EQ(save_file("/dev/full", bytes, 3).message, FileMessage::write_error);
     }
+    EXPECT_EQ(saved_file_text({FileMessage::write_error, "/tmp/.korvane-backup-x"}),
+              "写入文件出错!\n原文件内容的副本保存在: /tmp/.korvane-backup-x");
+    EXPECT_EQ(saved_file_text({FileMessage::open_error, ""}), "打开文件出错!");
 
     EXPECT_EQ(check_save_target("", false), FileMessage::open_error);
     EXPECT_EQ(check_save_target("", true), FileMessage::open_error);

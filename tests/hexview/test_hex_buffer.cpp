@@ -86,7 +86,7 @@ TEST(HexBuffer, WithoutDataEveryEditIsRefused) {
   EXPECT_EQ(b.InsertGap(0, 1), HexEdit::out_of_range);
   EXPECT_EQ(b.DeleteRange(0, 0), HexEdit::out_of_range);
   // An empty buffer is data: it takes a gap.
-  ASSERT_TRUE(b.Adopt(nullptr, 0));
+  ASSERT_TRUE(b.Adopt(FileBuffer(), 0));
   EXPECT_EQ(b.InsertGap(0, 2), HexEdit::done);
   EXPECT_EQ(contents(b), (std::vector<uint8_t>{0, 0}));
 }

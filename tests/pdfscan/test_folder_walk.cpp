@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "pdfscan/open_folder.h"
+#include "platform/open_folder.h"
 #include "pdfscan/pdf_folder_walk.h"
 #include "temp_tree.h"
 
 #ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -22,12 +24,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using Problem = std::pair<ScanProblem, std::string>;
+
 class RecordingSink : public PdfScanSink {
 public:
     void add_row(PdfScanRow&& row) override { rows.push_back(std::move(row)); }
-    void report_error(const std::string& path, const char*, const char*) override { errors.push_back(path); }
+    // Called from the check threads too.
+    void report_error(const std::string& path, const char*, const char*) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        errors.push_back(path);
+    }
+    void report_problem(ScanProblem problem, const std::string& path) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        problems.push_back({problem, path});
+    }
+    std::vector<Problem> sorted_problems() const {
+        std::vector<Problem> out = problems;
+        std::sort(out.begin(), out.end());
+        return out;
+    }
     std::vector<PdfScanRow> rows;  // examining order: the last one is the list's top row
     std::vector<std::string> errors;
+    std::vector<Problem> problems;
+
+private:
+    std::mutex m_mutex;
 };
 
 std::vector<PdfScanRow> scan(const std::string& folder, int threads = 1) {
@@ -70,62 +91,27 @@ TEST(FileNames, ExtensionRuleAndNames) {
     EXPECT_EQ(file_name_of("/tmp/a/b.pdf"), "b.pdf");
 }
 
+// The walk's own listing: file paths and subfolder paths, each with one separator.
 TEST(ListFolder, EntriesSubfoldersAndSeparators) {
     testing::TempTree tree;
     tree.write("one.pdf", "x");
     tree.write(".hidden", "x");
     tree.folder("sub");
+    fs::create_directory_symlink(tree.path("sub"), tree.root() / "to-sub");    // left out
+    fs::create_symlink(tree.path("nothing"), tree.root() / "dangling.pdf");    // a file entry
     for (const std::string& folder : {tree.root().string(), tree.root().string() + "/"}) {
         std::vector<std::string> files{"kept"}, subfolders;
         list_folder(folder, "*.*", files, subfolders);
         std::sort(files.begin() + 1, files.end());
-        EXPECT_EQ(files, (std::vector<std::string>{"kept", tree.path(".hidden"), tree.path("one.pdf")}));
+        EXPECT_EQ(files, (std::vector<std::string>{"kept", tree.path(".hidden"), tree.path("dangling.pdf"),
+                                                   tree.path("one.pdf")}));
         EXPECT_EQ(subfolders, std::vector<std::string>{tree.path("sub") + "/"});
     }
     std::vector<std::string> files, subfolders;
     list_folder(tree.path("missing"), "*.*", files, subfolders);
     EXPECT_TRUE(files.empty() && subfolders.empty());
-    list_folder(tree.root().string(), "*.pdf", files, subfolders);
+    list_folder(tree.root().string(), "o*.pdf", files, subfolders);
     EXPECT_EQ(files, std::vector<std::string>{tree.path("one.pdf")});
-}
-
-// A stopped scan does not first list a huge folder to its end.
-TEST(ListFolder, StopsBetweenEntries) {
-    testing::TempTree tree;
-    for (int i = 0; i < 50; ++i) tree.write("f" + std::to_string(i) + ".pdf", "");
-    std::atomic<bool> stop{true};
-    std::vector<std::string> files, subfolders;
-    list_folder(tree.root().string(), "*.*", files, subfolders, &stop);
-    EXPECT_TRUE(files.empty());
-    stop = false;
-    list_folder(tree.root().string(), "*.*", files, subfolders, &stop);
-    EXPECT_EQ(files.size(), 50u);
-}
-
-// The path-text listing that Windows uses (and which must never throw there) sorts entries
-// exactly as the listing by open folder does.
-TEST(ListFolder, ByPathTextAgreesWithOpenFolder) {
-    testing::TempTree tree;
-    tree.write("a.pdf", "x");
-    tree.write("sub/b.pdf", "x");
-    tree.write("name \xC3\x28 not utf8.pdf", "x");
-    fs::create_directory_symlink(tree.path("sub"), tree.root() / "dirlink");
-    fs::create_symlink(tree.path("a.pdf"), tree.root() / "filelink.pdf");
-    fs::create_symlink(tree.path("nothing"), tree.root() / "dangling.pdf");
-    const auto sorted = [](std::vector<FolderEntry> v) {
-        std::sort(v.begin(), v.end(), [](const auto& x, const auto& y) { return x.name < y.name; });
-        std::vector<std::pair<std::string, bool>> out;
-        for (const auto& e : v) out.push_back({e.name, e.is_folder});
-        return out;
-    };
-    std::vector<FolderEntry> by_path, by_folder;
-    ASSERT_TRUE(list_folder_by_path(tree.root().string(), "*.*", by_path));
-    const auto open = OpenFolder::open(tree.root().string());
-    ASSERT_TRUE(open);
-    ASSERT_TRUE(open->list("*.*", by_folder));
-    EXPECT_EQ(by_path.size(), 5u);
-    EXPECT_EQ(sorted(by_path), sorted(by_folder));
-    EXPECT_FALSE(list_folder_by_path(tree.path("missing"), "*.*", by_path));
 }
 
 TEST(ListFolder, RootFolderGetsNoSecondSeparator) {
@@ -136,6 +122,18 @@ TEST(ListFolder, RootFolderGetsNoSecondSeparator) {
         EXPECT_EQ(s.rfind("//", 0), std::string::npos) << s;
         EXPECT_EQ(file_name_of(s.substr(0, s.size() - 1)), s.substr(1, s.size() - 2));
     }
+}
+
+TEST(ListFolder, Wildcards) {
+    const struct {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {{"*.*", "README", true}, {"*", ".hidden", true},   {"*.pdf", "a.pdf", true},
+                 {"*.pdf", "a.PDF", false}, {"a?c", "abc", true},   {"a?c", "ac", false},
+                 {"*b*", "abc", true},     {"*x", "abc", false},    {"", "", true},
+                 {"", "a", false},         {"a**", "a", true},      {"*.p*f", "x.pdf.pdf", true}};
+    for (const auto& c : cases) EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST(ScanFolder, OnlyPdfExtensionsGetRows) {
@@ -189,8 +187,12 @@ TEST(ScanFolder, FilesBeforeSubfoldersDepthFirst) {
         EXPECT_EQ(last - first + 1, inside) << folder;
     }
     // Inside one folder the files follow the listing order.
-    std::vector<std::string> listed, subfolders;
-    list_folder(tree.root().string(), "*.*", listed, subfolders);
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(list_folder_entries(tree.root().string(), entries));
+    std::vector<std::string> listed;
+    for (const FolderEntry& e : entries)
+        if (e.kind == EntryKind::file) listed.push_back(tree.path(e.name));
+    ASSERT_EQ(listed.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(rows[i].path, listed[i]);
 }
 
@@ -211,6 +213,7 @@ TEST(ScanFolder, SymbolicLinks) {
     EXPECT_EQ(by_name["a.pdf"].version, "PDF-1.4");
     EXPECT_EQ(by_name["dangling.pdf"], (PdfScanRow{"dangling.pdf", "", "", "", "", "", "", tree.path("dangling.pdf")}));
     EXPECT_TRUE(sink.errors.empty());
+    EXPECT_EQ(sink.problems, (std::vector<Problem>{{ScanProblem::file_missing, tree.path("dangling.pdf")}}));
 }
 
 TEST(ScanFolder, LongPathsAreCheckedByTheirFullPath) {
@@ -228,22 +231,79 @@ TEST(ScanFolder, LongPathsAreCheckedByTheirFullPath) {
 }
 
 #ifndef _WIN32
-// Removes a tree deeper than the path limit (the standard library's remove_all cannot).
+// Removes the folder `name` of `parent_fd` with everything in it, however deep (the standard
+// library's remove_all cannot go past the path limit): no recursion, two descriptors at a time;
+// each subfolder is first moved up beside the folder, which is then emptied and removed.
 void remove_deep(int parent_fd, const std::string& name) {
-    const int fd = ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr) {
-        std::vector<std::pair<std::string, bool>> children;
-        while (const dirent* e = ::readdir(dir)) {
-            const std::string child = e->d_name;
-            if (child != "." && child != "..") children.push_back({child, e->d_type == DT_DIR});
+    std::vector<std::string> pending{name};
+    unsigned moved = 0;
+    while (!pending.empty()) {
+        const std::string folder = pending.back();
+        pending.pop_back();
+        const int fd = ::openat(parent_fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr) {
+            std::vector<std::pair<std::string, bool>> children;
+            while (const dirent* e = ::readdir(dir)) {
+                const std::string child = e->d_name;
+                if (child != "." && child != "..") children.push_back({child, e->d_type == DT_DIR});
+            }
+            for (const auto& [child, is_folder] : children) {
+                if (!is_folder) {
+                    ::unlinkat(::dirfd(dir), child.c_str(), 0);
+                    continue;
+                }
+                const std::string up = ".removing-" + std::to_string(moved++);
+                if (::renameat(::dirfd(dir), child.c_str(), parent_fd, up.c_str()) == 0) pending.push_back(up);
+            }
+            ::closedir(dir);
         }
-        for (const auto& [child, is_folder] : children) {
-            if (is_folder) remove_deep(::dirfd(dir), child);
-            else ::unlinkat(::dirfd(dir), child.c_str(), 0);
-        }
-        ::closedir(dir);
+        ::unlinkat(parent_fd, folder.c_str(), AT_REMOVEDIR);
     }
-    ::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR);
+}
+
+// Makes `levels` nested folders `name` under the open folder `fd`, and in the deepest one the
+// file `file` with `bytes` (none when empty). Two descriptors at a time.
+bool make_chain(int fd, const std::string& name, int levels, const std::string& file, const std::string& bytes) {
+    int at = ::dup(fd);
+    for (int i = 0; i < levels && at >= 0; ++i) {
+        if (::mkdirat(at, name.c_str(), 0700) != 0) break;
+        const int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(at);
+        at = next;
+        if (i + 1 < levels) continue;
+        if (!file.empty()) {
+            const int f = ::openat(at, file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            const bool written = f >= 0 && ::write(f, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+            if (f >= 0) ::close(f);
+            if (!written) break;
+        }
+        ::close(at);
+        return true;
+    }
+    if (at >= 0) ::close(at);
+    return false;
+}
+
+// The descriptor limit for the time of a test.
+class DescriptorLimit {
+public:
+    DescriptorLimit() { ::getrlimit(RLIMIT_NOFILE, &m_saved); }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    bool set(rlim_t soft) {
+        rlimit limit = m_saved;
+        limit.rlim_cur = std::min(soft, m_saved.rlim_max);
+        return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    }
+    rlim_t hard() const { return m_saved.rlim_max; }
+
+private:
+    rlimit m_saved{};
+};
+
+std::size_t open_descriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
 }
 
 // 20 nested folders of 241 characters, one fN.pdf on each level: the deepest paths are far
@@ -283,9 +343,120 @@ TEST(ScanFolder, TreesDeeperThanThePathLimitAreWalkedCompletely) {
             EXPECT_EQ(sink.rows[i].verdict, "可疑文件");  // one " obj", one "endobj", no xref
         }
         EXPECT_TRUE(sink.errors.empty());
+        EXPECT_TRUE(sink.problems.empty());
     }
     remove_deep(root_fd, level);
     ::close(root_fd);
+}
+
+// A chain of 20,000 folders: no recursion to overflow the stack, and a chain holds no
+// descriptor per level, so it is walked to its end even under the usual limit of 1024.
+TEST(ScanFolder, TwentyThousandLevels) {
+    testing::TempTree tree;
+    constexpr int kLevels = 20000;
+    const int root_fd = ::open(tree.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(root_fd, 0);
+    ASSERT_TRUE(make_chain(root_fd, "d", kLevels, "deep.pdf", "%PDF-1.4 JavaScript"));
+    std::string deepest = tree.root().string();
+    for (int i = 0; i < kLevels; ++i) deepest += "/d";
+    DescriptorLimit limit;
+    for (rlim_t soft : {rlim_t{1024}, limit.hard()}) {
+        ASSERT_TRUE(limit.set(std::max<rlim_t>(soft, open_descriptors() + 16)));
+        for (int threads : {1, 2}) {
+            RecordingSink sink;
+            std::atomic<bool> stop{false};
+            scan_folder(tree.root().string(), sink, stop, threads);
+            ASSERT_EQ(sink.rows.size(), 1u) << threads;
+            EXPECT_EQ(sink.rows[0].path, deepest + "/deep.pdf");
+            EXPECT_EQ(sink.rows[0].verdict, "可疑文件");
+            EXPECT_TRUE(sink.problems.empty()) << sink.problems.front().second.size();
+        }
+    }
+    remove_deep(root_fd, "d");
+    ::close(root_fd);
+}
+
+// A folder beyond the descriptor limit is said, with its path, and the walk goes on with
+// what it can still open: every file is either listed or inside a folder that was said.
+TEST(ScanFolder, FoldersBeyondTheDescriptorLimitAreSaid) {
+    testing::TempTree tree;
+    // A comb: on each level three leaf folders with one file each, and the next level. While a
+    // level still has a folder to walk after the one being walked, it stays open; names differ
+    // per level, so that the file system's order puts the next level last on a quarter of them.
+    constexpr int kLevels = 60;
+    std::string relative;
+    std::vector<std::string> files;
+    for (int i = 0; i < kLevels; ++i) {
+        const std::string level = std::to_string(i);
+        for (const char* leaf : {"a", "b", "c"})
+            files.push_back(tree.write(relative + "leaf" + level + leaf + "/f.pdf", "%PDF-1.4"));
+        relative += "next" + level + "/";
+    }
+    tree.folder(relative);
+    for (int threads : {1, 2}) {
+        RecordingSink sink;
+        std::atomic<bool> stop{false};
+        {
+            DescriptorLimit limit;
+            ASSERT_TRUE(limit.set(open_descriptors() + 24));
+            scan_folder(tree.root().string(), sink, stop, threads);
+        }
+        // Files too may find no descriptor left; those keep their (empty) rows and are said.
+        std::size_t folders_said = 0;
+        for (const auto& [problem, path] : sink.problems) {
+            if (problem == ScanProblem::folder_unreadable) {
+                ++folders_said;
+                EXPECT_EQ(path.back(), '/') << path;
+            } else {
+                EXPECT_EQ(problem, ScanProblem::file_unreadable) << path;
+            }
+        }
+        EXPECT_GT(folders_said, 0u) << threads;
+        for (const std::string& file : files) {
+            bool accounted = false;
+            for (const auto& row : sink.rows) accounted |= row.path == file && row.verdict == "正常";
+            for (const auto& [problem, path] : sink.problems) accounted |= file.rfind(path, 0) == 0;
+            EXPECT_TRUE(accounted) << file;
+        }
+    }
+}
+
+// Every *.pdf entry keeps its row; what could not be read is said: a FIFO is not even opened.
+TEST(ScanFolder, UnreadableAndSpecialFilesAreSaid) {
+    testing::TempTree tree;
+    tree.write("good.pdf", "%PDF-1.4");
+    const std::string locked = tree.write("locked.pdf", "%PDF-1.4");
+    ::chmod(locked.c_str(), 0);
+    ASSERT_EQ(::mkfifo(tree.path("pipe.pdf").c_str(), 0600), 0);
+    fs::create_symlink(tree.path("nothing"), tree.root() / "gone.pdf");
+    tree.write("folder.pdf/inner.pdf", "%PDF-1.4");  // a folder with the extension: walked
+    ::chmod(tree.root().c_str(), 0755);
+    // Root reads every file: the walk runs as another user where the test is root.
+    const bool as_root = ::geteuid() == 0;
+    if (as_root && ::setegid(65534) != 0) GTEST_SKIP() << "cannot take another group";
+    if (as_root && ::seteuid(65534) != 0) GTEST_SKIP() << "cannot take another user's identity";
+    std::vector<RecordingSink> sinks(2);
+    for (int threads : {1, 2}) {
+        std::atomic<bool> stop{false};
+        scan_folder(tree.root().string(), sinks[threads - 1], stop, threads);
+    }
+    if (as_root) {
+        ASSERT_EQ(::seteuid(0), 0);
+        ASSERT_EQ(::setegid(0), 0);
+    }
+    for (const RecordingSink& sink : sinks) {
+        std::map<std::string, PdfScanRow> by_name;
+        for (const auto& r : sink.rows) by_name[r.name] = r;
+        EXPECT_EQ(by_name.size(), 5u);
+        EXPECT_EQ(by_name["good.pdf"].verdict, "正常");
+        EXPECT_EQ(by_name["inner.pdf"].verdict, "正常");
+        for (const char* empty : {"locked.pdf", "pipe.pdf", "gone.pdf"})
+            EXPECT_EQ(by_name[empty], (PdfScanRow{empty, "", "", "", "", "", "", tree.path(empty)}));
+        EXPECT_EQ(sink.sorted_problems(), (std::vector<Problem>{{ScanProblem::file_missing, tree.path("gone.pdf")},
+                                                                {ScanProblem::file_unreadable, locked},
+                                                                {ScanProblem::file_special, tree.path("pipe.pdf")}}));
+        EXPECT_TRUE(sink.errors.empty());
+    }
 }
 #endif
 
@@ -298,7 +469,7 @@ TEST(ScanFolder, UnreadableFoldersAreReported) {
         std::atomic<bool> stop{false};
         scan_folder(folder, sink, stop);
         EXPECT_TRUE(sink.rows.empty());
-        EXPECT_EQ(sink.errors, std::vector<std::string>{folder});
+        EXPECT_EQ(sink.problems, (std::vector<Problem>{{ScanProblem::folder_unreadable, folder}}));
     }
 }
 

@@ -26,6 +26,28 @@ TEST(EscapeText, ControlsAndInvalidBytesBecomeHexEscapes) {
     for (const auto& c : cases) EXPECT_EQ(escape_text(c.in), c.out) << c.out;
 }
 
+TEST(EscapeText, SeparatorsBidiControlsAndByteOrderMarkBecomeHexEscapes) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"\u2028", "\\xE2\\x80\\xA8"},  // line separator
+        {"\u2029", "\\xE2\\x80\\xA9"},  // paragraph separator
+        {"\u200E\u200F", "\\xE2\\x80\\x8E\\xE2\\x80\\x8F"},
+        {"\u202A\u202E", "\\xE2\\x80\\xAA\\xE2\\x80\\xAE"},  // both ends of the range
+        {"\u2066\u2069", "\\xE2\\x81\\xA6\\xE2\\x81\\xA9"},
+        {"\uFEFF", "\\xEF\\xBB\\xBF"},
+        {"a\u202Efdp.exe", "a\\xE2\\x80\\xAEfdp.exe"},
+        // Their neighbours are text: U+200D, U+2027, U+202F, U+2065, U+206A, U+FEFE.
+        {"\u200D\u2027\u202F\u2065\u206A\uFEFE", "\u200D\u2027\u202F\u2065\u206A\uFEFE"},
+        {"\xE2\x80", "\\xE2\\x80"},  // a cut-off sequence of the same lead bytes
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(escape_text(c.in), c.out) << c.out;
+        EXPECT_EQ(escape_field(c.in), c.out) << c.out;
+    }
+}
+
 TEST(EscapeField, BackslashesBecomeEscapesToo) {
     EXPECT_EQ(escape_field("PDF\\x41"), "PDF\\x5Cx41");
     EXPECT_EQ(escape_field("a\\\x01"), "a\\x5C\\x01");

@@ -25,10 +25,10 @@ TEST(FileFilter, ToolkitNameFilters) {
         const char* expected;
     };
     const Case cases[] = {
-        {{"(*.pdf)", {"*.pdf"}}, "(*.pdf)"},
+        {{"(*.pdf)", {"*.pdf"}}, "(*.pdf) (*.pdf)"},
         {{"(*.*)", {"*.*"}}, "(*.*) (*)"},  // "*.*" means every entry, dotless names too
         {{"Logs", {"*.txt", "*.log"}}, "Logs (*.txt *.log)"},
-        {{"PDF files", {"*.pdf"}}, "PDF files (*.pdf)"},
+        {{"", {"*.pdf"}}, " (*.pdf)"},
     };
     for (const Case& c : cases) EXPECT_EQ(to_name_filter(c.filter), c.expected);
 }

@@ -51,6 +51,41 @@ expect_exit "count past end" 1 "--count" --hex "90 90" --start 1 --count 2
 expect_exit "missing file" 1 "打开文件出错!" "$tmp/no-such-file"
 expect_exit "directory" 1 "打开文件出错!" "$tmp"
 
+# A file name reaches the terminal escaped: no escape sequence, no line break of its own.
+err=$("$cli" disasm "$tmp/a"$'\e[31m'"red"$'\n'"x" 2>&1 >/dev/null)
+check "escaped file name" "korvane-cli disasm: 打开文件出错! $tmp/a\\x1B[31mred\\x0Ax: No such file or directory" "$err"
+
+# Standard input as "-", and a pipe with --count read only up to the range's end (/dev/zero
+# never ends).
+check "standard input" "$("$cli" disasm --hex 556640F3A5C3)" "$(printf '\x55\x66\x40\xF3\xA5\xC3' | "$cli" disasm -)"
+check "pipe read up to the range" "00401000:          0000   ${tab}ADD BYTE PTR DS:[EAX],AL
+00401002:          0000   ${tab}ADD BYTE PTR DS:[EAX],AL" "$("$cli" disasm /dev/zero --count 4)"
+check "standard input up to the range" 2 "$(head -c 100000 /dev/zero | "$cli" disasm - --start 2 --count 4 | wc -l)"
+
+# Reading is bounded by what the listing needs: a file larger than a listing can address is
+# refused before it is read, and with --count only the range's bytes are held, so both run under
+# a 1 GiB address-space limit (sparse files: no disk used). Sanitizer builds reserve more address
+# space than that limit allows by themselves: the checks are skipped there.
+truncate -s $((4 * 1024 * 1024 * 1024)) "$tmp/4g.bin"
+truncate -s $((2 * 1024 * 1024 * 1024 + 1)) "$tmp/2g.bin"
+if (ulimit -v 1048576 && "$cli" --version >/dev/null 2>&1); then
+    err=$( (ulimit -v 1048576 && "$cli" disasm "$tmp/4g.bin" 2>&1 >/dev/null) )
+    check "4 GiB file refused: exit" 1 $?
+    check "4 GiB file refused: said" "korvane-cli disasm: $tmp/4g.bin: larger than 4 GiB, which a listing cannot address" "$err"
+    out=$( (ulimit -v 1048576 && "$cli" disasm "$tmp/2g.bin" --start 0x10 --count 16 | wc -l) )
+    check "2 GiB + 1 file with --count under the limit" 8 "$out"
+    out=$( (ulimit -v 1048576 && "$cli" disasm /dev/zero --count 16 | wc -l) )
+    check "/dev/zero with --count under the limit" 8 "$out"
+else
+    echo "skip: address-space limit checks (the build cannot start under ulimit -v)"
+fi
+rm -f "$tmp/4g.bin" "$tmp/2g.bin"
+
+# Output that cannot be written: exit 1 with a message.
+"$cli" disasm --hex "90 C3" >/dev/full 2>"$tmp/err"
+check "listing to a full device: exit" 1 $?
+check "listing to a full device: said" 1 "$(grep -c 'writing the output failed' "$tmp/err")"
+
 # Usage errors: exit 2.
 expect_exit "no input" 2 "" 
 expect_exit "file and hex" 2 "" "$tmp/code.bin" --hex 90

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # korvane-cli pdfcheck and pdfscan: rows and their order, the three formats with their quoting
-# and escapes, a missing file's row and exit code, and a folder that is not one.
+# and escapes, a missing file's row and exit code, folders and files that cannot be read, and a
+# folder that is not one.
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 # The JSON checks read the output with python3 (scripts/packages.txt installs it).
 command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
@@ -79,19 +80,79 @@ EOF
     fi
 fi
 
-# A folder that cannot be opened (here: no descriptor left for it) is said on stderr, not dropped.
+# A folder that cannot be opened (here: no descriptor left for it) is said on stderr, not
+# dropped, and the exit code is 1. A comb: each level keeps its folder open while its second
+# subfolder still waits.
 deep=$tmp/deep
-for i in $(seq 1 30); do deep=$deep/d$i; done
-mkdir -p "$deep"
+for i in $(seq 1 30); do mkdir -p "$deep/a$i" "$deep/b$i"; deep=$deep/a$i; done
 printf '%%PDF-1.4' > "$deep/x.pdf"
 (ulimit -n 20 && "$cli" pdfscan "$tmp/deep" >/dev/null 2>"$tmp/err")
-check "unreadable folder said" 1 "$(grep -c '/: 无法读取文件夹!$' "$tmp/err")"
+check "unreadable folder exit" 1 $?
+[[ $(grep -c '/: 无法读取文件夹!$' "$tmp/err") -ge 1 ]] || { echo "FAIL unreadable folder said: $(cat "$tmp/err")"; failures=$((failures + 1)); }
+
+# Every row is printed; each file that cannot be read is said on stderr; the exit code is 1.
+probs=$tmp/probs
+mkdir -p "$probs"
+printf '%%PDF-1.4' > "$probs/good.pdf"
+mkfifo "$probs/pipe.pdf"
+ln -s "$tmp/nothing" "$probs/gone.pdf"
+"$cli" pdfscan "$probs" >"$tmp/rows" 2>"$tmp/err"
+check "file problems exit" 1 $?
+check "file problems rows" 4 "$(wc -l <"$tmp/rows")"
+check "special file said" "$probs/pipe.pdf: 不是普通文件!" "$(grep pipe "$tmp/err")"
+check "dangling link said" "$probs/gone.pdf: 文件不存在！" "$(grep gone "$tmp/err")"
+"$cli" pdfscan "$probs" --format json >"$tmp/rows" 2>/dev/null
+check "file problems exit (json)" 1 $?
+"$cli" pdfcheck "$probs/pipe.pdf" >"$tmp/rows" 2>"$tmp/err"
+check "pdfcheck special exit" 1 $?
+check "pdfcheck special said" "$probs/pipe.pdf: 不是普通文件!" "$(cat "$tmp/err")"
+check "pdfcheck special row" $'pipe.pdf\t\t\t\t\t\t' "$(cat "$tmp/rows")"
+rm "$probs/pipe.pdf" "$probs/gone.pdf"
+"$cli" pdfscan "$probs" >/dev/null 2>"$tmp/err"
+check "no problems exit" 0 $?
+check "no problems said" "" "$(cat "$tmp/err")"
 
 "$cli" pdfscan "$tmp/gone" >/dev/null 2>"$tmp/err"
 check "pdfscan on a missing folder" 1 $?
 check "pdfscan missing folder message" 1 "$(grep -c '请选择正确文件夹!' "$tmp/err")"
 "$cli" pdfscan "$tree" --format xml >/dev/null 2>&1
 check "unknown format is a usage error" 2 $?
+
+# Output that cannot be written: every format, both commands, a full device and a closed stdout.
+# Exit 1 with a message, never 0 with a cut row.
+for args in "pdfscan $tree" "pdfscan $tree --format csv" "pdfscan $tree --format json" "pdfcheck $tree/a.pdf"; do
+    # shellcheck disable=SC2086
+    "$cli" $args >/dev/full 2>"$tmp/err"
+    check "$args to a full device: exit" 1 $?
+    check "$args to a full device: said" 1 "$(grep -c 'writing the output failed' "$tmp/err")"
+    # shellcheck disable=SC2086
+    "$cli" $args >&- 2>/dev/null
+    check "$args to a closed stdout: exit" 1 $?
+done
+
+# csv only: a cell a spreadsheet would run as a formula begins with "'"; tsv and json keep it.
+mkdir -p "$tmp/formula"
+for name in '=HYPERLINK(1).pdf' '+1.pdf' '-1.pdf' '@SUM(1).pdf' 'plain=.pdf'; do
+    printf '%%PDF-1.4' > "$tmp/formula/$name"
+done
+csv=$("$cli" pdfscan "$tmp/formula" --format csv | tr -d '\r' | cut -d, -f1 | sort | tr '\n' ' ')
+check "csv formula cells prefixed" "'+1.pdf '-1.pdf '=HYPERLINK(1).pdf '@SUM(1).pdf FileName plain=.pdf " "$csv"
+check "tsv formula cells as they are" 1 "$("$cli" pdfscan "$tmp/formula" | grep -c '^=HYPERLINK(1).pdf'$'\t')"
+check "csv prefix said in --help" 1 "$("$cli" pdfscan --help | grep -c "leading '")"
+
+# Line and paragraph separators, bidirectional controls and the byte order mark are escaped in
+# every format: a reader splitting lines on them gets no extra row, a right-to-left override
+# cannot turn a name around.
+mkdir -p "$tmp/uni"
+printf '%%PDF-1.4' > "$tmp/uni/a"$'\u2028'"b"$'\u202e'"fdp.exe"$'\ufeff'"x"$'\u2069'".pdf"
+want='a\xE2\x80\xA8b\xE2\x80\xAEfdp.exe\xEF\xBB\xBFx\xE2\x81\xA9.pdf'
+check "tsv unicode controls escaped" "$want" "$("$cli" pdfscan "$tmp/uni" | tail -n 1 | cut -f1)"
+check "csv unicode controls escaped" "$want" "$("$cli" pdfscan "$tmp/uni" --format csv | tail -n 1 | cut -d, -f1)"
+check "pdfcheck unicode controls escaped" "$want" "$("$cli" pdfcheck "$tmp/uni/"*.pdf | cut -f1)"
+if command -v python3 >/dev/null; then
+    got=$("$cli" pdfscan "$tmp/uni" --format json | python3 -c 'import json,sys; print(json.load(sys.stdin)[0]["FileName"])')
+    check "json unicode controls escaped" "$want" "$got"
+fi
 
 [[ $failures -eq 0 ]] && echo "cli_pdf: all checks passed"
 exit $((failures > 0))

@@ -101,7 +101,7 @@ private slots:
         QVERIFY(r.open);
         QCOMPARE(r.default_extension, QStringLiteral(".pdf"));
         QCOMPARE(r.flags, kOfnHideReadOnly | kOfnPathMustExist);
-        QCOMPARE(r.name_filters, QStringList({"(*.pdf)", "(*.doc)", "(*.exe)", "(*.*) (*)"}));
+        QCOMPARE(r.name_filters, QStringList({"(*.pdf)", "(*.doc)", "(*.exe)", "(*.*)"}));
         QVERIFY(boxes.boxes.isEmpty());
         QCOMPARE(ViewBytes(dlg), content);
         QCOMPARE(dlg.Path(), path("a.pdf").toStdString());
@@ -161,7 +161,7 @@ private slots:
         Edit(dlg, "second");
         picker.answers << path("copy.bin");
         Command(dlg, kCmdSaveAs);
-        QCOMPARE(picker.requests.last().name_filters, QStringList({"(*.*) (*)"}));
+        QCOMPARE(picker.requests.last().name_filters, QStringList({"(*.*)"}));
         QCOMPARE(picker.requests.last().default_extension, QString());
         QVERIFY(!picker.requests.last().open);
         QCOMPARE(ReadFile(path("copy.bin")), QByteArray("second"));

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <unistd.h>
+
 #include <atomic>
 #include <memory>
 
@@ -95,6 +97,24 @@ private slots:
         QCOMPARE(dlg.GetDlgItemAs<QPushButton>(1039)->text(), QString("检测"));
     }
 
+    // The template marks no default button, so neither button looks like one while the folder
+    // field has focus, and Enter there ends the dialog without opening the picker.
+    void noButtonLooksDefault() {
+        int picked = 0;
+        SetFolderPickerHook([&](QWidget*, const QString&) { return ++picked, std::optional<QString>(); });
+        CPdfScanDialog dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto* folder = dlg.GetDlgItemAs<QLineEdit>(1008);
+        folder->setFocus();
+        QTRY_VERIFY(folder->hasFocus());
+        QVERIFY(!dlg.GetDlgItemAs<QPushButton>(1009)->isDefault());
+        QVERIFY(!dlg.GetDlgItemAs<QPushButton>(1039)->isDefault());
+        QTest::keyClick(folder, Qt::Key_Return);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(picked, 0);
+    }
+
     void messagesBeforeAScan() {
         CPdfScanDialog dlg;
         dlg.InitDialog();
@@ -151,6 +171,49 @@ private slots:
             QCOMPARE(model->index(r, 3).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
         }
         QVERIFY(m_shown.empty());
+    }
+
+    // Folders that cannot be read are said once, after the scan, by their number and the first
+    // of them; the rows of everything else stay. Each scan counts its own.
+    void unreadableFoldersAreSaidOnceAfterTheScan() {
+        QTemporaryDir dir;
+        write_file(dir.filePath("a.pdf"), "%PDF-1.4");
+        write_file(dir.filePath("locked1/x.pdf"), "%PDF-1.4");
+        write_file(dir.filePath("locked2/y.pdf"), "%PDF-1.4");
+        write_file(dir.filePath("open/b.pdf"), "%PDF-1.4");
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        for (const char* locked : {"locked1", "locked2"}) QFile::setPermissions(dir.filePath(locked), {});
+        struct Unlock {
+            QTemporaryDir& dir;
+            ~Unlock() {
+                for (const char* locked : {"locked1", "locked2"})
+                    QFile::setPermissions(dir.filePath(locked), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
+        } unlock{dir};
+        // Root reads every folder: the walk runs as another user where the test is root.
+        struct OtherUser {
+            bool as_root = ::geteuid() == 0;
+            bool taken = as_root && ::seteuid(65534) == 0;
+            ~OtherUser() {
+                if (taken && ::seteuid(0) != 0) std::abort();
+            }
+        } user;
+        if (user.as_root && !user.taken) QSKIP("cannot take another user's identity");
+        CPdfScanDialog dlg;
+        dlg.show();
+        QSignalSpy finished(&dlg, &CPdfScanDialog::ScanFinished);
+        for (int round = 1; round <= 2; ++round) {
+            scan(dlg, dir.path());
+            QVERIFY(finished.wait(10000));
+            QCOMPARE(m_shown.size(), size_t(round));
+            QCOMPARE(dlg.Model()->rowCount(), 2);
+            const QString& text = m_shown.back().text;
+            QVERIFY2(text == QString("2 个文件夹无法读取, 第一个: %1/").arg(dir.filePath("locked1")) ||
+                         text == QString("2 个文件夹无法读取, 第一个: %1/").arg(dir.filePath("locked2")),
+                     qPrintable(text));
+            QCOMPARE(m_shown.back().caption, QString("提示"));
+        }
     }
 
     // A second "检测" during a scan: the first walk stops and the list holds only the new scan.

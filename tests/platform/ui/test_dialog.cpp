@@ -240,6 +240,49 @@ private slots:
         QCOMPARE(dlg.m_name, name);  // OK reads the controls into the members, Cancel does not
     }
 
+    // Only a button the template marks as default is drawn as default, wherever the focus is,
+    // and Enter presses that one (or means OK when there is none), so the look tells what Enter
+    // does. The first case is shaped like the PDF dialog: a read-only edit and two buttons.
+    void defaultFrameOnlyOnTemplateDefault_data() {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<int>("framed");  // 0: no button drawn as default
+        QTest::addColumn<int>("result");
+        QTest::newRow("no default, edit focused") << 0 << 11 << 0 << korvane::kIdOk;
+        QTest::newRow("no default, button focused") << 0 << 21 << 0 << korvane::kIdOk;
+        QTest::newRow("OK default, edit focused") << 1 << 11 << int(korvane::kIdOk) << korvane::kIdOk;
+        QTest::newRow("OK default, Cancel focused") << 1 << int(korvane::kIdCancel) << int(korvane::kIdOk)
+                                                    << korvane::kIdOk;
+    }
+    void defaultFrameOnlyOnTemplateDefault() {
+        static constexpr ControlTemplate kBrowseControls[] = {
+            {ControlType::edit, 11, "", 8, 8, 100, 14, style::read_only},
+            {ControlType::push_button, 21, "浏览...", 112, 8, 37, 14, 0},
+            {ControlType::push_button, 22, "检测", 152, 8, 37, 14, 0},
+        };
+        static constexpr korvane::DialogTemplate kBrowseTemplate{902, "Browse", "宋体", 9, 200, 30, 0, kBrowseControls};
+        QFETCH(int, which);
+        QFETCH(int, focus);
+        QFETCH(int, framed);
+        QFETCH(int, result);
+        TestDialog dlg(which == 0 ? kBrowseTemplate : kOkCancelTemplate);
+        int pressed = 0;
+        for (int id : {21, 22, int(korvane::kIdCancel)})
+            if (auto* b = dlg.GetDlgItemAs<QPushButton>(id)) connect(b, &QPushButton::clicked, [&pressed, id] { pressed = id; });
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.GetDlgItem(focus)->setFocus();
+        QTRY_VERIFY(dlg.GetDlgItem(focus)->hasFocus());
+        for (QPushButton* b : dlg.ClientArea()->findChildren<QPushButton*>()) {
+            const int id = b->objectName().mid(QStringLiteral("control_").size()).toInt();
+            QVERIFY2(b->isDefault() == (id == framed), qPrintable(b->text()));
+        }
+        QTest::keyClick(dlg.GetDlgItem(focus), Qt::Key_Return);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), result);
+        QCOMPARE(pressed, 0);  // no other button was pressed on the way
+    }
+
     void enterWithoutButtonsMeansOk() {
         TestDialog dlg(kTemplate);
         dlg.show();
@@ -308,7 +351,7 @@ private slots:
         QCOMPARE(open.DoModal(), korvane::kIdOk);
         QCOMPARE(open.GetPathName(), dir.filePath("report.pdf"));
         QCOMPARE(seen.name_filters,
-                 QStringList({"(*.pdf)", "(*.doc)", "(*.exe)", "(*.*) (*)"}));
+                 QStringList({"(*.pdf)", "(*.doc)", "(*.exe)", "(*.*)"}));
         QVERIFY(seen.open);
         QCOMPARE(seen.flags, kOfnHideReadOnly | kOfnPathMustExist);
 

@@ -1,4 +1,4 @@
-#include "pdfscan/file_buffer.h"
+#include "platform/file_buffer.h"
 
 #include <new>
 #include <utility>
@@ -45,6 +45,14 @@ FileBuffer FileBuffer::allocate(std::size_t size) {
 #endif
     b.m_data = new (std::nothrow) unsigned char[size ? size : 1];
     if (!b.m_data) b.m_size = 0;
+    return b;
+}
+
+FileBuffer FileBuffer::adopt(std::unique_ptr<unsigned char[]> block, std::size_t size) {
+    if (!block) return size == 0 ? allocate(0) : FileBuffer();
+    FileBuffer b;
+    b.m_data = block.release();
+    b.m_size = size;
     return b;
 }
 

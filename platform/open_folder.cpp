@@ -1,4 +1,4 @@
-#include "pdfscan/open_folder.h"
+#include "platform/open_folder.h"
 
 #include <exception>
 #include <filesystem>
@@ -36,45 +36,54 @@ std::string name_text(const fs::path& name) noexcept {
     return "?";
 }
 
+// A link's kind by its target.
+EntryKind link_kind(const fs::directory_entry& entry) {
+    std::error_code ec;
+    const fs::file_status target = entry.status(ec);
+    if (ec || !fs::exists(target)) return EntryKind::dangling_link;
+    return fs::is_directory(target) ? EntryKind::folder_link : EntryKind::file_link;
+}
+
+EntryKind kind_of(const fs::directory_entry& entry) {
+    std::error_code ec;
+    const fs::file_status own = entry.symlink_status(ec);
+    if (fs::is_directory(own)) return EntryKind::folder;
+    if (fs::is_symlink(own)) return link_kind(entry);
+    if (ec || fs::is_regular_file(own) || !fs::exists(own)) return EntryKind::file;
+    return EntryKind::special;
+}
+
 #ifndef _WIN32
-// The entry's kind for the walk: 0 a file entry, 1 a folder, -1 left out (a link to a folder).
-int entry_kind(int folder_fd, const dirent& entry) {
-    unsigned char type = entry.d_type;
+EntryKind kind_of_mode(mode_t mode) {
+    if (S_ISDIR(mode)) return EntryKind::folder;
+    if (S_ISREG(mode)) return EntryKind::file;
+    return EntryKind::special;
+}
+
+// The kind from the listing's own type byte where the file system gives one; a link's target
+// and an untyped entry cost one stat each.
+EntryKind kind_of(int folder_fd, const dirent& entry) {
     struct stat info {};
-    if (type == DT_UNKNOWN) {
-        if (::fstatat(folder_fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return 0;
-        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
+    switch (entry.d_type) {
+    case DT_DIR: return EntryKind::folder;
+    case DT_REG: return EntryKind::file;
+    case DT_LNK: break;
+    case DT_UNKNOWN:
+        // Vanished since it was listed: a file entry, which its reader then finds missing.
+        if (::fstatat(folder_fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::file;
+        if (!S_ISLNK(info.st_mode)) return kind_of_mode(info.st_mode);
+        break;
+    default: return EntryKind::special;  // FIFO, socket, character or block device
     }
-    if (type == DT_DIR) return 1;
-    if (type == DT_LNK && ::fstatat(folder_fd, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode)) return -1;
-    return 0;
+    if (::fstatat(folder_fd, entry.d_name, &info, 0) != 0) return EntryKind::dangling_link;
+    return S_ISDIR(info.st_mode) ? EntryKind::folder_link : EntryKind::file_link;
 }
 #endif
 
 }  // namespace
 
-bool wildcard_match(std::string_view pattern, std::string_view name) {
-    if (pattern == "*.*" || pattern == "*") return true;  // every entry, dotted or not
-    std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-            ++p, ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = n;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
-bool list_folder_by_path(const std::string& path, std::string_view pattern,
-                         std::vector<FolderEntry>& entries, const std::atomic<bool>* stop) try {
+bool list_folder_by_path(const std::string& path, std::vector<FolderEntry>& entries,
+                         const std::atomic<bool>* stop) try {
     std::error_code ec;
     fs::directory_iterator it(fs::path(path), fs::directory_options::none, ec);
     if (ec) return false;
@@ -82,43 +91,40 @@ bool list_folder_by_path(const std::string& path, std::string_view pattern,
         if (ec) return false;
         if (stopped(stop)) return true;
         std::string name = name_text(it->path().filename());
-        if (name == "." || name == ".." || !wildcard_match(pattern, name)) continue;
-        std::error_code type_ec;
-        const fs::file_status own = it->symlink_status(type_ec);
-        if (fs::is_directory(own)) {
-            entries.push_back({std::move(name), true});
-        } else if (fs::is_symlink(own)) {
-            std::error_code target_ec;
-            if (!fs::is_directory(it->status(target_ec))) entries.push_back({std::move(name), false});
-        } else {
-            entries.push_back({std::move(name), false});
-        }
+        if (name == "." || name == "..") continue;
+        entries.push_back({std::move(name), kind_of(*it)});
     }
     return !ec;
 } catch (const std::exception&) {
     return false;  // a path text the system's encoding cannot take: reported as unreadable
 }
 
+bool list_folder_entries(const std::string& path, std::vector<FolderEntry>& entries, const std::atomic<bool>* stop) {
+    const auto folder = OpenFolder::open(path);
+    return folder && folder->list(entries, stop);
+}
+
 #ifndef _WIN32
 
 std::shared_ptr<const OpenFolder> OpenFolder::open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO given by its path is refused (O_DIRECTORY) without waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    return std::shared_ptr<const OpenFolder>(new OpenFolder(path, fd));
+    return std::shared_ptr<const OpenFolder>(new OpenFolder(fd));
 }
 
-std::shared_ptr<const OpenFolder> OpenFolder::open_child(const std::string& name, std::string child_path) const {
-    const int fd = ::openat(static_cast<int>(m_handle), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+std::shared_ptr<const OpenFolder> OpenFolder::open_child(const std::string& name) const {
+    const int fd = ::openat(static_cast<int>(m_handle), name.c_str(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    return std::shared_ptr<const OpenFolder>(new OpenFolder(std::move(child_path), fd));
+    return std::shared_ptr<const OpenFolder>(new OpenFolder(fd));
 }
 
 OpenFolder::~OpenFolder() {
     if (m_handle >= 0) ::close(static_cast<int>(m_handle));
 }
 
-bool OpenFolder::list(std::string_view pattern, std::vector<FolderEntry>& entries,
-                      const std::atomic<bool>* stop) const {
+bool OpenFolder::list(std::vector<FolderEntry>& entries, const std::atomic<bool>* stop) const {
     const int folder_fd = static_cast<int>(m_handle);
     // A description of its own: the listing's position is not shared with m_handle.
     const int list_fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -138,9 +144,8 @@ bool OpenFolder::list(std::string_view pattern, std::vector<FolderEntry>& entrie
             break;
         }
         const std::string_view name = entry->d_name;
-        if (name == "." || name == ".." || !wildcard_match(pattern, name)) continue;
-        const int kind = entry_kind(folder_fd, *entry);
-        if (kind >= 0) entries.push_back({std::string(name), kind == 1});
+        if (name == "." || name == "..") continue;
+        entries.push_back({std::string(name), kind_of(folder_fd, *entry)});
     }
     ::closedir(dir);
     return complete;
@@ -161,7 +166,10 @@ std::shared_ptr<const OpenFolder> OpenFolder::open(const std::string& path) try 
     return nullptr;
 }
 
-std::shared_ptr<const OpenFolder> OpenFolder::open_child(const std::string&, std::string child_path) const try {
+std::shared_ptr<const OpenFolder> OpenFolder::open_child(const std::string& name) const try {
+    std::string child_path = m_path;
+    if (!child_path.empty() && child_path.back() != '\\') child_path += '\\';
+    child_path += name;
     std::error_code ec;
     if (fs::is_symlink(fs::symlink_status(fs::path(child_path), ec))) return nullptr;
     return open(child_path);
@@ -171,9 +179,8 @@ std::shared_ptr<const OpenFolder> OpenFolder::open_child(const std::string&, std
 
 OpenFolder::~OpenFolder() = default;
 
-bool OpenFolder::list(std::string_view pattern, std::vector<FolderEntry>& entries,
-                      const std::atomic<bool>* stop) const {
-    return list_folder_by_path(m_path, pattern, entries, stop);
+bool OpenFolder::list(std::vector<FolderEntry>& entries, const std::atomic<bool>* stop) const {
+    return list_folder_by_path(m_path, entries, stop);
 }
 
 bool OpenFolder::entry_exists(const std::string& name) const try {

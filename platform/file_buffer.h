@@ -1,7 +1,9 @@
-// The block that holds a whole file while it is checked.
+// The one block type that holds a whole file's bytes: the PDF check, the hex view and the
+// command line all read into it.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 namespace korvane {
 
@@ -13,6 +15,9 @@ public:
     FileBuffer() = default;
     // An empty FileBuffer (get() == nullptr) when the memory cannot be had.
     static FileBuffer allocate(std::size_t size);
+    // Takes over a block from new[] of at least `size` bytes (null with size 0 is an empty
+    // buffer of one byte; null otherwise yields an empty FileBuffer).
+    static FileBuffer adopt(std::unique_ptr<unsigned char[]> block, std::size_t size);
     ~FileBuffer();
     FileBuffer(FileBuffer&& other) noexcept;
     FileBuffer& operator=(FileBuffer&& other) noexcept;
@@ -22,6 +27,11 @@ public:
     unsigned char* get() const { return m_data; }
     std::size_t size() const { return m_size; }
     explicit operator bool() const { return m_data != nullptr; }
+    // Makes only the first `size` bytes count (a file that shrank while it was read); the
+    // block itself stays as it was allocated. Larger sizes are ignored.
+    void shrink_to(std::size_t size) {
+        if (size < m_size) m_size = size;
+    }
 
 private:
     void release();

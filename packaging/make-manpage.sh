@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# make-manpage.sh PROGRAM NAME SUMMARY OUT: writes the manual page OUT (section 1) for PROGRAM
+# from its own --help and --version, with help2man. Subcommands listed under "Subcommands:"
+# get a section each, made from their own --help, so a new one appears without a change here.
+# The program is run as NAME (its usage lines then read "Usage: NAME ...", not the build path).
+set -euo pipefail
+program=$(realpath "$1")
+name=$2
+summary=$3
+out=$4
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf '#!/bin/sh\nexec -a %q %q "$@"\n' "$name" "$program" >"$work/$name"
+sed -i '1s|.*|#!/usr/bin/env bash|' "$work/$name"  # exec -a is a bash feature
+chmod +x "$work/$name"
+
+# Help text as roff: backslashes escaped, lines kept as they are.
+as_roff() { sed -e 's/\\/\\e/g' -e 's/^[.'\'']/\\\&&/'; }
+
+include="$work/include.h2m"
+printf '[SEE ALSO]\nkorvane(1), korvane-cli(1)\n' >"$include"
+subcommands=$("$work/$name" --help | sed -n '/^Subcommands:$/,/^[^ ]/{s/^  \([^ ][^ ]*\).*/\1/p}')
+if [[ -n $subcommands ]]; then
+    printf '[SUBCOMMANDS]\n' >>"$include"
+    for sub in $subcommands; do
+        printf '.SS %s\n.nf\n' "$sub" >>"$include"
+        "$work/$name" "$sub" --help | as_roff >>"$include"
+        printf '.fi\n' >>"$include"
+    done
+fi
+
+help2man --no-info --section=1 --name="$summary" --include="$include" --output="$out" "$work/$name"

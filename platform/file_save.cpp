@@ -1,0 +1,394 @@
+// Saving a whole file so that it stays the same file: same links, owner, mode, ACLs and
+// extended attributes, with the old or the new bytes recoverable at every moment.
+#include "platform/file_io.h"
+
+#include <utility>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#endif
+
+namespace korvane {
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring widen(const std::string& s) {
+    if (s.empty()) return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+bool write_all(HANDLE h, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(h, data, chunk, &written, nullptr) || written == 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+}  // namespace
+
+SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    SaveResult result;
+    if (path.empty()) return result;
+    const std::wstring target = widen(path);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return result;
+    const std::wstring temp = target + L".korvane-tmp";
+    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return result;
+    bool ok = write_all(h, data, size) && FlushFileBuffers(h);
+    ok = CloseHandle(h) && ok;
+    if (ok) {
+        // ReplaceFileW keeps the target's attributes and security; a new target is simply moved.
+        ok = attributes != INVALID_FILE_ATTRIBUTES
+                 ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                 : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    }
+    if (!ok) DeleteFileW(temp.c_str());
+    result.status = ok ? WriteStatus::ok : WriteStatus::write_failed;
+    if (ok) result.method = attributes != INVALID_FILE_ATTRIBUTES ? SaveMethod::replaced : SaveMethod::created;
+    return result;
+}
+
+#else  // POSIX
+
+namespace {
+
+constexpr std::size_t kChunk = std::size_t{1} << 30;
+constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now; false when the close reports a failed write.
+    bool close() {
+        const int fd = std::exchange(m_fd, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+    void reset(int fd = -1) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+bool write_all_at(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
+    while (size > 0) {
+        const std::size_t chunk = size > kChunk ? kChunk : size;
+        const ssize_t n = ::pwrite(fd, data, chunk, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const std::size_t chunk = size > kChunk ? kChunk : size;
+        const ssize_t n = ::write(fd, data, chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Copies the whole content of `from` (from its start) to the start of `to`; the length copied.
+bool copy_content(int from, int to, off_t& copied) {
+    std::vector<std::uint8_t> block(kCopyChunk);
+    copied = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from, block.data(), block.size(), copied);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!write_all_at(to, block.data(), static_cast<std::size_t>(n), copied)) return false;
+        copied += n;
+    }
+}
+
+// fsync that accepts targets which cannot be synced (some devices and pipes).
+bool flush_to_disk(int fd) {
+    if (::fsync(fd) == 0) return true;
+    return errno == EINVAL || errno == EROFS;
+}
+
+mode_t current_umask() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Makes a rename or a new name in the folder durable; a folder that cannot be synced does not
+// undo the save.
+void sync_folder(const std::string& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// A new file of our own beside the target (or in `folder`): a short name, since one built from
+// the target's could pass the 255-byte limit of a file name when the target's own name is long.
+int make_temporary(const std::string& folder, const char* stem, std::string& name) {
+    name = folder + "/" + stem + "-XXXXXX";
+    return ::mkstemp(name.data());
+}
+
+struct ExtendedAttribute {
+    std::string name;
+    std::string value;
+};
+
+// Every extended attribute of the file (ACLs are stored as such); false when they cannot all be
+// read. A file system without extended attributes has none.
+bool read_attributes(int fd, std::vector<ExtendedAttribute>& out) {
+    ssize_t n = ::flistxattr(fd, nullptr, 0);
+    if (n < 0) return errno == ENOTSUP;
+    std::string names(static_cast<std::size_t>(n), '\0');
+    n = ::flistxattr(fd, names.data(), names.size());
+    if (n < 0) return false;
+    names.resize(static_cast<std::size_t>(n));
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        if (name.empty()) continue;
+        ssize_t len = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+        if (len < 0) return false;
+        std::string value(static_cast<std::size_t>(len), '\0');
+        len = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+        if (len < 0) return false;
+        value.resize(static_cast<std::size_t>(len));
+        out.push_back({name, std::move(value)});
+    }
+    return true;
+}
+
+bool same_attributes(int fd, const std::vector<ExtendedAttribute>& expected) {
+    std::vector<ExtendedAttribute> got;
+    if (!read_attributes(fd, got) || got.size() != expected.size()) return false;
+    for (const ExtendedAttribute& e : expected) {
+        bool found = false;
+        for (const ExtendedAttribute& g : got) found = found || (g.name == e.name && g.value == e.value);
+        if (!found) return false;
+    }
+    return true;
+}
+
+bool in_my_groups(gid_t gid) {
+    if (gid == ::getegid()) return true;
+    const int n = ::getgroups(0, nullptr);
+    if (n <= 0) return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(n));
+    const int got = ::getgroups(n, groups.data());
+    for (int i = 0; i < got; ++i) {
+        if (groups[static_cast<std::size_t>(i)] == gid) return true;
+    }
+    return false;
+}
+
+// Whether a new file of ours could take the old one's owner and group at all: a cheap test
+// before a whole new file is written for nothing.
+bool could_carry_owner(const struct stat& old) {
+    if (::geteuid() == 0) return true;
+    return old.st_uid == ::geteuid() && in_my_groups(old.st_gid);
+}
+
+// Gives the new file the old one's owner, group, mode and extended attributes, then checks that
+// it holds them all; false when anything differs (the caller then writes in place instead).
+// Called after the content is written: a write may clear set-id bits and file capabilities.
+bool carry_identity(int fd, const struct stat& old, const std::vector<ExtendedAttribute>& attributes) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) return false;
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return false;
+    for (const ExtendedAttribute& a : attributes) {
+        if (::fsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size(), 0) != 0) return false;
+    }
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return false;
+    return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == (old.st_mode & 07777) &&
+           same_attributes(fd, attributes);
+}
+
+// A device: it cannot be replaced, only written. Non-blocking open: a FIFO without a reader
+// fails at once instead of hanging the caller.
+SaveResult write_device(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    SaveResult r;
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return r;
+    const int fl = ::fcntl(fd.get(), F_GETFL);
+    if (fl >= 0) ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);  // the write itself may wait as usual
+    bool ok = write_all(fd.get(), data, size) && flush_to_disk(fd.get());
+    ok = fd.close() && ok;
+    r.status = ok ? WriteStatus::ok : WriteStatus::write_failed;
+    r.method = SaveMethod::in_place;
+    return r;
+}
+
+// Writes the new bytes into the file itself. First a full copy of the old content goes beside
+// it (or into the temporary folder when its folder takes no new file) and is synced; after the
+// new content is synced the copy goes. On a failure the old content is put back from the copy;
+// only when that fails too does the copy stay, and its name is returned.
+SaveResult write_in_place(const std::string& target, const struct stat& old, const std::uint8_t* data,
+                          std::size_t size) {
+    SaveResult r;
+    Descriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat now {};
+    if (file.get() < 0 || ::fstat(file.get(), &now) != 0 || now.st_ino != old.st_ino || now.st_dev != old.st_dev)
+        return r;
+
+    std::string copy_name;
+    Descriptor copy(make_temporary(folder_of(target), ".korvane-backup", copy_name));
+    if (copy.get() < 0) {
+        std::error_code ec;
+        const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+        if (!ec) copy.reset(make_temporary(tmp.string(), "korvane-backup", copy_name));
+    }
+    if (copy.get() < 0) return r;
+    off_t old_length = 0;
+    if (!copy_content(file.get(), copy.get(), old_length) || ::fsync(copy.get()) != 0) {
+        copy.reset();
+        ::unlink(copy_name.c_str());
+        r.status = WriteStatus::write_failed;
+        return r;
+    }
+    sync_folder(folder_of(copy_name));
+
+    r.method = SaveMethod::in_place;
+    const bool written = write_all_at(file.get(), data, size, 0) && ::ftruncate(file.get(), static_cast<off_t>(size)) == 0 &&
+                         ::fsync(file.get()) == 0;
+    if (written) {
+        r.status = WriteStatus::ok;
+    } else {
+        r.status = WriteStatus::write_failed;
+        off_t restored = 0;
+        const bool back = copy_content(copy.get(), file.get(), restored) && restored == old_length &&
+                          ::ftruncate(file.get(), old_length) == 0 && ::fsync(file.get()) == 0;
+        if (!back) {
+            r.kept_copy = copy_name;
+            return r;
+        }
+    }
+    copy.reset();
+    ::unlink(copy_name.c_str());
+    return r;
+}
+
+// Writes a new file beside the target and renames it over the target (or to the free name).
+// With `old`, the new file must carry the old one's identity first; when it cannot, nothing is
+// renamed and `carried` is false.
+SaveResult write_and_rename(const std::string& target, const struct stat* old,
+                            const std::vector<ExtendedAttribute>& attributes, const std::uint8_t* data,
+                            std::size_t size, bool& carried) {
+    SaveResult r;
+    carried = true;
+    const std::string folder = folder_of(target);
+    std::string temp;
+    Descriptor fd(make_temporary(folder, ".korvane-save", temp));
+    if (fd.get() < 0) {
+        carried = old == nullptr;  // an existing file in a folder that takes no new file: in place
+        return r;
+    }
+    bool ok = write_all(fd.get(), data, size) && ::fsync(fd.get()) == 0;
+    if (ok && old) {
+        carried = carry_identity(fd.get(), *old, attributes);
+        ok = carried && ::fsync(fd.get()) == 0;
+    } else if (ok) {
+        // A new file: the permissions any new file of this process gets (mkstemp made it 0600).
+        if (::fchmod(fd.get(), 0666 & ~current_umask()) != 0) { /* stays 0600 where chmod is refused */ }
+    }
+    ok = fd.close() && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        r.status = WriteStatus::write_failed;
+        return r;
+    }
+    sync_folder(folder);
+    r.status = WriteStatus::ok;
+    r.method = old ? SaveMethod::replaced : SaveMethod::created;
+    return r;
+}
+
+}  // namespace
+
+SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    SaveResult r;
+    if (path.empty()) return r;
+    struct stat link_info {};
+    if (::lstat(path.c_str(), &link_info) != 0) {
+        if (errno != ENOENT) return r;
+        bool carried = true;
+        return write_and_rename(path, nullptr, {}, data, size, carried);
+    }
+    struct stat st {};
+    // A dangling link is refused: writing would either replace the link by a file or create its
+    // target, which may lie anywhere.
+    if (::stat(path.c_str(), &st) != 0) return r;
+    if (S_ISDIR(st.st_mode)) return r;
+    if (!S_ISREG(st.st_mode)) return write_device(path, data, size);
+    // A read-only file is not replaced; a link is followed so that the link itself survives.
+    if (::access(path.c_str(), W_OK) != 0) return r;
+    std::string target = path;
+    if (S_ISLNK(link_info.st_mode)) {
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (!real) return r;
+        target = real;
+        std::free(real);
+    }
+
+    std::vector<ExtendedAttribute> attributes;
+    bool can_rename = st.st_nlink == 1 && could_carry_owner(st);
+    if (can_rename) {
+        Descriptor old(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        can_rename = old.get() >= 0 && read_attributes(old.get(), attributes);
+    }
+    if (can_rename) {
+        bool carried = true;
+        SaveResult renamed = write_and_rename(target, &st, attributes, data, size, carried);
+        if (carried) return renamed;
+        // The new file could not take everything over (an attribute this process may not set,
+        // a group it is not in): the old file is kept and written in place.
+    }
+    return write_in_place(target, st, data, size);
+}
+
+#endif
+
+}  // namespace korvane

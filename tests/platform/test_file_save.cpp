@@ -1,0 +1,234 @@
+// A save keeps the file it saves: its links, owner, mode, ACL and extended attributes, or it
+// rewrites the file in place when a new file could not carry them.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/file_io.h"
+#include "temp_folder.h"
+
+using namespace korvane;
+
+namespace {
+
+const std::uint8_t kNew[] = {'n', 'e', 'w', ' ', 'b', 'y', 't', 'e', 's'};
+
+SaveResult save_new_bytes(const std::string& path) { return save_file_bytes(path, kNew, sizeof kNew); }
+
+std::string new_bytes() { return std::string(reinterpret_cast<const char*>(kNew), sizeof kNew); }
+
+struct stat stat_of(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st;
+}
+
+// The value of an extended attribute, or "<none>".
+std::string attribute(const std::string& path, const char* name) {
+    char value[4096];
+    const ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? std::string("<none>") : std::string(value, static_cast<std::size_t>(n));
+}
+
+bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+}  // namespace
+
+// A new file that takes the ACL or attribute over replaces the old one. Each row: how the file
+// is prepared and the attribute that must survive.
+TEST(SaveFileBytes, AclAndExtendedAttributesSurviveTheSave) {
+    if (!run("command -v setfacl") || !run("command -v setfattr"))
+        GTEST_SKIP() << "needs setfacl and setfattr (Debian acl and attr)";
+    struct Case {
+        const char* what;
+        const char* command;  // %s: the file
+        const char* attribute;
+    };
+    const Case cases[] = {
+        {"acl", "setfacl -m u:12345:rw-,g::r-- %s", "system.posix_acl_access"},
+        {"xattr", "setfattr -n user.korvane.origin -v sample-42 %s", "user.korvane.origin"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        const std::string path = dir.file("f.bin");
+        TempFolder::write(path, "old content");
+        ::chmod(path.c_str(), 0640);
+        std::string command = c.command;
+        command.replace(command.find("%s"), 2, quoted(path));
+        if (!run(command)) {
+            ADD_FAILURE() << c.what << ": cannot prepare the file (" << command << ")";
+            continue;
+        }
+        const std::string before = attribute(path, c.attribute);
+        const mode_t mode_before = stat_of(path).st_mode & 07777;
+        ASSERT_NE(before, "<none>") << c.what;
+
+        const SaveResult r = save_new_bytes(path);
+        ASSERT_EQ(r.status, WriteStatus::ok) << c.what;
+        EXPECT_EQ(r.method, SaveMethod::replaced) << c.what;
+        EXPECT_EQ(TempFolder::read(path), new_bytes()) << c.what;
+        EXPECT_EQ(attribute(path, c.attribute), before) << c.what;
+        // With an ACL the group bits are its mask: they must not widen.
+        EXPECT_EQ(stat_of(path).st_mode & 07777, mode_before) << c.what;
+        EXPECT_EQ(dir.entry_count(), 1u) << c.what;
+    }
+}
+
+TEST(SaveFileBytes, HardLinkedFileIsWrittenInPlace) {
+    TempFolder dir;
+    const std::string path = dir.file("a.bin");
+    const std::string other = dir.file("b.bin");
+    TempFolder::write(path, "old content, longer than the new one");
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    const ino_t inode = stat_of(path).st_ino;
+
+    const SaveResult r = save_new_bytes(path);
+    ASSERT_EQ(r.status, WriteStatus::ok);
+    EXPECT_EQ(r.method, SaveMethod::in_place);
+    EXPECT_EQ(TempFolder::read(other), new_bytes());  // the other name sees the save
+    EXPECT_EQ(stat_of(path).st_ino, inode);
+    EXPECT_EQ(stat_of(path).st_nlink, 2u);
+    EXPECT_EQ(dir.entry_count(), 2u);  // the copy of the old content is gone
+}
+
+TEST(SaveFileBytes, FailedInPlaceWritePutsTheOldContentBack) {
+    TempFolder dir;
+    const std::string path = dir.file("a.bin");
+    TempFolder::write(path, "ORIGINAL");
+    ASSERT_EQ(::link(path.c_str(), dir.file("b.bin").c_str()), 0);
+    const std::string big(4096, 'x');
+    SaveResult r;
+    {
+        // Writes beyond 100 bytes fail with EFBIG (root included); the copy of 8 bytes fits.
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        const sighandler_t old_handler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit l = saved;
+        l.rlim_cur = 100;
+        ::setrlimit(RLIMIT_FSIZE, &l);
+        r = save_file_bytes(path, reinterpret_cast<const std::uint8_t*>(big.data()), big.size());
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, old_handler);
+    }
+    EXPECT_EQ(r.status, WriteStatus::write_failed);
+    EXPECT_EQ(r.method, SaveMethod::in_place);
+    EXPECT_TRUE(r.kept_copy.empty());
+    EXPECT_EQ(TempFolder::read(path), "ORIGINAL");
+    EXPECT_EQ(dir.entry_count(), 2u);
+}
+
+TEST(SaveFileBytes, ForeignOwnerAndSetIdBitsAreKept) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file another owner";
+    TempFolder dir;
+    const std::string path = dir.file("setid.bin");
+    TempFolder::write(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), 12345, 12345), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 06754), 0);
+
+    const SaveResult r = save_new_bytes(path);
+    ASSERT_EQ(r.status, WriteStatus::ok);
+    EXPECT_EQ(r.method, SaveMethod::replaced);  // root can give the new file everything
+    const struct stat st = stat_of(path);
+    EXPECT_EQ(st.st_uid, 12345u);
+    EXPECT_EQ(st.st_gid, 12345u);
+    EXPECT_EQ(st.st_mode & 07777, 06754u);
+    EXPECT_EQ(TempFolder::read(path), new_bytes());
+}
+
+// A group member saving someone else's group-writable file: a new file would be the member's
+// own, so the file is written in place and keeps its owner. Run in a child that drops to an
+// unprivileged user.
+TEST(SaveFileBytes, GroupMemberSavingAnotherUsersFileKeepsItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+    TempFolder dir;
+    ::chmod(dir.path().c_str(), 0777);
+    const std::string path = dir.file("shared.bin");
+    TempFolder::write(path, "old shared content");
+    ASSERT_EQ(::chown(path.c_str(), 12345, 34567), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const gid_t groups[] = {34567};
+        if (::setgroups(1, groups) != 0 || ::setgid(23456) != 0 || ::setuid(23456) != 0) ::_exit(90);
+        const SaveResult r = save_new_bytes(path);
+        if (r.status != WriteStatus::ok) ::_exit(91);
+        ::_exit(r.method == SaveMethod::in_place ? 0 : 92);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "90: could not drop privileges, 91: save failed, 92: not in place";
+    const struct stat st = stat_of(path);
+    EXPECT_EQ(st.st_uid, 12345u);
+    EXPECT_EQ(st.st_gid, 34567u);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(TempFolder::read(path), new_bytes());
+    EXPECT_EQ(dir.entry_count(), 1u);
+}
+
+// An owner saving a file in a folder that takes no new file: nothing can be renamed there, so
+// the file is written in place and the copy of its old content goes to the temporary folder.
+TEST(SaveFileBytes, FileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TempFolder dir;
+    ::chmod(dir.path().c_str(), 0755);  // root's folder: others may enter, not add names
+    const std::string path = dir.file("owned.bin");
+    TempFolder::write(path, "old owned content");
+    ASSERT_EQ(::chown(path.c_str(), 23456, 23456), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(23456) != 0 || ::setuid(23456) != 0) ::_exit(90);
+        const SaveResult r = save_new_bytes(path);
+        if (r.status != WriteStatus::ok) ::_exit(91);
+        ::_exit(r.method == SaveMethod::in_place ? 0 : 92);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "90: could not drop privileges, 91: save failed, 92: not in place";
+    EXPECT_EQ(TempFolder::read(path), new_bytes());
+    EXPECT_EQ(stat_of(path).st_uid, 23456u);
+    EXPECT_EQ(dir.entry_count(), 1u);
+}
+
+TEST(SaveFileBytes, DanglingSymbolicLinkIsRefusedAndKept) {
+    TempFolder dir;
+    const std::string link = dir.file("link.bin");
+    const std::string target = dir.file("missing-target.bin");
+    std::filesystem::create_symlink(target, link);
+
+    const SaveResult r = save_new_bytes(link);
+    EXPECT_EQ(r.status, WriteStatus::open_failed);
+    EXPECT_EQ(r.method, SaveMethod::none);
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), target);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(dir.entry_count(), 1u);
+}
+
+TEST(SaveFileBytes, PlainFileIsReplacedAndNewFileCreated) {
+    TempFolder dir;
+    const std::string path = dir.file("plain.bin");
+    SaveResult r = save_new_bytes(path);
+    ASSERT_EQ(r.status, WriteStatus::ok);
+    EXPECT_EQ(r.method, SaveMethod::created);
+    r = save_new_bytes(path);
+    ASSERT_EQ(r.status, WriteStatus::ok);
+    EXPECT_EQ(r.method, SaveMethod::replaced);
+    EXPECT_EQ(TempFolder::read(path), new_bytes());
+}
