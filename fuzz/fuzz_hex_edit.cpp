@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "hexview/hex_clipboard.h"
@@ -40,8 +41,8 @@ struct Clipboard : HexClipboard {
     return true;
   }
   HexClipboardOffer Offers() override { return {true, full, full}; }
-  bool Take(std::vector<uint8_t>& bytes) override {
-    if (full) bytes = exact;
+  bool Take(const std::function<void(const HexPaste&)>& insert) override {
+    if (full) insert(paste_of_exact(exact.data(), exact.size()));
     return full;
   }
 };
@@ -203,9 +204,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 10: {
-        const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 40));
-        ref_paste(ref, m, bytes);
-        m.PasteBytes(bytes);
+        // Clipboard text: its bytes and one zero.
+        const std::string text = in.ConsumeRandomLengthString(40);
+        ref_paste(ref, m, paste_bytes_from_text(text));
+        m.PasteBytes(paste_of_text(text));
         break;
       }
       default: {

@@ -75,10 +75,13 @@ HexEdit HexBuffer::DeleteRange(int32_t first, int32_t last) {
   return ReplaceRange(first, last, nullptr, 0);
 }
 
-HexEdit HexBuffer::ReplaceRange(int32_t first, int32_t last, const uint8_t* source, int32_t n) {
-  if (!m_block || first < 0 || first > last || last > m_length || n < 0) return HexEdit::out_of_range;
-  const int64_t new_length = int64_t{m_length} - (last - first) + n;
+HexEdit HexBuffer::ReplaceRange(int32_t first, int32_t last, const uint8_t* source, int32_t n, int32_t zeros) {
+  if (!m_block || first < 0 || first > last || last > m_length || n < 0 || zeros < 0) return HexEdit::out_of_range;
+  const int64_t inserted = int64_t{n} + zeros;
+  const int64_t new_length = int64_t{m_length} - (last - first) + inserted;
   if (new_length > kHexMaxLength) return HexEdit::too_long;
+  const int32_t source_n = n;
+  n = static_cast<int32_t>(inserted);
   NotifyChanging();
   const size_t head = static_cast<size_t>(first);
   const size_t tail = static_cast<size_t>(m_length - last);
@@ -103,12 +106,9 @@ HexEdit HexBuffer::ReplaceRange(int32_t first, int32_t last, const uint8_t* sour
     m_capacity = capacity;
     room = m_block.get() + head;
   }
-  if (n > 0) {
-    if (source != nullptr)
-      std::memcpy(room, source, static_cast<size_t>(n));
-    else
-      std::memset(room, 0, static_cast<size_t>(n));
-  }
+  if (source != nullptr && source_n > 0) std::memcpy(room, source, static_cast<size_t>(source_n));
+  const int32_t zero_from = source != nullptr ? source_n : 0;
+  if (n > zero_from) std::memset(room + zero_from, 0, static_cast<size_t>(n - zero_from));
   m_length = static_cast<int32_t>(new_length);
   Notify({first, last - first, n});
   return HexEdit::done;

@@ -73,9 +73,9 @@ class HexBuffer {
   HexEdit InsertGap(int32_t position, int32_t n);
   // Removes [first, last), 0 <= first <= last <= length.
   HexEdit DeleteRange(int32_t first, int32_t last);
-  // Replaces [first, last) by n bytes from `source` (zeros when null) in one
-  // move of the tail.
-  HexEdit ReplaceRange(int32_t first, int32_t last, const uint8_t* source, int32_t n);
+  // Replaces [first, last) by n bytes from `source` (zeros when null) and
+  // then `zeros` zero bytes, in one move of the tail.
+  HexEdit ReplaceRange(int32_t first, int32_t last, const uint8_t* source, int32_t n, int32_t zeros = 0);
 
   void AddObserver(HexBufferObserver* observer);
   void RemoveObserver(HexBufferObserver* observer);

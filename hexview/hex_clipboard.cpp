@@ -30,12 +30,18 @@ std::string clipboard_text(const uint8_t* bytes, size_t n, int caret_mode) {
   return text;
 }
 
-std::vector<uint8_t> paste_bytes_from_text(std::string_view utf8) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(utf8.size() + 1);
-  bytes.assign(utf8.begin(), utf8.end());
-  bytes.push_back(0);
+HexPaste paste_of_exact(const uint8_t* bytes, size_t n) { return HexPaste{bytes, n, false}; }
+
+HexPaste paste_of_text(std::string_view utf8) {
+  return HexPaste{reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), true};
+}
+
+std::vector<uint8_t> paste_bytes(const HexPaste& paste) {
+  std::vector<uint8_t> bytes(paste.bytes, paste.bytes + paste.size);
+  if (paste.zero_after) bytes.push_back(0);
   return bytes;
 }
+
+std::vector<uint8_t> paste_bytes_from_text(std::string_view utf8) { return paste_bytes(paste_of_text(utf8)); }
 
 }  // namespace korvane

@@ -21,9 +21,20 @@ size_t clipboard_text_length(size_t n, int caret_mode);
 void write_clipboard_text(const uint8_t* bytes, size_t n, int caret_mode, char* out);
 std::string clipboard_text(const uint8_t* bytes, size_t n, int caret_mode);
 
-// The bytes a paste of clipboard text inserts: the text's bytes (UTF-8, as
-// programs on Linux offer text) followed by exactly one zero byte, the
-// terminator a Windows text block brings with it.
+// What a paste inserts, without a copy of the clipboard's block: the exact
+// bytes as they are, or clipboard text as its bytes (UTF-8, as programs on
+// Linux offer text) followed by exactly one zero byte, the terminator a
+// Windows text block brings with it.
+struct HexPaste {
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+  bool zero_after = false;
+  size_t length() const { return size + (zero_after ? 1 : 0); }
+};
+HexPaste paste_of_exact(const uint8_t* bytes, size_t n);
+HexPaste paste_of_text(std::string_view utf8);
+// The inserted bytes themselves.
+std::vector<uint8_t> paste_bytes(const HexPaste& paste);
 std::vector<uint8_t> paste_bytes_from_text(std::string_view utf8);
 
 }  // namespace korvane

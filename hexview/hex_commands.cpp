@@ -36,24 +36,20 @@ void HexModel::Clear() {
 
 void HexModel::Paste() {
   if (!HasData() || m_clipboard == nullptr) return;
-  std::vector<uint8_t> bytes;
-  bool taken = false;
   try {
-    taken = m_clipboard->Take(bytes);
+    m_clipboard->Take([this](const HexPaste& paste) { PasteBytes(paste); });
   } catch (const std::bad_alloc&) {
     m_observer->OnRefused(kHexNoMemory);
-    return;
   }
-  if (taken) PasteBytes(bytes);
 }
 
-void HexModel::PasteBytes(const std::vector<uint8_t>& bytes) {
+void HexModel::PasteBytes(const HexPaste& paste) {
   if (!HasData()) return;
-  if (bytes.size() > static_cast<size_t>(kHexMaxLength)) {
+  if (paste.length() > static_cast<size_t>(kHexMaxLength)) {
     Refuse(HexEdit::too_long);
     return;
   }
-  const int32_t size = static_cast<int32_t>(bytes.size());
+  const int32_t size = static_cast<int32_t>(paste.size);
   const int32_t remembered = m_caret;
   // The selection's bytes are replaced in one move of the tail; without a
   // selection the bytes go before the caret's byte, or after it when the
@@ -65,7 +61,7 @@ void HexModel::PasteBytes(const std::vector<uint8_t>& bytes) {
     first = s.lo;
     last = s.hi;
   }
-  const HexEdit result = Buffer().ReplaceRange(first, last, bytes.data(), size);
+  const HexEdit result = Buffer().ReplaceRange(first, last, paste.bytes, size, paste.zero_after ? 1 : 0);
   if (result != HexEdit::done) {
     Refuse(result);
     return;

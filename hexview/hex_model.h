@@ -16,11 +16,13 @@
 // it: typing over a byte costs the same for 1 KiB and for 1 GiB.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "hexview/hex_buffer.h"
+#include "hexview/hex_clipboard.h"
 
 namespace korvane {
 
@@ -101,9 +103,10 @@ class HexClipboard {
   // be made, the clipboard keeps its content and false is returned.
   virtual bool Put(const uint8_t* bytes, size_t n, int caret_mode) = 0;
   virtual HexClipboardOffer Offers() = 0;
-  // The bytes a paste inserts: the exact bytes when offered, else the text
-  // form as paste_bytes_from_text gives it. False when there is nothing.
-  virtual bool Take(std::vector<uint8_t>& bytes) = 0;
+  // Hands what a paste inserts to `insert`, while the clipboard's block is
+  // held: the exact bytes when offered, else the text (paste_of_text).
+  // False when there is nothing to paste.
+  virtual bool Take(const std::function<void(const HexPaste&)>& insert) = 0;
 };
 
 // What the widget must do after a change; every notice may come several
@@ -269,8 +272,10 @@ class HexModel : private HexBufferObserver {
   bool Copy();
   void Cut();
   void Paste();
-  // Inserts `bytes` as a paste does (over the selection, or at the caret).
-  void PasteBytes(const std::vector<uint8_t>& bytes);
+  // Inserts what a paste brings (over the selection, or at the caret), in
+  // one move of the tail.
+  void PasteBytes(const HexPaste& paste);
+  void PasteBytes(const std::vector<uint8_t>& bytes) { PasteBytes(paste_of_exact(bytes.data(), bytes.size())); }
   void Clear();
   void SelectAll();
   void Undo() {}

@@ -43,18 +43,18 @@ HexClipboardOffer HexSystemClipboard::Offers() {
   return offer;
 }
 
-bool HexSystemClipboard::Take(std::vector<uint8_t>& bytes) {
+bool HexSystemClipboard::Take(const std::function<void(const HexPaste&)>& insert) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   const QMimeData* mime = clipboard ? clipboard->mimeData() : nullptr;
   if (mime == nullptr) return false;
   if (mime->hasFormat(binary_mime())) {
     const QByteArray data = mime->data(binary_mime());
-    bytes.assign(data.begin(), data.end());
+    insert(paste_of_exact(reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())));
     return true;
   }
   if (mime->hasText()) {
     const QByteArray utf8 = mime->text().toUtf8();
-    bytes = paste_bytes_from_text(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+    insert(paste_of_text(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()))));
     return true;
   }
   return false;

@@ -12,7 +12,7 @@ class HexSystemClipboard : public HexClipboard {
  public:
   bool Put(const uint8_t* bytes, size_t n, int caret_mode) override;
   HexClipboardOffer Offers() override;
-  bool Take(std::vector<uint8_t>& bytes) override;
+  bool Take(const std::function<void(const HexPaste&)>& insert) override;
 };
 
 }  // namespace korvane

@@ -31,14 +31,14 @@ struct FakeClipboard : HexClipboard {
     return true;
   }
   HexClipboardOffer Offers() override { return {examined, has_exact, has_text}; }
-  bool Take(std::vector<uint8_t>& bytes) override {
+  bool Take(const std::function<void(const HexPaste&)>& insert) override {
     if (!examined) return false;
     if (has_exact) {
-      bytes = exact;
+      insert(paste_of_exact(exact.data(), exact.size()));
       return true;
     }
     if (has_text) {
-      bytes = paste_bytes_from_text(text);
+      insert(paste_of_text(text));
       return true;
     }
     return false;

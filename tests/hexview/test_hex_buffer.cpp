@@ -28,7 +28,7 @@ std::vector<uint8_t> counting(int n) {
 TEST(HexBuffer, EditsTable) {
   struct Case {
     const char* what;
-    int op;  // 0 replace byte, 1 insert gap, 2 delete, 3 replace range with {0xAA, 0xBB}
+    int op;  // 0 replace byte, 1 insert gap, 2 delete, 3 replace range with {0xAA, 0xBB}, 4 the same and a zero
     int32_t a, b;
     HexEdit result;
     std::vector<uint8_t> after;
@@ -53,6 +53,8 @@ TEST(HexBuffer, EditsTable) {
       {"replace range, longer", 3, 1, 2, HexEdit::done, {1, 0xAA, 0xBB, 3, 4, 5}},
       {"replace range, shorter", 3, 0, 4, HexEdit::done, {0xAA, 0xBB, 5}},
       {"replace range, same size", 3, 3, 5, HexEdit::done, {1, 2, 3, 0xAA, 0xBB}},
+      {"replace range and a zero", 4, 1, 2, HexEdit::done, {1, 0xAA, 0xBB, 0, 3, 4, 5}},
+      {"insert and a zero at the end", 4, 5, 5, HexEdit::done, {1, 2, 3, 4, 5, 0xAA, 0xBB, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -66,7 +68,8 @@ TEST(HexBuffer, EditsTable) {
       case 0: got = b.ReplaceByte(c.a, static_cast<uint8_t>(c.b)); break;
       case 1: got = b.InsertGap(c.a, c.b); break;
       case 2: got = b.DeleteRange(c.a, c.b); break;
-      default: got = b.ReplaceRange(c.a, c.b, two, 2); break;
+      case 3: got = b.ReplaceRange(c.a, c.b, two, 2); break;
+      default: got = b.ReplaceRange(c.a, c.b, two, 2, 1); break;
     }
     EXPECT_EQ(got, c.result);
     EXPECT_EQ(contents(b), c.after);
