@@ -157,6 +157,11 @@ CHexView::CHexView(QWidget* parent) : QAbstractScrollArea(parent), m_font(make_v
   connect(m_goto_bar, &CHexGotoBar::closeRequested, this, &CHexView::CloseBars);
   connect(&m_search, &HexSearchRunner::finished, this, &CHexView::OnSearchFinished);
   connect(&m_progress_timer, &QTimer::timeout, this, [this] {
+    if (!m_search.Running()) {  // stopped by an edit of the bytes: no result will come
+      m_progress_timer.stop();
+      m_find_bar->SetNote(QString());
+      return;
+    }
     m_find_bar->SetNote(QString::fromUtf8(kFindSearching) +
                         QStringLiteral(" %1%").arg(static_cast<int>(m_search.Progress() * 100)));
   });

@@ -151,6 +151,8 @@ class TestHexViewFind : public QObject {
     view.Model().InsertGap(0, 3);
     QVERIFY(!view.Search().Running());
     QCOMPARE(view.GetLength(), static_cast<int32_t>(n + 3));
+    // ... and the bar stops saying it is searching.
+    QTRY_VERIFY(!note().startsWith(QString::fromUtf8(kFindSearching)));
   }
 
   void gotoFormsAndRefusals() {
