@@ -500,7 +500,6 @@ bool CHexView::event(QEvent* event) {
 void CHexView::keyPressEvent(QKeyEvent* event) {
   // No key leaves the view.
   event->accept();
-  const bool shift = event->modifiers() & Qt::ShiftModifier;
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
   const bool alt = event->modifiers() & Qt::AltModifier;
   // Ctrl+F and Ctrl+G open the bars everywhere in the view, the character
@@ -516,35 +515,53 @@ void CHexView::keyPressEvent(QKeyEvent* event) {
   QWidget* focus = QApplication::focusWidget();
   if (focus && focus != this && isAncestorOf(focus)) return;
   // A key press is the key's own handling, then the characters it types.
-  m_model.OnKeyDown(key_of(event->key()), shift, ctrl);
-  for (const char code : typed_codes(event)) m_model.OnChar(static_cast<uint8_t>(code), ctrl);
+  OnKeyDown(event);
+  for (const char code : typed_codes(event)) OnChar(static_cast<uint8_t>(code), ctrl);
 }
+
+void CHexView::OnKeyDown(QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  m_model.OnKeyDown(key_of(event->key()), mods & Qt::ShiftModifier, mods & Qt::ControlModifier);
+}
+
+void CHexView::OnChar(int ch, bool ctrl) { m_model.OnChar(ch, ctrl); }
 
 void CHexView::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
   event->accept();
-  if (event->button() != Qt::LeftButton) return;
-  const QPoint p = event->position().toPoint();
-  m_press_pending = m_model.OnLButtonDown(p.x(), p.y(), event->modifiers() & Qt::ShiftModifier);
-  m_press_pos = p;
+  if (event->button() == Qt::LeftButton) OnLButtonDown(event->modifiers(), event->position().toPoint());
 }
 
 void CHexView::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
-  const QPoint p = event->position().toPoint();
-  const bool left = event->buttons() & Qt::LeftButton;
-  if (m_press_pending) {
-    if (!left) return;
-    if ((p - m_press_pos).manhattanLength() < QApplication::startDragDistance()) return;
-    m_press_pending = false;
-    m_model.OnDragStart();
-  }
-  m_model.OnMouseMove(p.x(), p.y(), left);
+  OnMouseMove(event->buttons(), event->position().toPoint());
 }
 
 void CHexView::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
-  if (event->button() != Qt::LeftButton) return;
+  if (event->button() == Qt::LeftButton) OnLButtonUp();
+}
+
+// Drag detection: a press becomes a drag once the pointer moves the
+// platform's drag distance with the button held, and a plain click when the
+// button comes up first.
+void CHexView::OnLButtonDown(Qt::KeyboardModifiers modifiers, const QPoint& point) {
+  m_press_pending = m_model.OnLButtonDown(point.x(), point.y(), modifiers & Qt::ShiftModifier);
+  m_press_pos = point;
+}
+
+void CHexView::OnMouseMove(Qt::MouseButtons buttons, const QPoint& point) {
+  const bool left = buttons & Qt::LeftButton;
+  if (m_press_pending) {
+    if (!left) return;
+    if ((point - m_press_pos).manhattanLength() < QApplication::startDragDistance()) return;
+    m_press_pending = false;
+    m_model.OnDragStart();
+  }
+  m_model.OnMouseMove(point.x(), point.y(), left);
+}
+
+void CHexView::OnLButtonUp() {
   if (m_press_pending) {
     m_press_pending = false;
     m_model.OnPlainClick();

@@ -149,6 +149,13 @@ class CHexView : public QAbstractScrollArea, private HexViewObserver {
   void OnScrollPosition() override;
   void OnRefused(const char* message) override;
 
+  // The handlers Qt's events come through: the key's own handling, then
+  // each character it types; the left button's press, moves and release.
+  void OnKeyDown(QKeyEvent* event);
+  void OnChar(int ch, bool ctrl);
+  void OnLButtonDown(Qt::KeyboardModifiers modifiers, const QPoint& point);
+  void OnMouseMove(Qt::MouseButtons buttons, const QPoint& point);
+  void OnLButtonUp();
   void OnContextMenu(const QPoint& global);
   void FindFromBar(bool forward);
   void OnSearchFinished(qint64 offset, qint64 length, bool wrapped);
