@@ -16,6 +16,8 @@
 #include "bench/bench_support.h"
 #include "hexview/ui/CHexView.h"
 
+using namespace korvane;
+
 namespace {
 
 constexpr int64_t kKiB = 1024;
@@ -70,8 +72,8 @@ void BM_Paint(benchmark::State& state, int64_t n, bool middle) {
   }
   state.counters["paints_per_iteration"] =
       static_cast<double>(paint_counter().paints - paints_before) / static_cast<double>(state.iterations());
-  state.counters["rows"] = view.Model().m_page_lines;
-  state.counters["top"] = view.Model().m_top;
+  state.counters["rows"] = view.Model().PageLines();
+  state.counters["top"] = view.Model().Top();
 }
 BENCHMARK_CAPTURE(BM_Paint, first_page_1KiB, kKiB, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Paint, first_page_1GiB, kGiB, false)->Unit(benchmark::kMicrosecond);

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     korvane::add_xor_command(app, exit_code);
     korvane::add_xorsearch_command(app, exit_code);
     korvane::add_pe_command(app, exit_code);
+    korvane::add_find_command(app, exit_code);
 
     try {
         app.parse(argc, argv);

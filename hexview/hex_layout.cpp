@@ -4,9 +4,11 @@
 
 #include "platform/hex_digits.h"
 
+namespace korvane {
+
 namespace {
 
-constexpr const char* kDigits = korvane::kHexDigits;
+constexpr const char* kDigits = kHexDigits;
 
 HexScrollBarSetting make_setting(int64_t max, int64_t page, int64_t position) {
   HexScrollBarSetting s;
@@ -50,21 +52,21 @@ int format_char_cells(const uint8_t* bytes, int count, char* out) {
 }
 
 int drawn_row_count(const HexModel& model, int client_height) {
-  if (!model.HasData() || model.m_line_height <= 0 || model.m_bytes_per_line <= 0) return 0;
-  const int64_t remaining = int64_t{model.GetLength()} - model.m_top;
+  if (!model.HasData() || model.LineHeight() <= 0 || model.BytesPerLine() <= 0) return 0;
+  const int64_t remaining = int64_t{model.GetLength()} - model.Top();
   if (remaining <= 0) return 0;
-  const int64_t rows_with_data = (remaining + model.m_bytes_per_line - 1) / model.m_bytes_per_line;
-  const int64_t whole_rows = std::max(client_height, 0) / model.m_line_height;
+  const int64_t rows_with_data = (remaining + model.BytesPerLine() - 1) / model.BytesPerLine();
+  const int64_t whole_rows = std::max(client_height, 0) / model.LineHeight();
   return static_cast<int>(std::min(rows_with_data, whole_rows));
 }
 
 HexRow drawn_row(const HexModel& model, int r) {
   HexRow row;
-  const int64_t offset = model.m_top + int64_t{r} * model.m_bytes_per_line;
+  const int64_t offset = model.Top() + int64_t{r} * model.BytesPerLine();
   row.offset = static_cast<int32_t>(offset);
   row.count = static_cast<int>(
-      std::clamp<int64_t>(model.GetLength() - offset, 0, model.m_bytes_per_line));
-  row.y = r * model.m_line_height;
+      std::clamp<int64_t>(model.GetLength() - offset, 0, model.BytesPerLine()));
+  row.y = r * model.LineHeight();
   return row;
 }
 
@@ -84,15 +86,17 @@ HexSpan selected_in_row(const HexSelection& selection, const HexRow& row) {
 // 20-row page the thumb would stop at row 42, and bytes 992..999 would only be
 // reachable by the keys.
 HexScrollBarSetting vertical_scroll_bar(const HexModel& model) {
-  const int64_t line = model.m_bytes_per_line > 0 ? model.m_bytes_per_line : 1;
+  const int64_t line = model.BytesPerLine() > 0 ? model.BytesPerLine() : 1;
   const int64_t rows = (int64_t{model.GetLength()} + line - 1) / line;
-  return make_setting(rows - 1, model.m_page_lines, model.m_top / line);
+  return make_setting(rows - 1, model.PageLines(), model.Top() / line);
 }
 
 HexScrollBarSetting horizontal_scroll_bar(const HexModel& model) {
-  const int64_t line = model.m_bytes_per_line;
-  const int64_t cells = (model.m_show_offset ? 8 : 0) + (model.m_show_hex ? 3 * line : 0) +
-                        (model.m_show_ascii ? line : 0);
-  HexScrollBarSetting s = make_setting(cells * model.m_char_width, 1, 0);
+  const int64_t line = model.BytesPerLine();
+  const int64_t cells = (model.ShowOffset() ? 8 : 0) + (model.ShowHex() ? 3 * line : 0) +
+                        (model.ShowAscii() ? line : 0);
+  HexScrollBarSetting s = make_setting(cells * model.CharWidth(), 1, 0);
   return s;
 }
+
+}  // namespace korvane

@@ -9,6 +9,8 @@
 
 #include "hexview/hex_model.h"
 
+namespace korvane {
+
 // Widest row the text buffers below must hold.
 inline constexpr int kHexMaxBytesPerLine = 64;
 // Buffer sizes for one row's texts (without terminator).
@@ -70,3 +72,5 @@ HexScrollBarSetting vertical_scroll_bar(const HexModel& model);
 // Pixels 0 ... width of the shown columns, page 1, position 0. The view
 // never scrolls horizontally; the bar only shows how wide a row is.
 HexScrollBarSetting horizontal_scroll_bar(const HexModel& model);
+
+}  // namespace korvane

@@ -1,17 +1,30 @@
 #pragma once
-// The hex view's state without any windowing: the bytes it owns, the first
-// visible offset, the caret, the selection, the column flags and the results
-// of the last layout. The widget (hexview/ui/CHexView) measures the font,
-// draws and shows scroll bars; every rule that decides what is shown where
-// lives here or in hex_layout.h, so it can be exercised without a display.
+// The hex view's state and every rule that changes it, without any windowing:
+// the bytes (through their owner, HexBuffer), the first visible offset, the
+// caret, the selection, the column flags, the results of the last layout,
+// scrolling, the keys, the mouse, typing and the clipboard commands. The
+// widget (hexview/ui/CHexView) measures the font, draws, shows scroll bars,
+// reaches the system clipboard and turns its events into the calls below;
+// it learns what changed through HexViewObserver.
 //
-// Nothing here walks the data: every operation except taking a buffer over
-// costs the same for 1 KiB and for 1 GiB.
+// Caret and selection are kept behind setters: the caret always lies within
+// the data, a selection end within 0 ... length, and still every state the
+// rules use is possible (an end of exactly the length, an empty selection
+// whose anchor equals its end, an anchor without an end).
+//
+// Nothing here walks the data except an edit's one move of the bytes after
+// it: typing over a byte costs the same for 1 KiB and for 1 GiB.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "platform/file_buffer.h"
+#include "hexview/hex_buffer.h"
+#include "hexview/hex_clipboard.h"
+
+namespace korvane {
 
 // The caret's column.
 enum HexCaretMode : int {
@@ -35,6 +48,22 @@ enum HexScrollRequest : int {
   kScrollEndScroll = 8,
 };
 
+// The keys OnKeyDown knows; everything else is kKeyOther.
+enum class HexKey {
+  tab,
+  left,
+  right,
+  up,
+  down,
+  page_up,
+  page_down,
+  home,
+  end,
+  insert,
+  del,
+  other,
+};
+
 // A half-open byte range [lo, hi); `active` is false when there is no
 // selection. lo == hi with active set is an empty selection that still counts.
 struct HexSelection {
@@ -51,46 +80,134 @@ struct HexCaretPlacement {
   bool visible = false;  // the point lies inside the client area
 };
 
-class HexModel {
+// A HitTest result: the character cell and the row under the point.
+struct HexHit {
+  bool hit = false;
+  int cell = 0;
+  int row = 0;
+};
+
+// What the clipboard offers, as the context menu and Paste need it.
+struct HexClipboardOffer {
+  bool examined = false;  // false: the clipboard could not be looked at
+  bool exact = false;     // the exact bytes ("BinaryData")
+  bool text = false;
+};
+
+// The system clipboard, supplied by the widget (or a test).
+class HexClipboard {
  public:
-  HexModel() = default;
+  virtual ~HexClipboard() = default;
+  // Replaces the clipboard's content by both forms of n bytes (the text form
+  // as hex_clipboard.h writes it for `caret_mode`). When either form cannot
+  // be made, the clipboard keeps its content and false is returned.
+  virtual bool Put(const uint8_t* bytes, size_t n, int caret_mode) = 0;
+  virtual HexClipboardOffer Offers() = 0;
+  // Hands what a paste inserts to `insert`, while the clipboard's block is
+  // held: the exact bytes when offered, else the text (paste_of_text).
+  // False when there is nothing to paste.
+  virtual bool Take(const std::function<void(const HexPaste&)>& insert) = 0;
+};
+
+// What the widget must do after a change; every notice may come several
+// times per input.
+class HexViewObserver {
+ public:
+  virtual ~HexViewObserver() = default;
+  virtual void OnBytesChanged(const HexChange&) {}
+  virtual void OnRedraw() {}            // the picture is stale
+  virtual void OnCaretChanged() {}      // moved, shown or hidden
+  virtual void OnSelectionChanged() {}
+  virtual void OnScrollPosition() {}    // set the vertical bar to ScrollRow()
+  virtual void OnRefused(const char*) {}  // an edit was refused; show the text
+};
+
+class HexModel : private HexBufferObserver {
+ public:
+  HexModel();
+  ~HexModel() override;
   HexModel(const HexModel&) = delete;
   HexModel& operator=(const HexModel&) = delete;
 
+  void SetObserver(HexViewObserver* observer) { m_observer = observer ? observer : &m_no_observer; }
+  void SetClipboard(HexClipboard* clipboard) { m_clipboard = clipboard; }
+  // The client area the caret must lie in to be shown.
+  void SetClientSize(int width, int height);
+
   // --- data ---------------------------------------------------------------
   // Takes over a copy of n bytes. A negative n, or a null source with n > 0,
-  // takes an empty buffer. The old block is released before the new one is
-  // allocated, so a reload never holds two views' worth of memory; when the
-  // allocation fails the view is left without data and false is returned.
+  // takes an empty buffer; when the copy cannot be allocated the view is
+  // left without data and false is returned. Clears the selection, puts the
+  // caret on the high digit of byte 0 and scrolls to the top.
   bool SetData(const uint8_t* source, int32_t n);
   // Takes ownership of `data` (at least n bytes) without copying. A null
   // block with n > 0 or a negative n is refused (returns false, nothing
   // changes); a null block with n == 0 takes an empty buffer.
   bool AdoptData(std::unique_ptr<uint8_t[]> data, int32_t n);
   // The same for a file's block as the file reader returns it (no copy).
-  bool AdoptData(korvane::FileBuffer data, int32_t n);
+  bool AdoptData(FileBuffer data, int32_t n);
   // Copies the first min(n, length) bytes out; returns the length.
   int32_t GetData(uint8_t* destination, int32_t n) const;
-  int32_t GetLength() const { return m_data ? m_length : 0; }
+  int32_t GetLength() const { return m_buffer.HasData() ? m_buffer.Length() : 0; }
   // Read-only view of all GetLength() bytes; null while there is no data.
-  const uint8_t* Data() const { return m_data.get(); }
-  bool HasData() const { return static_cast<bool>(m_data); }
-  // The byte at index i, 0 <= i < GetLength().
-  uint8_t At(int32_t i) const { return m_data.get()[static_cast<size_t>(i)]; }
+  const uint8_t* Data() const { return m_buffer.Data(); }
+  bool HasData() const { return m_buffer.HasData(); }
+  uint8_t At(int32_t i) const { return m_buffer.At(i); }
+  // The owner of the bytes, for observers of every change.
+  HexBuffer& Buffer() { return m_buffer; }
+  const HexBuffer& Buffer() const { return m_buffer; }
 
-  // --- columns, selection -------------------------------------------------
-  void SetColumns(bool offset, bool hex, bool ascii);
-  void StoreSelection(int32_t anchor, int32_t end) {
-    m_sel_anchor = anchor;
-    m_sel_end = end;
-  }
+  // --- state, read ----------------------------------------------------------
+  int32_t Top() const { return m_top; }
+  int32_t Caret() const { return m_caret; }
+  int CaretMode() const { return m_caret_mode; }
+  int32_t SelAnchor() const { return m_sel_anchor; }
+  int32_t SelEnd() const { return m_sel_end; }
+  int32_t BytesPerLine() const { return m_bytes_per_line; }
+  int32_t PageLines() const { return m_page_lines; }
+  bool ShowOffset() const { return m_show_offset; }
+  bool ShowHex() const { return m_show_hex; }
+  bool ShowAscii() const { return m_show_ascii; }
+  bool KeyboardScroll() const { return m_keyboard_scroll; }
+  bool ShortPartial() const { return m_short_partial; }
+  int LineHeight() const { return m_line_height; }
+  int CharWidth() const { return m_char_width; }
+  bool LayoutDirty() const { return m_layout_dirty; }
+  int HexX() const { return m_hex_x; }
+  int AsciiX() const { return m_ascii_x; }
+  int CaretX() const { return m_caret_x; }
+  int CaretY() const { return m_caret_y; }
+  // The drawn caret: created and shown, and its shape.
+  bool CaretShown() const { return m_caret_shown; }
+  bool CaretWide() const { return m_caret_wide; }
+  // The vertical bar's position for the current top row.
+  int ScrollRow() const;
   // The selection as a range within 0 ... length. An anchor without an end
-  // (a Shift press that hit nothing) selects nothing.
+  // (a Shift press that hit nothing) selects nothing and is no selection for
+  // any command; it only waits for a drag or an extending key to give it an end.
   HexSelection Selection() const;
+  // The context menu's and the Delete key's test: an anchor and an end are set.
+  bool HasSelection() const { return m_sel_anchor >= 0 && m_sel_end >= 0; }
   // 1 when the selection is highlighted in the character column, 2 in the
   // hex column, 0 when nothing is highlighted (no selection, or the caret in
   // the offset column).
   int HighlightColumn() const;
+
+  // --- state, set (each kept within the data) -------------------------------
+  void SetTop(int32_t top);                 // 0 ... length
+  void SetCaret(int32_t caret);             // 0 ... length - 1 (0 when empty)
+  void SetCaretMode(int mode);              // 0 ... 3
+  void SetKeyboardScroll(bool on) { m_keyboard_scroll = on; }
+  // Stores a selection without the caret work of ResetSelection. Each end is
+  // -1 or within 0 ... length; an anchor of -1 clears both.
+  void StoreSelection(int32_t anchor, int32_t end);
+  void SetColumns(bool offset, bool hex, bool ascii);
+  // The client area's rows changed for good (a bar opened or closed under
+  // them): the next paint lays the rows out again.
+  void InvalidateLayout() {
+    m_layout_dirty = true;
+    Redraw();
+  }
 
   // --- layout -------------------------------------------------------------
   // Recomputes column positions and page rows from the font's cell size and
@@ -99,27 +216,106 @@ class HexModel {
   bool Layout(int char_width, int line_height, int client_height);
 
   // --- scrolling ----------------------------------------------------------
-  // Applies one vertical scroll request to m_top and, unless a key is being
-  // handled, moves the caret along. Returns true when m_top changed (the
-  // view must be redrawn). The caller then sets the scroll bar position and
-  // places the caret.
+  // Applies one vertical scroll request to m_top; unless a key is being
+  // handled the caret moves along. Returns true when m_top changed. The bar
+  // position is announced and the caret placed in every case.
   bool Scroll(int request, int position);
 
   // --- caret --------------------------------------------------------------
   // Computes the caret's pixel position for byte p in the current caret
-  // mode, stores it in m_caret_x / m_caret_y and says whether that point lies
-  // inside a client area of the given size.
-  HexCaretPlacement PlaceCaret(int32_t p, int client_width, int client_height);
+  // mode, stores it in m_caret_x / m_caret_y and re-creates the caret there,
+  // shown only when that point lies inside the client area.
+  HexCaretPlacement PlaceCaret(int32_t p);
+  // Hides the caret, stores the selection, redraws and shows the caret again
+  // at its stored place. (-1, -1) clears the selection.
+  void ResetSelection(int32_t anchor, int32_t end);
   // The shape rule used when the caret is re-created at its stored place:
   // wide when it stands at x = 0 and the offset column is shown.
   bool CaretWideAtStoredPlace() const { return m_caret_x == 0 && m_show_offset; }
+  void ShowCaretAtStoredPlace();
+  void HideCaret();
+  // Focus gained: the caret comes back when there is data and no selection.
+  void OnSetFocus();
+  void OnKillFocus() { HideCaret(); }
 
-  // --- members (the view's documented state) ------------------------------
+  // --- caret movement, keys, typing -----------------------------------------
+  void MoveCaret(int dx, int dy);
+  void OnKeyDown(HexKey key, bool shift, bool ctrl);
+  // One character code (0 ... 255); `ctrl` tells whether Ctrl was held.
+  void OnChar(int ch, bool ctrl);
+
+  // --- mouse ----------------------------------------------------------------
+  // Maps a client point to a byte, a caret mode and a cell; on a hit stores
+  // the byte in m_caret and the mode in m_caret_mode.
+  HexHit HitTest(int x, int y);
+  // A left press. Returns true when the caller must now find out whether a
+  // drag starts (then OnDragStart) or the press is a plain click
+  // (then OnPlainClick); false when the press is fully handled.
+  bool OnLButtonDown(int x, int y, bool shift);
+  void OnDragStart();
+  void OnPlainClick();
+  // The pointer moved with the left button held; the point may lie outside
+  // the client area.
+  void OnMouseMove(int x, int y, bool left_held);
+  void OnLButtonUp();
+  // The mouse is captured by a drag (anchor set from a press).
+  bool Dragging() const { return m_dragging; }
+
+  // --- edits ----------------------------------------------------------------
+  // Both refuse a result longer than kHexMaxLength (telling the observer)
+  // and leave the bytes as they were; false when nothing changed.
+  bool DeleteRange(int32_t first, int32_t last);
+  bool InsertGap(int32_t position, int32_t n);
+
+  // --- clipboard commands -----------------------------------------------------
+  // False when the clipboard could not take the bytes.
+  bool Copy();
+  void Cut();
+  void Paste();
+  // Inserts what a paste brings (over the selection, or at the caret), in
+  // one move of the tail.
+  void PasteBytes(const HexPaste& paste);
+  void PasteBytes(const std::vector<uint8_t>& bytes) { PasteBytes(paste_of_exact(bytes.data(), bytes.size())); }
+  void Clear();
+  void SelectAll();
+  void Undo() {}
+  // Menu 146's items that are enabled, in menu order (Undo, Cut, Copy,
+  // Paste, Clear, SelAll), for a clipboard that offers `offer`.
+  std::vector<bool> ContextMenuEnabled(const HexClipboardOffer& offer) const;
+  // Runs one of menu 146's commands; false for an unknown number.
+  bool OnCommand(unsigned command);
+
+  // --- find and go to -------------------------------------------------------
+  // Scrolls so that byte p's row is shown, leaving the caret alone; nothing
+  // happens while that row is in view.
+  void ScrollIntoView(int32_t p);
+  // The caret to byte p (within the data), the selection cleared, the row shown.
+  void GoTo(int32_t p);
+  // A match of n bytes at p becomes the selection, its row is shown and the
+  // caret stands on its first byte in the caret's column (a low digit
+  // becomes the high digit).
+  void SelectMatch(int32_t p, int32_t n);
+  // Where a search for the next match starts: after the caret when the
+  // selection starts there (the last match), else at the caret.
+  int32_t NextSearchStart() const;
+
  private:
-  korvane::FileBuffer m_data;  // none until data is taken over
-  int32_t m_length = 0;
+  void OnBytesChanged(const HexChange& change) override;
+  void TakeOver();
+  bool Refuse(HexEdit result);
+  void ExtendSelectionTo(bool add_one);
+  void KeepTopWithinData();
+  void Redraw() { m_observer->OnRedraw(); }
+  void CaretChanged() { m_observer->OnCaretChanged(); }
 
- public:
+  HexBuffer m_buffer;
+  HexViewObserver m_no_observer;
+  HexViewObserver* m_observer = &m_no_observer;
+  HexClipboard* m_clipboard = nullptr;
+  int m_client_width = 0;
+  int m_client_height = 0;
+
+  // The view's documented state.
   int32_t m_top = 0;
   int32_t m_caret = 0;
   int m_caret_mode = kCaretOffset;
@@ -139,7 +335,10 @@ class HexModel {
   int m_ascii_x = 0;
   int m_caret_x = 0;
   int m_caret_y = 0;
-
- private:
-  void TakeOver(korvane::FileBuffer block, int32_t n);
+  // The drawn caret and the mouse capture.
+  bool m_caret_shown = false;
+  bool m_caret_wide = false;
+  bool m_dragging = false;
 };
+
+}  // namespace korvane

@@ -294,24 +294,12 @@ void CMainDialog::OnViewAscii() {
     ApplyColumns();
 }
 
-// The clipboard operations belong to the hex view; each command is passed on as soon as the
-// view offers the operation.
-#define KORVANE_FORWARD_TO_VIEW(handler, operation)                     \
-    namespace {                                                         \
-    template <class View>                                               \
-    void handler##Forward(View& view) {                                 \
-        if constexpr (requires { view.operation(); }) view.operation(); \
-    }                                                                   \
-    }                                                                   \
-    void CMainDialog::handler() {                                       \
-        handler##Forward(m_hex_view);                                   \
-    }
-KORVANE_FORWARD_TO_VIEW(OnEditCopy, Copy)
-KORVANE_FORWARD_TO_VIEW(OnEditPaste, Paste)
-KORVANE_FORWARD_TO_VIEW(OnEditCut, Cut)
-KORVANE_FORWARD_TO_VIEW(OnEditClear, Clear)
-KORVANE_FORWARD_TO_VIEW(OnEditSelectAll, SelectAll)
-#undef KORVANE_FORWARD_TO_VIEW
+// The Edit commands are the hex view's own operations.
+void CMainDialog::OnEditCopy() { m_hex_view.Copy(); }
+void CMainDialog::OnEditPaste() { m_hex_view.Paste(); }
+void CMainDialog::OnEditCut() { m_hex_view.Cut(); }
+void CMainDialog::OnEditClear() { m_hex_view.Clear(); }
+void CMainDialog::OnEditSelectAll() { m_hex_view.SelectAll(); }
 
 // Tool dialogs have no parent, run modally and are destroyed when they end; they share nothing
 // with the main window.

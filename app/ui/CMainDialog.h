@@ -25,7 +25,7 @@ public:
     // For tests and the tree: the current file and the controls.
     const std::string& Path() const { return m_path; }
     void SetPath(const std::string& path) { m_path = path; }
-    CHexView& HexView() { return m_hex_view; }
+    korvane::CHexView& HexView() { return m_hex_view; }
     CStatusBar& StatusBar() { return m_status_bar; }
     QTreeWidget* Tree() const { return m_tree; }
     QTreeWidgetItem* Root() const { return m_root; }
@@ -87,7 +87,7 @@ private:
     // write them back. Cleared when a file is chosen for loading, set when it has been read.
     bool m_view_from_path = false;
     QTreeWidget* m_tree = nullptr;
-    CHexView m_hex_view;
+    korvane::CHexView m_hex_view;
     QList<QIcon> m_image_list;
     QTreeWidgetItem* m_root = nullptr;
     // The folder and drive items listed so far. Kept beside the items rather than in their data:

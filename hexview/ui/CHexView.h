@@ -1,21 +1,33 @@
 #pragma once
-// The hex view control: shows its own copy of a byte buffer as offset, hex
-// and character columns. All rules (layout, row texts, scrolling, caret
-// positions, selection) are in the Qt-free HexModel and hex_layout; this
-// widget measures the font, draws the visible rows off-screen and blits
-// them, drives the two scroll bars and draws the blinking block caret.
+// The hex view control: shows and edits its own copy of a byte buffer as
+// offset, hex and character columns. All rules (layout, row texts,
+// scrolling, caret, selection, keys, mouse, editing, clipboard commands) are
+// in the Qt-free HexModel; this widget measures the font, draws the visible
+// rows off-screen and blits them, drives the two scroll bars, draws the
+// blinking block caret, turns Qt's events into the model's calls and reaches
+// the system clipboard.
 
 #include <QAbstractScrollArea>
 #include <QFont>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QTimer>
 #include <cstdint>
 #include <memory>
 
 #include "hexview/hex_model.h"
+#include "hexview/ui/HexSearchRunner.h"
+#include "hexview/ui/HexSystemClipboard.h"
 
-class CHexView : public QAbstractScrollArea {
+class QMenu;
+
+namespace korvane {
+
+class CHexFindBar;
+class CHexGotoBar;
+
+class CHexView : public QAbstractScrollArea, private HexViewObserver {
   Q_OBJECT
 
  public:
@@ -68,30 +80,60 @@ class CHexView : public QAbstractScrollArea {
   // Sets both scroll bars from the last layout.
   void UpdateScrollBars();
 
+  // The editing commands of the Edit menu, the context menu and the Ctrl
+  // keys. Each does nothing while the view has no data.
+  void Copy();
+  void Cut();
+  void Paste();
+  void Clear();
+  void SelectAll();
+  void Undo();
+
   // Marks the picture stale and schedules a repaint.
   void Redraw();
   // The picture a paint shows (without the caret), at the viewport's size;
   // computes the layout first when it is dirty, as a paint does.
   QImage RenderImage();
+  // Menu 146 as it pops up now, greyed by the rules; its actions run the
+  // view's commands. The caller owns the menu.
+  QMenu* CreateContextMenu();
 
-  // The view's state, for the editing layer and tests. After changing it,
-  // call Redraw().
+  // The find bar (Ctrl+F) and the go-to bar (Ctrl+G) under the rows; one
+  // at a time. Closing gives the focus back to the view.
+  void OpenFindBar();
+  void OpenGotoBar();
+  void CloseBars();
+  CHexFindBar* FindBar() const { return m_find_bar; }
+  CHexGotoBar* GotoBar() const { return m_goto_bar; }
+  HexSearchRunner& Search() { return m_search; }
+
+  // The view's state. Changes go through the model's operations and safe
+  // setters; the view follows through the model's notices.
   HexModel& Model() { return m_model; }
   const HexModel& Model() const { return m_model; }
   const QFont& ViewFont() const { return m_font; }
   // Whether the caret is created and shown (it blinks while shown), and the
   // block it covers in viewport pixels.
-  bool IsCaretShown() const { return m_caret_shown; }
+  bool IsCaretShown() const { return m_model.CaretShown(); }
   QRect CaretRect() const;
+
+ signals:
+  // The bytes from `position` on changed: `removed` bytes gave way to `inserted`.
+  void bytesChanged(int position, int removed, int inserted);
+  void caretChanged();
+  void selectionChanged();
 
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -99,23 +141,54 @@ class CHexView : public QAbstractScrollArea {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // HexViewObserver
+  void OnBytesChanged(const HexChange& change) override;
+  void OnRedraw() override;
+  void OnCaretChanged() override;
+  void OnSelectionChanged() override;
+  void OnScrollPosition() override;
+  void OnRefused(const char* message) override;
+
+  // The handlers Qt's events come through: the key's own handling, then
+  // each character it types; the left button's press, moves and release.
+  void OnKeyDown(QKeyEvent* event);
+  void OnChar(int ch, bool ctrl);
+  void OnLButtonDown(Qt::KeyboardModifiers modifiers, const QPoint& point);
+  void OnMouseMove(Qt::MouseButtons buttons, const QPoint& point);
+  void OnLButtonUp();
+  void OnContextMenu(const QPoint& global);
+  void FindFromBar(bool forward);
+  void OnSearchFinished(qint64 offset, qint64 length, bool wrapped);
+  void GoFromBar(const QString& text);
+  void LayoutBars(bool bar_changed);
   void OnVScrollAction(int action);
+  void OnVScrollValue(int value);
   void OnHScrollAction(int action);
   bool LayoutIfDirty();
   void Render(QImage& image) const;
-  void CreateCaret(bool wide, int x, int y);
-  void DestroyCaret();
   void OnBlink();
 
   HexModel m_model;
+  HexSearchRunner m_search{m_model};  // after the model: stopped before the bytes go
+  HexSystemClipboard m_clipboard;
+  CHexFindBar* m_find_bar = nullptr;
+  CHexGotoBar* m_goto_bar = nullptr;
+  QTimer m_progress_timer;
+  QString m_count_note;  // the match count of the current pattern, when cheap
+  bool m_last_forward = true;
   QFont m_font;
   QImage m_picture;               // the off-screen copy of the viewport
   bool m_picture_dirty = true;
   bool m_place_caret_after_layout = false;  // data was just taken over
   bool m_in_bar_action = false;   // inside a scroll bar's own request
-  // The drawn caret (there is no system caret to borrow).
-  bool m_caret_shown = false;
-  bool m_caret_wide = false;
+  bool m_setting_bar = false;     // the view itself is moving the bar
+  // A left press waiting to become a drag (pointer moved far enough with the
+  // button held) or a plain click (released first).
+  bool m_press_pending = false;
+  QPoint m_press_pos;
   bool m_blink_on = true;
+  QRect m_drawn_caret;            // where the caret was last drawn
   QTimer m_blink_timer;
 };
+
+}  // namespace korvane

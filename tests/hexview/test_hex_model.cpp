@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace korvane;
+
 constexpr int kCell = 7;   // a typical 12-pixel monospace cell
 constexpr int kLine = 14;
 
@@ -17,6 +19,11 @@ std::vector<uint8_t> counting_bytes(int n) {
   std::vector<uint8_t> v(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
   return v;
+}
+
+HexCaretPlacement place(HexModel& m, int32_t p, int width, int height) {
+  m.SetClientSize(width, height);
+  return m.PlaceCaret(p);
 }
 
 // A model holding n bytes, laid out for `rows` whole rows of client height.
@@ -31,17 +38,17 @@ TEST(HexModelData, StartsWithoutDataInDocumentedState) {
   EXPECT_FALSE(m.HasData());
   EXPECT_EQ(m.GetLength(), 0);
   EXPECT_EQ(m.Data(), nullptr);
-  EXPECT_EQ(m.m_top, 0);
-  EXPECT_EQ(m.m_caret, 0);
-  EXPECT_EQ(m.m_caret_mode, kCaretOffset);
-  EXPECT_EQ(m.m_sel_anchor, -1);
-  EXPECT_EQ(m.m_sel_end, -1);
-  EXPECT_EQ(m.m_bytes_per_line, 16);
-  EXPECT_EQ(m.m_page_lines, 1);
-  EXPECT_TRUE(m.m_show_offset && m.m_show_hex && m.m_show_ascii);
-  EXPECT_FALSE(m.m_keyboard_scroll);
-  EXPECT_FALSE(m.m_short_partial);
-  EXPECT_TRUE(m.m_layout_dirty);
+  EXPECT_EQ(m.Top(), 0);
+  EXPECT_EQ(m.Caret(), 0);
+  EXPECT_EQ(m.CaretMode(), kCaretOffset);
+  EXPECT_EQ(m.SelAnchor(), -1);
+  EXPECT_EQ(m.SelEnd(), -1);
+  EXPECT_EQ(m.BytesPerLine(), 16);
+  EXPECT_EQ(m.PageLines(), 1);
+  EXPECT_TRUE(m.ShowOffset() && m.ShowHex() && m.ShowAscii());
+  EXPECT_FALSE(m.KeyboardScroll());
+  EXPECT_FALSE(m.ShortPartial());
+  EXPECT_TRUE(m.LayoutDirty());
   // No layout without data.
   EXPECT_FALSE(m.Layout(kCell, kLine, 280));
   EXPECT_EQ(drawn_row_count(m, 280), 0);
@@ -50,9 +57,9 @@ TEST(HexModelData, StartsWithoutDataInDocumentedState) {
 TEST(HexModelData, SetDataCopiesAndResetsViewState) {
   HexModel m;
   load(m, 100, 20);
-  m.m_top = 32;
-  m.m_caret = 40;
-  m.m_caret_mode = kCaretChar;
+  m.SetTop(32);
+  m.SetCaret(40);
+  m.SetCaretMode(kCaretChar);
   m.StoreSelection(3, 9);
 
   uint8_t source[5] = {1, 2, 3, 4, 5};
@@ -60,12 +67,12 @@ TEST(HexModelData, SetDataCopiesAndResetsViewState) {
   source[0] = 99;  // the view owns its own copy
   EXPECT_EQ(m.GetLength(), 5);
   EXPECT_EQ(m.At(0), 1);
-  EXPECT_EQ(m.m_top, 0);
-  EXPECT_EQ(m.m_caret, 0);
-  EXPECT_EQ(m.m_caret_mode, kCaretHigh);
-  EXPECT_EQ(m.m_sel_anchor, -1);
-  EXPECT_EQ(m.m_sel_end, -1);
-  EXPECT_TRUE(m.m_layout_dirty);
+  EXPECT_EQ(m.Top(), 0);
+  EXPECT_EQ(m.Caret(), 0);
+  EXPECT_EQ(m.CaretMode(), kCaretHigh);
+  EXPECT_EQ(m.SelAnchor(), -1);
+  EXPECT_EQ(m.SelEnd(), -1);
+  EXPECT_TRUE(m.LayoutDirty());
 }
 
 TEST(HexModelData, AdoptTakesTheBlockWithoutCopying) {
@@ -75,7 +82,7 @@ TEST(HexModelData, AdoptTakesTheBlockWithoutCopying) {
   ASSERT_TRUE(m.AdoptData(std::move(block), 3));
   EXPECT_EQ(m.Data(), raw);
   EXPECT_EQ(m.GetLength(), 3);
-  EXPECT_EQ(m.m_caret_mode, kCaretHigh);
+  EXPECT_EQ(m.CaretMode(), kCaretHigh);
 
   // A missing block with bytes, or a negative length, is refused and the
   // view keeps what it had.
@@ -138,8 +145,8 @@ TEST(HexModelLayout, ColumnPositionsForEveryCombinationOfShownColumns) {
     m.SetColumns(c.offset, c.hex, c.ascii);
     ASSERT_TRUE(m.Layout(kCell, kLine, 280));
     SCOPED_TRACE(testing::Message() << c.offset << c.hex << c.ascii);
-    EXPECT_EQ(m.m_hex_x, c.hex_x * kCell);
-    EXPECT_EQ(m.m_ascii_x, c.ascii_x * kCell);
+    EXPECT_EQ(m.HexX(), c.hex_x * kCell);
+    EXPECT_EQ(m.AsciiX(), c.ascii_x * kCell);
     const HexScrollBarSetting h = horizontal_scroll_bar(m);
     EXPECT_EQ(h.max, c.row_width_cells * kCell);
     EXPECT_EQ(h.position, 0);
@@ -161,9 +168,9 @@ TEST(HexModelLayout, PageLinesAndShortPartialRow) {
   for (const Case& c : cases) {
     HexModel m;
     load(m, c.length, 20);
-    EXPECT_EQ(m.m_page_lines, c.page_lines) << c.length;
-    EXPECT_EQ(m.m_short_partial, c.short_partial) << c.length;
-    EXPECT_FALSE(m.m_layout_dirty);
+    EXPECT_EQ(m.PageLines(), c.page_lines) << c.length;
+    EXPECT_EQ(m.ShortPartial(), c.short_partial) << c.length;
+    EXPECT_FALSE(m.LayoutDirty());
   }
 }
 
@@ -172,11 +179,11 @@ TEST(HexModelLayout, RecomputedOnlyWhenMarkedDirty) {
   load(m, 1000, 20);
   // A resize alone leaves the last layout in force.
   EXPECT_FALSE(m.Layout(kCell, kLine, 5 * kLine));
-  EXPECT_EQ(m.m_page_lines, 20);
+  EXPECT_EQ(m.PageLines(), 20);
   m.SetColumns(false, true, true);
   EXPECT_TRUE(m.Layout(kCell, kLine, 5 * kLine));
-  EXPECT_EQ(m.m_page_lines, 5);
-  EXPECT_EQ(m.m_hex_x, 0);
+  EXPECT_EQ(m.PageLines(), 5);
+  EXPECT_EQ(m.HexX(), 0);
 }
 
 TEST(HexModelScroll, RequestTable) {
@@ -212,9 +219,9 @@ TEST(HexModelScroll, RequestTable) {
   for (const Case& c : cases) {
     HexModel m;
     load(m, c.length, 20);
-    m.m_top = c.top_before;
+    m.SetTop(c.top_before);
     const bool changed = m.Scroll(c.request, c.position);
-    EXPECT_EQ(m.m_top, c.top_after) << c.what;
+    EXPECT_EQ(m.Top(), c.top_after) << c.what;
     EXPECT_EQ(changed, c.top_after != c.top_before) << c.what;
   }
 }
@@ -223,7 +230,7 @@ TEST(HexModelScroll, PageDownRowsFollowTheOddStart) {
   HexModel m;
   load(m, 1000, 20);
   for (int i = 0; i < 5; ++i) m.Scroll(kScrollPageDown, 0);
-  EXPECT_EQ(m.m_top, 0x2A8);
+  EXPECT_EQ(m.Top(), 0x2A8);
   ASSERT_EQ(drawn_row_count(m, 20 * kLine), 20);
   EXPECT_EQ(drawn_row(m, 1).offset, 0x2B8);
   EXPECT_EQ(drawn_row(m, 2).offset, 0x2C8);
@@ -235,41 +242,41 @@ TEST(HexModelScroll, PageDownRowsFollowTheOddStart) {
 TEST(HexModelScroll, CaretFollowsUnlessAKeyIsBeingHandled) {
   HexModel m;
   load(m, 1000, 20);
-  m.m_caret = 5;
+  m.SetCaret(5);
   m.Scroll(kScrollPageDown, 0);
-  EXPECT_EQ(m.m_caret, 325);
+  EXPECT_EQ(m.Caret(), 325);
   m.Scroll(kScrollLineUp, 0);
-  EXPECT_EQ(m.m_caret, 309);
+  EXPECT_EQ(m.Caret(), 309);
 
-  m.m_keyboard_scroll = true;
+  m.SetKeyboardScroll(true);
   m.Scroll(kScrollPageDown, 0);
-  EXPECT_EQ(m.m_top, 624);
-  EXPECT_EQ(m.m_caret, 309);
-  m.m_keyboard_scroll = false;
+  EXPECT_EQ(m.Top(), 624);
+  EXPECT_EQ(m.Caret(), 309);
+  m.SetKeyboardScroll(false);
 
   // Kept within the data.
-  m.m_top = 640;
-  m.m_caret = 990;
+  m.SetTop(640);
+  m.SetCaret(990);
   m.Scroll(kScrollPageDown, 0);
-  EXPECT_EQ(m.m_caret, 999);
-  m.m_top = 48;
-  m.m_caret = 3;
+  EXPECT_EQ(m.Caret(), 999);
+  m.SetTop(48);
+  m.SetCaret(3);
   m.Scroll(kScrollThumbTrack, 0);
-  EXPECT_EQ(m.m_caret, 0);
+  EXPECT_EQ(m.Caret(), 0);
 }
 
 TEST(HexModelScroll, WithoutDataOrWithEmptyDataNothingMoves) {
   HexModel none;
   EXPECT_FALSE(none.Scroll(kScrollLineDown, 0));
   EXPECT_FALSE(none.Scroll(kScrollThumbTrack, 5));
-  EXPECT_EQ(none.m_top, 0);
+  EXPECT_EQ(none.Top(), 0);
 
   HexModel empty;
   load(empty, 0, 20);
   for (int request : {kScrollLineDown, kScrollPageDown, kScrollLineUp, kScrollThumbTrack}) {
     empty.Scroll(request, 3);
-    EXPECT_EQ(empty.m_top, 0) << request;
-    EXPECT_EQ(empty.m_caret, 0) << request;
+    EXPECT_EQ(empty.Top(), 0) << request;
+    EXPECT_EQ(empty.Caret(), 0) << request;
   }
 }
 
@@ -277,9 +284,9 @@ TEST(HexModelScroll, ThumbTrackingIsKeptWithinTheData) {
   HexModel m;
   load(m, 1000, 20);
   m.Scroll(kScrollThumbTrack, -4);
-  EXPECT_EQ(m.m_top, 0);
+  EXPECT_EQ(m.Top(), 0);
   m.Scroll(kScrollThumbTrack, 0x7FFFFFFF);  // would overflow 32 bits times 16
-  EXPECT_EQ(m.m_top, 1000);
+  EXPECT_EQ(m.Top(), 1000);
   EXPECT_EQ(drawn_row_count(m, 20 * kLine), 0);
 }
 
@@ -349,11 +356,11 @@ TEST(HexModelSelection, RangeEitherWayRoundAndHighlightColumn) {
   m.StoreSelection(20, 3);
   const int expected[] = {0, 1, 2, 2};  // by caret mode: offset, char, high, low
   for (int mode = 0; mode < 4; ++mode) {
-    m.m_caret_mode = mode;
+    m.SetCaretMode(mode);
     EXPECT_EQ(m.HighlightColumn(), expected[mode]) << mode;
   }
   m.StoreSelection(-1, -1);
-  m.m_caret_mode = kCaretHigh;
+  m.SetCaretMode(kCaretHigh);
   EXPECT_EQ(m.HighlightColumn(), 0);
 }
 
@@ -378,7 +385,7 @@ TEST(HexModelSelection, SpanWithinEachRow) {
 TEST(HexModelCaret, PlacementPerMode) {
   HexModel m;
   load(m, 1000, 20);
-  m.m_top = 0x2A8;
+  m.SetTop(0x2A8);
   const int32_t p = 0x2A8 + 2 * 16 + 5;  // row 2, index 5
   struct Case {
     int mode;
@@ -392,29 +399,29 @@ TEST(HexModelCaret, PlacementPerMode) {
       {kCaretLow, (9 + 16) * kCell, false},
   };
   for (const Case& c : cases) {
-    m.m_caret_mode = c.mode;
-    const HexCaretPlacement placed = m.PlaceCaret(p, 600, 20 * kLine);
+    m.SetCaretMode(c.mode);
+    const HexCaretPlacement placed = place(m, p, 600, 20 * kLine);
     EXPECT_EQ(placed.x, c.x) << c.mode;
     EXPECT_EQ(placed.y, 2 * kLine) << c.mode;
     EXPECT_EQ(placed.wide, c.wide) << c.mode;
     EXPECT_TRUE(placed.visible) << c.mode;
-    EXPECT_EQ(m.m_caret_x, c.x);
-    EXPECT_EQ(m.m_caret_y, 2 * kLine);
+    EXPECT_EQ(m.CaretX(), c.x);
+    EXPECT_EQ(m.CaretY(), 2 * kLine);
   }
 }
 
 TEST(HexModelCaret, HiddenOutsideTheClientArea) {
   HexModel m;
   load(m, 1000, 20);
-  m.m_caret_mode = kCaretChar;
-  m.m_top = 0x2A8;
+  m.SetCaretMode(kCaretChar);
+  m.SetTop(0x2A8);
   // Below the last row.
-  EXPECT_FALSE(m.PlaceCaret(0x2A8 + 20 * 16, 600, 20 * kLine).visible);
+  EXPECT_FALSE(place(m, 0x2A8 + 20 * 16, 600, 20 * kLine).visible);
   // Right of a narrow client area.
-  EXPECT_FALSE(m.PlaceCaret(0x2A8 + 15, 60 * kCell, 20 * kLine).visible);
+  EXPECT_FALSE(place(m, 0x2A8 + 15, 60 * kCell, 20 * kLine).visible);
   // A byte above the first row, even one in the same 16-byte block, lies
   // above the client area and is not folded into the first row.
-  const HexCaretPlacement above = m.PlaceCaret(0x2A0, 600, 20 * kLine);
+  const HexCaretPlacement above = place(m, 0x2A0, 600, 20 * kLine);
   EXPECT_FALSE(above.visible);
   EXPECT_EQ(above.y, -kLine);
   EXPECT_EQ(above.x, (9 + 48 + 8) * kCell);
@@ -422,12 +429,15 @@ TEST(HexModelCaret, HiddenOutsideTheClientArea) {
 
 TEST(HexModelCaret, StoredPlaceShapeRule) {
   HexModel m;
-  m.m_caret_x = 0;
+  load(m, 100, 20);
+  m.SetCaretMode(kCaretOffset);
+  place(m, 0, 600, 20 * kLine);  // x = 0
   EXPECT_TRUE(m.CaretWideAtStoredPlace());
   m.SetColumns(false, true, true);
   EXPECT_FALSE(m.CaretWideAtStoredPlace());
   m.SetColumns(true, true, true);
-  m.m_caret_x = 9 * kCell;
+  m.SetCaretMode(kCaretHigh);
+  place(m, 0, 600, 20 * kLine);  // x = 9 cells
   EXPECT_FALSE(m.CaretWideAtStoredPlace());
 }
 

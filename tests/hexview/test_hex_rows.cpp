@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace korvane;
+
 struct RowText {
   std::string offset, hex, chars;
 };
@@ -26,7 +28,7 @@ std::vector<RowText> rows_of(const std::vector<uint8_t>& bytes, int client_rows 
     const uint8_t* p = m.Data() + row.offset;
     RowText t;
     t.offset.assign(offset, static_cast<size_t>(format_offset(static_cast<uint32_t>(row.offset), offset)));
-    t.hex.assign(hex, static_cast<size_t>(format_hex_cells(p, row.count, m.m_bytes_per_line, hex)));
+    t.hex.assign(hex, static_cast<size_t>(format_hex_cells(p, row.count, m.BytesPerLine(), hex)));
     t.chars.assign(chars, static_cast<size_t>(format_char_cells(p, row.count, chars)));
     out.push_back(t);
   }
@@ -110,7 +112,7 @@ TEST(HexRows, OnlyWholeRowsUpToTheClientHeight) {
   // A row partly below the bottom edge is not drawn.
   for (const Case c : {Case{280, 20}, Case{293, 20}, Case{294, 21}, Case{13, 0}, Case{0, 0}, Case{-5, 0}})
     EXPECT_EQ(drawn_row_count(m, c.height), c.rows) << c.height;
-  m.m_top = 992;
+  m.SetTop(992);
   EXPECT_EQ(drawn_row_count(m, 280), 1);
   EXPECT_EQ(drawn_row(m, 0).count, 8);
 }

@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(ViewBytes(dlg), content);
         QCOMPARE(dlg.Path(), path("a.pdf").toStdString());
         QCOMPARE(dlg.StatusBar().GetPaneText(1), path("a.pdf"));
-        QCOMPARE(dlg.HexView().Model().m_caret_mode, 2);  // high digit of byte 0
+        QCOMPARE(dlg.HexView().Model().CaretMode(), 2);  // high digit of byte 0
 
         // Cancel changes nothing.
         Command(dlg, kCmdOpenFile);
@@ -156,7 +156,7 @@ private slots:
         dlg.HexView().ResetSelection(1, 4);
         Command(dlg, kCmdSave);
         QCOMPARE(ReadFile(path("orig.bin")), QByteArray("edited, and longer than before"));
-        QCOMPARE(dlg.HexView().Model().m_sel_anchor, -1);  // selection cleared on success
+        QCOMPARE(dlg.HexView().Model().SelAnchor(), -1);  // selection cleared on success
 
         Edit(dlg, "second");
         picker.answers << path("copy.bin");
@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(ReadFile(path("target.bin")), QByteArray("ORIGINAL"));
         QCOMPARE(QFileInfo(path("target.bin")).permissions(), permissions);
         QCOMPARE(QDir(m_dir.path()).entryList(QStringList("*target*"), QDir::Files | QDir::Hidden).size(), 1);
-        QCOMPARE(dlg.HexView().Model().m_sel_anchor, 0);  // nothing happened to the view
+        QCOMPARE(dlg.HexView().Model().SelAnchor(), 0);  // nothing happened to the view
 
         Command(dlg, kCmdSave);  // without the limit the same save works
         QCOMPARE(ReadFile(path("target.bin")), QByteArray(8192, 'x'));

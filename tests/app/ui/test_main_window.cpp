@@ -114,19 +114,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         Fill(dlg, Bytes(64));
         const HexModel& m = dlg.HexView().Model();
-        auto columns = [&] { return QList<bool>({m.m_show_offset, m.m_show_hex, m.m_show_ascii}); };
+        auto columns = [&] { return QList<bool>({m.ShowOffset(), m.ShowHex(), m.ShowAscii()}); };
         QCOMPARE(columns(), QList<bool>({true, true, true}));
 
         FindCommand(dlg.GetMenu(), kCmdViewOffset)->trigger();
         QCOMPARE(columns(), QList<bool>({false, true, true}));
-        QCOMPARE(m.m_hex_x, 0);  // redrawn at once with the new layout
+        QCOMPARE(m.HexX(), 0);  // redrawn at once with the new layout
         FindCommand(dlg.GetMenu(), kCmdViewAscii)->trigger();
         QCOMPARE(columns(), QList<bool>({false, true, false}));
         FindCommand(dlg.GetMenu(), kCmdViewHex)->trigger();
         QCOMPARE(columns(), QList<bool>({false, false, false}));
         FindCommand(dlg.GetMenu(), kCmdViewOffset)->trigger();
         QCOMPARE(columns(), QList<bool>({true, false, false}));
-        QCOMPARE(m.m_ascii_x, 9 * m.m_char_width);  // the character column beside the offsets
+        QCOMPARE(m.AsciiX(), 9 * m.CharWidth());  // the character column beside the offsets
         // The headings stay where they are.
         QCOMPARE(dlg.GetDlgItem(kIdcHeadingHex)->geometry(), dlg.MapDialogRect(201, 7, 232, 8));
         QVERIFY(dlg.GetDlgItem(kIdcHeadingHex)->isVisible());
@@ -164,8 +164,8 @@ private slots:
         QCOMPARE(dlg.isVisible(), answer == kIdNo);
         if (answer == kIdNo) {  // everything as it was
             QCOMPARE(ViewBytes(dlg), Bytes(100));
-            QCOMPARE(dlg.HexView().Model().m_sel_anchor, 3);
-            QCOMPARE(dlg.HexView().Model().m_sel_end, 9);
+            QCOMPARE(dlg.HexView().Model().SelAnchor(), 3);
+            QCOMPARE(dlg.HexView().Model().SelEnd(), 9);
             QCOMPARE(dlg.Path(), std::string("/tmp/some-file"));
             QCOMPARE(dlg.Tree()->topLevelItemCount(), 1);
         }
@@ -308,7 +308,7 @@ private slots:
             QCoreApplication::sendEvent(target, &wheel);
         }
         QCOMPARE(bar->value(), 0);
-        QCOMPARE(dlg.HexView().Model().m_top, 0);
+        QCOMPARE(dlg.HexView().Model().Top(), 0);
         QCOMPARE(tree_bar->value(), 0);
     }
 };

@@ -12,6 +12,8 @@
 #include "hexview/hex_layout.h"
 #include "hexview/ui/CHexView.h"
 
+using namespace korvane;
+
 namespace {
 
 const QColor kHighlight(200, 0, 0);
@@ -91,7 +93,7 @@ class TestHexView : public QObject {
     QVERIFY(view.SetData(std::move(block), 4));
     QCOMPARE(view.Data(), raw);
     QCOMPARE(view.GetLength(), 4);
-    QCOMPARE(view.Model().m_caret_mode, int{kCaretHigh});
+    QCOMPARE(view.Model().CaretMode(), int{kCaretHigh});
     QVERIFY(!view.SetData(std::unique_ptr<uint8_t[]>(), 10));
     QCOMPARE(view.Data(), raw);
   }
@@ -136,11 +138,11 @@ class TestHexView : public QObject {
     QVERIFY(view->SetData(small, 5));
     const QImage image = grab_viewport(*view);
     const HexModel& m = view->Model();
-    QCOMPARE(m.m_top, 0);
-    QCOMPARE(m.m_sel_anchor, -1);
+    QCOMPARE(m.Top(), 0);
+    QCOMPARE(m.SelAnchor(), -1);
     QVERIFY(!view->verticalScrollBar()->isEnabled());
-    QVERIFY(!all_white(image, QRect(0, 0, image.width(), m.m_line_height)));
-    QVERIFY(all_white(image, QRect(0, m.m_line_height, image.width(), image.height() - m.m_line_height)));
+    QVERIFY(!all_white(image, QRect(0, 0, image.width(), m.LineHeight())));
+    QVERIFY(all_white(image, QRect(0, m.LineHeight(), image.width(), image.height() - m.LineHeight())));
   }
 
   void emptyBufferShowsNoRows() {
@@ -158,9 +160,9 @@ class TestHexView : public QObject {
     view->SetData(bytes.data(), 64);
     QImage image = grab_viewport(*view);
     const HexModel& m = view->Model();
-    const int cw = m.m_char_width;
-    const int lh = m.m_line_height;
-    QCOMPARE(m.m_hex_x, 9 * cw);
+    const int cw = m.CharWidth();
+    const int lh = m.LineHeight();
+    QCOMPARE(m.HexX(), 9 * cw);
     const QRect offset_cells(0, 0, 8 * cw, 4 * lh);
     const QRect beyond_rows(0, 4 * lh, view->viewport()->width(), 2 * lh);
     QVERIFY(!all_white(image, offset_cells));
@@ -173,9 +175,9 @@ class TestHexView : public QObject {
     view->SetColumns(false, true, true);
     const QImage moved = grab_viewport(*view);
     QCOMPARE(view->CaretRect(), caret);
-    QCOMPARE(view->Model().m_caret_mode, int{kCaretHigh});
-    QCOMPARE(view->Model().m_hex_x, 0);
-    QCOMPARE(view->Model().m_ascii_x, 48 * cw);
+    QCOMPARE(view->Model().CaretMode(), int{kCaretHigh});
+    QCOMPARE(view->Model().HexX(), 0);
+    QCOMPARE(view->Model().AsciiX(), 48 * cw);
     QVERIFY(moved != image);
 
     view->SetColumns(false, false, false);
@@ -190,11 +192,11 @@ class TestHexView : public QObject {
     view->SetData(bytes.data(), 64);
     grab_viewport(*view);
     const HexModel& m = view->Model();
-    const int cw = m.m_char_width;
-    const int lh = m.m_line_height;
+    const int cw = m.CharWidth();
+    const int lh = m.LineHeight();
     const QRect offsets(0, 0, 8 * cw, 4 * lh);
-    const QRect hex(m.m_hex_x, 0, 48 * cw, 4 * lh);
-    const QRect chars(m.m_ascii_x, 0, 16 * cw, 4 * lh);
+    const QRect hex(m.HexX(), 0, 48 * cw, 4 * lh);
+    const QRect chars(m.AsciiX(), 0, 16 * cw, 4 * lh);
 
     view->ResetSelection(20, 4);  // backwards: bytes 4 ... 19
     QImage image = grab_viewport(*view);
@@ -203,27 +205,27 @@ class TestHexView : public QObject {
     QVERIFY(!contains_colour(image, offsets, kHighlight));
     // Exactly the cells of bytes 4..15 in row 0 and 0..3 in row 1, each with
     // its trailing space.
-    QCOMPARE(QColor(image.pixel(m.m_hex_x + 4 * 3 * cw, 1)), kHighlight);
-    QCOMPARE(QColor(image.pixel(m.m_hex_x + 4 * 3 * cw - 1, 1)), QColor(Qt::white));
-    QCOMPARE(QColor(image.pixel(m.m_hex_x + 48 * cw - 1, 1)), kHighlight);
-    QCOMPARE(QColor(image.pixel(m.m_hex_x + 4 * 3 * cw - 1, lh + 1)), kHighlight);
-    QCOMPARE(QColor(image.pixel(m.m_hex_x + 4 * 3 * cw, lh + 1)), QColor(Qt::white));
-    QVERIFY(!contains_colour(image, QRect(m.m_hex_x, 2 * lh, 48 * cw, 2 * lh), kHighlight));
+    QCOMPARE(QColor(image.pixel(m.HexX() + 4 * 3 * cw, 1)), kHighlight);
+    QCOMPARE(QColor(image.pixel(m.HexX() + 4 * 3 * cw - 1, 1)), QColor(Qt::white));
+    QCOMPARE(QColor(image.pixel(m.HexX() + 48 * cw - 1, 1)), kHighlight);
+    QCOMPARE(QColor(image.pixel(m.HexX() + 4 * 3 * cw - 1, lh + 1)), kHighlight);
+    QCOMPARE(QColor(image.pixel(m.HexX() + 4 * 3 * cw, lh + 1)), QColor(Qt::white));
+    QVERIFY(!contains_colour(image, QRect(m.HexX(), 2 * lh, 48 * cw, 2 * lh), kHighlight));
 
-    view->Model().m_caret_mode = kCaretChar;
+    view->Model().SetCaretMode(kCaretChar);
     view->Redraw();
     image = grab_viewport(*view);
     QVERIFY(!contains_colour(image, hex, kHighlight));
     QVERIFY(contains_colour(image, chars, kHighlight));
-    QCOMPARE(QColor(image.pixel(m.m_ascii_x + 4 * cw, 1)), kHighlight);
-    QCOMPARE(QColor(image.pixel(m.m_ascii_x + 4 * cw - 1, 1)), QColor(Qt::white));
+    QCOMPARE(QColor(image.pixel(m.AsciiX() + 4 * cw, 1)), kHighlight);
+    QCOMPARE(QColor(image.pixel(m.AsciiX() + 4 * cw - 1, 1)), QColor(Qt::white));
 
-    view->Model().m_caret_mode = kCaretOffset;
+    view->Model().SetCaretMode(kCaretOffset);
     view->Redraw();
     image = grab_viewport(*view);
     QVERIFY(!contains_colour(image, image.rect(), kHighlight));
 
-    view->Model().m_caret_mode = kCaretHigh;
+    view->Model().SetCaretMode(kCaretHigh);
     view->ResetSelection(-1, -1);
     image = grab_viewport(*view);
     QVERIFY(!contains_colour(image, image.rect(), kHighlight));
@@ -234,7 +236,7 @@ class TestHexView : public QObject {
     const std::vector<uint8_t> bytes = counting(1000);
     view->SetData(bytes.data(), 1000);
     grab_viewport(*view);
-    QCOMPARE(view->Model().m_page_lines, 20);
+    QCOMPARE(view->Model().PageLines(), 20);
     QScrollBar* bar = view->verticalScrollBar();
     QVERIFY(bar->isEnabled());
     QCOMPARE(bar->minimum(), 0);
@@ -243,27 +245,27 @@ class TestHexView : public QObject {
     QCOMPARE(bar->value(), 0);
 
     for (int i = 0; i < 3; ++i) view->Scroll(CHexView::PageDown, 0);
-    QCOMPARE(view->Model().m_top, 0x2A8);
+    QCOMPARE(view->Model().Top(), 0x2A8);
     QCOMPARE(bar->value(), 0x2A8 / 16);
 
     // The bar's own requests run through the same rules.
     bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    QCOMPARE(view->Model().m_top, 0x298);
+    QCOMPARE(view->Model().Top(), 0x298);
     QCOMPARE(bar->value(), 0x298 / 16);
     bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-    QCOMPARE(view->Model().m_top, 0x298 - 320);
+    QCOMPARE(view->Model().Top(), 0x298 - 320);
     bar->setSliderDown(true);
     bar->setSliderPosition(7);  // dragging the thumb
     bar->setSliderDown(false);
-    QCOMPARE(view->Model().m_top, 7 * 16);
+    QCOMPARE(view->Model().Top(), 7 * 16);
     QCOMPARE(bar->value(), 7);
     bar->triggerAction(QAbstractSlider::SliderToMaximum);  // ignored
-    QCOMPARE(view->Model().m_top, 7 * 16);
+    QCOMPARE(view->Model().Top(), 7 * 16);
     QCOMPARE(bar->value(), 7);
 
     // The first drawn row follows m_top.
     view->Scroll(CHexView::ThumbTrack, 43);
-    QCOMPARE(view->Model().m_top, 43 * 16);
+    QCOMPARE(view->Model().Top(), 43 * 16);
 
     QScrollBar* hbar = view->horizontalScrollBar();
     QVERIFY(hbar->isVisible());
@@ -276,12 +278,12 @@ class TestHexView : public QObject {
     const std::vector<uint8_t> bytes = counting(20);
     view->SetData(bytes.data(), 20);
     grab_viewport(*view);
-    QCOMPARE(view->Model().m_page_lines, 2);
-    QVERIFY(view->Model().m_short_partial);
+    QCOMPARE(view->Model().PageLines(), 2);
+    QVERIFY(view->Model().ShortPartial());
     QVERIFY(!view->verticalScrollBar()->isEnabled());
     QVERIFY(view->verticalScrollBar()->isVisible());
     view->Scroll(CHexView::PageDown, 0);
-    QCOMPARE(view->Model().m_top, 0);
+    QCOMPARE(view->Model().Top(), 0);
   }
 
   void caretOnTheHighDigitOfByteZeroAfterTheFirstPaint() {
@@ -295,19 +297,19 @@ class TestHexView : public QObject {
     grab_viewport(*view);
     const HexModel& m = view->Model();
     QVERIFY(view->IsCaretShown());
-    QCOMPARE(view->CaretRect(), QRect(9 * m.m_char_width, 0, m.m_char_width, m.m_line_height));
+    QCOMPARE(view->CaretRect(), QRect(9 * m.CharWidth(), 0, m.CharWidth(), m.LineHeight()));
     // A solid block that inverts the white cell under it.
     QCOMPARE(grab_viewport(*view).pixel(view->CaretRect().topLeft()), qRgb(0, 0, 0));
 
     // Scrolling moves the caret with the rows; a caret pushed off the page
     // is hidden.
     view->Scroll(CHexView::LineDown, 0);
-    QCOMPARE(m.m_caret, 16);
+    QCOMPARE(m.Caret(), 16);
     QVERIFY(view->IsCaretShown());
-    view->Model().m_keyboard_scroll = true;
+    view->Model().SetKeyboardScroll(true);
     view->Scroll(CHexView::LineDown, 0);
-    view->Model().m_keyboard_scroll = false;
-    QCOMPARE(m.m_caret, 16);
+    view->Model().SetKeyboardScroll(false);
+    QCOMPARE(m.Caret(), 16);
     QVERIFY(!view->IsCaretShown());
 
     // Losing the focus destroys the caret; regaining it without a selection
@@ -319,7 +321,7 @@ class TestHexView : public QObject {
     QCOMPARE(grab_viewport(*view).pixel(view->CaretRect().topLeft()), qRgb(255, 255, 255));
     view->setFocus();
     QVERIFY(view->IsCaretShown());
-    QCOMPARE(view->CaretRect().topLeft(), QPoint(m.m_hex_x + 3 * 8 * m.m_char_width, 0));
+    QCOMPARE(view->CaretRect().topLeft(), QPoint(m.HexX() + 3 * 8 * m.CharWidth(), 0));
     view->ResetSelection(3, 5);
     view->clearFocus();
     view->setFocus();
@@ -331,10 +333,10 @@ class TestHexView : public QObject {
     const std::vector<uint8_t> bytes = counting(100);
     view->SetData(bytes.data(), 100);
     grab_viewport(*view);
-    view->Model().m_caret_mode = kCaretOffset;
+    view->Model().SetCaretMode(kCaretOffset);
     view->PlaceCaret(16);
     const HexModel& m = view->Model();
-    QCOMPARE(view->CaretRect(), QRect(0, m.m_line_height, 8 * m.m_char_width, m.m_line_height));
+    QCOMPARE(view->CaretRect(), QRect(0, m.LineHeight(), 8 * m.CharWidth(), m.LineHeight()));
   }
 
   void theViewKeepsTabEnterAndEscape() {
@@ -369,7 +371,7 @@ class TestHexView : public QObject {
       QWheelEvent wheel(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
       QApplication::sendEvent(target, &wheel);
-      QCOMPARE(view->Model().m_top, 0);
+      QCOMPARE(view->Model().Top(), 0);
       QCOMPARE(view->verticalScrollBar()->value(), 0);
     }
   }
@@ -379,13 +381,13 @@ class TestHexView : public QObject {
     const std::vector<uint8_t> bytes = counting(4000);
     view->SetData(bytes.data(), 4000);
     grab_viewport(*view);
-    QCOMPARE(view->Model().m_page_lines, 20);
+    QCOMPARE(view->Model().PageLines(), 20);
     view->resize(view->width(), view->height() / 2);
     QCoreApplication::processEvents();
     const QImage image = grab_viewport(*view);
-    QCOMPARE(view->Model().m_page_lines, 20);
+    QCOMPARE(view->Model().PageLines(), 20);
     // ... but only whole rows that fit are drawn.
-    const int lh = view->Model().m_line_height;
+    const int lh = view->Model().LineHeight();
     const int rows = view->viewport()->height() / lh;
     QVERIFY(all_white(image, QRect(0, rows * lh, image.width(), image.height() - rows * lh)));
   }

@@ -1,0 +1,36 @@
+#pragma once
+// The hex view's own texts: context menu 146 and the message of a refused edit.
+
+#include "platform/menu_table.h"
+
+namespace korvane {
+
+// Commands of menu 146, sent to the view.
+inline constexpr unsigned kCmdHexClear = 57632;
+inline constexpr unsigned kCmdHexCopy = 57634;
+inline constexpr unsigned kCmdHexCut = 57635;
+inline constexpr unsigned kCmdHexPaste = 57637;
+inline constexpr unsigned kCmdHexSelectAll = 57642;
+inline constexpr unsigned kCmdHexUndo = 57643;
+
+// Menu 146: one pop-up, its items in order.
+inline constexpr char kHexPopupName[] = "_POPUP_";
+inline constexpr MenuCommand kHexContextMenuRows[] = {
+    {kHexPopupName, kCmdHexUndo, "&Undo"},   {kHexPopupName, kCmdHexCut, "Cu&t"},
+    {kHexPopupName, kCmdHexCopy, "&Copy"},   {kHexPopupName, kCmdHexPaste, "&Paste"},
+    {kHexPopupName, kCmdHexClear, "Clea&r"}, {kHexPopupName, kCmdHexSelectAll, "Sel&All"},
+};
+inline constexpr MenuTable kHexContextMenu{kHexContextMenuRows};
+
+// An insert or paste whose result would pass the 2 GiB a view can hold.
+inline constexpr char kHexTooLong[] = "数据超过2GB，无法插入!";
+// An insert or paste for which the larger block could not be allocated.
+inline constexpr char kHexNoMemory[] = "内存不足，无法插入!";
+inline constexpr char kHexNotice[] = "提示";
+
+// The clipboard format of the exact bytes, by name, and its MIME type in Qt,
+// which maps it to the registered Windows format of that name.
+inline constexpr char kHexBinaryFormatName[] = "BinaryData";
+inline constexpr char kHexBinaryMime[] = "application/x-qt-windows-mime;value=\"BinaryData\"";
+
+}  // namespace korvane

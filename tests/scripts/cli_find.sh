@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# korvane-cli find: offsets of hex patterns (wildcards, overlaps, the edges of
+# the file), text with and without case, --limit, an empty file, and the exit
+# codes of bad input (1) and bad usage (2).
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+
+expect_exit() {  # expect_exit NAME CODE STDERR-SUBSTRING ARGS...
+    local name=$1 code=$2 needle=$3
+    shift 3
+    local err rc
+    err=$("$cli" find "$@" 2>&1 >/dev/null)
+    rc=$?
+    check "$name: exit code" "$code" "$rc"
+    if [[ -n "$needle" && "$err" != *"$needle"* ]]; then
+        echo "FAIL $name: stderr lacks '$needle': $err"
+        failures=$((failures + 1))
+    fi
+}
+
+# M Z 90 00 A A A A m z ! at 0..10
+printf 'MZ\x90\x00AAAAmz!' >"$tmp/a.bin"
+check "at the start, 8 digits a line" "00000000" "$("$cli" find "$tmp/a.bin" --hex 4D5A)"
+check "at the very end" "00000009" "$("$cli" find "$tmp/a.bin" --hex '7A 21')"
+check "across the end" "" "$("$cli" find "$tmp/a.bin" --hex '21 00')"
+check "wildcard" "00000001" "$("$cli" find "$tmp/a.bin" --hex '5A ?? 00')"
+check "overlapping" "00000004
+00000005
+00000006" "$("$cli" find "$tmp/a.bin" --hex '41 41')"
+check "text matches case" "00000000" "$("$cli" find "$tmp/a.bin" --text MZ)"
+check "text ignoring case" "00000000
+00000008" "$("$cli" find "$tmp/a.bin" --text mz --ignore-case)"
+check "limit" "00000004
+00000005" "$("$cli" find "$tmp/a.bin" --hex 4141 --limit 2)"
+check "limit 0" "" "$("$cli" find "$tmp/a.bin" --hex 4141 --limit 0)"
+check "UTF-8 text" "00000003" "$(printf 'abc\xe4\xb8\xad' >"$tmp/u.bin"; "$cli" find "$tmp/u.bin" --text 中)"
+: >"$tmp/empty.bin"
+check "empty file" "0" "$("$cli" find "$tmp/empty.bin" --hex 00 | wc -l)"
+check "no match exits 0" "0" "$("$cli" find "$tmp/a.bin" --hex FF >/dev/null; echo $?)"
+
+expect_exit "odd hex digit" 1 "十六进制数字须成对输入" "$tmp/a.bin" --hex '4D 5'
+expect_exit "bad hex character" 1 "无效的十六进制字符" "$tmp/a.bin" --hex 'MZ'
+expect_exit "empty text" 1 "请输入要查找的内容" "$tmp/a.bin" --text ''
+expect_exit "missing file" 1 "打开文件出错!" "$tmp/none.bin" --hex 00
+expect_exit "no pattern" 2 "" "$tmp/a.bin"
+expect_exit "both patterns" 2 "" "$tmp/a.bin" --hex 00 --text a
+expect_exit "ignore case with hex" 2 "--ignore-case" "$tmp/a.bin" --hex 00 --ignore-case
+expect_exit "bad limit" 2 "--limit" "$tmp/a.bin" --hex 00 --limit x
+
+if ((failures)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "cli_find: all checks passed"
