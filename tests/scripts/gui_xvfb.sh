@@ -41,6 +41,11 @@ if [ ! -s "$work/display" ]; then
     echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
 fi
 export DISPLAY=":$(head -n1 "$work/display")"
+# The server has said its number; wait until it also answers before starting clients.
+for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
 export QT_QPA_PLATFORM=xcb
 
 "$gui" >"$work/gui.log" 2>&1 &
