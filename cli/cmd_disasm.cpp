@@ -112,11 +112,11 @@ int run_disasm(const DisasmOptions& o) {
     // A malformed number is a usage error whatever the input: checked before it is read.
     uint64_t start = 0, count = 0;
     if (o.has_start && !parse_number(o.start, start)) {
-        fail("--start: not a number: " + o.start);
+        fail("--start: not a number: " + korvane::escape_text(o.start));
         return 2;
     }
     if (o.has_count && !parse_number(o.count, count)) {
-        fail("--count: not a number: " + o.count);
+        fail("--count: not a number: " + korvane::escape_text(o.count));
         return 2;
     }
 

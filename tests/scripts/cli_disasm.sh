@@ -54,6 +54,8 @@ expect_exit "directory" 1 "打开文件出错!" "$tmp"
 # A file name reaches the terminal escaped: no escape sequence, no line break of its own.
 err=$("$cli" disasm "$tmp/a"$'\e[31m'"red"$'\n'"x" 2>&1 >/dev/null)
 check "escaped file name" "korvane-cli disasm: 打开文件出错! $tmp/a\\x1B[31mred\\x0Ax: No such file or directory" "$err"
+err=$("$cli" disasm --hex 90 --start $'\e[1m' 2>&1 >/dev/null)
+check "escaped option value" "korvane-cli disasm: --start: not a number: \\x1B[1m" "$err"
 
 # Standard input as "-", and a pipe with --count read only up to the range's end (/dev/zero
 # never ends).
