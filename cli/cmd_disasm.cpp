@@ -78,7 +78,7 @@ bool read_input(const std::string& path, std::optional<std::uint64_t> needed, ko
     switch (r.status) {
     case korvane::ReadStatus::ok: out = std::move(r.bytes); return true;
     case korvane::ReadStatus::too_large:
-        fail(describe(path) + ": larger than 4 GiB, which a listing cannot address");
+        fail(describe(path) + ": 4 GiB or more, which a listing cannot address");
         return false;
     default:
         fail(std::string("打开文件出错! ") + describe(path) + (r.error ? std::string(": ") + std::strerror(r.error) : ""));

@@ -73,7 +73,7 @@ truncate -s $((2 * 1024 * 1024 * 1024 + 1)) "$tmp/2g.bin"
 if (ulimit -v 1048576 && "$cli" --version >/dev/null 2>&1); then
     err=$( (ulimit -v 1048576 && "$cli" disasm "$tmp/4g.bin" 2>&1 >/dev/null) )
     check "4 GiB file refused: exit" 1 $?
-    check "4 GiB file refused: said" "korvane-cli disasm: $tmp/4g.bin: larger than 4 GiB, which a listing cannot address" "$err"
+    check "4 GiB file refused: said" "korvane-cli disasm: $tmp/4g.bin: 4 GiB or more, which a listing cannot address" "$err"
     out=$( (ulimit -v 1048576 && "$cli" disasm "$tmp/2g.bin" --start 0x10 --count 16 | wc -l) )
     check "2 GiB + 1 file with --count under the limit" 8 "$out"
     out=$( (ulimit -v 1048576 && "$cli" disasm /dev/zero --count 16 | wc -l) )
