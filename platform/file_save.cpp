@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <chrono>
+#include <random>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
@@ -142,12 +144,6 @@ bool flush_to_disk(int fd) {
     return errno == EINVAL || errno == EROFS;
 }
 
-mode_t current_umask() {
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
-}
-
 std::string folder_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -167,9 +163,24 @@ void sync_folder(const std::string& folder) {
 
 // A new file of our own beside the target (or in `folder`): a short name, since one built from
 // the target's could pass the 255-byte limit of a file name when the target's own name is long.
-int make_temporary(const std::string& folder, const char* stem, std::string& name) {
-    name = folder + "/" + stem + "-XXXXXX";
-    return ::mkstemp(name.data());
+// Private (0600) unless `mode` is given: then created with it, so that the umask and the
+// folder's default ACL shape it as they shape any new file there.
+int make_temporary(const std::string& folder, const char* stem, std::string& name, mode_t mode = 0) {
+    if (mode == 0) {
+        name = folder + "/" + stem + "-XXXXXX";
+        return ::mkstemp(name.data());
+    }
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // Only a free name is wanted (O_EXCL refuses a taken one), not an unguessable one.
+    std::minstd_rand random(static_cast<std::uint_fast32_t>(::getpid()) * 2654435761u ^
+                            static_cast<std::uint_fast32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = folder + "/" + stem + "-";
+        for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 struct ExtendedAttribute {
@@ -320,7 +331,9 @@ SaveResult write_and_rename(const std::string& target, const struct stat* old,
     carried = true;
     const std::string folder = folder_of(target);
     std::string temp;
-    Descriptor fd(make_temporary(folder, ".korvane-save", temp));
+    // A new file is created as any new file is; one that replaces a file takes that file's
+    // identity and stays private until it has.
+    Descriptor fd(make_temporary(folder, ".korvane-save", temp, old ? 0 : 0666));
     if (fd.get() < 0) {
         carried = old == nullptr;  // an existing file in a folder that takes no new file: in place
         return r;
@@ -329,9 +342,6 @@ SaveResult write_and_rename(const std::string& target, const struct stat* old,
     if (ok && old) {
         carried = carry_identity(fd.get(), *old, attributes);
         ok = carried && ::fsync(fd.get()) == 0;
-    } else if (ok) {
-        // A new file: the permissions any new file of this process gets (mkstemp made it 0600).
-        if (::fchmod(fd.get(), 0666 & ~current_umask()) != 0) { /* stays 0600 where chmod is refused */ }
     }
     ok = fd.close() && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;

@@ -232,3 +232,26 @@ TEST(SaveFileBytes, PlainFileIsReplacedAndNewFileCreated) {
     EXPECT_EQ(r.method, SaveMethod::replaced);
     EXPECT_EQ(TempFolder::read(path), new_bytes());
 }
+
+// A new file gets what any new file gets in its folder: the umask, or the folder's default ACL
+// (a collaborator it names may write), the same as a file the shell creates beside it.
+TEST(SaveFileBytes, NewFileTakesTheFolderDefaults) {
+    if (!run("command -v setfacl")) GTEST_SKIP() << "needs setfacl (Debian acl)";
+    for (const char* folder_acl : {"", "setfacl -d -m u:12345:rwx,g::rwx %s"}) {
+        TempFolder dir;
+        std::string command = folder_acl;
+        if (!command.empty()) {
+            command.replace(command.find("%s"), 2, quoted(dir.path().string()));
+            ASSERT_TRUE(run(command)) << command;
+        }
+        const std::string by_shell = dir.file("by-shell");
+        ASSERT_TRUE(run(": > " + quoted(by_shell)));
+        const std::string saved = dir.file("saved");
+        const SaveResult r = save_new_bytes(saved);
+        ASSERT_EQ(r.status, WriteStatus::ok) << folder_acl;
+        EXPECT_EQ(r.method, SaveMethod::created) << folder_acl;
+        EXPECT_EQ(stat_of(saved).st_mode & 07777, stat_of(by_shell).st_mode & 07777) << folder_acl;
+        EXPECT_EQ(attribute(saved, "system.posix_acl_access"), attribute(by_shell, "system.posix_acl_access"))
+            << folder_acl;
+    }
+}
