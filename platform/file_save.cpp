@@ -257,6 +257,22 @@ bool carry_identity(int fd, const struct stat& old, const std::vector<ExtendedAt
            same_attributes(fd, attributes);
 }
 
+// A write into a file clears its file capabilities, and its set-id bits when the writer is not
+// root; the kernel does so to keep a changed program from keeping its privileges. A save is
+// asked for by someone who may write the file, so they are put back where this process may
+// (the owner, or root); where it may not, the content is saved without them.
+void restore_privileges(int fd, const struct stat& old, const std::vector<ExtendedAttribute>& attributes) {
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && (now.st_mode & 07777) != (old.st_mode & 07777)) ::fchmod(fd, old.st_mode & 07777);
+    std::vector<ExtendedAttribute> present;
+    if (!read_attributes(fd, present)) return;
+    for (const ExtendedAttribute& a : attributes) {
+        bool kept = false;
+        for (const ExtendedAttribute& p : present) kept = kept || (p.name == a.name && p.value == a.value);
+        if (!kept) ::fsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size(), 0);
+    }
+}
+
 // A device: it cannot be replaced, only written. Non-blocking open: a FIFO without a reader
 // fails at once instead of hanging the caller.
 SaveResult write_device(const std::string& path, const std::uint8_t* data, std::size_t size) {
@@ -284,6 +300,9 @@ SaveResult write_in_place(const std::string& target, const struct stat& old, con
     if (file.get() < 0 || ::fstat(file.get(), &now) != 0 || now.st_ino != old.st_ino || now.st_dev != old.st_dev)
         return r;
 
+    std::vector<ExtendedAttribute> attributes;
+    if (!read_attributes(file.get(), attributes)) attributes.clear();  // none can be put back then
+
     std::string copy_name;
     Descriptor copy(make_temporary(folder_of(target), ".korvane-backup", copy_name));
     if (copy.get() < 0) {
@@ -302,15 +321,18 @@ SaveResult write_in_place(const std::string& target, const struct stat& old, con
     sync_folder(folder_of(copy_name));
 
     r.method = SaveMethod::in_place;
-    const bool written = write_all_at(file.get(), data, size, 0) && ::ftruncate(file.get(), static_cast<off_t>(size)) == 0 &&
-                         ::fsync(file.get()) == 0;
+    bool written = write_all_at(file.get(), data, size, 0) && ::ftruncate(file.get(), static_cast<off_t>(size)) == 0;
+    restore_privileges(file.get(), old, attributes);
+    written = written && ::fsync(file.get()) == 0;
     if (written) {
         r.status = WriteStatus::ok;
     } else {
         r.status = WriteStatus::write_failed;
         off_t restored = 0;
-        const bool back = copy_content(copy.get(), file.get(), restored) && restored == old_length &&
-                          ::ftruncate(file.get(), old_length) == 0 && ::fsync(file.get()) == 0;
+        bool back = copy_content(copy.get(), file.get(), restored) && restored == old_length &&
+                    ::ftruncate(file.get(), old_length) == 0;
+        restore_privileges(file.get(), old, attributes);
+        back = back && ::fsync(file.get()) == 0;
         if (!back) {
             r.kept_copy = copy_name;
             return r;

@@ -255,3 +255,46 @@ TEST(SaveFileBytes, NewFileTakesTheFolderDefaults) {
             << folder_acl;
     }
 }
+
+// A write into a file clears what makes it privileged: file capabilities always, set-id bits
+// when the writer is not root. An in-place save puts them back. Rows: root saving a hard-linked
+// file with a capability; its owner saving a set-id file in a folder that takes no new file.
+TEST(SaveFileBytes, InPlaceSaveKeepsSetIdBitsAndCapabilities) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set capabilities and act as another user";
+    if (!run("command -v setcap")) GTEST_SKIP() << "needs setcap (Debian libcap2-bin)";
+    struct Case {
+        const char* what;
+        bool as_owner;  // saved by the unprivileged owner, else by root
+        mode_t mode;
+    };
+    for (const Case& c : {Case{"capability, root", false, 0755}, Case{"set-id bits, owner", true, 06750}}) {
+        TempFolder dir;
+        ::chmod(dir.path().c_str(), 0755);  // root's folder: others may enter, not add names
+        const std::string path = dir.file("privileged.bin");
+        TempFolder::write(path, "old privileged content");
+        ASSERT_EQ(::chown(path.c_str(), 23456, 23456), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        if (!c.as_owner) {  // after the chown, which clears capabilities
+            ASSERT_EQ(::link(path.c_str(), dir.file("other.bin").c_str()), 0);
+            ASSERT_TRUE(run("setcap cap_net_raw+ep " + quoted(path))) << c.what;
+            ASSERT_NE(attribute(path, "security.capability"), "<none>");
+        }
+        const std::string capability = attribute(path, "security.capability");
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.as_owner && (::setgroups(0, nullptr) != 0 || ::setgid(23456) != 0 || ::setuid(23456) != 0)) ::_exit(90);
+            const SaveResult r = save_new_bytes(path);
+            if (r.status != WriteStatus::ok) ::_exit(91);
+            ::_exit(r.method == SaveMethod::in_place ? 0 : 92);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << " (90: could not drop privileges, 91: failed, 92: not in place)";
+        EXPECT_EQ(TempFolder::read(path), new_bytes()) << c.what;
+        EXPECT_EQ(stat_of(path).st_mode & 07777, c.mode) << c.what;
+        EXPECT_EQ(attribute(path, "security.capability"), capability) << c.what;
+    }
+}
