@@ -366,7 +366,12 @@ SaveResult write_and_rename(const std::string& target, const struct stat* old,
         ok = carried && ::fsync(fd.get()) == 0;
     }
     ok = fd.close() && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        // A file mounted over its name (a container's /etc/hosts) cannot be replaced, only
+        // written: in place.
+        if (old && (errno == EBUSY || errno == EXDEV)) carried = false;
+    }
     if (!ok) {
         ::unlink(temp.c_str());
         r.status = WriteStatus::write_failed;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -297,4 +298,24 @@ TEST(SaveFileBytes, InPlaceSaveKeepsSetIdBitsAndCapabilities) {
         EXPECT_EQ(stat_of(path).st_mode & 07777, c.mode) << c.what;
         EXPECT_EQ(attribute(path, "security.capability"), capability) << c.what;
     }
+}
+
+// A file mounted over its name (a container's /etc/hosts) cannot be renamed over: it is
+// written in place instead of not at all.
+TEST(SaveFileBytes, FileMountedOverItsNameIsWrittenInPlace) {
+    TempFolder dir;
+    const std::string source = dir.file("source.bin");
+    const std::string path = dir.file("mounted.bin");
+    TempFolder::write(source, "old mounted content");
+    TempFolder::write(path, "covered");
+    if (::mount(source.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "needs the right to mount (root outside a restricted container)";
+    const SaveResult r = save_new_bytes(path);
+    EXPECT_EQ(TempFolder::read(path), new_bytes());
+    EXPECT_EQ(TempFolder::read(source), new_bytes());
+    ASSERT_EQ(::umount2(path.c_str(), MNT_DETACH), 0);
+    EXPECT_EQ(r.status, WriteStatus::ok);
+    EXPECT_EQ(r.method, SaveMethod::in_place);
+    EXPECT_EQ(TempFolder::read(path), "covered");
+    EXPECT_EQ(dir.entry_count(), 2u);  // no temporary file or copy left
 }
