@@ -262,7 +262,6 @@ TEST(SaveFileBytes, NewFileTakesTheFolderDefaults) {
 // file with a capability; its owner saving a set-id file in a folder that takes no new file.
 TEST(SaveFileBytes, InPlaceSaveKeepsSetIdBitsAndCapabilities) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to set capabilities and act as another user";
-    if (!run("command -v setcap")) GTEST_SKIP() << "needs setcap (Debian libcap2-bin)";
     struct Case {
         const char* what;
         bool as_owner;  // saved by the unprivileged owner, else by root
@@ -277,8 +276,9 @@ TEST(SaveFileBytes, InPlaceSaveKeepsSetIdBitsAndCapabilities) {
         ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
         if (!c.as_owner) {  // after the chown, which clears capabilities
             ASSERT_EQ(::link(path.c_str(), dir.file("other.bin").c_str()), 0);
-            ASSERT_TRUE(run("setcap cap_net_raw+ep " + quoted(path))) << c.what;
-            ASSERT_NE(attribute(path, "security.capability"), "<none>");
+            // cap_net_raw=ep as the kernel stores it (revision 2, effective; little-endian words)
+            const unsigned char cap_net_raw[20] = {0x01, 0, 0, 0x02, 0, 0x20};
+            ASSERT_EQ(::setxattr(path.c_str(), "security.capability", cap_net_raw, sizeof cap_net_raw, 0), 0);
         }
         const std::string capability = attribute(path, "security.capability");
 
