@@ -5,6 +5,8 @@
 //                       parent does it: list the folder and insert its N files
 //   BM_ExpandFilled/N   expanding that item afterwards: the view lays out N rows (the files
 //                       themselves are never listed) and paints the first page
+//   BM_ExpandFolderOfFolders/N  expanding an item whose N children are (empty) folders: each
+//                       child is listed then, one folder opened and read per child
 //   BM_OneByOneIntoShownItem/N  for comparison: each child inserted on its own into a shown,
 //                       expanded item of a tree that measures every row
 //
@@ -103,6 +105,42 @@ void BM_ExpandFilled(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// A folder of n empty subfolders.
+std::string FolderOfFolders(int n) {
+    const std::string path = "/tmp/korvane_bench_tree_dirs_" + std::to_string(n);
+    std::error_code ec;
+    std::vector<korvane::FolderEntry> existing;
+    if (korvane::list_folder_entries(path, existing) && existing.size() == static_cast<std::size_t>(n)) return path;
+    fs::remove_all(path, ec);
+    fs::create_directories(path, ec);
+    for (int i = 0; i < n; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "folder_%08d", i);
+        fs::create_directory(path + "/" + name, ec);
+    }
+    return path;
+}
+
+void BM_ExpandFolderOfFolders(benchmark::State& state) {
+    const std::string path = FolderOfFolders(static_cast<int>(state.range(0)));
+    Window w;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTreeWidgetItem* item = w.NewItem(path);
+        w.dlg.FillItem(item, path);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        item->setExpanded(true);
+        w.dlg.Tree()->viewport()->repaint();
+        state.PauseTiming();
+        if (item->childCount() != state.range(0)) state.SkipWithError("wrong count");
+        delete item;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 // For comparison, the way FillItem does not insert: one child at a time into an item that is
 // expanded and shown, in a tree that measures each row.
 void BM_OneByOneIntoShownItem(benchmark::State& state) {
@@ -133,6 +171,7 @@ void BM_OneByOneIntoShownItem(benchmark::State& state) {
 BENCHMARK(BM_ListFolder)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_FillItem)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_ExpandFilled)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ExpandFolderOfFolders)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_OneByOneIntoShownItem)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) { return bench_support::run_in_qapplication(argc, argv); }

@@ -76,7 +76,8 @@ qint64 worst_gap(QFileDialog& dialog, const QString& folder, Action action, int 
 }
 
 // Runs the program's Open dialog (no hook: the real one) and measures it once shown.
-qint64 measure_program_dialog(const QString& folder, Action action, int watch_ms) {
+qint64 measure_program_dialog(const QString& folder, Action action, int watch_ms,
+                              const QString& filter = "(*.pdf)|*.pdf|(*.doc)|*.doc|(*.exe)|*.exe|(*.*)|*.*||") {
     qint64 gap = -1;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -84,8 +85,7 @@ qint64 measure_program_dialog(const QString& folder, Action action, int watch_ms
         gap = worst_gap(*dialog, folder, action, watch_ms);
         dialog->reject();
     });
-    CFileDialog open(true, ".pdf", "", kOfnHideReadOnly | kOfnPathMustExist,
-                     "(*.pdf)|*.pdf|(*.doc)|*.doc|(*.exe)|*.exe|(*.*)|*.*||");
+    CFileDialog open(true, ".pdf", "", kOfnHideReadOnly | kOfnPathMustExist, filter);
     open.DoModal();
     return gap;
 }
@@ -122,6 +122,15 @@ void BM_Program_Open100kFolder(benchmark::State& s) {
     const QString folder = QString::fromStdString(many_files_folder());
     run(s, [&] { return measure_program_dialog(folder, Action::open_folder, 6000); });
 }
+// All 100,000 files shown in the list (the "(*.*)" choice), watched until the listing is long done.
+void BM_Program_Open100kFolderAllFiles(benchmark::State& s) {
+    const QString folder = QString::fromStdString(many_files_folder());
+    run(s, [&] { return measure_program_dialog(folder, Action::open_folder, 15000, "(*.*)|*.*||"); });
+}
+void BM_Program_Type100kFolderAllFiles(benchmark::State& s) {
+    const QString folder = QString::fromStdString(many_files_folder());
+    run(s, [&] { return measure_program_dialog(folder, Action::type_path, 15000, "(*.*)|*.*||"); });
+}
 void BM_ToolkitDefaults_Type100kFolder(benchmark::State& s) {
     const QString folder = QString::fromStdString(many_files_folder());
     run(s, [&] { return measure_toolkit_defaults(folder, Action::type_path, 6000); });
@@ -136,6 +145,8 @@ BENCHMARK(BM_Program_OpenProc)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Program_TypeProcSelf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Program_Type100kFolder)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Program_Open100kFolder)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Program_Open100kFolderAllFiles)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Program_Type100kFolderAllFiles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ToolkitDefaults_Type100kFolder)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ToolkitDefaults_Open100kFolder)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,15 +1,12 @@
 #include "cli/arg_text.h"
 
+#include "platform/hex_digits.h"
+
 namespace korvane {
 
 namespace {
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+int hex_digit(char c) { return hex_digit_value(static_cast<unsigned char>(c)); }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

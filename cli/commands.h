@@ -11,5 +11,9 @@ namespace korvane {
 // input or unreadable file; usage errors are 2 and handled by main).
 void add_disasm_command(CLI::App& app, int& exit_code);
 void add_pdf_commands(CLI::App& app, int& exit_code);
+void add_carray_command(CLI::App& app, int& exit_code);
+void add_xor_command(CLI::App& app, int& exit_code);
+void add_xorsearch_command(CLI::App& app, int& exit_code);
+void add_pe_command(CLI::App& app, int& exit_code);
 
 }  // namespace korvane

@@ -35,7 +35,7 @@ int checked_exit(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Korvane: PDF scanner and 32-bit x86 disassembler for the terminal"};
+    CLI::App app{"Korvane: PDF scanner, PE inspector, 32-bit x86 disassembler, shellcode and XOR tools for the terminal"};
     app.set_version_flag("--version", std::string("korvane-cli ") + korvane::program_version());
     app.require_subcommand(0, 1);
     app.failure_message(escaped_failure);
@@ -43,6 +43,10 @@ int main(int argc, char** argv) {
     int exit_code = 0;
     korvane::add_disasm_command(app, exit_code);
     korvane::add_pdf_commands(app, exit_code);
+    korvane::add_carray_command(app, exit_code);
+    korvane::add_xor_command(app, exit_code);
+    korvane::add_xorsearch_command(app, exit_code);
+    korvane::add_pe_command(app, exit_code);
 
     try {
         app.parse(argc, argv);

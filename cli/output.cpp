@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace korvane {
+
 Output::Output() { m_buffer.reserve(kFlushAt + 4096); }
 
 bool Output::flush() {
@@ -29,3 +31,5 @@ void report_output_failure(const char* command, const Output& out) {
     std::fprintf(stderr, "korvane-cli %s: writing the output failed%s%s\n", command, out.error() ? ": " : "",
                  out.error() ? std::strerror(out.error()) : "");
 }
+
+}  // namespace korvane

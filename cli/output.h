@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+namespace korvane {
+
 class Output {
 public:
     Output();
@@ -33,3 +35,5 @@ private:
 
 // "korvane-cli COMMAND: writing the output failed: REASON" on stderr.
 void report_output_failure(const char* command, const Output& out);
+
+}  // namespace korvane

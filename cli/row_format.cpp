@@ -1,5 +1,7 @@
 #include "cli/row_format.h"
 
+namespace korvane {
+
 namespace {
 
 bool looks_like_formula(const std::string& s) {
@@ -65,3 +67,5 @@ std::string json_row(const nlohmann::ordered_json& row) {
     }
     return out + '}';
 }
+
+}  // namespace korvane

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace korvane {
+
 // Fields joined by tabs, ending in "\n".
 std::string tsv_line(const std::vector<std::string>& fields);
 
@@ -19,3 +21,5 @@ std::string csv_field(const std::string& field);
 // One row object on one line, keys in the given order: {"key": value, "key": value}. Keys and
 // values are written by the JSON library.
 std::string json_row(const nlohmann::ordered_json& row);
+
+}  // namespace korvane

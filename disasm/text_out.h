@@ -98,28 +98,28 @@ public:
     TextCursor& put(const char* s) {
         // Locals: a char store could alias the members, which would force a
         // reload of both for every character.
-        char* p = p_;
-        char* const end = end_;
+        char* p = m_p;
+        char* const end = m_end;
         while (*s != '\0' && p < end) *p++ = *s++;
-        p_ = p;
+        m_p = p;
         return *this;
     }
     TextCursor& put_char(char c) {
-        if (p_ < end_) *p_++ = c;
+        if (m_p < m_end) *m_p++ = c;
         return *this;
     }
     // `digits` upper-case hex digits of v, most significant first.
     TextCursor& put_hex(uint32_t v, int digits) {
-        char* p = p_;
-        char* const end = end_;
+        char* p = m_p;
+        char* const end = m_end;
         for (int shift = (digits - 1) * 4; shift >= 0 && p < end; shift -= 4) *p++ = kHexDigits[(v >> shift) & 0xF];
-        p_ = p;
+        m_p = p;
         return *this;
     }
     TextCursor& put_hex2(uint32_t v) {
-        if (end_ - p_ < 2) return put_hex(v & 0xFF, 2);
-        std::memcpy(p_, text_out::kHexPairs.pair[v & 0xFF], 2);
-        p_ += 2;
+        if (m_end - m_p < 2) return put_hex(v & 0xFF, 2);
+        std::memcpy(m_p, text_out::kHexPairs.pair[v & 0xFF], 2);
+        m_p += 2;
         return *this;
     }
     TextCursor& put_hex4(uint32_t v) { return put_hex2(v >> 8).put_hex2(v); }
@@ -135,12 +135,12 @@ public:
         if (b & 0x80) return put_char('-').put_hex2(0x100u - b);
         return put(plus).put_hex2(b);
     }
-    void finish() { *p_ = '\0'; }
+    void finish() { *m_p = '\0'; }
 
 private:
-    TextCursor(char* p, char* end) : p_(p), end_(end) {}
-    char* p_;
-    char* end_;
+    TextCursor(char* p, char* end) : m_p(p), m_end(end) {}
+    char* m_p;
+    char* m_end;
 };
 
 }  // namespace korvane

@@ -34,13 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (forbidden_at(field, i)) std::abort();
         if (field[i] == '\\' && field.compare(i, 2, "\\x") != 0) std::abort();  // every backslash escapes
     }
-    const std::string cell = csv_field(field);
+    const std::string cell = korvane::csv_field(field);
     const std::size_t start = cell.size() > 0 && cell[0] == '"' ? 1 : 0;
     if (cell.size() > start && std::string_view("=+-@\t\r").find(cell[start]) != std::string_view::npos) std::abort();
 
     nlohmann::ordered_json row = nlohmann::ordered_json::object();
     row["FileName"] = field;
-    const std::string line = json_row(row);
+    const std::string line = korvane::json_row(row);
     const nlohmann::json back = nlohmann::json::parse(line, nullptr, false);
     if (back.is_discarded() || back.at("FileName").get<std::string>() != field) std::abort();
     if (line.find('\n') != std::string::npos) std::abort();

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/hex_digits.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -20,13 +22,6 @@ constexpr std::size_t kLongestName = 12;  // "EmbeddedFile"
 
 bool is_word_byte(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-int hex_value(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
 }
 
 class KeywordPass {
@@ -79,8 +74,8 @@ private:
                 append(c);
                 ++i;
             } else if (c == '#') {
-                const int high = i + 2 < m_size ? hex_value(m_data[i + 1]) : -1;
-                const int low = high >= 0 ? hex_value(m_data[i + 2]) : -1;
+                const int high = i + 2 < m_size ? hex_digit_value(m_data[i + 1]) : -1;
+                const int low = high >= 0 ? hex_digit_value(m_data[i + 2]) : -1;
                 if (low >= 0) {
                     append(static_cast<unsigned char>(high * 16 + low));
                     m_hex = true;

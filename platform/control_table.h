@@ -17,6 +17,7 @@ enum class ControlType : std::uint8_t {
     tree_view,
     list_view,   // report style: a header and rows, filled through a model
     icon,        // text holds the icon resource number, e.g. "128"
+    radio_button,  // automatic: radio buttons in a row form one group, or from one with style::group on
 };
 
 // Style bits of a control or a dialog (our own numbering, not the platform's).
@@ -32,6 +33,10 @@ inline constexpr std::uint32_t has_lines = 1u << 7;
 inline constexpr std::uint32_t has_buttons = 1u << 8;
 inline constexpr std::uint32_t lines_at_root = 1u << 9;
 inline constexpr std::uint32_t border = 1u << 10;
+inline constexpr std::uint32_t hidden = 1u << 11;     // created but not shown
+inline constexpr std::uint32_t center = 1u << 12;     // edit: text centred
+inline constexpr std::uint32_t uppercase = 1u << 13;  // edit: typed letters become upper case
+inline constexpr std::uint32_t group = 1u << 14;      // radio button: the first of a new group
 // dialog styles
 inline constexpr std::uint32_t system_menu = 1u << 16;
 inline constexpr std::uint32_t minimize_box = 1u << 17;

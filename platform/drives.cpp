@@ -141,7 +141,8 @@ bool is_system_mount_point(std::string_view point) {
     return point.find("/.") != std::string_view::npos;
 }
 
-std::vector<Drive> drives_from_mount_table(std::string_view text, const RemovableLookup& removable) {
+std::vector<Drive> drives_from_mount_table(std::string_view text, const RemovableLookup& removable,
+                                           const FolderLookup& is_folder) {
     // Each mount point once, at its first place; the last mount named there is on top.
     std::vector<const MountEntry*> top;
     std::unordered_map<std::string_view, std::size_t> place;
@@ -164,7 +165,9 @@ std::vector<Drive> drives_from_mount_table(std::string_view text, const Removabl
     for (const MountEntry* m : top) {
         if (is_system_mount_point(m->point)) continue;
         const DriveType type = classify_mount(*m, removable);
-        if (type != DriveType::unknown) drives.push_back({m->point, type});
+        if (type == DriveType::unknown) continue;
+        if (type != DriveType::remote && is_folder && !is_folder(m->point)) continue;  // no root folder
+        drives.push_back({m->point, type});
     }
     return drives;
 }

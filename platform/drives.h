@@ -30,6 +30,12 @@ struct Drive {
 // by the system. Called only for sources under /dev/.
 using RemovableLookup = std::function<bool(const std::string& source)>;
 
+// Whether the mount point `point` is a folder. A file can be mounted over a file (containers do
+// it for /etc/hosts and /etc/resolv.conf): such a mount has no root folder and is no drive.
+// Asked only for mounts that would be listed as local drives, so a hung network mount is never
+// touched.
+using FolderLookup = std::function<bool(const std::string& point)>;
+
 // One mount of the table: its point, file system type and source, octal escapes ("\040")
 // already decoded.
 struct MountEntry {
@@ -53,12 +59,17 @@ bool is_system_mount_point(std::string_view point);
 
 // The drives: "/" first (always, as a fixed disk unless its own type says otherwise), then each
 // other user-visible mount point once, in the order the table first names it and typed by the
-// mount that is on top (the last one named). Pseudo file systems and container layers are left
-// out; network mounts stay in with their type, for the caller to leave out.
-std::vector<Drive> drives_from_mount_table(std::string_view text, const RemovableLookup& removable);
+// mount that is on top (the last one named). Pseudo file systems, container layers and mount
+// points that `is_folder` (when given) finds no folder are left out; network mounts stay in with
+// their type, for the caller to leave out.
+std::vector<Drive> drives_from_mount_table(std::string_view text, const RemovableLookup& removable,
+                                           const FolderLookup& is_folder = {});
 
 // The sysfs lookup: the device's "removable" attribute, or its parent disk's for a partition.
 bool sysfs_removable(const std::string& source);
+
+// Whether the path names a folder (links followed).
+bool is_folder_path(const std::string& point);
 
 // The drives of this machine (the mount table of this process, sysfs for removable devices).
 std::vector<Drive> list_drives();

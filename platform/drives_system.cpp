@@ -45,15 +45,25 @@ bool sysfs_removable(const std::string& source) {
     return flag == '1';
 }
 
+bool is_folder_path(const std::string& point) {
+    struct stat info {};
+    return ::stat(point.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::vector<Drive> list_drives() {
     std::string table = read_text("/proc/self/mountinfo");
     if (table.empty()) table = read_text("/proc/mounts");
-    return drives_from_mount_table(table, &sysfs_removable);
+    return drives_from_mount_table(table, &sysfs_removable, &is_folder_path);
 }
 
 #else
 
 bool sysfs_removable(const std::string&) { return false; }
+
+bool is_folder_path(const std::string& point) {
+    const DWORD attributes = GetFileAttributesA(point.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
 
 std::vector<Drive> list_drives() {
     // At most 1023 bytes of drive strings: "C:\", NUL, "D:\", NUL, ..., NUL.

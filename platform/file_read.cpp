@@ -157,8 +157,17 @@ ReadResult read_open(int fd, const ReadOptions& options) {
 
 int open_flags(const ReadOptions& options) {
     // Non-blocking unless streams are wanted: opening a FIFO for reading would otherwise wait
-    // for a writer and hang the caller; the flag does nothing for regular files.
-    return O_RDONLY | O_CLOEXEC | (options.streams ? 0 : O_NONBLOCK);
+    // for a writer and hang the caller; the flag does nothing for regular files. A terminal
+    // never becomes the program's controlling terminal (whose hang-up would end it).
+    return O_RDONLY | O_CLOEXEC | O_NOCTTY | (options.streams ? 0 : O_NONBLOCK);
+}
+
+// Where streams are not wanted, a FIFO, socket or device is refused before it is opened:
+// opening one acts on it (a FIFO's waiting writer is let go, a tape rewinds, a watchdog
+// starts counting). One swapped in between this look and the open is still refused by the
+// fstat after the open.
+bool refused_unopened(const struct stat& st, const ReadOptions& options) {
+    return !options.streams && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 // Opens the path; a missing one is created only as a new regular file at the path itself
@@ -181,6 +190,8 @@ int open_for_reading(const std::string& path, const ReadOptions& options) {
 
 ReadResult read_whole_file(const std::string& path, const ReadOptions& options) {
     if (path.empty()) return ReadResult{};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && refused_unopened(st, options)) return ReadResult{};
     Descriptor fd(open_for_reading(path, options));
     return read_open(fd.get(), options);
 }
@@ -188,6 +199,9 @@ ReadResult read_whole_file(const std::string& path, const ReadOptions& options) 
 ReadResult read_whole_file_at(std::intptr_t folder_handle, const std::string& name, const std::string&,
                               const ReadOptions& options) {
     if (name.empty()) return ReadResult{};
+    struct stat st {};
+    if (::fstatat(static_cast<int>(folder_handle), name.c_str(), &st, 0) == 0 && refused_unopened(st, options))
+        return ReadResult{};
     Descriptor fd(::openat(static_cast<int>(folder_handle), name.c_str(), open_flags(options)));
     return read_open(fd.get(), options);
 }

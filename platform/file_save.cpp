@@ -277,7 +277,7 @@ void restore_privileges(int fd, const struct stat& old, const std::vector<Extend
 // fails at once instead of hanging the caller.
 SaveResult write_device(const std::string& path, const std::uint8_t* data, std::size_t size) {
     SaveResult r;
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK));
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return r;
     const int fl = ::fcntl(fd.get(), F_GETFL);
     if (fl >= 0) ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);  // the write itself may wait as usual
@@ -295,7 +295,7 @@ SaveResult write_device(const std::string& path, const std::uint8_t* data, std::
 SaveResult write_in_place(const std::string& target, const struct stat& old, const std::uint8_t* data,
                           std::size_t size) {
     SaveResult r;
-    Descriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    Descriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     struct stat now {};
     if (file.get() < 0 || ::fstat(file.get(), &now) != 0 || now.st_ino != old.st_ino || now.st_dev != old.st_dev)
         return r;

@@ -5,6 +5,10 @@ namespace korvane {
 
 inline constexpr int kIconMain = 128;
 inline constexpr int kIconPdfScan = 133;
+// 136 is one icon for both listing windows (the PE listing and the shellcode tool).
+inline constexpr int kIconListing = 136;
+inline constexpr int kIconPeTool = 137;
+inline constexpr int kIconDecode = 139;
 inline constexpr int kIconFolder = 140;
 inline constexpr int kIconComputer = 141;
 inline constexpr int kIconHardDisk = 142;

@@ -11,6 +11,9 @@
 #include "app/file_commands.h"
 #include "app/ui/CAboutDialog.h"
 #include "pdfscan/ui/CPdfScanDialog.h"
+#include "pe/ui/CPeToolDialog.h"
+#include "tools/ui/CDecodeDialog.h"
+#include "tools/ui/CShellcodeDialog.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MessageBox.h"
@@ -30,8 +33,6 @@ constexpr int kTreeImages[] = {kIconComputer, kIconHardDisk, kIconOpticalDrive,
 
 // File items are made with their own item type: they have no entries and are never listed.
 constexpr int kFileItemType = QTreeWidgetItem::UserType + 1;
-// Set on a folder or drive item once it has been listed.
-constexpr int kListedRole = Qt::UserRole + 1;
 // The name's own bytes, kept only when the shown text cannot give them back (a name that is
 // not valid UTF-8), so that such a file can still be opened.
 constexpr int kNameBytesRole = Qt::UserRole + 2;
@@ -60,22 +61,11 @@ CMainDialog::CMainDialog(QWidget* parent) : CDialog(kDialogMain, parent) {
     qApp->installEventFilter(this);
 
     SetMenu(CreateMenuBar(
-        this, kMenuMain, [this](unsigned command) { OnCommand(command); }, &CMainDialog::CommandAvailable));
+        this, kMenuMain, [this](unsigned command) { OnCommand(command); }));
 }
 
 CMainDialog::~CMainDialog() {
     qApp->removeEventFilter(this);
-}
-
-bool CMainDialog::CommandAvailable(unsigned command) {
-    switch (command) {
-    case kCmdToolPe:
-    case kCmdToolShellcode:
-    case kCmdToolDecode:
-        return false;  // their dialogs are not part of this build yet
-    default:
-        return true;
-    }
 }
 
 void CMainDialog::DoDataExchange(CDataExchange* pDX) {
@@ -140,7 +130,7 @@ void CMainDialog::FillChildren(QTreeWidgetItem* item) {
 }
 
 void CMainDialog::FillItem(QTreeWidgetItem* item, const std::string& path) {
-    item->setData(0, kListedRole, true);
+    m_listed.insert(item);
     // A folder that cannot be listed adds no children (and what a listing cut short by an
     // error found is kept); nothing is said about it.
     std::vector<FolderEntry> entries;
@@ -173,7 +163,7 @@ void CMainDialog::OnTreeItemExpanded(QTreeWidgetItem* item) {
     if (!item || item == m_root) return;  // the drives were listed at start-up
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem* child = item->child(i);
-        if (child->type() == kFileItemType || child->data(0, kListedRole).toBool()) continue;
+        if (child->type() == kFileItemType || m_listed.contains(child)) continue;
         FillItem(child, ItemPath(child));
     }
 }
@@ -200,6 +190,9 @@ void CMainDialog::OnCommand(unsigned command) {
     case kCmdViewOffset: OnViewOffset(); break;
     case kCmdViewHex: OnViewHex(); break;
     case kCmdViewAscii: OnViewAscii(); break;
+    case kCmdToolPe: OnToolPe(); break;
+    case kCmdToolShellcode: OnToolShellcode(); break;
+    case kCmdToolDecode: OnToolDecode(); break;
     case kCmdToolPdfScan: OnToolPdfScan(); break;
     case kCmdAbout: OnAbout(); break;
     default: break;
@@ -322,8 +315,23 @@ KORVANE_FORWARD_TO_VIEW(OnEditSelectAll, SelectAll)
 
 // Tool dialogs have no parent, run modally and are destroyed when they end; they share nothing
 // with the main window.
+void CMainDialog::OnToolPe() {
+    auto dlg = std::make_unique<CPeToolDialog>();
+    dlg->DoModal();
+}
+
 void CMainDialog::OnToolPdfScan() {
     auto dlg = std::make_unique<CPdfScanDialog>();
+    dlg->DoModal();
+}
+
+void CMainDialog::OnToolShellcode() {
+    auto dlg = std::make_unique<CShellcodeDialog>();
+    dlg->DoModal();
+}
+
+void CMainDialog::OnToolDecode() {
+    auto dlg = std::make_unique<CDecodeDialog>();
     dlg->DoModal();
 }
 

@@ -3,6 +3,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QSet>
 #include <string>
 
 #include "hexview/ui/CHexView.h"
@@ -40,8 +41,6 @@ public:
     void FillItem(QTreeWidgetItem* item, const std::string& path);
     // The item's path, ending with a separator.
     std::string ItemPath(QTreeWidgetItem* item) const;
-    // Whether a Tool command has its dialog in this build (items without one are left out).
-    static bool CommandAvailable(unsigned command);
 
 public slots:
     void OnCommand(unsigned command);
@@ -58,7 +57,10 @@ public slots:
     void OnEditCut();
     void OnEditClear();
     void OnEditSelectAll();
+    void OnToolPe();
     void OnToolPdfScan();
+    void OnToolShellcode();
+    void OnToolDecode();
     void OnTreeItemExpanded(QTreeWidgetItem* item);
     void OnTreeDblClk();
 
@@ -88,5 +90,10 @@ private:
     CHexView m_hex_view;
     QList<QIcon> m_image_list;
     QTreeWidgetItem* m_root = nullptr;
+    // The folder and drive items listed so far. Kept beside the items rather than in their data:
+    // setting an item's data makes the model look up the item's row, a search through its
+    // siblings, which made expanding a folder of many subfolders quadratic. Items are never
+    // removed, so the pointers stay valid.
+    QSet<const QTreeWidgetItem*> m_listed;
     QIcon m_icon;
 };

@@ -1,6 +1,7 @@
 #include "platform/ui/CDialog.h"
 #include "platform/ui/GroupFrame.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -56,6 +58,7 @@ CDialog::CDialog(const korvane::DialogTemplate& tmpl, QWidget* parent, IconLooku
         QWidget* w = CreateControl(c, icons);
         w->setGeometry(MapDialogRect(c.x, c.y, c.w, c.h));
         if (Has(c.styles, style::disabled)) w->setEnabled(false);
+        if (Has(c.styles, style::hidden)) w->hide();
         if (c.id != korvane::kStaticId) {
             w->setObjectName(QStringLiteral("control_%1").arg(c.id));
             if (!m_items.contains(c.id)) m_items.insert(c.id, w);
@@ -74,6 +77,7 @@ QRect CDialog::MapDialogRect(int x, int y, int w, int h) const {
 
 QWidget* CDialog::CreateControl(const ControlTemplate& c, const IconLookup& icons) {
     const QString text = QString::fromUtf8(c.text ? c.text : "");
+    if (c.type != ControlType::radio_button) m_radio_group = nullptr;
     switch (c.type) {
     case ControlType::group_box:
         return new GroupFrame(text, m_client);
@@ -105,6 +109,16 @@ QWidget* CDialog::CreateControl(const ControlTemplate& c, const IconLookup& icon
         auto* edit = new QLineEdit(text, m_client);
         edit->setReadOnly(Has(c.styles, style::read_only));
         if (Has(c.styles, style::no_border)) edit->setFrame(false);
+        if (Has(c.styles, style::center)) edit->setAlignment(Qt::AlignCenter);
+        if (Has(c.styles, style::uppercase)) {
+            connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& typed) {
+                const QString upper = typed.toUpper();
+                if (upper == typed) return;
+                const int cursor = edit->cursorPosition();
+                edit->setText(upper);
+                edit->setCursorPosition(cursor);
+            });
+        }
         return edit;
     }
     case ControlType::push_button:
@@ -140,6 +154,15 @@ QWidget* CDialog::CreateControl(const ControlTemplate& c, const IconLookup& icon
         list->header()->setStretchLastSection(false);
         if (!Has(c.styles, style::border)) list->setFrameShape(QFrame::NoFrame);
         return list;
+    }
+    case ControlType::radio_button: {
+        auto* radio = new QRadioButton(text, m_client);
+        if (!m_radio_group || Has(c.styles, style::group)) {
+            m_radio_group = new QButtonGroup(this);
+            m_radio_group->setExclusive(true);
+        }
+        m_radio_group->addButton(radio);
+        return radio;
     }
     case ControlType::icon: {
         auto* label = new QLabel(m_client);
@@ -264,8 +287,15 @@ void CDialog::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        // Only the template's default button counts, the one drawn as default: the others have
-        // auto-default off, so a focused one leaves Enter to the dialog (Space presses it).
+        // A focused push button takes Enter itself, as Space: the dialog would otherwise end (and
+        // drop what it shows) when the user tabbed to "Load" or "检测" and pressed Enter. The
+        // buttons have auto-default off, so the toolkit leaves Enter to us.
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget());
+            focused && focused->isVisible() && focused->isEnabled()) {
+            focused->click();
+            return;
+        }
+        // Otherwise the template's default button, the only one drawn as default.
         if (m_default_button && m_default_button->isVisible() && m_default_button->isEnabled()) {
             m_default_button->click();
             return;

@@ -31,12 +31,13 @@
 // Control types -> widgets: group_box QGroupBox, static_text QLabel, edit QLineEdit (multi_line:
 // QPlainTextEdit; multi_line + read_only: korvane::LargeTextView), push buttons QPushButton,
 // tree_view QTreeWidget, list_view QTreeView (report style, no model: set one), icon QLabel with
-// the picture the constructor's IconLookup gives for the control's number. A custom widget takes
-// a control's place with DDX_Control(pDX, id, widget) (or SubclassDlgItem). Only a
-// default_push_button is ever drawn as the default button, and Enter presses it, or ends the
-// dialog through OnOK when there is none (unless the focused widget takes Enter itself; Space
-// presses a focused button); Esc ends it through OnCancel; the close box through OnClose
-// (default: OnCancel). Message boxes and file pickers: MessageBox.h,
+// the picture the constructor's IconLookup gives for the control's number, radio_button
+// QRadioButton (each run of radio buttons, or each from one marked style::group on, is one
+// exclusive group). A custom widget takes a control's place with DDX_Control(pDX, id, widget)
+// (or SubclassDlgItem). Only a default_push_button is ever drawn as the default button. Enter
+// presses the focused push button, else the default button, else ends the dialog through OnOK
+// (unless the focused widget takes Enter itself); Esc ends it through OnCancel; the close box
+// through OnClose (default: OnCancel). Message boxes and file pickers: MessageBox.h,
 // FileDialog.h.
 #pragma once
 
@@ -50,6 +51,7 @@
 #include "platform/control_table.h"
 #include "platform/dialog_units.h"
 
+class QButtonGroup;
 class QMenuBar;
 class QPushButton;
 class QStatusBar;
@@ -131,6 +133,7 @@ private:
     QMenuBar* m_menu = nullptr;
     QStatusBar* m_status = nullptr;
     QPushButton* m_default_button = nullptr;
+    QButtonGroup* m_radio_group = nullptr;  // the group the next radio button joins
     QMap<int, QWidget*> m_items;
     QIcon m_big_icon, m_small_icon;
     bool m_initialized = false;

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kMargin = 2;  // pixels left of the text, as an edit box keeps
 constexpr int kTabColumns = 8;
+constexpr std::size_t kMeasuredLineBytes = 4096;
 constexpr char32_t kReplacement = 0xFFFD;
 
 // One character of UTF-8 at text[pos] (pos < end): its code point and length. A malformed or
@@ -128,8 +129,13 @@ void LargeTextView::BuildLineIndex() {
         m_line_starts.push_back(static_cast<std::size_t>(p - begin));
     }
     m_longest_line = std::max(m_longest_line, static_cast<std::size_t>(end - line));
-    // No character is wider than the widest ASCII one per byte of its UTF-8 form, and a tab adds
-    // at most a stop: an upper bound for the width without measuring every line.
+    EstimateContentWidth();
+}
+
+void LargeTextView::EstimateContentWidth() {
+    // No character is wider than the widest ASCII one per byte of its UTF-8 form: the longest
+    // line's bytes give the width without measuring every line. Tabs can add more; a line drawn
+    // wider than this widens the range when it is painted.
     const auto per_byte = static_cast<std::size_t>(std::ceil(m_widest_ascii));
     const std::size_t bound = (m_longest_line + kTabColumns) * per_byte;
     m_content_width = kMargin * 2 + static_cast<int>(std::min<std::size_t>(bound, 1u << 30));
@@ -228,7 +234,8 @@ std::size_t LargeTextView::PositionInLine(std::size_t line, qreal x) const {
 }
 
 std::size_t LargeTextView::positionAt(QPoint point) const {
-    const long long row = point.y() < 0 ? -1 - (-1 - point.y()) / m_line_height : point.y() / m_line_height;
+    const long long row =
+        point.y() < 0 ? -1 - (-1 - point.y()) / m_line_height : point.y() / m_line_height;
     long long line = firstVisibleLine() + row;
     line = std::clamp<long long>(line, 0, static_cast<long long>(m_line_starts.size()) - 1);
     const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
@@ -242,7 +249,8 @@ qreal LargeTextView::xOfPosition(std::size_t pos) const {
 std::size_t LargeTextView::NextPosition(std::size_t pos) const {
     if (pos >= m_text.size()) return m_text.size();
     const std::size_t line = lineOf(pos);
-    if (pos >= lineEnd(line)) return line + 1 < m_line_starts.size() ? m_line_starts[line + 1] : m_text.size();
+    if (pos >= lineEnd(line))
+        return line + 1 < m_line_starts.size() ? m_line_starts[line + 1] : m_text.size();
     char32_t ch;
     return pos + DecodeAt(m_text, pos, lineEnd(line), ch);
 }
@@ -283,8 +291,9 @@ std::string LargeTextView::selectedText() const {
 
 void LargeTextView::copy() const {
     if (selectionStart() == selectionEnd()) return;
-    QApplication::clipboard()->setText(QString::fromUtf8(m_text.data() + selectionStart(),
-                                                         static_cast<qsizetype>(selectionEnd() - selectionStart())));
+    QApplication::clipboard()->setText(
+        QString::fromUtf8(m_text.data() + selectionStart(),
+                          static_cast<qsizetype>(selectionEnd() - selectionStart())));
 }
 
 void LargeTextView::MoveCaret(std::size_t pos, bool extend, bool keep_goal) {
@@ -300,8 +309,10 @@ void LargeTextView::EnsureCaretVisible() {
     const auto line = static_cast<long long>(lineOf(m_caret));
     QScrollBar* v = verticalScrollBar();
     const int page = visibleLineCount();
-    if (line < v->value()) v->setValue(static_cast<int>(line));
-    else if (line >= v->value() + page) v->setValue(static_cast<int>(line - page + 1));
+    if (line < v->value())
+        v->setValue(static_cast<int>(line));
+    else if (line >= v->value() + page)
+        v->setValue(static_cast<int>(line - page + 1));
 
     QScrollBar* h = horizontalScrollBar();
     const qreal x = LineWidthTo(static_cast<std::size_t>(line), m_caret);
@@ -310,12 +321,15 @@ void LargeTextView::EnsureCaretVisible() {
         m_content_width = static_cast<int>(x) + 4 * kMargin;
         UpdateScrollBars();
     }
-    if (x < h->value()) h->setValue(static_cast<int>(x));
-    else if (x > h->value() + width) h->setValue(static_cast<int>(x) - width);
+    if (x < h->value())
+        h->setValue(static_cast<int>(x));
+    else if (x > h->value() + width)
+        h->setValue(static_cast<int>(x) - width);
 }
 
 void LargeTextView::keyPressEvent(QKeyEvent* event) {
-    if (event == QKeySequence::Copy || (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ControlModifier)) {
+    if (event == QKeySequence::Copy ||
+        (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ControlModifier)) {
         copy();
         return;
     }
@@ -334,18 +348,10 @@ void LargeTextView::keyPressEvent(QKeyEvent* event) {
         MoveCaret(PositionInLine(static_cast<std::size_t>(target), m_goal_x), extend, true);
     };
     switch (event->key()) {
-    case Qt::Key_Left:
-        MoveCaret(PreviousPosition(m_caret), extend);
-        return;
-    case Qt::Key_Right:
-        MoveCaret(NextPosition(m_caret), extend);
-        return;
-    case Qt::Key_Up:
-        vertical(-1);
-        return;
-    case Qt::Key_Down:
-        vertical(1);
-        return;
+    case Qt::Key_Left: MoveCaret(PreviousPosition(m_caret), extend); return;
+    case Qt::Key_Right: MoveCaret(NextPosition(m_caret), extend); return;
+    case Qt::Key_Up: vertical(-1); return;
+    case Qt::Key_Down: vertical(1); return;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
         const int page = std::max(1, visibleLineCount() - 1);
@@ -354,14 +360,9 @@ void LargeTextView::keyPressEvent(QKeyEvent* event) {
         vertical(static_cast<long long>(sign) * page);
         return;
     }
-    case Qt::Key_Home:
-        MoveCaret(ctrl ? 0 : lineBegin(line), extend);
-        return;
-    case Qt::Key_End:
-        MoveCaret(ctrl ? m_text.size() : lineEnd(line), extend);
-        return;
-    default:
-        QAbstractScrollArea::keyPressEvent(event);  // unhandled keys go on to the dialog
+    case Qt::Key_Home: MoveCaret(ctrl ? 0 : lineBegin(line), extend); return;
+    case Qt::Key_End: MoveCaret(ctrl ? m_text.size() : lineEnd(line), extend); return;
+    default: QAbstractScrollArea::keyPressEvent(event);  // unhandled keys go on to the dialog
     }
 }
 
@@ -427,7 +428,7 @@ void LargeTextView::resizeEvent(QResizeEvent* event) {
 void LargeTextView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         UpdateMetrics();
-        BuildLineIndex();
+        EstimateContentWidth();
         viewport()->update();
     }
     QAbstractScrollArea::changeEvent(event);
@@ -467,7 +468,8 @@ void LargeTextView::PaintLine(QPainter& painter, std::size_t line, int y, qreal 
         if (origin + next >= 0) {
             if (ch == '\t' || selected != run_selected) flush(left);
             if (ch == '\t') {
-                if (selected) painter.fillRect(QRectF(left, y, next - x, m_line_height), pal.highlight());
+                if (selected)
+                    painter.fillRect(QRectF(left, y, next - x, m_line_height), pal.highlight());
             } else {
                 if (run.isEmpty()) {
                     run_x = left;
@@ -483,7 +485,8 @@ void LargeTextView::PaintLine(QPainter& painter, std::size_t line, int y, qreal 
     // A selected line break shows as a narrow block after the line, so a selected empty line is
     // visible.
     if (end < m_text.size() && end >= sel_b && end < sel_e)
-        painter.fillRect(QRectF(origin + x, y, m_ascii_advance[' '], m_line_height), pal.highlight());
+        painter.fillRect(QRectF(origin + x, y, m_ascii_advance[' '], m_line_height),
+                         pal.highlight());
 
     if (hasFocus() && m_caret >= begin && m_caret <= end && lineOf(m_caret) == line) {
         const qreal cx = origin + LineWidthTo(line, m_caret);
@@ -499,13 +502,22 @@ void LargeTextView::paintEvent(QPaintEvent*) {
     const int rows = viewport()->height() / m_line_height + 1;
     const qreal right = viewport()->width();
     int painted = 0;
+    qreal widest = 0;
     for (int r = 0; r < rows; ++r) {
         const std::size_t line = first + static_cast<std::size_t>(r);
         if (line >= m_line_starts.size()) break;
         PaintLine(painter, line, r * m_line_height, right);
         ++painted;
+        // Lines of ordinary length are measured whole; a wider one than estimated (many tabs)
+        // widens the horizontal range so that its end can be scrolled to.
+        if (lineEnd(line) - lineBegin(line) <= kMeasuredLineBytes)
+            widest = std::max(widest, LineWidthTo(line, lineEnd(line)));
     }
     m_painted_lines = painted;
+    if (widest + 2 * kMargin > m_content_width) {
+        m_content_width = static_cast<int>(std::ceil(widest)) + 2 * kMargin;
+        UpdateScrollBars();
+    }
 }
 
 }  // namespace korvane

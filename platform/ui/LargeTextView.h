@@ -78,6 +78,7 @@ protected:
 
 private:
     void BuildLineIndex();
+    void EstimateContentWidth();
     void UpdateMetrics();
     void UpdateScrollBars();
     qreal Advance(char32_t ch) const;

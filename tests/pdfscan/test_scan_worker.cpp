@@ -24,8 +24,21 @@ public:
         ++clears;
     }
     void add_row(PdfScanRow&& row) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         rows.push_back(std::move(row));
+        m_changed.notify_all();
+        // Holding the walk here lets a test stop it at a known row however fast the machine.
+        if (rows.size() == hold_at) m_changed.wait(lock, [&] { return !m_holding; });
+    }
+    // The walk waits in add_row once it has delivered n rows, until release().
+    void hold_after(std::size_t n) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        hold_at = n;
+        m_holding = true;
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_holding = false;
         m_changed.notify_all();
     }
     void finished(bool was_stopped) override {
@@ -48,6 +61,7 @@ public:
     }
 
     std::vector<PdfScanRow> rows;
+    std::size_t hold_at = 0;
     int clears = 0;
     int finishes = 0;
     bool stopped = false;
@@ -55,6 +69,7 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    bool m_holding = false;
 };
 
 class ScanWorkerTest : public ::testing::TestWithParam<int> {
@@ -90,9 +105,12 @@ TEST_P(ScanWorkerTest, RowsArriveAndTheWalkEnds) {
 
 TEST_P(ScanWorkerTest, StopMidWalkDeliversNothingMore) {
     WaitingSink sink;
+    sink.hold_after(20);
     PdfScanWorker worker;
     worker.start(tree->root().string(), sink, GetParam());
     ASSERT_TRUE(sink.wait_for_rows(20));
+    worker.request_stop();
+    sink.release();
     worker.stop();
     const std::size_t at_stop = sink.row_count();
     EXPECT_LT(at_stop, kFiles);

@@ -153,6 +153,30 @@ TEST(Drives, RootAlwaysFirst) {
     }
 }
 
+// A mount point that is no folder (a file mounted over a file, as containers do for /etc/hosts,
+// or a point the user cannot reach) has no root folder and is no drive; the folder lookup is
+// never asked about a network mount, which may hang, nor about "/".
+TEST(Drives, MountPointsWithoutAFolderAreLeftOut) {
+    const std::set<std::string> folders = {"/media/ann/USB", "/mnt/ram"};
+    std::vector<std::string> asked;
+    const auto is_folder = [&](const std::string& point) {
+        asked.push_back(point);
+        return folders.count(point) > 0;
+    };
+    const std::string table = info("/", "ext4", "/dev/sda2") + info("/etc/hosts", "ext4", "/dev/sda2") +
+                              info("/media/ann/USB", "vfat", "/dev/sdb1") +
+                              info("/etc/resolv.conf", "ext4", "/dev/sda2") +
+                              info("/mnt/nfs", "nfs4", "server:/export") + info("/mnt/ram", "tmpfs", "tmpfs") +
+                              info("/media/bob/DISK", "ext4", "/dev/sdc1");  // behind bob's closed folder
+    const std::vector<Drive> drives = drives_from_mount_table(
+        table, [](const std::string& source) { return kRemovable.count(source) > 0; }, is_folder);
+    std::vector<std::string> roots;
+    for (const Drive& d : drives) roots.push_back(d.root);
+    EXPECT_EQ(roots, (std::vector<std::string>{"/", "/media/ann/USB", "/mnt/nfs", "/mnt/ram"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"/etc/hosts", "/media/ann/USB", "/etc/resolv.conf", "/mnt/ram",
+                                               "/media/bob/DISK"}));
+}
+
 // /proc/mounts gives the same drives as /proc/self/mountinfo.
 TEST(Drives, ReadsProcMountsToo) {
     const std::string mounts =
@@ -195,6 +219,8 @@ TEST(Drives, ThisMachine) {
         EXPECT_TRUE(seen.insert(d.root).second) << d.root;
         EXPECT_FALSE(is_system_mount_point(d.root) && d.root != "/") << d.root;
     }
+    for (const Drive& d : drives) EXPECT_TRUE(is_folder_path(d.root)) << d.root;
+    EXPECT_FALSE(is_folder_path("/dev/null"));
     EXPECT_FALSE(sysfs_removable("/dev/null"));  // not a block device
     EXPECT_FALSE(sysfs_removable("/dev/no-such-device"));
 }

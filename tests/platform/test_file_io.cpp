@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -90,6 +91,33 @@ TEST(ReadWholeFile, FifoIsRefusedAtOnceInsteadOfWaitingForAWriter) {
     // Nor may a save wait for a reader.
     const std::uint8_t byte = 'y';
     EXPECT_EQ(save_file_bytes(fifo, &byte, 1).status, WriteStatus::open_failed);
+}
+
+// A device is refused without being opened: a terminal offered to a program that has none (a
+// session leader, as a desktop session may start it) would otherwise become its controlling
+// terminal, whose hang-up then ends the program.
+TEST(ReadWholeFile, DeviceIsRefusedWithoutBeingOpened) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setsid();
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) ::_exit(77);
+        const std::string slave = ::ptsname(master);
+        const std::string name = slave.substr(slave.rfind('/') + 1);
+        const int folder = ::open(slave.substr(0, slave.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY);
+        int bad = 0;
+        if (read_whole_file(slave, 100).status != ReadStatus::open_failed) bad |= 1;
+        if (read_whole_file(slave, 100, OpenMode::create_if_missing).status != ReadStatus::open_failed) bad |= 2;
+        if (read_whole_file_at(folder, name, slave, ReadOptions{}).status != ReadStatus::open_failed) bad |= 4;
+        if (::open("/dev/tty", O_RDONLY | O_NOCTTY) >= 0) bad |= 8;  // a controlling terminal was taken
+        ::_exit(bad);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no pseudo-terminal";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1, 2: read; 4: read by folder; 8: terminal taken";
 }
 
 TEST(ReadWholeFile, StreamsAreReadToTheirEndOnlyWhenAsked) {

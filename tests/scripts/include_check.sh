@@ -8,6 +8,7 @@ command -v "$cmake" >/dev/null || { echo "SKIP: cmake is not installed"; exit 77
 
 root=$tmp/root
 mkdir -p "$root/core/ui" "$root/base/ui" "$root/other" "$root/tests"
+touch "$root/core/a.h" "$root/core/ui/W.h" "$root/other/x.h"
 
 # run_check NAME ALLOWED SOURCE_TEXT EXPECTED_EXIT [EXPECTED_LINE]
 run_check() {
@@ -44,6 +45,12 @@ run_check "spaces inside the directive" "core"            '  #  include "other/x
     'needs other'
 run_check "a later line is checked too" "core"            $'int x;\n#include "tests/t.h"'          1 \
     '#include "tests/t.h" needs tests'
+run_check "angle brackets reach the tree" "core"           '#include <other/x.h>'                   1 \
+    'core/file.cpp: #include <other/x.h> needs other'
+run_check "a path up into another folder" "core"         '#include "../other/x.h"'                1 \
+    'core/file.cpp: #include "../other/x.h" needs other'
+run_check "a path down into its own ui" "core"           '#include "ui/W.h"'                      1 \
+    '#include "ui/W.h" needs core/ui'
 run_check "message lists what is allowed" "core;base"     '#include "other/x.h"'                   1 \
     'korvane_core may include: core, base'
 

@@ -133,6 +133,14 @@ private slots:
             QVERIFY(Is(w.drive->child(i), w.dlg.ImageList()[folder ? kImageFolder : kImageFile]));
         }
         QVERIFY(!listed.contains(".") && !listed.contains(".."));
+        // Each group exactly in the order the file system returns it: nothing sorts the tree.
+        std::vector<FolderEntry> entries;
+        QVERIFY(list_folder_entries(t.path().string(), entries));
+        QStringList in_listing_order;
+        for (bool folders_pass : {true, false})
+            for (const FolderEntry& e : entries)
+                if (shown_as_folder(e.kind) == folders_pass) in_listing_order << QString::fromStdString(e.name);
+        QCOMPARE(listed, in_listing_order);
         // The drive's children are not listed until the drive is expanded.
         QTreeWidgetItem* docs = Child(w.drive, "docs");
         QCOMPARE(docs->childCount(), 0);

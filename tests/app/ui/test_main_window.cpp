@@ -70,7 +70,7 @@ private slots:
                  QStringList({"32781 Copy", "32782 Paste", "32786 Cut", "32787 Clear", "32788 Select All"}));
         QCOMPARE(Items(bar, "View"), QStringList({"32783 Offset", "32784 Hex", "32785 Ascii"}));
         // Only the tools whose dialogs are built have items.
-        QCOMPARE(Items(bar, "Tool"), QStringList({"32791 Korvane"}));
+        QCOMPARE(Items(bar, "Tool"), QStringList({"32774 Ostrel", "32775 Dislet", "32776 DeCode", "32791 Korvane"}));
         QCOMPARE(Items(bar, "Help"), QStringList({"32773 关于"}));
 
         const struct {
@@ -219,14 +219,24 @@ private slots:
         QVERIFY(dlg.isVisible());
     }
 
-    void pdfScanToolRunsModallyAndChangesNothing() {
+    void toolRunsModallyAndChangesNothing_data() {
+        QTest::addColumn<unsigned>("command");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("PE inspector") << kCmdToolPe << "Ostrel" << "PE分析工具";
+        QTest::newRow("PDF scanner") << kCmdToolPdfScan << "Korvane" << "PDF分析工具";
+    }
+    void toolRunsModallyAndChangesNothing() {
+        QFETCH(unsigned, command);
+        QFETCH(QString, item);
+        QFETCH(QString, caption);
         CMainDialog dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         Fill(dlg, Bytes(100));
-        QAction* tool = FindCommand(dlg.GetMenu(), kCmdToolPdfScan);
+        QAction* tool = FindCommand(dlg.GetMenu(), command);
         QVERIFY(tool);
-        QCOMPARE(tool->text(), QStringLiteral("Korvane"));
+        QCOMPARE(tool->text(), item);
         QString title;
         QWidget* parent = &dlg;
         QTimer::singleShot(0, [&] {
@@ -237,11 +247,43 @@ private slots:
             modal->close();
         });
         tool->trigger();
-        QCOMPARE(title, QStringLiteral("PDF分析工具"));
+        QCOMPARE(title, caption);
         QCOMPARE(parent, nullptr);
         QVERIFY(dlg.isVisible());
         QCOMPARE(ViewBytes(dlg), Bytes(100));
         QCOMPARE(dlg.Tree()->topLevelItemCount(), 1);
+    }
+
+    // Dislet and DeCode open their tools modally, with no parent, and leave the window as it was.
+    void shellcodeAndDecodeToolsRunModally() {
+        const struct {
+            unsigned command;
+            const char* item;
+            const char* caption;
+        } tools[] = {{kCmdToolShellcode, "Dislet", "ShellCode辅助工具"}, {kCmdToolDecode, "DeCode", "加密解密工具"}};
+        for (const auto& t : tools) {
+            CMainDialog dlg;
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            Fill(dlg, Bytes(100));
+            QAction* tool = FindCommand(dlg.GetMenu(), t.command);
+            QVERIFY(tool);
+            QCOMPARE(tool->text(), QString::fromUtf8(t.item));
+            QString title;
+            QWidget* parent = &dlg;
+            QTimer::singleShot(0, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (!modal) return;
+                title = modal->windowTitle();
+                parent = modal->parentWidget();
+                modal->close();
+            });
+            tool->trigger();
+            QCOMPARE(title, QString::fromUtf8(t.caption));
+            QCOMPARE(parent, nullptr);
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(ViewBytes(dlg), Bytes(100));
+        }
     }
 
     void mouseWheelIsDiscarded() {

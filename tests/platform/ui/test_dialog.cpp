@@ -240,19 +240,20 @@ private slots:
         QCOMPARE(dlg.m_name, name);  // OK reads the controls into the members, Cancel does not
     }
 
-    // Only a button the template marks as default is drawn as default, wherever the focus is,
-    // and Enter presses that one (or means OK when there is none), so the look tells what Enter
-    // does. The first case is shaped like the PDF dialog: a read-only edit and two buttons.
+    // Only a button the template marks as default is drawn as default, wherever the focus is.
+    // Enter presses the focused push button, else the default one, else means OK. The first
+    // cases are shaped like the PDF dialog: a read-only edit and two buttons.
     void defaultFrameOnlyOnTemplateDefault_data() {
         QTest::addColumn<int>("which");
         QTest::addColumn<int>("focus");
-        QTest::addColumn<int>("framed");  // 0: no button drawn as default
-        QTest::addColumn<int>("result");
-        QTest::newRow("no default, edit focused") << 0 << 11 << 0 << korvane::kIdOk;
-        QTest::newRow("no default, button focused") << 0 << 21 << 0 << korvane::kIdOk;
-        QTest::newRow("OK default, edit focused") << 1 << 11 << int(korvane::kIdOk) << korvane::kIdOk;
+        QTest::addColumn<int>("framed");   // 0: no button drawn as default
+        QTest::addColumn<int>("result");   // 0: the dialog stays open
+        QTest::addColumn<int>("pressed");  // the button Enter pressed, 0: none
+        QTest::newRow("no default, edit focused") << 0 << 11 << 0 << korvane::kIdOk << 0;
+        QTest::newRow("no default, button focused") << 0 << 21 << 0 << 0 << 21;
+        QTest::newRow("OK default, edit focused") << 1 << 11 << int(korvane::kIdOk) << korvane::kIdOk << 0;
         QTest::newRow("OK default, Cancel focused") << 1 << int(korvane::kIdCancel) << int(korvane::kIdOk)
-                                                    << korvane::kIdOk;
+                                                    << korvane::kIdCancel << int(korvane::kIdCancel);
     }
     void defaultFrameOnlyOnTemplateDefault() {
         static constexpr ControlTemplate kBrowseControls[] = {
@@ -265,10 +266,11 @@ private slots:
         QFETCH(int, focus);
         QFETCH(int, framed);
         QFETCH(int, result);
+        QFETCH(int, pressed);
         TestDialog dlg(which == 0 ? kBrowseTemplate : kOkCancelTemplate);
-        int pressed = 0;
+        QList<int> clicked;
         for (int id : {21, 22, int(korvane::kIdCancel)})
-            if (auto* b = dlg.GetDlgItemAs<QPushButton>(id)) connect(b, &QPushButton::clicked, [&pressed, id] { pressed = id; });
+            if (auto* b = dlg.GetDlgItemAs<QPushButton>(id)) connect(b, &QPushButton::clicked, [&clicked, id] { clicked << id; });
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         dlg.GetDlgItem(focus)->setFocus();
@@ -278,9 +280,9 @@ private slots:
             QVERIFY2(b->isDefault() == (id == framed), qPrintable(b->text()));
         }
         QTest::keyClick(dlg.GetDlgItem(focus), Qt::Key_Return);
-        QVERIFY(!dlg.isVisible());
-        QCOMPARE(dlg.result(), result);
-        QCOMPARE(pressed, 0);  // no other button was pressed on the way
+        QCOMPARE(dlg.isVisible(), result == 0);
+        if (result != 0) QCOMPARE(dlg.result(), result);
+        QCOMPARE(clicked, pressed ? QList<int>{pressed} : QList<int>{});  // once, and no other
     }
 
     void enterWithoutButtonsMeansOk() {

@@ -24,14 +24,17 @@ std::string NumberedLines(int count) {
 // Centre of the character at pos, in viewport coordinates.
 QPoint PointOf(const LargeTextView& view, std::size_t pos) {
     const int row = static_cast<int>(view.lineOf(pos)) - view.firstVisibleLine();
-    return QPoint(static_cast<int>(view.xOfPosition(pos)) + 1, row * view.lineHeight() + view.lineHeight() / 2);
+    return QPoint(static_cast<int>(view.xOfPosition(pos)) + 1,
+                  row * view.lineHeight() + view.lineHeight() / 2);
 }
 
 constexpr korvane::ControlTemplate kListingControls[] = {
-    {korvane::ControlType::edit, 1015, "", 9, 20, 200, 100, korvane::style::multi_line | korvane::style::read_only},
+    {korvane::ControlType::edit, 1015, "", 9, 20, 200, 100,
+     korvane::style::multi_line | korvane::style::read_only},
     {korvane::ControlType::edit, 1016, "", 9, 130, 200, 40, korvane::style::multi_line},
 };
-constexpr korvane::DialogTemplate kListingTemplate{951, "Listing", "宋体", 9, 220, 180, 0, kListingControls};
+constexpr korvane::DialogTemplate kListingTemplate{951, "Listing", "宋体", 9,
+                                                   220, 180,       0,      kListingControls};
 
 class ListingDialog : public CDialog {
 public:
@@ -92,7 +95,8 @@ private slots:
         QCOMPARE(view.verticalScrollBar()->maximum(), 2'000'001 - page);
         QCOMPARE(view.verticalScrollBar()->pageStep(), page);
 
-        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());  // the last line is reachable
+        view.verticalScrollBar()->setValue(
+            view.verticalScrollBar()->maximum());  // the last line is reachable
         view.viewport()->repaint();
         QCOMPARE(view.lastPaintedLineCount(), page);
     }
@@ -118,6 +122,20 @@ private slots:
         QCOMPARE(std::fmod(y_at, view.tabWidth()), 0.0);
     }
 
+    void manyTabsWidenTheHorizontalRange() {
+        LargeTextView view;
+        view.resize(200, 100);
+        view.setText("short\n" + std::string(30, '\t') + "X");
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.viewport()->repaint();
+        QScrollBar* bar = view.horizontalScrollBar();
+        QVERIFY(bar->maximum() + view.viewport()->width() >= 30 * view.tabWidth());
+        bar->setValue(bar->maximum());
+        QVERIFY(view.xOfPosition(view.text().size() - 1) <
+                view.viewport()->width());  // the X can be seen
+    }
+
     void scrollsWithKeysAndWheel() {
         LargeTextView view;
         view.resize(300, 200);
@@ -132,7 +150,8 @@ private slots:
         QCOMPARE(bar->value(), page - 1);
         QTest::keyClick(&view, Qt::Key_PageUp);
         QCOMPARE(bar->value(), 0);
-        for (int i = 0; i < page + 2; ++i) QTest::keyClick(&view, Qt::Key_Down);  // the caret pulls the view along
+        for (int i = 0; i < page + 2; ++i)
+            QTest::keyClick(&view, Qt::Key_Down);  // the caret pulls the view along
         QCOMPARE(bar->value(), 3);
         QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(bar->value(), bar->maximum());
@@ -140,8 +159,8 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(bar->value(), 0);
 
-        QWheelEvent wheel(QPointF(10, 10), view.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(10, 10), view.mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view.viewport(), &wheel);
         QCOMPARE(bar->value(), QApplication::wheelScrollLines());
         bar->setValue(500);
@@ -158,8 +177,9 @@ private slots:
 
         // Press on "beta", drag to "mma" on the next line.
         QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, PointOf(view, 6));
-        QMouseEvent move(QEvent::MouseMove, QPointF(PointOf(view, 14)), view.viewport()->mapToGlobal(QPointF(PointOf(view, 14))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(PointOf(view, 14)),
+                         view.viewport()->mapToGlobal(QPointF(PointOf(view, 14))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view.viewport(), &move);
         QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, PointOf(view, 14));
         QCOMPARE(view.selectedText(), std::string("beta\r\nga"));
@@ -170,7 +190,8 @@ private slots:
         QCOMPARE(view.selectedText(), std::string("bet"));
         QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);  // the short line ends the column
         QCOMPARE(view.selectedText(), std::string("beta\r\ngamma"));
-        QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);  // and the column comes back after it
+        QTest::keyClick(&view, Qt::Key_Down,
+                        Qt::ShiftModifier);  // and the column comes back after it
         QCOMPARE(view.selectedText(), std::string("beta\r\ngamma\r\ndelta eps"));
         QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
         QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
@@ -191,9 +212,18 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QList<int>>("stops");  // positions met by Right from 0
         QTest::newRow("chinese") << QByteArray("第1节") << QList<int>{0, 3, 4, 7};
-        QTest::newRow("four-byte") << QByteArray("a\xF0\x9F\x98\x80" "b") << QList<int>{0, 1, 5, 6};
-        QTest::newRow("stray bytes") << QByteArray("\x80\xE7\xAC" "a\xFF") << QList<int>{0, 1, 2, 3, 4, 5};
-        QTest::newRow("continuations") << QByteArray("\xE7\xAC\xAC\x80\x80\x80\x80" "b") << QList<int>{0, 3, 4, 5, 6, 7, 8};
+        QTest::newRow("four-byte") << QByteArray(
+                                          "a\xF0\x9F\x98\x80"
+                                          "b")
+                                   << QList<int>{0, 1, 5, 6};
+        QTest::newRow("stray bytes") << QByteArray(
+                                            "\x80\xE7\xAC"
+                                            "a\xFF")
+                                     << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("continuations") << QByteArray(
+                                              "\xE7\xAC\xAC\x80\x80\x80\x80"
+                                              "b")
+                                       << QList<int>{0, 3, 4, 5, 6, 7, 8};
     }
     void stepsOverWholeCharacters() {
         QFETCH(QByteArray, text);

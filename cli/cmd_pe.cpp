@@ -1,0 +1,183 @@
+// korvane-cli pe FILE [--view ITEM | --tree | --entry | --listing] [--format text|json]
+//
+// The PE inspector for terminals: what its tree, list, fields and listing window show after
+// Load. By default every tree item in display order, each as "[ITEM]" and one "label\tvalue"
+// line per row of the view it selects (none for the roots "PE Header" and "节查看器").
+// Texts from the file are escaped (control bytes, invalid UTF-8 and backslashes as \xHH), so
+// each row stays one line and a terminal sees no control sequences.
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "disasm/listing.h"
+#include "pdfscan/text_escape.h"
+#include "pe/pe_image.h"
+#include "pe/pe_load.h"
+#include "pe/pe_texts.h"
+#include "pe/pe_tree.h"
+
+namespace korvane {
+namespace {
+
+namespace t = pe_texts;
+using Json = nlohmann::ordered_json;
+
+struct PeOptions {
+    std::string file;
+    std::string view;
+    bool has_view = false;
+    bool tree = false;
+    bool entry = false;
+    bool listing = false;
+    std::string format = "text";
+};
+
+struct Item {
+    std::string text;
+    PeRows rows;
+};
+
+std::vector<Item> items_in_tree_order(const PeImage& image) {
+    std::vector<Item> items;
+    for (const PeTreeRoot& root : build_pe_tree(image)) {
+        items.push_back({root.text, rows_for_tree_item(image, root.text).value_or(PeRows{})});
+        for (const std::string& child : root.children)
+            items.push_back({child, rows_for_tree_item(image, child).value_or(PeRows{})});
+    }
+    return items;
+}
+
+// Every text is escaped before it gets here, so it is valid UTF-8; should one not be, it is
+// written with U+FFFD rather than ending the command with an exception.
+std::string json_text(const Json& document) {
+    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+Json rows_json(const PeRows& rows) {
+    Json out = Json::array();
+    for (const PeInfoRow& row : rows)
+        out.push_back({escape_field(row.label), escape_field(row.value)});
+    return out;
+}
+
+std::string items_text(const std::vector<Item>& items, bool json) {
+    if (json) {
+        Json list = Json::array();
+        for (const Item& item : items)
+            list.push_back({{"item", escape_field(item.text)}, {"rows", rows_json(item.rows)}});
+        return json_text(Json{{"items", std::move(list)}});
+    }
+    std::string out;
+    for (const Item& item : items) {
+        out += "[" + escape_field(item.text) + "]\n";
+        for (const PeInfoRow& row : item.rows)
+            out += escape_field(row.label) + "\t" + escape_field(row.value) + "\n";
+    }
+    return out;
+}
+
+std::string tree_text(const PeImage& image, bool json) {
+    const std::vector<PeTreeRoot> tree = build_pe_tree(image);
+    if (json) {
+        Json roots = Json::array();
+        for (const PeTreeRoot& root : tree) {
+            Json children = Json::array();
+            for (const std::string& child : root.children) children.push_back(escape_field(child));
+            roots.push_back({{"item", escape_field(root.text)}, {"children", std::move(children)}});
+        }
+        return json_text(Json{{"tree", std::move(roots)}});
+    }
+    std::string out;
+    for (const PeTreeRoot& root : tree) {
+        out += escape_field(root.text) + "\n";
+        for (const std::string& child : root.children) out += "  " + escape_field(child) + "\n";
+    }
+    return out;
+}
+
+std::string entry_text(const PeImage& image, bool json) {
+    const PeEntryFields fields = describe_entry(image);
+    const PeRows rows = {{t::field_name(t::kEntryPointField), fields.entry_point},
+                         {t::field_name(t::kCodeLengthField), fields.code_size},
+                         {t::field_name(t::kFirstBytesField), fields.first_bytes}};
+    if (json) return json_text(Json{{"rows", rows_json(rows)}});
+    std::string out;
+    for (const PeInfoRow& row : rows) out += row.label + "\t" + row.value + "\n";
+    return out;
+}
+
+std::string listing_text(const PeImage& image, bool json) {
+    list_pe_code(image);
+    if (json) return json_text(Json{{"listing", g_listing_text}});
+    return std::move(g_listing_text);
+}
+
+int fail(const std::string& path, const char* message) {
+    if (path.empty())
+        std::fprintf(stderr, "%s\n", message);
+    else
+        std::fprintf(stderr, "%s: %s\n", escape_text(path).c_str(), message);
+    return 1;
+}
+
+int run_pe(const PeOptions& o) {
+    if (o.file.empty()) return fail("", t::kChooseFile);
+    PeImage image;
+    if (!image.Open(o.file)) return fail(o.file, t::kOpenFailed);
+    if (!image.IsPe()) return fail(o.file, t::kNotPe);
+
+    const bool json = o.format == "json";
+    std::string out;
+    if (o.tree)
+        out = tree_text(image, json);
+    else if (o.entry)
+        out = entry_text(image, json);
+    else if (o.listing)
+        out = listing_text(image, json);
+    else if (o.has_view)
+        out = items_text({{o.view, rows_for_tree_item(image, o.view).value_or(PeRows{})}}, json);
+    else
+        out = items_text(items_in_tree_order(image), json);
+
+    Output output;
+    output.text() = std::move(out);
+    if (!output.finish()) {
+        report_output_failure("pe", output);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void add_pe_command(CLI::App& app, int& exit_code) {
+    auto o = std::make_shared<PeOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "pe", "Show a PE file's headers, sections, imports and exports as the inspector does");
+    cmd->add_option("FILE", o->file, "PE file")->required();
+    CLI::Option* view =
+        cmd->add_option("--view", o->view, "only the rows that selecting tree item ITEM shows");
+    view->type_name("ITEM");
+    CLI::Option* tree =
+        cmd->add_flag("--tree", o->tree, "the tree items in display order, children indented");
+    CLI::Option* entry =
+        cmd->add_flag("--entry", o->entry, "the entry point, code size and first bytes");
+    CLI::Option* listing =
+        cmd->add_flag("--listing", o->listing, "the disassembly listing Load prepares");
+    view->excludes(tree)->excludes(entry)->excludes(listing);
+    tree->excludes(entry)->excludes(listing);
+    entry->excludes(listing);
+    cmd->add_option("--format", o->format, "output format")->check(CLI::IsMember({"text", "json"}));
+    cmd->callback([o, view, &exit_code] {
+        o->has_view = view->count() > 0;
+        exit_code = run_pe(*o);
+    });
+}
+
+}  // namespace korvane

@@ -1,0 +1,101 @@
+#include "pe/pe_tree.h"
+
+#include <algorithm>
+
+#include "pe/pe_texts.h"
+#include "pe/pe_views.h"
+
+namespace korvane {
+namespace {
+
+namespace t = pe_texts;
+
+int Key(char c) {
+    const auto b = static_cast<signed char>(c);
+    return b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b;
+}
+
+// n when text is "第%d节" for 0 <= n < SectionCount (the number written as "%d" writes it).
+std::optional<int> SectionNumber(const PeImage& image, std::string_view text) {
+    const std::string_view prefix = t::kSectionItemPrefix, suffix = t::kSectionItemSuffix;
+    if (text.size() <= prefix.size() + suffix.size() || !text.starts_with(prefix) ||
+        !text.ends_with(suffix))
+        return std::nullopt;
+    const std::string_view digits =
+        text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+    if (digits.size() > 5 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+    int n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    if (n >= image.SectionCount()) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+bool pe_tree_less(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = Key(a[i]), y = Key(b[i]);
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
+
+std::size_t pe_tree_insert_position(const std::vector<std::string>& siblings,
+                                    std::string_view text) {
+    const auto it = std::upper_bound(
+        siblings.begin(), siblings.end(), text,
+        [](std::string_view x, const std::string& y) { return pe_tree_less(x, y); });
+    return static_cast<std::size_t>(it - siblings.begin());
+}
+
+std::vector<PeTreeRoot> build_pe_tree(const PeImage& image) {
+    std::vector<PeTreeRoot> roots;
+    roots.push_back(
+        {t::kRootHeaders, {t::kItemDosHeader, t::kItemFileHeader, t::kItemOptionalHeader}});
+
+    PeTreeRoot sections{t::kRootSections, {}};
+    sections.children.reserve(static_cast<std::size_t>(image.SectionsInFile()));
+    for (int n = 0; n < image.SectionsInFile(); ++n)
+        sections.children.push_back(t::section_item(n));
+    roots.push_back(std::move(sections));
+
+    PeTreeRoot imports{t::kRootImports, {}};
+    if (image.HasImports()) {
+        imports.children.reserve(static_cast<std::size_t>(image.ImportModuleCount()));
+        for (int j = 0; j < image.ImportModuleCount(); ++j)
+            imports.children.push_back(image.ImportModuleName(j).value_or(t::kOutsideFile));
+    }
+    roots.push_back(std::move(imports));
+
+    PeTreeRoot exports{t::kRootExports, {}};
+    if (image.HasExports()) exports.children.push_back(t::kItemNameExports);
+    roots.push_back(std::move(exports));
+
+    // One stable sort per root orders the children exactly as inserting each at
+    // pe_tree_insert_position in turn would, without the quadratic cost for a long list.
+    for (PeTreeRoot& root : roots)
+        std::stable_sort(
+            root.children.begin(), root.children.end(),
+            [](const std::string& x, const std::string& y) { return pe_tree_less(x, y); });
+    return roots;
+}
+
+std::optional<PeRows> rows_for_tree_item(const PeImage& image, std::string_view text) {
+    if (text == t::kItemDosHeader) return DescribeDosHeader(image);
+    if (text == t::kItemFileHeader) return DescribeFileHeader(image);
+    if (text == t::kItemOptionalHeader) return DescribeOptionalHeader(image);
+    if (const std::optional<int> n = SectionNumber(image, text)) return DescribeSection(image, *n);
+    if (text == t::kRootExports) return DescribeExportDirectory(image);
+    if (text == t::kItemNameExports) return DescribeNameExports(image);
+    if (text == t::kRootImports) return DescribeImportModules(image);
+    if (image.HasImports())
+        if (const std::optional<int> j = image.FindImportModule(text))
+            return DescribeImportFunctions(image, *j);
+    return std::nullopt;
+}
+
+}  // namespace korvane

@@ -1,0 +1,40 @@
+// The inspector's tree and what selecting one of its items shows.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pe/pe_image.h"
+#include "pe/pe_info_row.h"
+
+namespace korvane {
+
+// The order of sibling items: the UTF-8 texts byte by byte, ASCII letters folded to lower
+// case, and every byte of 0x80 or above before all ASCII bytes (bytes compared as signed
+// characters), a shorter text before a longer one it begins. So "第1节" < "第10节" < "第2节" and
+// module names stand alphabetically without regard to case.
+bool pe_tree_less(std::string_view a, std::string_view b);
+
+// Where a new child goes among siblings already in that order: after every sibling that does
+// not sort after it, so equal texts keep the order in which they were added.
+std::size_t pe_tree_insert_position(const std::vector<std::string>& siblings,
+                                    std::string_view text);
+
+struct PeTreeRoot {
+    std::string text;
+    std::vector<std::string> children;  // in display order
+};
+
+// The tree Load builds: "PE Header" with the three headers, "节查看器" with one "第%d节" per
+// section header in the file, "导入表" with one item per module, "导出表" with "名字导出" when
+// the file has exports. Roots in that order; each root's children sorted by pe_tree_less.
+std::vector<PeTreeRoot> build_pe_tree(const PeImage& image);
+
+// The rows the item with this text selects, tried in the inspector's order (headers, sections,
+// "导出表", "名字导出", "导入表", then module names); nothing for any other text, such as the
+// roots "PE Header" and "节查看器", whose selection leaves the list as it is.
+std::optional<PeRows> rows_for_tree_item(const PeImage& image, std::string_view text);
+
+}  // namespace korvane

@@ -1,0 +1,156 @@
+#include "pe/ui/CPeToolDialog.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "pe/pe_dialogs.h"
+#include "pe/pe_load.h"
+#include "pe/pe_texts.h"
+#include "pe/pe_tree.h"
+#include "pe/ui/CPeListingDialog.h"
+#include "pe/ui/PeRowsModel.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/GridDelegate.h"
+#include "platform/ui/MessageBox.h"
+#include "res/icon_table.h"
+#include "res/ui/Resources.h"
+
+namespace {
+
+namespace t = korvane::pe_texts;
+
+// Tree items keep the bytes of their text: a name from the file need not be valid UTF-8, and
+// the selection looks the item up by those bytes, not by what the tree shows.
+constexpr int kBytesRole = Qt::UserRole;
+
+std::string ItemBytes(const QTreeWidgetItem* item) {
+    return item->data(0, kBytesRole).toByteArray().toStdString();
+}
+
+}  // namespace
+
+CPeToolDialog::CPeToolDialog(QWidget* parent)
+    : CDialog(korvane::kDialogPeTool, parent, LoadIconResource), m_rows(new PeRowsModel(this)) {
+    auto button = [this](int id) { return GetDlgItemAs<QPushButton>(id); };
+    connect(button(korvane::kIdcPeBrowse), &QPushButton::clicked, this,
+            &CPeToolDialog::OnBrowseExe);
+    connect(button(korvane::kIdcPeLoad), &QPushButton::clicked, this, &CPeToolDialog::OnLoad);
+    connect(button(korvane::kIdcPeExit), &QPushButton::clicked, this, [this] { OnCancel(); });
+    connect(button(korvane::kIdcPeDisassemble), &QPushButton::clicked, this,
+            &CPeToolDialog::OnDisassemble);
+    if (auto* tree = GetDlgItemAs<QTreeWidget>(korvane::kIdcPeTree))
+        connect(tree, &QTreeWidget::currentItemChanged, this,
+                [this](QTreeWidgetItem* current) { OnTreeSelChanged(current); });
+}
+
+CPeToolDialog::~CPeToolDialog() = default;
+
+bool CPeToolDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    SetIcon(LoadIconResource(korvane::kIconPeTool), true);
+    if (m_list) {
+        m_list->setModel(m_rows);
+        m_list->setItemDelegate(new GridDelegate(m_list));  // grid lines, whole rows selected
+        m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_list->setAllColumnsShowFocus(true);
+        QHeaderView* header = m_list->header();
+        header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        for (int c = 0; c < PeRowsModel::kColumns; ++c)
+            header->resizeSection(c, PeRowsModel::kWidths[c]);
+    }
+    return true;
+}
+
+void CPeToolDialog::DoDataExchange(CDataExchange* pDX) {
+    DDX_Control(pDX, korvane::kIdcPeTree, m_tree);
+    DDX_Control(pDX, korvane::kIdcPeList, m_list);
+    DDX_Text(pDX, korvane::kIdcPePath, m_path);
+    DDX_Text(pDX, korvane::kIdcPeCodeSize, m_code_size);
+    DDX_Text(pDX, korvane::kIdcPeFirstBytes, m_first_bytes);
+    DDX_Text(pDX, korvane::kIdcPeEntryPoint, m_entry_point);
+}
+
+void CPeToolDialog::OnBrowseExe() {
+    CFileDialog dlg(true, QString::fromUtf8(t::kExeExtension), QString(),
+                    kOfnHideReadOnly | kOfnPathMustExist, QString::fromUtf8(t::kExeFilter), this);
+    if (dlg.DoModal() == korvane::kIdOk) m_path = dlg.GetPathName();
+    UpdateData(false);
+}
+
+void CPeToolDialog::OnLoad() {
+    // The path edit is read-only and changes only through OnBrowseExe: m_path is read as it is.
+    if (m_path.isEmpty()) {
+        ShowMessageBox(this, QString::fromUtf8(t::kChooseFile), QString::fromUtf8(t::kNotice));
+        return;
+    }
+    if (m_tree) m_tree->clear();
+    m_root_item = m_child_item = nullptr;
+    ShowRows({});
+
+    if (!m_image.Open(m_path.toStdString())) {
+        ShowMessageBox(this, QString::fromUtf8(t::kOpenFailed), QString::fromUtf8(t::kNotice));
+        return;
+    }
+    if (!m_image.IsPe()) {
+        ShowMessageBox(this, QString::fromUtf8(t::kNotPe), QString::fromUtf8(t::kNotice));
+        return;
+    }
+
+    for (const korvane::PeTreeRoot& root : korvane::build_pe_tree(m_image)) {
+        AddTreeItem(root.text, 0);
+        for (const std::string& child : root.children) AddTreeItem(child, 1);
+    }
+
+    // The first bytes and the listing come from the mapped file itself: it already holds every
+    // byte of the file, so it is not read a second time.
+    const korvane::PeEntryFields fields = korvane::describe_entry(m_image);
+    m_code_size = QString::fromStdString(fields.code_size);
+    m_entry_point = QString::fromStdString(fields.entry_point);
+    m_first_bytes = QString::fromStdString(fields.first_bytes);
+    korvane::list_pe_code(m_image);
+    UpdateData(false);
+}
+
+void CPeToolDialog::AddTreeItem(const std::string& text, int level) {
+    if (!m_tree) return;
+    auto* item = new QTreeWidgetItem(QStringList(QString::fromStdString(text)));
+    item->setData(0, kBytesRole, QByteArray::fromStdString(text));
+    if (level == 0 || !m_root_item) {
+        m_tree->addTopLevelItem(item);
+        m_root_item = item;
+        return;
+    }
+    // Binary search over the siblings, which are always in order; children that arrive in order
+    // land at the end after one comparison per halving.
+    int lo = 0, hi = m_root_item->childCount();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (korvane::pe_tree_less(text, ItemBytes(m_root_item->child(mid))))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    m_root_item->insertChild(lo, item);
+    m_child_item = item;
+}
+
+void CPeToolDialog::ShowRows(korvane::PeRows rows) {
+    m_rows->SetRows(std::move(rows));
+}
+
+void CPeToolDialog::OnTreeSelChanged(QTreeWidgetItem* current) {
+    UpdateData(true);
+    if (!current) return;
+    if (std::optional<korvane::PeRows> rows =
+            korvane::rows_for_tree_item(m_image, ItemBytes(current)))
+        ShowRows(std::move(*rows));
+}
+
+void CPeToolDialog::OnDisassemble() {
+    // Whether a file was loaded is not checked: before any Load the window shows an empty text.
+    CPeListingDialog dlg(this);
+    emit ListingWindowOpened(&dlg);
+    dlg.DoModal();
+}

@@ -1,0 +1,60 @@
+// The PE inspector (dialog 134, "PE分析工具"): choose an executable, Load it, and read its
+// structure as a tree; selecting an item shows that part's fields in the two-column list. Load
+// also fills the entry point, code size and first-byte fields and prepares the listing that
+// "反汇编" shows in the disassembly window.
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "pe/pe_image.h"
+#include "pe/pe_info_row.h"
+#include "platform/ui/CDialog.h"
+
+class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class PeRowsModel;
+
+class CPeToolDialog : public CDialog {
+    Q_OBJECT
+public:
+    explicit CPeToolDialog(QWidget* parent = nullptr);
+    ~CPeToolDialog() override;
+
+    using CDialog::DoModal;
+
+    const korvane::PeImage& Image() const { return m_image; }
+    PeRowsModel* Rows() const { return m_rows; }
+
+signals:
+    // The disassembly window has just been created and is about to run (for tests and tools).
+    void ListingWindowOpened(CDialog* window);
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private slots:
+    void OnBrowseExe();
+    void OnLoad();
+    void OnDisassemble();
+    void OnTreeSelChanged(QTreeWidgetItem* current);
+
+private:
+    // Level 0 appends a root and remembers it; level 1 puts a child of the last root at its
+    // sorted place among its siblings (after equal texts) and remembers it.
+    void AddTreeItem(const std::string& text, int level);
+    void ShowRows(korvane::PeRows rows);
+
+    korvane::PeImage m_image;
+    QTreeWidget* m_tree = nullptr;
+    QTreeView* m_list = nullptr;
+    QString m_path;
+    QString m_code_size;
+    QString m_first_bytes;
+    QString m_entry_point;
+    QTreeWidgetItem* m_root_item = nullptr;
+    QTreeWidgetItem* m_child_item = nullptr;
+    PeRowsModel* m_rows;
+};

@@ -1,0 +1,29 @@
+// The inspector's two-column list: the rows of the selected view, "参数" (label) and "信息"
+// (value). Holds the rows themselves, so a view of any length costs one vector.
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "pe/pe_info_row.h"
+
+class PeRowsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kColumns = 2;
+    static constexpr int kWidths[kColumns] = {143, 220};  // pixels
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Empties the list, then shows rows in order, row r at position r.
+    void SetRows(korvane::PeRows rows);
+    const korvane::PeRows& Rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    korvane::PeRows m_rows;
+};

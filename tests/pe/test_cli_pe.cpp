@@ -1,0 +1,181 @@
+// korvane-cli pe on images the tests build: the default item listing, --view, --tree, --entry,
+// --listing, JSON with the same content, escaping of texts from the file, and the messages.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/pe/pe_builder.h"
+#include "tests/platform/temp_folder.h"
+
+namespace korvane {
+namespace {
+
+struct CliRun {
+    int exit_code = -1;
+    std::string out, err;
+};
+
+CliRun RunCli(const std::string& args, const TempFolder& dir) {
+    const std::string err_file = dir.file("stderr.txt");
+    const std::string cmd = std::string(KORVANE_CLI_PATH) + " " + args + " 2>" + err_file;
+    CliRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int status = pclose(p);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = TempFolder::read(err_file);
+    return r;
+}
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class CliPe : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::PeBuilder pe = test::typical_exe();
+        pe.imports.push_back({"tab\there\\x41.dll", {{true, 0x10}}});
+        ASSERT_TRUE(test::write_file(exe, pe.Build()));
+    }
+    CliRun Pe(const std::string& args) { return RunCli("pe " + Quote(exe) + " " + args, dir); }
+
+    TempFolder dir;
+    std::string exe = dir.file("sample.exe");
+};
+
+TEST_F(CliPe, EveryItemInTreeOrderWithItsRows) {
+    const CliRun r = Pe("");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string items;
+    for (std::size_t at = 0; (at = r.out.find('[', at)) != std::string::npos;
+         at = r.out.find('\n', at)) {
+        if (at > 0 && r.out[at - 1] != '\n') continue;  // only "[" at the start of a line
+        items += r.out.substr(at, r.out.find('\n', at) - at) + " ";
+    }
+    EXPECT_EQ(items,
+              "[PE Header] [DosHeader] [FileHeader] [OptionalHeader] [节查看器] [第0节] [第1节] "
+              "[第2节] [导入表] "
+              "[KERNEL32.dll] [tab\\x09here\\x5Cx41.dll] [USER32.dll] [导出表] ");
+    EXPECT_EQ(r.out.substr(0, r.out.find("[OptionalHeader]")),
+              "[PE Header]\n"
+              "[DosHeader]\n"
+              "NTHeader偏移地址:\t0x80\n"
+              "[FileHeader]\n"
+              "CPU\tInter ix86\n"
+              "文件节数:\t3\n"
+              "Optional大小:\t224\n"
+              "文件类型:\t未知\n");
+    EXPECT_NE(r.out.find("[导入表]\n导入模块总数:3\t\nKERNEL32.dll\t\nUSER32."
+                         "dll\t\ntab\\x09here\\x5Cx41.dll\t\n"),
+              std::string::npos);
+    EXPECT_NE(
+        r.out.find("[KERNEL32.dll]\n函数索引:291\tExitProcess\n函数索引:512\tGetModuleHandleA\n"),
+        std::string::npos);
+    EXPECT_TRUE(r.out.ends_with("[导出表]\n没有导出表\t\n"));
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliPe, ViewOfOneItem) {
+    struct Case {
+        const char* item;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"'PE Header'", "[PE Header]\n"},  // selects no view
+        {"节查看器", "[节查看器]\n"},
+        {"USER32.dll", "[USER32.dll]\n函数索引:445\tMessageBoxA\n"},
+        {"名字导出", "[名字导出]\n没有导出表\t\n"},
+        {"第1节",
+         "[第1节]\n节名\t.data\n节属性:\t0xc0000040\n虚拟偏移地址:\t0x2000\n节的文件偏移:\t0x400\n"
+         "重定位信息数量:\t0\n节中实际数据大小:\t0x30\n文件中节对齐后的大小:\t0x200\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Pe(std::string("--view ") + c.item);
+        EXPECT_EQ(r.exit_code, 0) << c.item;
+        EXPECT_EQ(r.out, c.out) << c.item;
+    }
+}
+
+TEST_F(CliPe, TreeEntryAndListing) {
+    EXPECT_EQ(Pe("--tree").out,
+              "PE Header\n  DosHeader\n  FileHeader\n  OptionalHeader\n节查看器\n  第0节\n  "
+              "第1节\n  第2节\n导入表\n"
+              "  KERNEL32.dll\n  tab\\x09here\\x5Cx41.dll\n  USER32.dll\n导出表\n");
+    // The entry point 0x1000 is taken as a file position: past this small file's end.
+    EXPECT_EQ(Pe("--entry").out, "入口点\t0x1000\n代码段长度\t0x200\n首字节\t\n");
+    EXPECT_EQ(Pe("--listing").out, "");
+
+    test::PeBuilder pe;
+    pe.sections.push_back({".text", test::Bytes{0x55, 0x8B, 0xEC, 0xC3}});
+    pe.entry_point = 0x200;  // the file position of .text
+    pe.size_of_code = 4;
+    ASSERT_TRUE(test::write_file(exe, pe.Build()));
+    EXPECT_EQ(Pe("--entry").out, "入口点\t0x200\n代码段长度\t0x4\n首字节\t55 8B EC C3 \n");
+    EXPECT_EQ(Pe("--listing").out,
+              "00401000:                55   \tPUSH EBP\r\n"
+              "00401001:              8BEC   \tMOV EBP, ESP\r\n"
+              "00401003:                C3   \tRETPop IP\r\n");
+}
+
+TEST_F(CliPe, JsonHoldsTheSameContent) {
+    const nlohmann::json all = nlohmann::json::parse(Pe("--format json").out);
+    ASSERT_TRUE(all["items"].is_array());
+    ASSERT_EQ(all["items"].size(), 13u);
+    EXPECT_EQ(all["items"][0],
+              (nlohmann::json{{"item", "PE Header"}, {"rows", nlohmann::json::array()}}));
+    EXPECT_EQ(all["items"][1]["item"], "DosHeader");
+    EXPECT_EQ(all["items"][1]["rows"], (nlohmann::json::array({{"NTHeader偏移地址:", "0x80"}})));
+    EXPECT_EQ(all["items"][10]["item"], "tab\\x09here\\x5Cx41.dll");
+    EXPECT_EQ(all["items"][10]["rows"], (nlohmann::json::array({{"序号导出函数:", "16"}})));
+
+    const nlohmann::json view = nlohmann::json::parse(Pe("--view FileHeader --format json").out);
+    EXPECT_EQ(view["items"].size(), 1u);
+    EXPECT_EQ(view["items"][0]["rows"][0], (nlohmann::json::array({"CPU", "Inter ix86"})));
+
+    const nlohmann::json tree = nlohmann::json::parse(Pe("--tree --format json").out);
+    EXPECT_EQ(tree["tree"][1],
+              (nlohmann::json{{"item", "节查看器"}, {"children", {"第0节", "第1节", "第2节"}}}));
+    const nlohmann::json entry = nlohmann::json::parse(Pe("--entry --format json").out);
+    EXPECT_EQ(entry["rows"][1], (nlohmann::json::array({"代码段长度", "0x200"})));
+    EXPECT_EQ(nlohmann::json::parse(Pe("--listing --format json").out)["listing"], "");
+}
+
+TEST_F(CliPe, MessagesAndUsage) {
+    TempFolder::write(dir.file("text.txt"), "MZ but not a PE file");
+    TempFolder::write(dir.file("empty.exe"), "");
+    struct Case {
+        std::string args;
+        int exit_code;
+        std::string err;  // the end of stderr
+    };
+    const Case cases[] = {
+        {"pe " + Quote(dir.file("missing.exe")), 1, "打开文件出错!\n"},
+        {"pe " + Quote(dir.file("empty.exe")), 1, "打开文件出错!\n"},
+        {"pe " + Quote(dir.file("text.txt")), 1, "请选择PE文件!\n"},
+        {"pe ''", 1, "请选择文件!\n"},
+        {"pe " + Quote(exe) + " --tree --entry", 2, ""},
+        {"pe " + Quote(exe) + " --view DosHeader --listing", 2, ""},
+        {"pe " + Quote(exe) + " --format xml", 2, ""},
+        {"pe", 2, ""},
+        {"pe " + Quote(exe) + " >/dev/full", 1,
+         "writing the output failed: No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = RunCli(c.args, dir);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_TRUE(r.err.ends_with(c.err)) << c.args << ": " << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,162 @@
+// The tree: the order of siblings, the items Load adds, and the view each item selects.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "pe/pe_image.h"
+#include "pe/pe_texts.h"
+#include "pe/pe_tree.h"
+#include "pe/pe_views.h"
+#include "tests/pe/pe_builder.h"
+
+namespace korvane {
+namespace {
+
+using test::Bytes;
+using test::PeBuilder;
+
+TEST(PeTree, SiblingOrder) {
+    struct Case {
+        const char* a;
+        const char* b;
+    };
+    // Each pair in order: a before b, and never b before a.
+    const Case cases[] = {
+        {"第0节", "第1节"},
+        {"第1节", "第10节"},  // the byte after "第1" is E8 (of 节), negative as a signed char
+        {"第10节", "第11节"},
+        {"第10节", "第2节"},
+        {"第19节", "第2节"},
+        {"ADVAPI32.dll", "comctl32.dll"},  // letters folded
+        {"comctl32.dll", "KERNEL32.dll"},
+        {"kernel32.dll", "KERNEL32.dllx"},  // a text before a longer one it begins
+        {"中文.dll", "A.dll"},              // bytes from 0x80 before every ASCII byte
+        {"\x80", "\x01"},
+        {"_x", "ax"},  // '_' (0x5F) before the folded letters (0x61...)
+        {"_x", "Ax"},
+        {"[", "Z"},  // capitals fold past the punctuation between 'Z' and 'a'
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(pe_tree_less(c.a, c.b)) << c.a << " < " << c.b;
+        EXPECT_FALSE(pe_tree_less(c.b, c.a)) << c.b << " !< " << c.a;
+    }
+    EXPECT_FALSE(pe_tree_less("User32.DLL", "USER32.dll"));  // equal when folded
+    EXPECT_FALSE(pe_tree_less("USER32.dll", "User32.DLL"));
+    EXPECT_FALSE(pe_tree_less("", ""));
+    EXPECT_TRUE(pe_tree_less("", "a"));
+}
+
+TEST(PeTree, OneSortEqualsSortedInsertionOneByOne) {
+    std::vector<std::string> texts;
+    for (int n = 0; n < 120; ++n) texts.push_back(pe_texts::section_item(n));
+    for (const char* m : {"b.dll", "B.DLL", "a.dll", "B.dll", "中.dll", "_x.dll", "b.dll"})
+        texts.push_back(m);
+    std::mt19937 random(7);
+    std::shuffle(texts.begin(), texts.end(), random);
+
+    std::vector<std::string> inserted;
+    for (const std::string& t : texts)
+        inserted.insert(inserted.begin() + pe_tree_insert_position(inserted, t), t);
+    std::vector<std::string> sorted = texts;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const std::string& x, const std::string& y) { return pe_tree_less(x, y); });
+    EXPECT_EQ(inserted, sorted);
+    // Equal texts keep the order they came in: "b.dll", "B.DLL", "B.dll", "b.dll" as shuffled.
+    std::vector<std::string> equal_in, equal_out;
+    for (const std::string& t : texts)
+        if (!pe_tree_less(t, "b.dll") && !pe_tree_less("b.dll", t)) equal_in.push_back(t);
+    for (const std::string& t : inserted)
+        if (!pe_tree_less(t, "b.dll") && !pe_tree_less("b.dll", t)) equal_out.push_back(t);
+    EXPECT_EQ(equal_in, equal_out);
+    EXPECT_EQ(equal_in.size(), 4u);
+}
+
+PeBuilder ThirteenSectionsAndModules() {
+    PeBuilder pe;
+    pe.characteristics = 0x2102;
+    for (int i = 0; i < 11; ++i)
+        pe.sections.push_back({"s" + std::to_string(i), Bytes(0x10, static_cast<std::uint8_t>(i))});
+    for (const char* name :
+         {"USER32.dll", "KERNEL32.dll", "advapi32.dll", "msvcrt.dll", "COMCTL32.dll"})
+        pe.imports.push_back({name, {{false, 1, "F"}}});
+    pe.exports = test::ExportSpec{"twelve.dll", 1, 1, {{"Only", 0}}};
+    return pe;  // .idata and .edata make 13 sections
+}
+
+TEST(PeTree, BuiltInLoadOrderWithSortedChildren) {
+    const Bytes b = ThirteenSectionsAndModules().Build();
+    PeImage image;
+    image.Attach(b);
+    ASSERT_EQ(image.SectionCount(), 13);
+    const std::vector<PeTreeRoot> tree = build_pe_tree(image);
+    ASSERT_EQ(tree.size(), 4u);
+    EXPECT_EQ(tree[0].text, "PE Header");
+    EXPECT_EQ(tree[0].children,
+              (std::vector<std::string>{"DosHeader", "FileHeader", "OptionalHeader"}));
+    EXPECT_EQ(tree[1].text, "节查看器");
+    EXPECT_EQ(
+        tree[1].children,
+        (std::vector<std::string>{"第0节", "第1节", "第10节", "第11节", "第12节", "第2节", "第3节",
+                                  "第4节", "第5节", "第6节", "第7节", "第8节", "第9节"}));
+    EXPECT_EQ(tree[2].text, "导入表");
+    EXPECT_EQ(tree[2].children,
+              (std::vector<std::string>{"advapi32.dll", "COMCTL32.dll", "KERNEL32.dll",
+                                        "msvcrt.dll", "USER32.dll"}));
+    EXPECT_EQ(tree[3].text, "导出表");
+    EXPECT_EQ(tree[3].children, (std::vector<std::string>{"名字导出"}));
+}
+
+TEST(PeTree, WithoutImportsOrExportsTheRootsStayEmpty) {
+    PeBuilder pe;
+    pe.sections.push_back({".text", Bytes{0xC3}});
+    const Bytes b = pe.Build();
+    PeImage image;
+    image.Attach(b);
+    const std::vector<PeTreeRoot> tree = build_pe_tree(image);
+    ASSERT_EQ(tree.size(), 4u);
+    EXPECT_EQ(tree[1].children, (std::vector<std::string>{"第0节"}));
+    EXPECT_TRUE(tree[2].children.empty());
+    EXPECT_TRUE(tree[3].children.empty());
+    EXPECT_EQ(rows_for_tree_item(image, "导入表"), (PeRows{{"模块没有导入表", ""}}));
+    EXPECT_EQ(rows_for_tree_item(image, "导出表"), (PeRows{{"没有导出表", ""}}));
+}
+
+TEST(PeTree, SelectionDispatch) {
+    PeBuilder pe = ThirteenSectionsAndModules();
+    pe.imports.push_back({"DosHeader", {{true, 9}}});
+    pe.imports.push_back({"PE Header", {{true, 8}}});
+    const Bytes b = pe.Build();
+    PeImage image;
+    image.Attach(b);
+    struct Case {
+        const char* item;
+        std::optional<PeRows> rows;
+    };
+    const Case cases[] = {
+        {"DosHeader", DescribeDosHeader(image)},  // before the module of that name
+        {"FileHeader", DescribeFileHeader(image)},
+        {"OptionalHeader", DescribeOptionalHeader(image)},
+        {"第0节", DescribeSection(image, 0)},
+        {"第10节", DescribeSection(image, 10)},
+        {"第12节", DescribeSection(image, 12)},  // the last of the 13
+        {"第13节", std::nullopt},
+        {"第01节", std::nullopt},  // not a number "%d" writes
+        {"第-1节", std::nullopt},
+        {"第节", std::nullopt},
+        {"导出表", DescribeExportDirectory(image)},
+        {"名字导出", DescribeNameExports(image)},
+        {"导入表", DescribeImportModules(image)},
+        {"msvcrt.dll", DescribeImportFunctions(image, 3)},
+        {"MSVCRT.dll", std::nullopt},                      // module names match exactly
+        {"PE Header", DescribeImportFunctions(image, 6)},  // a module name is the last match tried
+        {"节查看器", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rows_for_tree_item(image, c.item), c.rows) << c.item;
+    EXPECT_EQ(DescribeSection(image, 10)[0].value, "s10");
+    EXPECT_EQ(DescribeImportFunctions(image, 3), (PeRows{{"函数索引:1", "F"}}));
+}
+
+}  // namespace
+}  // namespace korvane

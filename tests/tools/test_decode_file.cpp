@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../platform/temp_folder.h"
+#include "tools/decode_file.h"
+#include "tools/xor_decode.h"
+
+using namespace korvane;
+
+namespace {
+
+// Every write beyond `limit` bytes fails with EFBIG for the scope, as on a full disk (root
+// cannot bypass it, unlike a folder's permissions).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_old_handler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit l = m_saved;
+        l.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        ::signal(SIGXFSZ, m_old_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    sighandler_t m_old_handler;
+};
+
+// Reads, decodes in place and writes as the dialog and the command line do.
+WriteStatus decode(const std::string& path, const DecodeSchedule& s) {
+    ReadResult in = read_decode_input(path, OpenMode::existing);
+    if (in.status != ReadStatus::ok) return WriteStatus::open_failed;
+    apply_schedule(s, in.bytes.get(), in.bytes.get(), in.bytes.size());
+    return write_decoded_file(path, in.bytes.get(), in.bytes.size()).status;
+}
+
+const DecodeSchedule kByteC3{DecodeMethod::plain_xor, OperandWidth::byte, 0xC3};
+
+}  // namespace
+
+TEST(DecodeFile, WritesBesideTheInputAndLeavesTheInputAlone) {
+    TempFolder dir;
+    const std::string input = dir.file("sample.bin");
+    EXPECT_EQ(decoded_file_path(input), input + "_decode");
+    TempFolder::write(input, std::string("\x00\xC3\xFF", 3));
+
+    ASSERT_EQ(decode(input, kByteC3), WriteStatus::ok);
+    EXPECT_EQ(TempFolder::read(input + "_decode"), std::string("\xC3\x00\x3C", 3));
+    EXPECT_EQ(TempFolder::read(input), std::string("\x00\xC3\xFF", 3));
+
+    // A second run replaces the output; an empty input gives an empty output.
+    TempFolder::write(input, "");
+    ASSERT_EQ(decode(input, kByteC3), WriteStatus::ok);
+    EXPECT_EQ(TempFolder::read(input + "_decode"), "");
+    EXPECT_EQ(dir.entry_count(), 2u);
+}
+
+TEST(DecodeFile, MissingInputIsCreatedOnlyWhenAsked) {
+    TempFolder dir;
+    const std::string input = dir.file("new.bin");
+    EXPECT_EQ(read_decode_input(input, OpenMode::existing).status, ReadStatus::open_failed);
+    EXPECT_FALSE(std::filesystem::exists(input));
+    const ReadResult created = read_decode_input(input, OpenMode::create_if_missing);
+    ASSERT_EQ(created.status, ReadStatus::ok);
+    EXPECT_EQ(created.bytes.size(), 0u);
+    EXPECT_TRUE(std::filesystem::exists(input));
+}
+
+// The disk fills up halfway through the new output: the earlier output stays as it was, no
+// truncated or temporary file is left, and the failure is the write error, not success.
+TEST(DecodeFile, FailedWriteKeepsTheEarlierOutput) {
+    TempFolder dir;
+    const std::string input = dir.file("big.bin");
+    TempFolder::write(input, std::string(100000, 'A'));
+    TempFolder::write(input + "_decode", "earlier result");
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_EQ(decode(input, kByteC3), WriteStatus::write_failed);
+    }
+    EXPECT_EQ(TempFolder::read(input + "_decode"), "earlier result");
+    EXPECT_EQ(TempFolder::read(input), std::string(100000, 'A'));
+    EXPECT_EQ(dir.entry_count(), 2u);
+    EXPECT_EQ(decode_write_message({WriteStatus::write_failed, SaveMethod::none, ""}),
+              "写入文件出错!");
+    EXPECT_EQ(decode_write_message({WriteStatus::write_failed, SaveMethod::in_place, "/tmp/x"}),
+              "写入文件出错!\n原文件内容的副本保存在: /tmp/x");
+
+    // Without an earlier output, nothing at all is left.
+    std::filesystem::remove(input + "_decode");
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_EQ(decode(input, kByteC3), WriteStatus::write_failed);
+    }
+    EXPECT_EQ(dir.entry_count(), 1u);
+}
+
+// A folder nothing can be created in, even by root: the output cannot be opened.
+TEST(DecodeFile, ReadOnlyFolderIsAnOpenError) {
+    const std::string input = "/proc/self/comm";
+    if (read_decode_input(input, OpenMode::existing).status != ReadStatus::ok)
+        GTEST_SKIP() << "no /proc here";
+    EXPECT_EQ(decode(input, kByteC3), WriteStatus::open_failed);
+    EXPECT_FALSE(std::filesystem::exists(input + "_decode"));
+    EXPECT_EQ(decode_write_message({WriteStatus::open_failed, SaveMethod::none, ""}),
+              "打开文件出错!");
+}
+
+// An output name left as a link to the input must not turn the decode into an overwrite of the
+// input.
+TEST(DecodeFile, OutputLinkedToTheInputIsRefused) {
+    TempFolder dir;
+    const std::string input = dir.file("sample.bin");
+    TempFolder::write(input, "plain");
+    std::filesystem::create_symlink(input, input + "_decode");
+    EXPECT_EQ(decode(input, kByteC3), WriteStatus::open_failed);
+    EXPECT_EQ(TempFolder::read(input), "plain");
+    EXPECT_TRUE(std::filesystem::is_symlink(input + "_decode"));
+}
+
+TEST(DecodeFile, ReadMessages) {
+    EXPECT_EQ(decode_read_message(ReadStatus::ok), nullptr);
+    EXPECT_STREQ(decode_read_message(ReadStatus::open_failed), "打开文件出错!");
+    EXPECT_STREQ(decode_read_message(ReadStatus::read_failed), "打开文件出错!");
+    EXPECT_STREQ(decode_read_message(ReadStatus::too_large), "文件太大!");
+}

@@ -1,0 +1,59 @@
+#include "tools/decode_file.h"
+
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "tools/decode_texts.h"
+
+namespace korvane {
+namespace {
+
+// Paths are UTF-8 throughout.
+std::filesystem::path utf8_path(const std::string& path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+}  // namespace
+
+std::string decoded_file_path(const std::string& input_path) {
+    return input_path + decode_texts::kOutputSuffix;
+}
+
+ReadResult read_decode_input(const std::string& input_path, OpenMode mode) {
+    return read_whole_file(input_path, std::numeric_limits<std::size_t>::max(), mode);
+}
+
+SaveResult write_decoded_file(const std::string& input_path, const std::uint8_t* data,
+                              std::size_t size) {
+    const std::string output = decoded_file_path(input_path);
+    std::error_code ec;
+    // Only a name that exists can lead to the input; equivalent() is false (with ec set) otherwise.
+    if (std::filesystem::equivalent(utf8_path(output), utf8_path(input_path), ec))
+        return SaveResult{};  // open_failed, nothing written
+    return save_file_bytes(output, data, size);
+}
+
+const char* decode_read_message(ReadStatus status) {
+    switch (status) {
+    case ReadStatus::ok: return nullptr;
+    case ReadStatus::too_large: return decode_texts::kFileTooLarge;
+    case ReadStatus::open_failed:
+    case ReadStatus::read_failed: return decode_texts::kOpenFileError;
+    }
+    return decode_texts::kOpenFileError;
+}
+
+std::string decode_write_message(const SaveResult& result) {
+    std::string message;
+    switch (result.status) {
+    case WriteStatus::ok: break;
+    case WriteStatus::open_failed: message = decode_texts::kOpenFileError; break;
+    case WriteStatus::write_failed: message = decode_texts::kWriteFileError; break;
+    }
+    if (!result.kept_copy.empty())
+        message += std::string("\n") + decode_texts::kEarlierOutputKeptAt + result.kept_copy;
+    return message;
+}
+
+}  // namespace korvane

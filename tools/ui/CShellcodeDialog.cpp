@@ -1,0 +1,104 @@
+#include "tools/ui/CShellcodeDialog.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QPushButton>
+#include <new>
+#include <span>
+
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/LargeTextView.h"
+#include "platform/ui/MessageBox.h"
+#include "res/icon_table.h"
+#include "res/ui/Resources.h"
+#include "tools/byte_array.h"
+#include "tools/dialog_templates.h"
+#include "tools/shellcode_file.h"
+#include "tools/shellcode_texts.h"
+
+namespace texts = korvane::shellcode_texts;
+
+namespace {
+
+// The wait cursor while a large file is read and turned into text.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+CShellcodeDialog::CShellcodeDialog(QWidget* parent) : CDialog(korvane::kDialogShellcode, parent) {
+    connect(GetDlgItemAs<QPushButton>(korvane::kIdcShellcodeBrowse), &QPushButton::clicked, this,
+            &CShellcodeDialog::OnBrowse);
+    connect(GetDlgItemAs<QPushButton>(korvane::kIdcShellcodeDisassemble), &QPushButton::clicked,
+            this, &CShellcodeDialog::OnDisassemble);
+    connect(GetDlgItemAs<QPushButton>(korvane::kIdcShellcodeMachineCode), &QPushButton::clicked,
+            this, &CShellcodeDialog::OnMachineCode);
+}
+
+bool CShellcodeDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    SetIcon(LoadIconResource(korvane::kIconListing), true);
+    return true;
+}
+
+void CShellcodeDialog::DoDataExchange(CDataExchange* pDX) {
+    DDX_Control(pDX, korvane::kIdcShellcodeOutput, m_output_view);
+    DDX_Text(pDX, korvane::kIdcShellcodePath, m_path);
+}
+
+void CShellcodeDialog::OnBrowse() {
+    CFileDialog dlg(true, QString::fromUtf8(texts::kBrowseExtension), QString(),
+                    kOfnHideReadOnly | kOfnPathMustExist, QString::fromUtf8(texts::kBrowseFilter),
+                    this);
+    if (dlg.DoModal() == kIdOk) m_path = dlg.GetPathName();
+    UpdateData(false);
+}
+
+// Both commands: a chosen file, read whole, turned into the new output. A failure leaves the
+// previous output on screen.
+void CShellcodeDialog::RunCommand(BuildOutput build) {
+    if (m_path.isEmpty()) {
+        ShowMessageBox(this, QString::fromUtf8(texts::kChooseFileFirst),
+                       QString::fromUtf8(texts::kNotice));
+        return;
+    }
+    m_output.clear();
+    const char* failure = nullptr;
+    {
+        BusyCursor busy;
+        const korvane::ReadResult file = korvane::read_shellcode_file(m_path.toStdString());
+        failure = korvane::shellcode_read_message(file.status);
+        if (!failure) {
+            try {
+                m_output = build({file.bytes.get(), file.bytes.size()});
+            } catch (const std::bad_alloc&) {
+                m_output.clear();
+                failure = texts::kFileTooLarge;
+            }
+        }
+    }  // the file's bytes are released before the view indexes the text
+    if (failure) {
+        ShowMessageBox(this, QString::fromUtf8(failure), QString::fromUtf8(texts::kNotice));
+        return;
+    }
+    try {
+        BusyCursor busy;
+        if (m_output_view) m_output_view->setText(std::move(m_output));
+    } catch (const std::bad_alloc&) {  // the view's line index
+        if (m_output_view) m_output_view->clear();
+        failure = texts::kFileTooLarge;
+    }
+    m_output.clear();
+    if (failure)
+        ShowMessageBox(this, QString::fromUtf8(failure), QString::fromUtf8(texts::kNotice));
+}
+
+void CShellcodeDialog::OnDisassemble() {
+    RunCommand([](std::span<const std::uint8_t> code) { return korvane::list_shellcode(code); });
+}
+
+void CShellcodeDialog::OnMachineCode() {
+    RunCommand([](std::span<const std::uint8_t> code) { return korvane::format_byte_array(code); });
+}
