@@ -78,7 +78,7 @@ bool read_input(const std::string& path, std::optional<std::uint64_t> needed, ko
     switch (r.status) {
     case korvane::ReadStatus::ok: out = std::move(r.bytes); return true;
     case korvane::ReadStatus::too_large:
-        fail(describe(path) + ": larger than 4 GiB, which a listing cannot address");
+        fail(describe(path) + ": 4 GiB or more, which a listing cannot address");
         return false;
     default:
         fail(std::string("打开文件出错! ") + describe(path) + (r.error ? std::string(": ") + std::strerror(r.error) : ""));
@@ -112,11 +112,11 @@ int run_disasm(const DisasmOptions& o) {
     // A malformed number is a usage error whatever the input: checked before it is read.
     uint64_t start = 0, count = 0;
     if (o.has_start && !parse_number(o.start, start)) {
-        fail("--start: not a number: " + o.start);
+        fail("--start: not a number: " + korvane::escape_text(o.start));
         return 2;
     }
     if (o.has_count && !parse_number(o.count, count)) {
-        fail("--count: not a number: " + o.count);
+        fail("--count: not a number: " + korvane::escape_text(o.count));
         return 2;
     }
 

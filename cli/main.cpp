@@ -1,14 +1,44 @@
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
 
 #include "cli/commands.h"
 #include "cli/version.h"
+#include "pdfscan/text_escape.h"
+
+namespace {
+
+// Usage errors repeat the arguments, and a glob in a sample folder makes those hostile file
+// names: escaped like every other name the commands print.
+std::string escaped_failure(const CLI::App* app, const CLI::Error& e) {
+    std::string text = CLI::FailureMessage::simple(app, e);
+    const std::string what = e.what();
+    if (text.compare(0, what.size(), what) == 0) text = korvane::escape_text(what) + text.substr(what.size());
+    return text;
+}
+
+// Help and version text to /dev/full or a closed stdout is a failure like a cut listing.
+int checked_exit(int code) {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+    const int error = errno;
+    std::fprintf(stderr, "korvane-cli: writing the output failed%s%s\n", error ? ": " : "",
+                 error ? std::strerror(error) : "");
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Korvane: PDF scanner, PE inspector, 32-bit x86 disassembler, shellcode and XOR tools for the terminal"};
     app.set_version_flag("--version", std::string("korvane-cli ") + korvane::program_version());
     app.require_subcommand(0, 1);
+    app.failure_message(escaped_failure);
 
     int exit_code = 0;
     korvane::add_disasm_command(app, exit_code);
@@ -22,17 +52,18 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return checked_exit(app.exit(e));
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return checked_exit(app.exit(e));
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return checked_exit(app.exit(e));
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return 2;  // every usage error exits 2
     }
     if (argc < 2) {
         std::fputs(app.help().c_str(), stdout);
+        return checked_exit(exit_code);
     }
     return exit_code;
 }

@@ -94,9 +94,11 @@ struct SaveResult {
 // attribute (POSIX ACLs are among them). Otherwise it is written in place, after a full copy of
 // its old content has been written beside it (or, where its folder takes no new file, in the
 // temporary folder) and synced; that copy is removed once the new content is on disk, or once
-// the old content has been put back after a failure. A symbolic link is followed (the link
-// stays); a dangling one is refused, as is a folder. An existing target that is not a regular
-// file (a device) is written in place; a FIFO without a reader is refused at once.
+// the old content has been put back after a failure; set-id bits and file capabilities, which
+// the kernel clears on such a write, are put back where this process may. A symbolic link is
+// followed (the link stays); a dangling one is refused, as is a folder. An existing target that
+// is not a regular file (a device) is written in place; a FIFO without a reader is refused at
+// once.
 // open_failed: the target, its temporary file or its copy cannot be created or opened (no
 // folder, a read-only target); write_failed: writing or syncing failed.
 SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size);

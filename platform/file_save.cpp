@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <chrono>
+#include <random>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
@@ -142,12 +144,6 @@ bool flush_to_disk(int fd) {
     return errno == EINVAL || errno == EROFS;
 }
 
-mode_t current_umask() {
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
-}
-
 std::string folder_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -167,9 +163,24 @@ void sync_folder(const std::string& folder) {
 
 // A new file of our own beside the target (or in `folder`): a short name, since one built from
 // the target's could pass the 255-byte limit of a file name when the target's own name is long.
-int make_temporary(const std::string& folder, const char* stem, std::string& name) {
-    name = folder + "/" + stem + "-XXXXXX";
-    return ::mkstemp(name.data());
+// Private (0600) unless `mode` is given: then created with it, so that the umask and the
+// folder's default ACL shape it as they shape any new file there.
+int make_temporary(const std::string& folder, const char* stem, std::string& name, mode_t mode = 0) {
+    if (mode == 0) {
+        name = folder + "/" + stem + "-XXXXXX";
+        return ::mkstemp(name.data());
+    }
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // Only a free name is wanted (O_EXCL refuses a taken one), not an unguessable one.
+    std::minstd_rand random(static_cast<std::uint_fast32_t>(::getpid()) * 2654435761u ^
+                            static_cast<std::uint_fast32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = folder + "/" + stem + "-";
+        for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 struct ExtendedAttribute {
@@ -246,6 +257,22 @@ bool carry_identity(int fd, const struct stat& old, const std::vector<ExtendedAt
            same_attributes(fd, attributes);
 }
 
+// A write into a file clears its file capabilities, and its set-id bits when the writer is not
+// root; the kernel does so to keep a changed program from keeping its privileges. A save is
+// asked for by someone who may write the file, so they are put back where this process may
+// (the owner, or root); where it may not, the content is saved without them.
+void restore_privileges(int fd, const struct stat& old, const std::vector<ExtendedAttribute>& attributes) {
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && (now.st_mode & 07777) != (old.st_mode & 07777)) ::fchmod(fd, old.st_mode & 07777);
+    std::vector<ExtendedAttribute> present;
+    if (!read_attributes(fd, present)) return;
+    for (const ExtendedAttribute& a : attributes) {
+        bool kept = false;
+        for (const ExtendedAttribute& p : present) kept = kept || (p.name == a.name && p.value == a.value);
+        if (!kept) ::fsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size(), 0);
+    }
+}
+
 // A device: it cannot be replaced, only written. Non-blocking open: a FIFO without a reader
 // fails at once instead of hanging the caller.
 SaveResult write_device(const std::string& path, const std::uint8_t* data, std::size_t size) {
@@ -273,6 +300,9 @@ SaveResult write_in_place(const std::string& target, const struct stat& old, con
     if (file.get() < 0 || ::fstat(file.get(), &now) != 0 || now.st_ino != old.st_ino || now.st_dev != old.st_dev)
         return r;
 
+    std::vector<ExtendedAttribute> attributes;
+    if (!read_attributes(file.get(), attributes)) attributes.clear();  // none can be put back then
+
     std::string copy_name;
     Descriptor copy(make_temporary(folder_of(target), ".korvane-backup", copy_name));
     if (copy.get() < 0) {
@@ -291,15 +321,18 @@ SaveResult write_in_place(const std::string& target, const struct stat& old, con
     sync_folder(folder_of(copy_name));
 
     r.method = SaveMethod::in_place;
-    const bool written = write_all_at(file.get(), data, size, 0) && ::ftruncate(file.get(), static_cast<off_t>(size)) == 0 &&
-                         ::fsync(file.get()) == 0;
+    bool written = write_all_at(file.get(), data, size, 0) && ::ftruncate(file.get(), static_cast<off_t>(size)) == 0;
+    restore_privileges(file.get(), old, attributes);
+    written = written && ::fsync(file.get()) == 0;
     if (written) {
         r.status = WriteStatus::ok;
     } else {
         r.status = WriteStatus::write_failed;
         off_t restored = 0;
-        const bool back = copy_content(copy.get(), file.get(), restored) && restored == old_length &&
-                          ::ftruncate(file.get(), old_length) == 0 && ::fsync(file.get()) == 0;
+        bool back = copy_content(copy.get(), file.get(), restored) && restored == old_length &&
+                    ::ftruncate(file.get(), old_length) == 0;
+        restore_privileges(file.get(), old, attributes);
+        back = back && ::fsync(file.get()) == 0;
         if (!back) {
             r.kept_copy = copy_name;
             return r;
@@ -320,7 +353,9 @@ SaveResult write_and_rename(const std::string& target, const struct stat* old,
     carried = true;
     const std::string folder = folder_of(target);
     std::string temp;
-    Descriptor fd(make_temporary(folder, ".korvane-save", temp));
+    // A new file is created as any new file is; one that replaces a file takes that file's
+    // identity and stays private until it has.
+    Descriptor fd(make_temporary(folder, ".korvane-save", temp, old ? 0 : 0666));
     if (fd.get() < 0) {
         carried = old == nullptr;  // an existing file in a folder that takes no new file: in place
         return r;
@@ -329,12 +364,14 @@ SaveResult write_and_rename(const std::string& target, const struct stat* old,
     if (ok && old) {
         carried = carry_identity(fd.get(), *old, attributes);
         ok = carried && ::fsync(fd.get()) == 0;
-    } else if (ok) {
-        // A new file: the permissions any new file of this process gets (mkstemp made it 0600).
-        if (::fchmod(fd.get(), 0666 & ~current_umask()) != 0) { /* stays 0600 where chmod is refused */ }
     }
     ok = fd.close() && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        // A file mounted over its name (a container's /etc/hosts) cannot be replaced, only
+        // written: in place.
+        if (old && (errno == EBUSY || errno == EXDEV)) carried = false;
+    }
     if (!ok) {
         ::unlink(temp.c_str());
         r.status = WriteStatus::write_failed;

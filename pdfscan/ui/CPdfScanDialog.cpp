@@ -19,6 +19,7 @@
 #include "pdfscan/pdf_folder_walk.h"
 #include "pdfscan/pdf_scan_worker.h"
 #include "pdfscan/pdf_texts.h"
+#include "pdfscan/text_escape.h"
 #include "pdfscan/ui/PdfScanListModel.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -235,12 +236,13 @@ void CPdfScanDialog::DeliverRows() {
     m_model->AddRowsOnTop(m_sink->Take());
 }
 
+// The folder's name is escaped as the list escapes file names: it comes from the scanned tree.
 void CPdfScanDialog::SayUnreadableFolders() {
     const auto [count, first] = m_sink->UnreadableFolders();
     if (count == 0) return;
     const QString text = QString::fromUtf8(korvane::kUnreadableFoldersFormat)
                              .replace(QStringLiteral("%d"), QString::number(count))
-                             .replace(QStringLiteral("%s"), QFile::decodeName(QByteArray::fromStdString(first)));
+                             .replace(QStringLiteral("%s"), QString::fromUtf8(korvane::escape_text(first)));
     ShowMessageBox(this, text, QString::fromUtf8(korvane::kPdfNoticeCaption));
 }
 

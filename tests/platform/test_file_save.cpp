@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -231,4 +232,90 @@ TEST(SaveFileBytes, PlainFileIsReplacedAndNewFileCreated) {
     ASSERT_EQ(r.status, WriteStatus::ok);
     EXPECT_EQ(r.method, SaveMethod::replaced);
     EXPECT_EQ(TempFolder::read(path), new_bytes());
+}
+
+// A new file gets what any new file gets in its folder: the umask, or the folder's default ACL
+// (a collaborator it names may write), the same as a file the shell creates beside it.
+TEST(SaveFileBytes, NewFileTakesTheFolderDefaults) {
+    if (!run("command -v setfacl")) GTEST_SKIP() << "needs setfacl (Debian acl)";
+    for (const char* folder_acl : {"", "setfacl -d -m u:12345:rwx,g::rwx %s"}) {
+        TempFolder dir;
+        std::string command = folder_acl;
+        if (!command.empty()) {
+            command.replace(command.find("%s"), 2, quoted(dir.path().string()));
+            ASSERT_TRUE(run(command)) << command;
+        }
+        const std::string by_shell = dir.file("by-shell");
+        ASSERT_TRUE(run(": > " + quoted(by_shell)));
+        const std::string saved = dir.file("saved");
+        const SaveResult r = save_new_bytes(saved);
+        ASSERT_EQ(r.status, WriteStatus::ok) << folder_acl;
+        EXPECT_EQ(r.method, SaveMethod::created) << folder_acl;
+        EXPECT_EQ(stat_of(saved).st_mode & 07777, stat_of(by_shell).st_mode & 07777) << folder_acl;
+        EXPECT_EQ(attribute(saved, "system.posix_acl_access"), attribute(by_shell, "system.posix_acl_access"))
+            << folder_acl;
+    }
+}
+
+// A write into a file clears what makes it privileged: file capabilities always, set-id bits
+// when the writer is not root. An in-place save puts them back. Rows: root saving a hard-linked
+// file with a capability; its owner saving a set-id file in a folder that takes no new file.
+TEST(SaveFileBytes, InPlaceSaveKeepsSetIdBitsAndCapabilities) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to set capabilities and act as another user";
+    struct Case {
+        const char* what;
+        bool as_owner;  // saved by the unprivileged owner, else by root
+        mode_t mode;
+    };
+    for (const Case& c : {Case{"capability, root", false, 0755}, Case{"set-id bits, owner", true, 06750}}) {
+        TempFolder dir;
+        ::chmod(dir.path().c_str(), 0755);  // root's folder: others may enter, not add names
+        const std::string path = dir.file("privileged.bin");
+        TempFolder::write(path, "old privileged content");
+        ASSERT_EQ(::chown(path.c_str(), 23456, 23456), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        if (!c.as_owner) {  // after the chown, which clears capabilities
+            ASSERT_EQ(::link(path.c_str(), dir.file("other.bin").c_str()), 0);
+            // cap_net_raw=ep as the kernel stores it (revision 2, effective; little-endian words)
+            const unsigned char cap_net_raw[20] = {0x01, 0, 0, 0x02, 0, 0x20};
+            ASSERT_EQ(::setxattr(path.c_str(), "security.capability", cap_net_raw, sizeof cap_net_raw, 0), 0);
+        }
+        const std::string capability = attribute(path, "security.capability");
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.as_owner && (::setgroups(0, nullptr) != 0 || ::setgid(23456) != 0 || ::setuid(23456) != 0)) ::_exit(90);
+            const SaveResult r = save_new_bytes(path);
+            if (r.status != WriteStatus::ok) ::_exit(91);
+            ::_exit(r.method == SaveMethod::in_place ? 0 : 92);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << " (90: could not drop privileges, 91: failed, 92: not in place)";
+        EXPECT_EQ(TempFolder::read(path), new_bytes()) << c.what;
+        EXPECT_EQ(stat_of(path).st_mode & 07777, c.mode) << c.what;
+        EXPECT_EQ(attribute(path, "security.capability"), capability) << c.what;
+    }
+}
+
+// A file mounted over its name (a container's /etc/hosts) cannot be renamed over: it is
+// written in place instead of not at all.
+TEST(SaveFileBytes, FileMountedOverItsNameIsWrittenInPlace) {
+    TempFolder dir;
+    const std::string source = dir.file("source.bin");
+    const std::string path = dir.file("mounted.bin");
+    TempFolder::write(source, "old mounted content");
+    TempFolder::write(path, "covered");
+    if (::mount(source.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "needs the right to mount (root outside a restricted container)";
+    const SaveResult r = save_new_bytes(path);
+    EXPECT_EQ(TempFolder::read(path), new_bytes());
+    EXPECT_EQ(TempFolder::read(source), new_bytes());
+    ASSERT_EQ(::umount2(path.c_str(), MNT_DETACH), 0);
+    EXPECT_EQ(r.status, WriteStatus::ok);
+    EXPECT_EQ(r.method, SaveMethod::in_place);
+    EXPECT_EQ(TempFolder::read(path), "covered");
+    EXPECT_EQ(dir.entry_count(), 2u);  // no temporary file or copy left
 }

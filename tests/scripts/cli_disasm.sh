@@ -54,6 +54,8 @@ expect_exit "directory" 1 "打开文件出错!" "$tmp"
 # A file name reaches the terminal escaped: no escape sequence, no line break of its own.
 err=$("$cli" disasm "$tmp/a"$'\e[31m'"red"$'\n'"x" 2>&1 >/dev/null)
 check "escaped file name" "korvane-cli disasm: 打开文件出错! $tmp/a\\x1B[31mred\\x0Ax: No such file or directory" "$err"
+err=$("$cli" disasm --hex 90 --start $'\e[1m' 2>&1 >/dev/null)
+check "escaped option value" "korvane-cli disasm: --start: not a number: \\x1B[1m" "$err"
 
 # Standard input as "-", and a pipe with --count read only up to the range's end (/dev/zero
 # never ends).
@@ -71,7 +73,7 @@ truncate -s $((2 * 1024 * 1024 * 1024 + 1)) "$tmp/2g.bin"
 if (ulimit -v 1048576 && "$cli" --version >/dev/null 2>&1); then
     err=$( (ulimit -v 1048576 && "$cli" disasm "$tmp/4g.bin" 2>&1 >/dev/null) )
     check "4 GiB file refused: exit" 1 $?
-    check "4 GiB file refused: said" "korvane-cli disasm: $tmp/4g.bin: larger than 4 GiB, which a listing cannot address" "$err"
+    check "4 GiB file refused: said" "korvane-cli disasm: $tmp/4g.bin: 4 GiB or more, which a listing cannot address" "$err"
     out=$( (ulimit -v 1048576 && "$cli" disasm "$tmp/2g.bin" --start 0x10 --count 16 | wc -l) )
     check "2 GiB + 1 file with --count under the limit" 8 "$out"
     out=$( (ulimit -v 1048576 && "$cli" disasm /dev/zero --count 16 | wc -l) )

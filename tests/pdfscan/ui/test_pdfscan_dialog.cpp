@@ -255,6 +255,38 @@ private slots:
         }
     }
 
+    // The message names the folder as the list names files: a name from a sample folder may
+    // hold line breaks and a right-to-left override, which are shown escaped.
+    void unreadableFolderIsNamedEscaped() {
+        QTemporaryDir dir;
+        const QByteArray name("bad\x1B[31m\n\xE2\x80\xAEgpj.exe");
+        const QString locked = dir.path() + '/' + QFile::decodeName(name);
+        QVERIFY(QDir().mkdir(locked));
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(locked, {});
+        struct Unlock {
+            QString path;
+            ~Unlock() { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+        } unlock{locked};
+        struct OtherUser {
+            bool as_root = ::geteuid() == 0;
+            bool taken = as_root && ::seteuid(65534) == 0;
+            ~OtherUser() {
+                if (taken && ::seteuid(0) != 0) std::abort();
+            }
+        } user;
+        if (user.as_root && !user.taken) QSKIP("cannot take another user's identity");
+        CPdfScanDialog dlg;
+        dlg.show();
+        QSignalSpy finished(&dlg, &CPdfScanDialog::ScanFinished);
+        scan(dlg, dir.path());
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(m_shown.size(), size_t(1));
+        QCOMPARE(m_shown[0].text,
+                 QString("1 个文件夹无法读取, 第一个: %1/bad\\x1B[31m\\x0A\\xE2\\x80\\xAEgpj.exe/").arg(dir.path()));
+    }
+
     // A second "检测" during a scan: the first walk stops and the list holds only the new scan.
     void secondScanReplacesTheRunningOne() {
         CPdfScanDialog dlg;
