@@ -44,7 +44,8 @@ const char* decode_read_message(ReadStatus status) {
     case ReadStatus::ok: return nullptr;
     case ReadStatus::too_large: return decode_texts::kFileTooLarge;
     case ReadStatus::open_failed:
-    case ReadStatus::read_failed: return decode_texts::kOpenFileError;
+    case ReadStatus::read_failed:
+    case ReadStatus::abandoned: return decode_texts::kOpenFileError;  // no observer is given here
     }
     return decode_texts::kOpenFileError;
 }
