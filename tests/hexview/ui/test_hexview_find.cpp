@@ -4,6 +4,7 @@
 // off the GUI thread and its cancelling, and the go-to forms and refusals.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -97,6 +98,35 @@ class TestHexViewFind : public QObject {
     QVERIFY(view.hasFocus());
     QCOMPARE(view.GetLength(), 4096);
     QCOMPARE(view.Data()[100], uint8_t{'M'});
+  }
+
+  // At the width the main window gives the view, the longest note (a wrap
+  // and a count) shows whole and the field keeps room for a pattern.
+  void theBarFitsTheMainWindowsView() {
+    m_view = std::make_unique<CHexView>();
+    m_view->resize(531, 650);
+    m_view->show();
+    const std::vector<uint8_t> bytes = with_marks(4096, {100}, "MZ");
+    m_view->SetData(bytes.data(), 4096);
+    m_view->RenderImage();
+    m_view->setFocus();
+    CHexView& view = *m_view;
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+    CHexFindBar* bar = view.FindBar();
+    QTest::keyClicks(bar->Field(), "4D 5A");
+    QTest::keyClick(bar->Field(), Qt::Key_Return);
+    QTest::keyClick(bar->Field(), Qt::Key_Return);
+    QVERIFY(note().startsWith(QString::fromUtf8(kFindWrappedToStart)));
+    QApplication::processEvents();
+    const QLabel* shown = nullptr;
+    for (const QLabel* label : bar->findChildren<QLabel*>())
+      if (label->text() == note()) shown = label;
+    QVERIFY(shown);
+    QVERIFY2(shown->width() >= shown->sizeHint().width(), qPrintable(QString::number(shown->width())));
+    QCOMPARE(bar->height(), bar->sizeHint().height());
+    QVERIFY(bar->geometry().bottom() < view.horizontalScrollBar()->mapTo(&view, QPoint(0, 0)).y());
+    const int pattern_width = bar->Field()->fontMetrics().horizontalAdvance(QStringLiteral("4D 5A ?? 00 FF"));
+    QVERIFY2(bar->Field()->width() >= pattern_width, qPrintable(QString::number(bar->Field()->width())));
   }
 
   void textCaseAndMalformedInput() {
