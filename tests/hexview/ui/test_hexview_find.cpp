@@ -57,10 +57,16 @@ class TestHexViewFind : public QObject {
     QCOMPARE(view.Data()[0], uint8_t{0x2E});
     // The bar sits under the rows, which keep the rest of the area.
     QVERIFY(view.FindBar()->geometry().top() >= view.viewport()->geometry().bottom());
-    // Other Ctrl codes still type in the character column.
-    view.setFocus();
+    // Other Ctrl codes still type in the character column, Shift+Ctrl+F and
+    // Shift+Ctrl+G included.
+    QTest::keyClick(view.FindBar()->Field(), Qt::Key_Escape);
     QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(view.Data()[0], uint8_t{1});
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!view.FindBar()->isVisible() && !view.GotoBar()->isVisible());
+    QCOMPARE(view.Data()[1], uint8_t{6});
+    QCOMPARE(view.Data()[2], uint8_t{7});
   }
 
   void enterAndF3FindNextAndPreviousWithAWrapNote() {
@@ -183,6 +189,28 @@ class TestHexViewFind : public QObject {
     QCOMPARE(view.GetLength(), static_cast<int32_t>(n + 3));
     // ... and the bar stops saying it is searching.
     QTRY_VERIFY(!note().startsWith(QString::fromUtf8(kFindSearching)));
+  }
+
+  // A match shown on the last rows while a bar takes part of the area: when
+  // the bar closes the page grows, and the bar's thumb must still stand on
+  // the row the view shows first.
+  void closingABarKeepsTheScrollBarOnTheRows() {
+    for (bool by_find : {true, false}) {
+      CHexView& view = view_with(with_marks(1000, {996}, "MZ"));
+      QTest::keyClick(&view, by_find ? Qt::Key_F : Qt::Key_G, Qt::ControlModifier);
+      QLineEdit* field = by_find ? view.FindBar()->Field() : view.GotoBar()->Field();
+      QTest::keyClicks(field, by_find ? "4D 5A" : "3E4");
+      QTest::keyClick(field, Qt::Key_Return);
+      QCOMPARE(view.Model().Caret(), 996);
+      if (by_find) QTest::keyClick(field, Qt::Key_Escape);
+      view.RenderImage();
+      QVERIFY(!view.FindBar()->isVisible() && !view.GotoBar()->isVisible());
+      const int32_t top = view.Model().Top();
+      QVERIFY(top <= 996 && 996 < top + view.Model().PageLines() * 16);
+      QCOMPARE(view.verticalScrollBar()->value(), top / 16);
+      QCOMPARE(view.Model().ScrollRow(), top / 16);
+      QCOMPARE(view.Model().Caret(), 996);
+    }
   }
 
   void gotoFormsAndRefusals() {
