@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
@@ -43,12 +44,28 @@ struct Item {
     PeRows rows;
 };
 
+// Items and rows the default listing writes at most. Each view holds no more than the file does,
+// but many import descriptors can share one long entry table, so the views together grow with
+// the square of the file's size (a 64 KiB file claimed 53 million rows). Real images stay far
+// below this; a listing cut here ends with the item pe_texts::kRestLeftOut.
+constexpr std::size_t kMaxListedLines = std::size_t{1} << 18;
+
 std::vector<Item> items_in_tree_order(const PeImage& image) {
+    const PeModuleIndex modules(image);
     std::vector<Item> items;
+    std::size_t lines = 0;
     for (const PeTreeRoot& root : build_pe_tree(image)) {
-        items.push_back({root.text, rows_for_tree_item(image, root.text).value_or(PeRows{})});
-        for (const std::string& child : root.children)
-            items.push_back({child, rows_for_tree_item(image, child).value_or(PeRows{})});
+        std::vector<std::string_view> texts = {root.text};
+        texts.insert(texts.end(), root.children.begin(), root.children.end());
+        for (const std::string_view text : texts) {
+            if (lines >= kMaxListedLines) {
+                items.push_back({t::kRestLeftOut, {}});
+                return items;
+            }
+            items.push_back(
+                {std::string(text), rows_for_tree_item(image, text, modules).value_or(PeRows{})});
+            lines += 1 + items.back().rows.size();
+        }
     }
     return items;
 }

@@ -315,7 +315,8 @@ class HexModel : private HexBufferObserver {
   int m_client_width = 0;
   int m_client_height = 0;
 
-  // The view's documented state.
+  // What the view shows: the top row, the caret and its column, the selection, the columns shown
+  // and the page measures.
   int32_t m_top = 0;
   int32_t m_caret = 0;
   int m_caret_mode = kCaretOffset;

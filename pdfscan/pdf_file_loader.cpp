@@ -18,6 +18,9 @@ constexpr std::uint64_t kMaxFileSize = 0x7fffffff;
 
 // Both never throw: on Windows turning a path text into a path may (its code page conversion).
 bool path_exists(const std::string& path) try {
+    // A path read from a list may hold a NUL byte; the system would see only the part before it,
+    // a different file.
+    if (path.find('\0') != std::string::npos) return false;
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::path(path), ec) && !ec;
 } catch (const std::exception&) {

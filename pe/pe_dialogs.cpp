@@ -30,7 +30,7 @@ constexpr ControlTemplate kPeToolControls[] = {
 };
 
 constexpr ControlTemplate kPeListingControls[] = {
-    {T::group_box, kStaticId, "", 3, 3, 444, 338, 0},
+    {T::group_box, kStaticId, "", 3, 3, 444, 335, 0},
     {T::static_text, kStaticId, t::kListingHeading, 9, 9, 430, 10, s::disabled},
     {T::edit, kIdcPeListing, "", 9, 20, 431, 311,
      s::multi_line | s::read_only | s::vscroll | s::hscroll | s::border | s::tab_stop},

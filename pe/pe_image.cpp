@@ -1,6 +1,8 @@
 #include "pe/pe_image.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "pe/pe_texts.h"
 
@@ -44,6 +46,8 @@ void PeImage::Index() {
         m_sections_in_file =
             static_cast<int>(room < static_cast<std::uint64_t>(claimed) ? room : claimed);
     }
+
+    IndexRvaRanges();
 
     // Import descriptors before the all-zero one, or before the first one cut by the file's end.
     m_import_count = 0;
@@ -113,18 +117,89 @@ std::uint64_t PeImage::SectionHeader(int i) const {
            std::uint64_t{kSectionHeaderSize} * static_cast<std::uint64_t>(i);
 }
 
-std::uint32_t PeImage::RvaToOffset(std::uint32_t rva) const {
+// Section i matches an RVA when VirtualAddress <= RVA (unsigned) and RVA < VirtualAddress +
+// SizeOfRawData (signed, over the wrapped sum): the raw size bounds the section, not VirtualSize,
+// as the format's readers of the time computed it. That set is at most two unsigned ranges. The
+// first matching section in table order wins, so each range is split into elementary pieces and
+// every piece goes to the lowest-numbered section covering it: O(n log n) once, then a binary
+// search per lookup instead of a walk over every header.
+void PeImage::IndexRvaRanges() {
+    m_rva_ranges.clear();
+    struct Span {
+        std::uint64_t first, end;  // [first, end)
+        int section;
+    };
+    std::vector<Span> spans;
     for (int i = 0; i < m_sections_in_file; ++i) {
         const std::uint64_t header = SectionHeader(i);
-        const std::uint32_t virtual_address = *U32(header + 12);
-        const std::uint32_t raw_size = *U32(header + 16);
-        const std::uint32_t raw_pointer = *U32(header + 20);
-        // Unsigned lower bound, signed upper bound over the wrapped sum, as the format's readers
-        // of the time computed it; the raw size bounds the section, not VirtualSize.
-        if (virtual_address <= rva &&
-            static_cast<std::int32_t>(rva) < static_cast<std::int32_t>(virtual_address + raw_size))
-            return raw_pointer + (rva - virtual_address);
+        const std::uint32_t va = *U32(header + 12);
+        const auto end = static_cast<std::int32_t>(va + *U32(header + 16));
+        // RVAs whose signed value lies below `end`, as unsigned ranges.
+        const auto add = [&](std::uint64_t first, std::uint64_t stop) {
+            first = std::max<std::uint64_t>(first, va);
+            if (first < stop) spans.push_back({first, stop, i});
+        };
+        if (end >= 0) {
+            add(0, static_cast<std::uint64_t>(end));
+            add(0x80000000u, 0x100000000u);
+        } else {
+            add(0x80000000u, static_cast<std::uint32_t>(end));
+        }
     }
+    if (spans.empty()) return;
+
+    std::vector<std::uint64_t> points;
+    points.reserve(spans.size() * 2);
+    for (const Span& s : spans) points.insert(points.end(), {s.first, s.end});
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+
+    // Sweep the pieces between consecutive points, keeping the sections that cover each.
+    std::vector<std::size_t> by_first(spans.size()), by_end(spans.size());
+    for (std::size_t k = 0; k < spans.size(); ++k) by_first[k] = by_end[k] = k;
+    std::sort(by_first.begin(), by_first.end(),
+              [&](std::size_t a, std::size_t b) { return spans[a].first < spans[b].first; });
+    std::sort(by_end.begin(), by_end.end(),
+              [&](std::size_t a, std::size_t b) { return spans[a].end < spans[b].end; });
+    std::vector<int> covering;  // a min-heap of section numbers, removed lazily
+    std::vector<int> open(static_cast<std::size_t>(m_sections_in_file), 0);
+    std::size_t next_first = 0, next_end = 0;
+    for (std::size_t p = 0; p + 1 < points.size(); ++p) {
+        const std::uint64_t at = points[p];
+        for (; next_end < by_end.size() && spans[by_end[next_end]].end <= at; ++next_end)
+            --open[static_cast<std::size_t>(spans[by_end[next_end]].section)];
+        for (; next_first < by_first.size() && spans[by_first[next_first]].first <= at;
+             ++next_first) {
+            const int section = spans[by_first[next_first]].section;
+            if (open[static_cast<std::size_t>(section)]++ == 0) {
+                covering.push_back(section);
+                std::push_heap(covering.begin(), covering.end(), std::greater<>());
+            }
+        }
+        while (!covering.empty() && open[static_cast<std::size_t>(covering.front())] == 0) {
+            std::pop_heap(covering.begin(), covering.end(), std::greater<>());
+            covering.pop_back();
+        }
+        if (covering.empty()) continue;
+        const int section = covering.front();
+        const std::uint64_t header = SectionHeader(section);
+        const std::uint32_t va = *U32(header + 12), raw_pointer = *U32(header + 20);
+        const auto last = static_cast<std::uint32_t>(points[p + 1] - 1);
+        if (!m_rva_ranges.empty() && m_rva_ranges.back().virtual_address == va &&
+            m_rva_ranges.back().raw_pointer == raw_pointer &&
+            std::uint64_t{m_rva_ranges.back().last} + 1 == at)
+            m_rva_ranges.back().last = last;
+        else
+            m_rva_ranges.push_back({static_cast<std::uint32_t>(at), last, va, raw_pointer});
+    }
+}
+
+std::uint32_t PeImage::RvaToOffset(std::uint32_t rva) const {
+    const auto it = std::upper_bound(
+        m_rva_ranges.begin(), m_rva_ranges.end(), rva,
+        [](std::uint32_t r, const RvaRange& range) { return r < range.first; });
+    if (it != m_rva_ranges.begin() && rva <= std::prev(it)->last)
+        return std::prev(it)->raw_pointer + (rva - std::prev(it)->virtual_address);
     return rva;  // in the headers, or in no section: the RVA is its own position
 }
 

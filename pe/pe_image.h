@@ -16,8 +16,10 @@
 //     end of the file, thunk entries up to a 0 entry or the end of the file, name-table entries
 //     up to NumberOfNames or the end of the file. No view therefore loops or allocates beyond a
 //     bound set by the file's length.
-//   - RvaToOffset keeps the format's 32-bit arithmetic (wrapping modulo 2^32); it walks only the
-//     section headers that lie in the file. The positions it gives are then read as above.
+//   - RvaToOffset keeps the format's 32-bit arithmetic (wrapping modulo 2^32) over the section
+//     headers that lie in the file, first match in table order. It answers from a map of RVA
+//     ranges built once per image, so a file with tens of thousands of section headers does not
+//     make every lookup walk all of them. The positions it gives are then read as above.
 // The layout is PE32's whatever the optional header's magic says.
 #pragma once
 
@@ -27,6 +29,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_io.h"
 
@@ -92,7 +95,17 @@ public:
     }
 
 private:
+    // RVAs first..last (inclusive) map through section `section`'s header; RVAs in no range map
+    // to themselves.
+    struct RvaRange {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::uint32_t virtual_address;
+        std::uint32_t raw_pointer;
+    };
+
     void Index();
+    void IndexRvaRanges();
 
     MappedFile m_file;
     const std::uint8_t* m_data = nullptr;
@@ -100,6 +113,7 @@ private:
     std::optional<std::uint32_t> m_nt;
     int m_sections_in_file = 0;
     int m_import_count = 0;
+    std::vector<RvaRange> m_rva_ranges;  // sorted, disjoint
 };
 
 }  // namespace korvane

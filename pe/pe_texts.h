@@ -12,6 +12,10 @@ namespace korvane::pe_texts {
 // Shown in place of a value whose bytes lie (partly) outside the file: it is never read.
 inline constexpr char kOutsideFile[] = "(超出文件)";
 
+// The last item of a list cut short: a crafted file can claim far more items than any real
+// image holds (see pe_tree.h and korvane-cli pe).
+inline constexpr char kRestLeftOut[] = "(其余从略)";
+
 // The list's two columns.
 inline constexpr char kColumnLabel[] = "参数";
 inline constexpr char kColumnValue[] = "信息";

@@ -65,9 +65,11 @@ std::vector<PeTreeRoot> build_pe_tree(const PeImage& image) {
 
     PeTreeRoot imports{t::kRootImports, {}};
     if (image.HasImports()) {
-        imports.children.reserve(static_cast<std::size_t>(image.ImportModuleCount()));
-        for (int j = 0; j < image.ImportModuleCount(); ++j)
+        const int shown = std::min(image.ImportModuleCount(), kMaxTreeChildren);
+        imports.children.reserve(static_cast<std::size_t>(shown) + 1);
+        for (int j = 0; j < shown; ++j)
             imports.children.push_back(image.ImportModuleName(j).value_or(t::kOutsideFile));
+        if (shown < image.ImportModuleCount()) imports.children.push_back(t::kRestLeftOut);
     }
     roots.push_back(std::move(imports));
 
@@ -84,7 +86,11 @@ std::vector<PeTreeRoot> build_pe_tree(const PeImage& image) {
     return roots;
 }
 
-std::optional<PeRows> rows_for_tree_item(const PeImage& image, std::string_view text) {
+namespace {
+
+template <class FindModule>
+std::optional<PeRows> RowsForItem(const PeImage& image, std::string_view text,
+                                  const FindModule& find_module) {
     if (text == t::kItemDosHeader) return DescribeDosHeader(image);
     if (text == t::kItemFileHeader) return DescribeFileHeader(image);
     if (text == t::kItemOptionalHeader) return DescribeOptionalHeader(image);
@@ -93,9 +99,32 @@ std::optional<PeRows> rows_for_tree_item(const PeImage& image, std::string_view 
     if (text == t::kItemNameExports) return DescribeNameExports(image);
     if (text == t::kRootImports) return DescribeImportModules(image);
     if (image.HasImports())
-        if (const std::optional<int> j = image.FindImportModule(text))
+        if (const std::optional<int> j = find_module(text))
             return DescribeImportFunctions(image, *j);
     return std::nullopt;
+}
+
+}  // namespace
+
+PeModuleIndex::PeModuleIndex(const PeImage& image) {
+    for (int j = 0; j < image.ImportModuleCount(); ++j)
+        m_first.try_emplace(image.ImportModuleName(j).value_or(t::kOutsideFile), j);
+}
+
+std::optional<int> PeModuleIndex::Find(std::string_view name) const {
+    const auto it = m_first.find(std::string(name));
+    if (it == m_first.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<PeRows> rows_for_tree_item(const PeImage& image, std::string_view text) {
+    return RowsForItem(image, text,
+                       [&](std::string_view name) { return image.FindImportModule(name); });
+}
+
+std::optional<PeRows> rows_for_tree_item(const PeImage& image, std::string_view text,
+                                         const PeModuleIndex& modules) {
+    return RowsForItem(image, text, [&](std::string_view name) { return modules.Find(name); });
 }
 
 }  // namespace korvane

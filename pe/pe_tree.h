@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pe/pe_image.h"
@@ -27,14 +28,33 @@ struct PeTreeRoot {
     std::vector<std::string> children;  // in display order
 };
 
+// Import modules shown in the tree: far more than any real image imports from, few enough that a
+// crafted import table of millions of descriptors does not become millions of tree items. Past
+// it "导入表" has one more child, pe_texts::kRestLeftOut, sorted among the others. (Section
+// items need no bound: NumberOfSections is a 16-bit count.)
+inline constexpr int kMaxTreeChildren = 65536;
+
 // The tree Load builds: "PE Header" with the three headers, "节查看器" with one "第%d节" per
 // section header in the file, "导入表" with one item per module, "导出表" with "名字导出" when
 // the file has exports. Roots in that order; each root's children sorted by pe_tree_less.
 std::vector<PeTreeRoot> build_pe_tree(const PeImage& image);
 
+// The first import module of each name, found in one pass over the descriptors, for a caller
+// that looks up every module item (PeImage::FindImportModule walks the table for each one).
+class PeModuleIndex {
+public:
+    explicit PeModuleIndex(const PeImage& image);
+    std::optional<int> Find(std::string_view name) const;  // as PeImage::FindImportModule
+
+private:
+    std::unordered_map<std::string, int> m_first;
+};
+
 // The rows the item with this text selects, tried in the inspector's order (headers, sections,
 // "导出表", "名字导出", "导入表", then module names); nothing for any other text, such as the
 // roots "PE Header" and "节查看器", whose selection leaves the list as it is.
 std::optional<PeRows> rows_for_tree_item(const PeImage& image, std::string_view text);
+std::optional<PeRows> rows_for_tree_item(const PeImage& image, std::string_view text,
+                                         const PeModuleIndex& modules);
 
 }  // namespace korvane

@@ -28,9 +28,14 @@ SaveResult write_decoded_file(const std::string& input_path, const std::uint8_t*
                               std::size_t size) {
     const std::string output = decoded_file_path(input_path);
     std::error_code ec;
+    // A link under the output's name is never written through: in a sample folder it may have
+    // been planted to lead anywhere (the input, a file outside). The decode reports it as an
+    // output that cannot be created.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(utf8_path(output), ec)))
+        return SaveResult{};  // open_failed, nothing written
     // Only a name that exists can lead to the input; equivalent() is false (with ec set) otherwise.
     if (std::filesystem::equivalent(utf8_path(output), utf8_path(input_path), ec))
-        return SaveResult{};  // open_failed, nothing written
+        return SaveResult{};
     return save_file_bytes(output, data, size);
 }
 
@@ -39,7 +44,8 @@ const char* decode_read_message(ReadStatus status) {
     case ReadStatus::ok: return nullptr;
     case ReadStatus::too_large: return decode_texts::kFileTooLarge;
     case ReadStatus::open_failed:
-    case ReadStatus::read_failed: return decode_texts::kOpenFileError;
+    case ReadStatus::read_failed:
+    case ReadStatus::abandoned: return decode_texts::kOpenFileError;  // no observer is given here
     }
     return decode_texts::kOpenFileError;
 }

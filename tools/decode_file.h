@@ -20,8 +20,8 @@ ReadResult read_decode_input(const std::string& input_path, OpenMode mode);
 // save: the bytes go to a new file beside it that replaces the old output only once it is
 // complete (or, for an output that a new file could not stand in for, the old bytes are copied
 // aside first and put back on failure), so a failed write leaves neither a truncated result nor
-// a damaged earlier one. An output name that leads to the input itself (a link left in its
-// place) is refused: the input is never written.
+// a damaged earlier one. An output name that is a symbolic link (to the input or anywhere else)
+// or a hard link to the input is refused: the input and files outside are never written.
 SaveResult write_decoded_file(const std::string& input_path, const std::uint8_t* data,
                               std::size_t size);
 

@@ -21,7 +21,8 @@ const char* shellcode_read_message(ReadStatus status) {
     case ReadStatus::ok: return nullptr;
     case ReadStatus::too_large: return shellcode_texts::kFileTooLarge;
     case ReadStatus::open_failed:
-    case ReadStatus::read_failed: return shellcode_texts::kOpenFileError;
+    case ReadStatus::read_failed:
+    case ReadStatus::abandoned: return shellcode_texts::kOpenFileError;  // no observer is given here
     }
     return shellcode_texts::kOpenFileError;
 }

@@ -84,17 +84,18 @@ HexKey key_of(int key) {
 }
 
 // The character codes a key press types, as a Windows keyboard produces
-// them: Backspace 8, Enter 13 (10 with Ctrl), Esc 27, Ctrl with a letter its
-// control code 1 to 26, Ctrl with @ [ \ ] ^ _ the codes 0 and 27 to 31, other
-// Ctrl and Alt combinations nothing, and any other text its UTF-8 bytes. The
-// keys of the key table type nothing.
+// them: Backspace 8 (127 with Ctrl, so Ctrl+Backspace types instead of
+// deleting), Enter 13 (10 with Ctrl), Esc 27, Ctrl with a letter its control
+// code 1 to 26, Ctrl with @ [ \ ] ^ _ the codes 0 and 27 to 31, other Ctrl
+// and Alt combinations nothing, and any other text its UTF-8 bytes. The keys
+// of the key table type nothing.
 QByteArray typed_codes(const QKeyEvent* event) {
   const int key = event->key();
   const Qt::KeyboardModifiers mods = event->modifiers();
   const bool ctrl = mods & Qt::ControlModifier;
   if (key_of(key) != HexKey::other) return {};
   switch (key) {
-    case Qt::Key_Backspace: return QByteArray(1, '\b');
+    case Qt::Key_Backspace: return QByteArray(1, ctrl ? '\x7f' : '\b');
     case Qt::Key_Return:
     case Qt::Key_Enter: return QByteArray(1, ctrl ? '\n' : '\r');
     case Qt::Key_Escape: return QByteArray(1, '\x1b');

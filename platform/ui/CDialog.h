@@ -65,7 +65,7 @@ struct CDataExchange {
     bool m_bCheckOnly = false;
     bool m_bFailed = false;
     int m_failed_id = 0;  // the first control whose text was refused, and why
-    QString m_failure;
+    QString m_failure{};
 
     // Records a refused control text; the first one is kept.
     void Fail(int id, const QString& why);

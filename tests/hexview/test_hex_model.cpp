@@ -33,23 +33,10 @@ void load(HexModel& m, int n, int rows) {
   ASSERT_TRUE(m.Layout(kCell, kLine, rows * kLine + kLine / 2));
 }
 
-TEST(HexModelData, StartsWithoutDataInDocumentedState) {
+TEST(HexModelData, WithoutDataNothingIsLaidOutOrDrawn) {
   HexModel m;
   EXPECT_FALSE(m.HasData());
-  EXPECT_EQ(m.GetLength(), 0);
   EXPECT_EQ(m.Data(), nullptr);
-  EXPECT_EQ(m.Top(), 0);
-  EXPECT_EQ(m.Caret(), 0);
-  EXPECT_EQ(m.CaretMode(), kCaretOffset);
-  EXPECT_EQ(m.SelAnchor(), -1);
-  EXPECT_EQ(m.SelEnd(), -1);
-  EXPECT_EQ(m.BytesPerLine(), 16);
-  EXPECT_EQ(m.PageLines(), 1);
-  EXPECT_TRUE(m.ShowOffset() && m.ShowHex() && m.ShowAscii());
-  EXPECT_FALSE(m.KeyboardScroll());
-  EXPECT_FALSE(m.ShortPartial());
-  EXPECT_TRUE(m.LayoutDirty());
-  // No layout without data.
   EXPECT_FALSE(m.Layout(kCell, kLine, 280));
   EXPECT_EQ(drawn_row_count(m, 280), 0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -147,6 +148,36 @@ TEST_F(CliPe, JsonHoldsTheSameContent) {
     const nlohmann::json entry = nlohmann::json::parse(Pe("--entry --format json").out);
     EXPECT_EQ(entry["rows"][1], (nlohmann::json::array({"代码段长度", "0x200"})));
     EXPECT_EQ(nlohmann::json::parse(Pe("--listing --format json").out)["listing"], "");
+}
+
+// Descriptors whose entry tables all start at the descriptor table itself: each of the 3,000
+// modules would list the ~15,000 words from there to the end of the 64 KiB file.
+TEST_F(CliPe, ManyModulesSharingOneLongTableAreListedUpToABound) {
+    test::Bytes b(0x10000);
+    test::put_text(b, 0, "MZ", false);
+    test::put32(b, 0x3C, 0x80);
+    test::put_text(b, 0x80, "PE", false);
+    test::put32(b, 0x80 + 0x80, 0x200);
+    for (std::size_t at = 0x200; at < b.size(); at += 4) test::put32(b, at, 0x80000001);
+    for (std::size_t d = 0x200; d + 20 <= b.size(); d += 20) test::put32(b, d, 0x200);
+    const std::string path = dir.file("shared.exe");
+    ASSERT_TRUE(test::write_file(path, b));
+
+    const CliRun text = RunCli("pe " + Quote(path), dir);
+    ASSERT_EQ(text.exit_code, 0) << text.err;
+    const auto lines = std::count(text.out.begin(), text.out.end(), '\n');
+    EXPECT_GT(lines, 1 << 18);
+    EXPECT_LT(lines, (1 << 18) + 20000);  // the bound, and the one view that crosses it
+    EXPECT_TRUE(text.out.ends_with("\n[(其余从略)]\n")) << text.out.substr(text.out.size() - 200);
+
+    const CliRun json = RunCli("pe " + Quote(path) + " --format json", dir);
+    ASSERT_EQ(json.exit_code, 0) << json.err;
+    const nlohmann::json items = nlohmann::json::parse(json.out)["items"];
+    EXPECT_EQ(items.back(), (nlohmann::json{{"item", "(其余从略)"}, {"rows", nlohmann::json::array()}}));
+
+    // One module's view is not cut.
+    const CliRun view = RunCli("pe " + Quote(path) + " --view '(超出文件)'", dir);
+    EXPECT_EQ(std::count(view.out.begin(), view.out.end(), '\n'), 1 + (0x10000 - 0x200) / 4);
 }
 
 TEST_F(CliPe, MessagesAndUsage) {

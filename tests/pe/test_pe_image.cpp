@@ -2,6 +2,8 @@
 // module accessors.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "pe/pe_image.h"
 #include "tests/pe/pe_builder.h"
 #include "tests/platform/temp_folder.h"
@@ -117,6 +119,55 @@ TEST(PeImage, RvaToOffset) {
                            {0xFFFFF800, 0x00000700, "VA + size wraps to 0x1000; the sum wraps too"},
                            {0xFFFFEFFF, 0xFFFFEFFF, "one below VirtualAddress"},
                        });
+}
+
+// Section tables drawn from values near the edges of the signed and unsigned ranges, with
+// overlaps and wrapping sums, against the lookup written as the plain first-match walk.
+TEST(PeImage, RvaToOffsetAgreesWithTheWalkOverEverySection) {
+    const std::uint32_t edges[] = {0,          1,          0x1000,     0x2000,     0x7FFFF000,
+                                   0x7FFFFFFF, 0x80000000, 0x80001000, 0xFFFFF000, 0xFFFFFFFF};
+    std::mt19937 rng(13);
+    const auto pick = [&] {
+        const std::uint32_t base = edges[rng() % std::size(edges)];
+        return static_cast<std::uint32_t>(rng() % 3 == 0 ? base + rng() % 0x3000 - 0x1000 : base);
+    };
+    for (int round = 0; round < 200; ++round) {
+        const int count = 1 + static_cast<int>(rng() % 12);
+        Bytes b(0x40 + 248 + 40 * count);
+        test::put_text(b, 0, "MZ", false);
+        test::put32(b, 0x3C, 0x40);
+        test::put_text(b, 0x40, "PE", false);
+        test::put16(b, 0x46, static_cast<std::uint16_t>(count));
+        struct Section {
+            std::uint32_t va, raw_size, raw_pointer;
+        };
+        std::vector<Section> sections;
+        for (int i = 0; i < count; ++i) {
+            const Section s{pick(), pick(), static_cast<std::uint32_t>(rng())};
+            const std::size_t h = 0x40 + 248 + 40 * static_cast<std::size_t>(i);
+            test::put32(b, h + 12, s.va);
+            test::put32(b, h + 16, s.raw_size);
+            test::put32(b, h + 20, s.raw_pointer);
+            sections.push_back(s);
+        }
+        PeImage image;
+        image.Attach(b);
+        const auto walk = [&](std::uint32_t rva) {
+            for (const Section& s : sections)
+                if (s.va <= rva &&
+                    static_cast<std::int32_t>(rva) < static_cast<std::int32_t>(s.va + s.raw_size))
+                    return s.raw_pointer + (rva - s.va);
+            return rva;
+        };
+        std::vector<std::uint32_t> probes = {0, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+        for (const Section& s : sections)
+            for (const std::uint32_t at : {s.va, s.va + s.raw_size})
+                for (const std::uint32_t d : {0xFFFFFFFFu, 0u, 1u}) probes.push_back(at + d);
+        for (int k = 0; k < 50; ++k) probes.push_back(pick());
+        for (const std::uint32_t rva : probes)
+            ASSERT_EQ(image.RvaToOffset(rva), walk(rva)) << "round " << round << std::hex
+                                                          << " rva 0x" << rva;
+    }
 }
 
 TEST(PeImage, RvaToOffsetWithFileAlignment0x200) {

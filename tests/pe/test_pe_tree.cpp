@@ -153,9 +153,54 @@ TEST(PeTree, SelectionDispatch) {
         {"节查看器", std::nullopt},
         {"", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(rows_for_tree_item(image, c.item), c.rows) << c.item;
+    const PeModuleIndex modules(image);
+    for (const Case& c : cases) {
+        EXPECT_EQ(rows_for_tree_item(image, c.item), c.rows) << c.item;
+        EXPECT_EQ(rows_for_tree_item(image, c.item, modules), c.rows) << c.item << " (indexed)";
+    }
     EXPECT_EQ(DescribeSection(image, 10)[0].value, "s10");
     EXPECT_EQ(DescribeImportFunctions(image, 3), (PeRows{{"函数索引:1", "F"}}));
+}
+
+// A bare image whose import table is `count` descriptors, all naming the module at `name_rva`
+// ("m.dll") and sharing one table of two ordinal entries, then the all-zero descriptor.
+Bytes SharedDescriptors(int count) {
+    const std::uint32_t table = 0x200, entries = table + 20 * static_cast<std::uint32_t>(count) + 20;
+    const std::uint32_t name_rva = entries + 12;
+    Bytes b;
+    test::put_text(b, 0, "MZ", false);
+    test::put32(b, 0x3C, 0x80);
+    test::put_text(b, 0x80, "PE", false);
+    test::put32(b, 0x80 + 0x80, table);
+    for (int j = 0; j < count; ++j) {
+        const std::size_t d = table + 20 * static_cast<std::size_t>(j);
+        test::put32(b, d, entries);
+        test::put32(b, d + 12, name_rva);
+    }
+    test::put32(b, entries, 0x80000001);
+    test::put32(b, entries + 4, 0x80000002);
+    test::put32(b, entries + 8, 0);
+    test::put_text(b, name_rva, "m.dll");
+    return b;
+}
+
+TEST(PeTree, ImportModulesBeyondTheTreesBoundEndInANote) {
+    for (const int count : {kMaxTreeChildren, kMaxTreeChildren + 1, kMaxTreeChildren + 5}) {
+        const Bytes b = SharedDescriptors(count);
+        PeImage image;
+        image.Attach(b);
+        ASSERT_EQ(image.ImportModuleCount(), count);
+        const std::vector<PeTreeRoot> tree = build_pe_tree(image);
+        const std::vector<std::string>& modules = tree[2].children;
+        const bool cut = count > kMaxTreeChildren;
+        ASSERT_EQ(modules.size(), static_cast<std::size_t>(kMaxTreeChildren) + (cut ? 1 : 0));
+        EXPECT_EQ(std::count(modules.begin(), modules.end(), pe_texts::kRestLeftOut), cut ? 1 : 0)
+            << count;
+        // The view still counts every descriptor; the module item shows its entries.
+        EXPECT_EQ(DescribeImportModules(image)[0].label, "导入模块总数:" + std::to_string(count));
+        EXPECT_EQ(rows_for_tree_item(image, "m.dll", PeModuleIndex(image)),
+                  (PeRows{{"序号导出函数:", "1"}, {"序号导出函数:", "2"}}));
+    }
 }
 
 }  // namespace

@@ -65,22 +65,22 @@ check "pipe read up to the range" "00401000:          0000   ${tab}ADD BYTE PTR 
 check "standard input up to the range" 2 "$(head -c 100000 /dev/zero | "$cli" disasm - --start 2 --count 4 | wc -l)"
 
 # Reading is bounded by what the listing needs: a file larger than a listing can address is
-# refused before it is read, and with --count only the range's bytes are held, so both run under
-# a 1 GiB address-space limit (sparse files: no disk used). Sanitizer builds reserve more address
-# space than that limit allows by themselves: the checks are skipped there.
+# refused before it is read, and with --count only the range's bytes are held. Peak resident
+# memory tells (sparse files: no disk used); the bound leaves room for sanitizer builds.
 truncate -s $((4 * 1024 * 1024 * 1024)) "$tmp/4g.bin"
 truncate -s $((2 * 1024 * 1024 * 1024 + 1)) "$tmp/2g.bin"
-if (ulimit -v 1048576 && "$cli" --version >/dev/null 2>&1); then
-    err=$( (ulimit -v 1048576 && "$cli" disasm "$tmp/4g.bin" 2>&1 >/dev/null) )
-    check "4 GiB file refused: exit" 1 $?
-    check "4 GiB file refused: said" "korvane-cli disasm: $tmp/4g.bin: 4 GiB or more, which a listing cannot address" "$err"
-    out=$( (ulimit -v 1048576 && "$cli" disasm "$tmp/2g.bin" --start 0x10 --count 16 | wc -l) )
-    check "2 GiB + 1 file with --count under the limit" 8 "$out"
-    out=$( (ulimit -v 1048576 && "$cli" disasm /dev/zero --count 16 | wc -l) )
-    check "/dev/zero with --count under the limit" 8 "$out"
-else
-    echo "skip: address-space limit checks (the build cannot start under ulimit -v)"
-fi
+limit_kib=$((256 * 1024))
+peak() { tail -n1 "$tmp/rss"; }
+err=$(/usr/bin/time -f %M -o "$tmp/rss" "$cli" disasm "$tmp/4g.bin" 2>&1 >/dev/null)
+check "4 GiB file refused: exit" 1 $?
+check "4 GiB file refused: said" "korvane-cli disasm: $tmp/4g.bin: 4 GiB or more, which a listing cannot address" "$err"
+check "4 GiB file refused before it is read" 1 $(($(peak) < limit_kib))
+out=$(/usr/bin/time -f %M -o "$tmp/rss" "$cli" disasm "$tmp/2g.bin" --start 0x10 --count 16 | wc -l)
+check "2 GiB + 1 file with --count" 8 "$out"
+check "2 GiB + 1 file with --count holds only the range" 1 $(($(peak) < limit_kib))
+out=$(/usr/bin/time -f %M -o "$tmp/rss" "$cli" disasm /dev/zero --count 16 | wc -l)
+check "/dev/zero with --count" 8 "$out"
+check "/dev/zero with --count holds only the range" 1 $(($(peak) < limit_kib))
 rm -f "$tmp/4g.bin" "$tmp/2g.bin"
 
 # Output that cannot be written: exit 1 with a message.
@@ -211,11 +211,14 @@ AWK
     fi
     sort -rn "$tmp/sync.txt"
 else
-    echo "boundary check against objdump skipped (needs binutils and libc6-i386)"
+    echo "SKIP: boundary check against objdump (needs binutils and libc6-i386)"
+    skipped=1
 fi
 
 if ((failures)); then
     echo "$failures check(s) failed"
     exit 1
 fi
+# Everything that ran passed, but a check could not run here: a skip, not a pass.
+[ -z "${skipped:-}" ] || exit 77
 echo "cli_disasm: all checks passed"

@@ -78,6 +78,11 @@ printf '%s\n%s\n' "$tmp/gone.pdf" "$d/k.pdf" > "$tmp/list_gone"
 check "listed missing file exit" 1 $?
 check "listed missing file keeps its row" $'gone.pdf\nk.pdf' "$(cut -f1 "$tmp/rows")"
 check "listed missing file said" 1 "$(grep -c '文件不存在！' "$tmp/err")"
+# A NUL byte in a line-separated list names no file: not the file named by the bytes before it.
+printf '%s\0junk\n' "$d/k.pdf" | "$cli" pdfcheck --files-from - >"$tmp/rows" 2>"$tmp/err"
+check "listed path with a NUL byte exit" 1 $?
+check "listed path with a NUL byte: empty row" 'k.pdf\x00junk' "$(tr -d '\t' < "$tmp/rows")"
+check "listed path with a NUL byte said" 1 "$(grep -c '文件不存在！' "$tmp/err")"
 "$cli" pdfcheck --files-from "$tmp/no-list" >"$tmp/rows" 2>"$tmp/err"
 check "missing list exit" 1 $?
 check "missing list said" 1 "$(grep -c "^$tmp/no-list: " "$tmp/err")"

@@ -126,6 +126,31 @@ TEST(DecodeFile, OutputLinkedToTheInputIsRefused) {
     EXPECT_TRUE(std::filesystem::is_symlink(input + "_decode"));
 }
 
+// A sample folder may carry a link named like the output (an unpacked archive can hold one to
+// anywhere): the decode never writes through it, whatever it leads to, and the target stays.
+TEST(DecodeFile, OutputNameThatIsALinkIsNotWrittenThrough) {
+    enum class Link { symbolic_to_elsewhere, symbolic_to_input, hard_to_input };
+    for (const Link link :
+         {Link::symbolic_to_elsewhere, Link::symbolic_to_input, Link::hard_to_input}) {
+        SCOPED_TRACE(static_cast<int>(link));
+        TempFolder samples, home;
+        const std::string input = samples.file("sample.bin");
+        const std::string elsewhere = home.file("profile");
+        TempFolder::write(input, "plain");
+        TempFolder::write(elsewhere, "precious");
+        const std::string output = decoded_file_path(input);
+        if (link == Link::symbolic_to_elsewhere) std::filesystem::create_symlink(elsewhere, output);
+        if (link == Link::symbolic_to_input) std::filesystem::create_symlink("sample.bin", output);
+        if (link == Link::hard_to_input) std::filesystem::create_hard_link(input, output);
+
+        EXPECT_EQ(decode(input, kByteC3), WriteStatus::open_failed);
+        EXPECT_EQ(TempFolder::read(input), "plain");
+        EXPECT_EQ(TempFolder::read(elsewhere), "precious");
+        EXPECT_EQ(std::filesystem::is_symlink(output), link != Link::hard_to_input);
+        EXPECT_EQ(samples.entry_count(), 2u);
+    }
+}
+
 TEST(DecodeFile, ReadMessages) {
     EXPECT_EQ(decode_read_message(ReadStatus::ok), nullptr);
     EXPECT_STREQ(decode_read_message(ReadStatus::open_failed), "打开文件出错!");

@@ -130,6 +130,35 @@ class TestHexViewEditing : public QObject {
     QCOMPARE(view.Data()[6], uint8_t{7});
   }
 
+  // In the character column a Ctrl key types the code a Windows keyboard
+  // gives it; only the code 8 is Backspace. -1: the byte before the caret
+  // was removed instead.
+  void ctrlKeysTypeTheirCodesInTheCharacterColumn_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("typed");
+    QTest::newRow("Ctrl+Enter") << int{Qt::Key_Return} << 10;
+    QTest::newRow("Ctrl+[") << int{Qt::Key_BracketLeft} << 27;
+    QTest::newRow("Ctrl+Backspace") << int{Qt::Key_Backspace} << 0x7F;
+    QTest::newRow("Ctrl+H") << int{Qt::Key_H} << -1;
+  }
+  void ctrlKeysTypeTheirCodesInTheCharacterColumn() {
+    QFETCH(int, key);
+    QFETCH(int, typed);
+    CHexView& view = view_with(16);
+    QTest::keyClick(&view, Qt::Key_Tab);
+    QTest::keyClick(&view, Qt::Key_Right);  // byte 1
+    QTest::keyClick(&view, static_cast<Qt::Key>(key), Qt::ControlModifier);
+    if (typed < 0) {
+      QCOMPARE(view.GetLength(), 15);
+      QCOMPARE(view.Model().Caret(), 0);
+      QCOMPARE(view.Data()[0], uint8_t{1});
+    } else {
+      QCOMPARE(view.GetLength(), 16);
+      QCOMPARE(view.Data()[1], static_cast<uint8_t>(typed));
+      QCOMPARE(view.Model().Caret(), 2);
+    }
+  }
+
   void keysInsideADialogStayWithTheView() {
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);

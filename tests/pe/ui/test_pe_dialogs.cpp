@@ -1,6 +1,7 @@
 // The PE inspector (134) and its disassembly window (151) on images the tests build: browse,
 // Load, the tree, the selection dispatch, the fields, the messages and the listing window.
 #include <QApplication>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -268,7 +269,7 @@ private slots:
         in.Load(m_exe);
         QString caption, heading, shown;
         bool large_view = false;
-        QRect place, expected_place;
+        QRect place, expected_place, frame, expected_frame;
         connect(&in.dlg, &CPeToolDialog::ListingWindowOpened, this, [&](CDialog* window) {
             QTimer::singleShot(0, window, [&, window] {
                 caption = window->windowTitle();
@@ -278,6 +279,8 @@ private slots:
                 if (view) shown = QString::fromStdString(view->text());
                 place = window->GetDlgItem(kIdcPeListing)->geometry();
                 expected_place = window->MapDialogRect(9, 20, 431, 311);
+                if (auto* box = window->findChild<QGroupBox*>()) frame = box->geometry();
+                expected_frame = window->MapDialogRect(3, 3, 444, 335);
                 QTest::keyClick(window->GetDlgItem(kIdcPeListing), Qt::Key_Escape);
             });
         });
@@ -287,6 +290,7 @@ private slots:
                  QStringLiteral("Address             Opcodes     Disassembly            "));
         QVERIFY(large_view);
         QCOMPARE(place, expected_place);
+        QCOMPARE(frame, expected_frame);
         QCOMPARE(shown, QString::fromStdString(get_listing_text()));
         QVERIFY(
             shown.startsWith("00401000:                55   \tPUSH EBP\r\n00401001:              "
