@@ -5,7 +5,6 @@
 // copied, and searched with the view's own search code.
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "cli/output.h"
 #include "hexview/byte_search.h"
 #include "hexview/hex_find_texts.h"
+#include "pdfscan/text_escape.h"
 #include "platform/file_io.h"
 #include "platform/hex_digits.h"
 
@@ -67,7 +67,7 @@ int run_find(const FindOptions& o) {
   } else {
     ParsedPattern parsed = parse_hex_pattern(o.hex);
     if (parsed.error != PatternError::none) {
-      fail(std::string(pattern_error_text(parsed.error)) + " (--hex \"" + o.hex + "\", character " +
+      fail(std::string(pattern_error_text(parsed.error)) + " (--hex \"" + escape_text(o.hex) + "\", character " +
            std::to_string(parsed.error_at + 1) + ")");
       return 1;
     }
@@ -86,7 +86,10 @@ int run_find(const FindOptions& o) {
   } else {
     read = read_whole_file(o.file, UINT64_MAX);
     if (read.status != ReadStatus::ok) {
-      fail(std::string("打开文件出错! ") + o.file + ": " + std::strerror(errno));
+      // The name comes from a glob over samples: escaped for the terminal.
+      std::string message = std::string("打开文件出错! ") + escape_text(o.file);
+      if (read.error != 0) message += std::string(": ") + std::strerror(read.error);
+      fail(message);
       return 1;
     }
     data = read.bytes.get();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "hexview/hex_find_texts.h"
 
@@ -21,9 +22,15 @@ CHexFindBar::CHexFindBar(QWidget* parent)
       m_next(new QPushButton(QString::fromUtf8(kFindNext), this)),
       m_note(new QLabel(this)) {
   setAutoFillBackground(true);
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(4, 2, 4, 2);
+  // The note has a line of its own: beside the controls, the main window's
+  // narrow view left it clipped and squeezed the field to a few pixels.
+  auto* rows = new QVBoxLayout(this);
+  rows->setContentsMargins(4, 2, 4, 2);
+  rows->setSpacing(2);
+  auto* layout = new QHBoxLayout;
+  rows->addLayout(layout);
   layout->addWidget(new QLabel(QString::fromUtf8(kFindLabel), this));
+  m_field->setMinimumWidth(m_field->fontMetrics().horizontalAdvance(QStringLiteral("4D 5A ?? 00 FF")));
   layout->addWidget(m_field, 1);
   m_kind->addItem(QString::fromUtf8(kFindKindHex));
   m_kind->addItem(QString::fromUtf8(kFindKindText));
@@ -31,7 +38,12 @@ CHexFindBar::CHexFindBar(QWidget* parent)
   layout->addWidget(m_match_case);
   layout->addWidget(m_previous);
   layout->addWidget(m_next);
-  layout->addWidget(m_note, 1);
+  rows->addWidget(m_note);
+  // As high as a note (its glyphs may come from a taller fallback font) while
+  // empty too, so the bar keeps the height it was laid out with.
+  m_note->setText(QString::fromUtf8(kFindWrappedToStart));
+  m_note->setMinimumHeight(m_note->sizeHint().height());
+  m_note->clear();
   m_match_case->setEnabled(false);  // hex bytes have no case
   for (QPushButton* b : {m_previous, m_next}) {
     b->setAutoDefault(false);

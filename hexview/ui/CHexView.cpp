@@ -352,6 +352,19 @@ bool CHexView::LayoutIfDirty() {
     return false;
   m_picture_dirty = true;
   UpdateScrollBars();
+  if (m_bar_changed_page) {
+    m_bar_changed_page = false;
+    // A bar that closed gave the rows a longer page. Rows starting past the
+    // thumb's last position come back to it, the caret staying on its byte,
+    // so that the thumb still stands on the first row shown.
+    const HexScrollBarSetting v = vertical_scroll_bar(m_model);
+    if (m_model.Top() / m_model.BytesPerLine() > v.thumb_max) {
+      const bool former = m_model.KeyboardScroll();
+      m_model.SetKeyboardScroll(true);
+      Scroll(ThumbTrack, v.thumb_max);
+      m_model.SetKeyboardScroll(former);
+    }
+  }
   if (m_place_caret_after_layout) {
     m_place_caret_after_layout = false;
     PlaceCaret(m_model.Caret());
@@ -503,9 +516,11 @@ void CHexView::keyPressEvent(QKeyEvent* event) {
   event->accept();
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
   const bool alt = event->modifiers() & Qt::AltModifier;
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
   // Ctrl+F and Ctrl+G open the bars everywhere in the view, the character
-  // column included (where they would otherwise type 06 and 07).
-  if (ctrl && !alt && (event->key() == Qt::Key_F || event->key() == Qt::Key_G)) {
+  // column included (where they would otherwise type 06 and 07). With Shift
+  // they are other keys and type as before.
+  if (ctrl && !alt && !shift && (event->key() == Qt::Key_F || event->key() == Qt::Key_G)) {
     if (event->key() == Qt::Key_F)
       OpenFindBar();
     else
@@ -616,7 +631,10 @@ void CHexView::LayoutBars(bool bar_changed) {
   }
   m_model.SetClientSize(viewport()->width(), viewport()->height());
   // A bar opening or closing changes the page for good, unlike a resize.
-  if (bar_changed) m_model.InvalidateLayout();
+  if (bar_changed) {
+    m_model.InvalidateLayout();
+    m_bar_changed_page = true;
+  }
 }
 
 void CHexView::OpenFindBar() {

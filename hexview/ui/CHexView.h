@@ -180,6 +180,7 @@ class CHexView : public QAbstractScrollArea, private HexViewObserver {
   QImage m_picture;               // the off-screen copy of the viewport
   bool m_picture_dirty = true;
   bool m_place_caret_after_layout = false;  // data was just taken over
+  bool m_bar_changed_page = false;          // a bar opened or closed since the last layout
   bool m_in_bar_action = false;   // inside a scroll bar's own request
   bool m_setting_bar = false;     // the view itself is moving the bar
   // A left press waiting to become a drag (pointer moved far enough with the

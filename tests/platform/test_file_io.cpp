@@ -8,6 +8,7 @@
 #include <fcntl.h>
 
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "platform/file_io.h"
@@ -328,4 +329,13 @@ TEST(MappedFile, MapsWholeFile) {
     EXPECT_EQ(empty.size(), 0u);
     EXPECT_FALSE(empty.open(dir.file("missing")));
     EXPECT_FALSE(empty.open(dir.path().string()));
+
+    // A FIFO with no writer is refused at once, not waited on (a wait fails the test in 10 s).
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto refused = std::make_shared<std::promise<bool>>();
+    std::future<bool> answer = refused->get_future();
+    std::thread([fifo, refused] { refused->set_value(!MappedFile().open(fifo)); }).detach();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(answer.get());
 }

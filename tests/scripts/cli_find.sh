@@ -41,6 +41,12 @@ expect_exit "odd hex digit" 1 "十六进制数字须成对输入" "$tmp/a.bin" -
 expect_exit "bad hex character" 1 "无效的十六进制字符" "$tmp/a.bin" --hex 'MZ'
 expect_exit "empty text" 1 "请输入要查找的内容" "$tmp/a.bin" --text ''
 expect_exit "missing file" 1 "打开文件出错!" "$tmp/none.bin" --hex 00
+expect_exit "a folder" 1 "打开文件出错! $tmp" "$tmp" --hex 00
+check "a folder: no stale system error" "" "$("$cli" find "$tmp" --hex 00 2>&1 | grep -i success)"
+mkfifo "$tmp/fifo"
+check "a FIFO without a writer is refused at once" "1" "$(timeout 10 "$cli" find "$tmp/fifo" --hex 00 2>/dev/null; echo $?)"
+check "a hostile name reaches the terminal escaped" "打开文件出错! b\\x1B[31m\\x0Ac" \
+    "$("$cli" find $'b\e[31m\nc' --hex 00 2>&1 | grep -o '打开文件出错! [^:]*')"
 expect_exit "no pattern" 2 "" "$tmp/a.bin"
 expect_exit "both patterns" 2 "" "$tmp/a.bin" --hex 00 --text a
 expect_exit "ignore case with hex" 2 "--ignore-case" "$tmp/a.bin" --hex 00 --ignore-case

@@ -4,6 +4,7 @@
 // off the GUI thread and its cancelling, and the go-to forms and refusals.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -56,10 +57,16 @@ class TestHexViewFind : public QObject {
     QCOMPARE(view.Data()[0], uint8_t{0x2E});
     // The bar sits under the rows, which keep the rest of the area.
     QVERIFY(view.FindBar()->geometry().top() >= view.viewport()->geometry().bottom());
-    // Other Ctrl codes still type in the character column.
-    view.setFocus();
+    // Other Ctrl codes still type in the character column, Shift+Ctrl+F and
+    // Shift+Ctrl+G included.
+    QTest::keyClick(view.FindBar()->Field(), Qt::Key_Escape);
     QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(view.Data()[0], uint8_t{1});
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!view.FindBar()->isVisible() && !view.GotoBar()->isVisible());
+    QCOMPARE(view.Data()[1], uint8_t{6});
+    QCOMPARE(view.Data()[2], uint8_t{7});
   }
 
   void enterAndF3FindNextAndPreviousWithAWrapNote() {
@@ -97,6 +104,35 @@ class TestHexViewFind : public QObject {
     QVERIFY(view.hasFocus());
     QCOMPARE(view.GetLength(), 4096);
     QCOMPARE(view.Data()[100], uint8_t{'M'});
+  }
+
+  // At the width the main window gives the view, the longest note (a wrap
+  // and a count) shows whole and the field keeps room for a pattern.
+  void theBarFitsTheMainWindowsView() {
+    m_view = std::make_unique<CHexView>();
+    m_view->resize(531, 650);
+    m_view->show();
+    const std::vector<uint8_t> bytes = with_marks(4096, {100}, "MZ");
+    m_view->SetData(bytes.data(), 4096);
+    m_view->RenderImage();
+    m_view->setFocus();
+    CHexView& view = *m_view;
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+    CHexFindBar* bar = view.FindBar();
+    QTest::keyClicks(bar->Field(), "4D 5A");
+    QTest::keyClick(bar->Field(), Qt::Key_Return);
+    QTest::keyClick(bar->Field(), Qt::Key_Return);
+    QVERIFY(note().startsWith(QString::fromUtf8(kFindWrappedToStart)));
+    QApplication::processEvents();
+    const QLabel* shown = nullptr;
+    for (const QLabel* label : bar->findChildren<QLabel*>())
+      if (label->text() == note()) shown = label;
+    QVERIFY(shown);
+    QVERIFY2(shown->width() >= shown->sizeHint().width(), qPrintable(QString::number(shown->width())));
+    QCOMPARE(bar->height(), bar->sizeHint().height());
+    QVERIFY(bar->geometry().bottom() < view.horizontalScrollBar()->mapTo(&view, QPoint(0, 0)).y());
+    const int pattern_width = bar->Field()->fontMetrics().horizontalAdvance(QStringLiteral("4D 5A ?? 00 FF"));
+    QVERIFY2(bar->Field()->width() >= pattern_width, qPrintable(QString::number(bar->Field()->width())));
   }
 
   void textCaseAndMalformedInput() {
@@ -153,6 +189,28 @@ class TestHexViewFind : public QObject {
     QCOMPARE(view.GetLength(), static_cast<int32_t>(n + 3));
     // ... and the bar stops saying it is searching.
     QTRY_VERIFY(!note().startsWith(QString::fromUtf8(kFindSearching)));
+  }
+
+  // A match shown on the last rows while a bar takes part of the area: when
+  // the bar closes the page grows, and the bar's thumb must still stand on
+  // the row the view shows first.
+  void closingABarKeepsTheScrollBarOnTheRows() {
+    for (bool by_find : {true, false}) {
+      CHexView& view = view_with(with_marks(1000, {996}, "MZ"));
+      QTest::keyClick(&view, by_find ? Qt::Key_F : Qt::Key_G, Qt::ControlModifier);
+      QLineEdit* field = by_find ? view.FindBar()->Field() : view.GotoBar()->Field();
+      QTest::keyClicks(field, by_find ? "4D 5A" : "3E4");
+      QTest::keyClick(field, Qt::Key_Return);
+      QCOMPARE(view.Model().Caret(), 996);
+      if (by_find) QTest::keyClick(field, Qt::Key_Escape);
+      view.RenderImage();
+      QVERIFY(!view.FindBar()->isVisible() && !view.GotoBar()->isVisible());
+      const int32_t top = view.Model().Top();
+      QVERIFY(top <= 996 && 996 < top + view.Model().PageLines() * 16);
+      QCOMPARE(view.verticalScrollBar()->value(), top / 16);
+      QCOMPARE(view.Model().ScrollRow(), top / 16);
+      QCOMPARE(view.Model().Caret(), 996);
+    }
   }
 
   void gotoFormsAndRefusals() {
