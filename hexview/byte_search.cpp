@@ -154,22 +154,37 @@ namespace search_detail {
 Plan make_plan(const SearchPattern& pattern) {
   Plan plan;
   plan.pattern = &pattern;
-  int best = 1000, second_best = 1000;
+  // The first filter byte is the rarest fixed one; the second the rarest fixed one of another
+  // value where there is one, so that a run of one byte ("CC CC CC C3" over padding) does not
+  // pass the filter at every position.
+  auto folded = [&](size_t k) {
+    const bool fold = pattern.ignore_case && is_ascii_letter(pattern.bytes[k]);
+    return static_cast<uint8_t>(pattern.bytes[k] | (fold ? 0x20 : 0));
+  };
+  auto score_of = [&](size_t k) {
+    return commonness(pattern.bytes[k], pattern.ignore_case && is_ascii_letter(pattern.bytes[k]));
+  };
+  int best = 1000;
   bool wildcard = false;
   for (size_t k = 0; k < pattern.size(); ++k) {
     if (!pattern.fixed[k]) {
       wildcard = true;
       continue;
     }
-    const bool fold = pattern.ignore_case && is_ascii_letter(pattern.bytes[k]);
-    const int score = commonness(pattern.bytes[k], fold);
-    if (score < best) {
-      second_best = best;
-      plan.second = plan.first;
-      best = score;
+    if (score_of(k) < best) {
+      best = score_of(k);
       plan.first = k;
-    } else if (score < second_best) {
+    }
+  }
+  int second_best = 1000;
+  bool second_differs = false;
+  for (size_t k = 0; k < pattern.size(); ++k) {
+    if (!pattern.fixed[k] || k == plan.first) continue;
+    const bool differs = folded(k) != folded(plan.first);
+    const int score = score_of(k);
+    if ((differs && !second_differs) || (differs == second_differs && score < second_best)) {
       second_best = score;
+      second_differs = differs;
       plan.second = k;
     }
   }
