@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "file_size_limit.h"
 #include "platform/file_io.h"
 #include "temp_folder.h"
 
@@ -112,15 +113,8 @@ TEST(SaveFileBytes, FailedInPlaceWritePutsTheOldContentBack) {
     SaveResult r;
     {
         // Writes beyond 100 bytes fail with EFBIG (root included); the copy of 8 bytes fits.
-        rlimit saved{};
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        const sighandler_t old_handler = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit l = saved;
-        l.rlim_cur = 100;
-        ::setrlimit(RLIMIT_FSIZE, &l);
+        FileSizeLimit limit(100);
         r = save_file_bytes(path, reinterpret_cast<const std::uint8_t*>(big.data()), big.size());
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        ::signal(SIGXFSZ, old_handler);
     }
     EXPECT_EQ(r.status, WriteStatus::write_failed);
     EXPECT_EQ(r.method, SaveMethod::in_place);
