@@ -29,9 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of n empty files with names of 20 characters.
-std::string FolderOf(int n) {
-    const std::string path = "/tmp/korvane_bench_tree_" + std::to_string(n);
+// The folder `prefix` + n holding n empty entries named by `name_format` (one %08d), made once
+// and kept; folders or files.
+std::string KeptFolder(const std::string& prefix, int n, const char* name_format, bool of_folders) {
+    const std::string path = prefix + std::to_string(n);
     std::error_code ec;
     std::vector<korvane::FolderEntry> existing;
     if (korvane::list_folder_entries(path, existing) && existing.size() == static_cast<std::size_t>(n)) return path;
@@ -39,11 +40,21 @@ std::string FolderOf(int n) {
     fs::create_directories(path, ec);
     for (int i = 0; i < n; ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "sample_%08d.bin", i);
-        std::ofstream(path + "/" + name);
+        std::snprintf(name, sizeof name, name_format, i);
+        if (of_folders) {
+            fs::create_directory(path + "/" + name, ec);
+        } else {
+            std::ofstream(path + "/" + name);
+        }
     }
     return path;
 }
+
+// A folder of n empty files with names of 20 characters.
+std::string FolderOf(int n) { return KeptFolder("/tmp/korvane_bench_tree_", n, "sample_%08d.bin", false); }
+
+// A folder of n empty subfolders.
+std::string FolderOfFolders(int n) { return KeptFolder("/tmp/korvane_bench_tree_dirs_", n, "folder_%08d", true); }
 
 struct Window {
     CMainDialog dlg;
@@ -86,43 +97,9 @@ void BM_FillItem(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-void BM_ExpandFilled(benchmark::State& state) {
-    const std::string path = FolderOf(static_cast<int>(state.range(0)));
-    Window w;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTreeWidgetItem* item = w.NewItem(path);
-        w.dlg.FillItem(item, path);
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-        item->setExpanded(true);
-        w.dlg.Tree()->viewport()->repaint();
-        state.PauseTiming();
-        delete item;
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.SetComplexityN(state.range(0));
-}
-
-// A folder of n empty subfolders.
-std::string FolderOfFolders(int n) {
-    const std::string path = "/tmp/korvane_bench_tree_dirs_" + std::to_string(n);
-    std::error_code ec;
-    std::vector<korvane::FolderEntry> existing;
-    if (korvane::list_folder_entries(path, existing) && existing.size() == static_cast<std::size_t>(n)) return path;
-    fs::remove_all(path, ec);
-    fs::create_directories(path, ec);
-    for (int i = 0; i < n; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "folder_%08d", i);
-        fs::create_directory(path + "/" + name, ec);
-    }
-    return path;
-}
-
-void BM_ExpandFolderOfFolders(benchmark::State& state) {
-    const std::string path = FolderOfFolders(static_cast<int>(state.range(0)));
+// Times the expansion of a filled item of the folder: the layout of its rows, the listing of
+// any child folders, and the paint of the first page.
+void MeasureExpand(benchmark::State& state, const std::string& path) {
     Window w;
     for (auto _ : state) {
         state.PauseTiming();
@@ -139,6 +116,12 @@ void BM_ExpandFolderOfFolders(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
+}
+
+void BM_ExpandFilled(benchmark::State& state) { MeasureExpand(state, FolderOf(static_cast<int>(state.range(0)))); }
+
+void BM_ExpandFolderOfFolders(benchmark::State& state) {
+    MeasureExpand(state, FolderOfFolders(static_cast<int>(state.range(0))));
 }
 
 // For comparison, the way FillItem does not insert: one child at a time into an item that is

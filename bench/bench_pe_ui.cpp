@@ -87,14 +87,23 @@ void BM_ListingWindowFirstPaint(benchmark::State& state) {
     state.counters["listing_MiB"] = static_cast<double>(korvane::g_listing_text.size()) / (1 << 20);
 }
 
+// The listing window shown, its text view holding the keyboard focus.
+struct ShownListing {
+    CPeListingDialog dlg;
+    korvane::LargeTextView* view = nullptr;
+    ShownListing() {
+        dlg.InitDialog();
+        dlg.show();
+        view = dlg.TextView();
+        view->setFocus();
+        QCoreApplication::processEvents();
+    }
+};
+
 void BM_ListingPageDown(benchmark::State& state) {
     if (!ListingReady()) return state.SkipWithError("no listing");
-    CPeListingDialog dlg;
-    dlg.InitDialog();
-    dlg.show();
-    korvane::LargeTextView* view = dlg.TextView();
-    view->setFocus();
-    QCoreApplication::processEvents();
+    ShownListing shown;
+    korvane::LargeTextView* view = shown.view;
     for (auto _ : state) {
         Key(view, Qt::Key_PageDown);
         view->viewport()->repaint();
@@ -109,12 +118,8 @@ void BM_ListingPageDown(benchmark::State& state) {
 
 void BM_ListingJumpToEnd(benchmark::State& state) {
     if (!ListingReady()) return state.SkipWithError("no listing");
-    CPeListingDialog dlg;
-    dlg.InitDialog();
-    dlg.show();
-    korvane::LargeTextView* view = dlg.TextView();
-    view->setFocus();
-    QCoreApplication::processEvents();
+    ShownListing shown;
+    korvane::LargeTextView* view = shown.view;
     for (auto _ : state) {
         state.PauseTiming();
         Key(view, Qt::Key_Home, Qt::ControlModifier);

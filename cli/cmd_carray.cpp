@@ -42,9 +42,7 @@ bool print_declaration(std::span<const std::uint8_t> bytes, std::string_view lin
         out.maybe_flush();
     }
     out.append(byte_array_tail(line_end) + std::string(line_end));
-    if (out.finish()) return true;
-    report_output_failure("carray", out);
-    return false;
+    return finish_output("carray", out);
 }
 
 int run_carray(const CarrayOptions& o) {

@@ -163,11 +163,7 @@ int run_disasm(const DisasmOptions& o) {
                              else append_line(out.text(), insn, style, ending);
                              out.maybe_flush();
                          });
-    if (!out.finish()) {
-        report_output_failure("disasm", out);
-        return 1;
-    }
-    return 0;
+    return finish_output("disasm", out) ? 0 : 1;
 }
 
 }  // namespace

@@ -105,11 +105,7 @@ int run_find(const FindOptions& o) {
       return ++found < limit && out.ok();
     });
   }
-  if (!out.finish()) {
-    report_output_failure("find", out);
-    return 1;
-  }
-  return 0;
+  return finish_output("find", out) ? 0 : 1;
 }
 
 }  // namespace

@@ -218,11 +218,7 @@ int run_pdfcheck(const std::vector<std::string>& files, const std::string& list,
         }
     }
     if (layout.format == "json") json.close(out);
-    if (!out.finish()) {
-        report_output_failure("pdfcheck", out);
-        return 1;
-    }
-    return exit_code;
+    return finish_output("pdfcheck", out) ? exit_code : 1;
 }
 
 int run_pdfscan(const std::string& folder, const RowLayout& layout) {
@@ -252,11 +248,7 @@ int run_pdfscan(const std::string& folder, const RowLayout& layout) {
         out.maybe_flush();
     }
     if (layout.format == "json") json.close(out);
-    if (!out.finish()) {
-        report_output_failure("pdfscan", out);
-        return 1;
-    }
-    return exit_code;
+    return finish_output("pdfscan", out) ? exit_code : 1;
 }
 
 void add_row_options(CLI::App& command, RowLayout& layout) {

@@ -164,11 +164,7 @@ int run_pe(const PeOptions& o) {
 
     Output output;
     output.text() = std::move(out);
-    if (!output.finish()) {
-        report_output_failure("pe", output);
-        return 1;
-    }
-    return 0;
+    return finish_output("pe", output) ? 0 : 1;
 }
 
 }  // namespace

@@ -49,9 +49,7 @@ bool print_preview(std::span<const std::uint8_t> bytes) {
         out.maybe_flush();
     }
     out.append("\n");
-    if (out.finish()) return true;
-    report_output_failure("xor", out);
-    return false;
+    return finish_output("xor", out);
 }
 
 int run_xor(const XorOptions& o) {

@@ -87,9 +87,7 @@ public:
     }
     bool finish() {
         if (m_json) m_out.append(m_count ? "\n]\n" : "[]\n");
-        if (m_out.finish()) return true;
-        report_output_failure("xorsearch", m_out);
-        return false;
+        return finish_output("xorsearch", m_out);
     }
     std::size_t count() const { return m_count; }
 

@@ -27,9 +27,11 @@ bool Output::flush() {
     return m_ok;
 }
 
-void report_output_failure(const char* command, const Output& out) {
+bool finish_output(const char* command, Output& out) {
+    if (out.finish()) return true;
     std::fprintf(stderr, "korvane-cli %s: writing the output failed%s%s\n", command, out.error() ? ": " : "",
                  out.error() ? std::strerror(out.error()) : "");
+    return false;
 }
 
 }  // namespace korvane

@@ -33,7 +33,8 @@ private:
     int m_error = 0;
 };
 
-// "korvane-cli COMMAND: writing the output failed: REASON" on stderr.
-void report_output_failure(const char* command, const Output& out);
+// The command's last flush; when it fails, "korvane-cli COMMAND: writing the output failed:
+// REASON" on stderr and false.
+bool finish_output(const char* command, Output& out);
 
 }  // namespace korvane

@@ -1,6 +1,8 @@
 // Reading whole files and streams into a FileBuffer: the one reading path of the program.
 #include "platform/file_io.h"
+#include "platform/native_file.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -60,34 +62,11 @@ std::uint64_t stream_limit(std::uint64_t max_size, OverLimit limit) {
     return limit == OverLimit::refuse ? max_size + 1 : max_size;
 }
 
-}  // namespace
-
-ReadResult read_whole_file(const std::string& path, std::uint64_t max_size, OpenMode mode) {
-    ReadOptions options;
-    options.max_size = max_size;
-    options.mode = mode;
-    return read_whole_file(path, options);
-}
-
-#ifndef _WIN32
-
-namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-ReadResult read_regular(int fd, std::size_t length, const ReadOptions& options) {
+// Reads a file of known length into one block through `read_piece(into, want, error)`, which
+// gives the bytes it got, 0 at the end, or -1 on a failure (with the system's error number in
+// `error` where there is one). The observer sees the bytes after each piece.
+template <class ReadPiece>
+ReadResult read_known_length(std::size_t length, const ReadOptions& options, ReadPiece read_piece) {
     ReadResult r;
     FileBuffer buffer = FileBuffer::allocate(length);
     if (!buffer) {
@@ -98,11 +77,9 @@ ReadResult read_regular(int fd, std::size_t length, const ReadOptions& options) 
     std::size_t done = 0;
     while (done < length) {
         const std::size_t want = length - done < piece ? length - done : piece;
-        const ssize_t got = ::read(fd, buffer.get() + done, want);
-        if (got < 0 && errno == EINTR) continue;
+        const std::int64_t got = read_piece(buffer.get() + done, want, r.error);
         if (got < 0) {
             r.status = ReadStatus::read_failed;
-            r.error = errno;
             return r;
         }
         if (got == 0) break;  // the file shrank while it was read
@@ -126,6 +103,67 @@ ReadResult read_regular(int fd, std::size_t length, const ReadOptions& options) 
     r.status = ReadStatus::ok;
     r.bytes = std::move(buffer);
     return r;
+}
+
+// Gathers a stream's bytes through `read_piece(into, room, error)` (as above) up to max_size.
+template <class ReadPiece>
+ReadResult read_unknown_length(std::uint64_t max_size, OverLimit limit_kind, ReadPiece read_piece) {
+    ReadResult r;
+    const std::uint64_t limit = stream_limit(max_size, limit_kind);
+    StreamBlock block;
+    while (block.used() < limit) {
+        if (!block.make_room(limit)) {
+            r.status = ReadStatus::read_failed;
+            return r;
+        }
+        const std::int64_t got = read_piece(block.free_space(), block.free_size(), r.error);
+        if (got < 0) {
+            r.status = ReadStatus::read_failed;
+            return r;
+        }
+        if (got == 0) break;
+        block.add(static_cast<std::size_t>(got));
+    }
+    if (block.used() > max_size) {
+        r.status = ReadStatus::too_large;
+        return r;
+    }
+    r.status = ReadStatus::ok;
+    r.bytes = block.take();
+    return r;
+}
+
+}  // namespace
+
+ReadResult read_whole_file(const std::string& path, std::uint64_t max_size, OpenMode mode) {
+    ReadOptions options;
+    options.max_size = max_size;
+    options.mode = mode;
+    return read_whole_file(path, options);
+}
+
+#ifndef _WIN32
+
+namespace {
+
+using native::Descriptor;
+
+// One read(2) that is not cut short by a signal.
+std::int64_t read_piece(int fd, unsigned char* into, std::size_t want, int& error) {
+    for (;;) {
+        const ssize_t got = ::read(fd, into, want);
+        if (got >= 0) return got;
+        if (errno != EINTR) {
+            error = errno;
+            return -1;
+        }
+    }
+}
+
+ReadResult read_regular(int fd, std::size_t length, const ReadOptions& options) {
+    return read_known_length(length, options, [fd](unsigned char* into, std::size_t want, int& error) {
+        return read_piece(fd, into, want, error);
+    });
 }
 
 ReadResult read_open(int fd, const ReadOptions& options) {
@@ -207,48 +245,20 @@ ReadResult read_whole_file_at(std::intptr_t folder_handle, const std::string& na
 }
 
 ReadResult read_stream(int fd, std::uint64_t max_size, OverLimit limit_kind) {
-    ReadResult r;
     // A descriptor opened without blocking (the caller's choice) is read blocking: a pipe's
     // writer may simply be slower than the reader.
     const int fl = ::fcntl(fd, F_GETFL);
     if (fl >= 0 && (fl & O_NONBLOCK)) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    const std::uint64_t limit = stream_limit(max_size, limit_kind);
-    StreamBlock block;
-    while (block.used() < limit) {
-        if (!block.make_room(limit)) {
-            r.status = ReadStatus::read_failed;
-            return r;
-        }
-        const ssize_t got = ::read(fd, block.free_space(), block.free_size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            r.status = ReadStatus::read_failed;
-            r.error = errno;
-            return r;
-        }
-        if (got == 0) break;
-        block.add(static_cast<std::size_t>(got));
-    }
-    if (block.used() > max_size) {
-        r.status = ReadStatus::too_large;
-        return r;
-    }
-    r.status = ReadStatus::ok;
-    r.bytes = block.take();
-    return r;
+    return read_unknown_length(max_size, limit_kind, [fd](unsigned char* into, std::size_t room, int& error) {
+        return read_piece(fd, into, room, error);
+    });
 }
 
 #else  // Windows
 
 namespace {
 
-std::wstring widen(const std::string& s) {
-    if (s.empty()) return std::wstring();
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
+using native::widen;
 
 ReadResult read_handle(HANDLE h, const ReadOptions& options) {
     ReadResult r;
@@ -267,41 +277,11 @@ ReadResult read_handle(HANDLE h, const ReadOptions& options) {
         file_length = options.max_size;
     }
     const std::size_t length = static_cast<std::size_t>(file_length);
-    FileBuffer buffer = FileBuffer::allocate(length);
-    if (!buffer) {
-        r.status = ReadStatus::read_failed;
-        return r;
-    }
-    const std::size_t piece = options.observer ? kObservedPiece : kPlainPiece;
-    std::size_t done = 0;
-    while (done < length) {
-        const std::size_t want = length - done < piece ? length - done : piece;
+    return read_known_length(length, options, [h](unsigned char* into, std::size_t want, int&) -> std::int64_t {
         DWORD got = 0;
-        if (!ReadFile(h, buffer.get() + done, static_cast<DWORD>(want), &got, nullptr)) {
-            r.status = ReadStatus::read_failed;
-            return r;
-        }
-        if (got == 0) break;
-        done += got;
-        if (options.observer && !options.observer(buffer.get(), done, length)) {
-            r.status = ReadStatus::abandoned;
-            return r;
-        }
-    }
-    if (done < length) {
-        if (options.exact_length) {
-            r.status = ReadStatus::read_failed;
-            return r;
-        }
-        buffer.shrink_to(done);
-    }
-    if (length == 0 && options.observer && !options.observer(buffer.get(), 0, 0)) {
-        r.status = ReadStatus::abandoned;
-        return r;
-    }
-    r.status = ReadStatus::ok;
-    r.bytes = std::move(buffer);
-    return r;
+        if (!ReadFile(h, into, static_cast<DWORD>(want), &got, nullptr)) return -1;
+        return got;
+    });
 }
 
 }  // namespace
@@ -330,30 +310,10 @@ ReadResult read_whole_file_at(std::intptr_t, const std::string&, const std::stri
 }
 
 ReadResult read_stream(int fd, std::uint64_t max_size, OverLimit limit_kind) {
-    ReadResult r;
-    const std::uint64_t limit = stream_limit(max_size, limit_kind);
-    StreamBlock block;
-    while (block.used() < limit) {
-        if (!block.make_room(limit)) {
-            r.status = ReadStatus::read_failed;
-            return r;
-        }
-        const std::size_t room = block.free_size() > (1u << 30) ? (1u << 30) : block.free_size();
-        const int got = _read(fd, block.free_space(), static_cast<unsigned>(room));
-        if (got < 0) {
-            r.status = ReadStatus::read_failed;
-            return r;
-        }
-        if (got == 0) break;
-        block.add(static_cast<std::size_t>(got));
-    }
-    if (block.used() > max_size) {
-        r.status = ReadStatus::too_large;
-        return r;
-    }
-    r.status = ReadStatus::ok;
-    r.bytes = block.take();
-    return r;
+    return read_unknown_length(max_size, limit_kind, [fd](unsigned char* into, std::size_t room, int&) -> std::int64_t {
+        if (room > (1u << 30)) room = 1u << 30;
+        return _read(fd, into, static_cast<unsigned>(room));
+    });
 }
 
 #endif

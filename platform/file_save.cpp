@@ -1,6 +1,7 @@
 // Saving a whole file so that it stays the same file: same links, owner, mode, ACLs and
 // extended attributes, with the old or the new bytes recoverable at every moment.
 #include "platform/file_io.h"
+#include "platform/native_file.h"
 
 #include <utility>
 #include <vector>
@@ -26,13 +27,7 @@ namespace korvane {
 
 namespace {
 
-std::wstring widen(const std::string& s) {
-    if (s.empty()) return std::wstring();
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
+using native::widen;
 
 bool write_all(HANDLE h, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
@@ -78,26 +73,7 @@ namespace {
 constexpr std::size_t kChunk = std::size_t{1} << 30;
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    // Closes now; false when the close reports a failed write.
-    bool close() {
-        const int fd = std::exchange(m_fd, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-    void reset(int fd = -1) {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
+using native::Descriptor;
 
 bool write_all_at(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
     while (size > 0) {

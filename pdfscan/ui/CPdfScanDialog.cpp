@@ -3,10 +3,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMetaObject>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -22,6 +20,7 @@
 #include "pdfscan/text_escape.h"
 #include "pdfscan/ui/PdfScanListModel.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/GridDelegate.h"
 #include "platform/ui/MessageBox.h"
 #include "res/icon_table.h"
 #include "res/ui/Resources.h"
@@ -47,20 +46,6 @@ constexpr korvane::ControlTemplate kControls[] = {
 constexpr korvane::DialogTemplate kDialog150{150, "PDF分析工具", "宋体", 9, 399, 256,
                                          korvane::style::system_menu | korvane::style::minimize_box,
                                          kControls};
-
-// Grid lines between the cells, as the report list draws them.
-class GridDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Mid));
-        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        painter->restore();
-    }
-};
 
 }  // namespace
 

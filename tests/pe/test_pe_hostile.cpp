@@ -31,6 +31,13 @@ std::size_t RunEverything(const PeImage& image) {
     return rows;
 }
 
+// Where the file's first import descriptor lies.
+std::uint64_t FirstImportDescriptor(const Bytes& b) {
+    PeImage probe;
+    probe.Attach(b);
+    return probe.ImportDescriptor(0);
+}
+
 std::size_t NtOf(const Bytes& b) {
     return test::get32(b, 0x3C);
 }
@@ -138,9 +145,7 @@ TEST(PeHostile, NamesWithoutNulAtTheEndOfTheFile) {
     pe.sections.push_back({".text", Bytes{0xC3}});
     pe.imports.push_back({"mod.dll", {{false, 5, "Func"}}});
     Bytes b = pe.Build();
-    PeImage probe;
-    probe.Attach(b);
-    const std::uint64_t desc = probe.ImportDescriptor(0);
+    const std::uint64_t desc = FirstImportDescriptor(b);
     // The module name at the last three bytes, without a terminator.
     b.resize(b.size() + 3);
     test::put_text(b, b.size() - 3, "abc", false);
@@ -179,9 +184,7 @@ TEST(PeHostile, TablesWithoutTerminatorStopAtTheEnd) {
     pe.sections.push_back({".text", Bytes{0xC3}});
     pe.imports.push_back({"a.dll", {{true, 1}}});
     Bytes b = pe.Build();
-    PeImage probe;
-    probe.Attach(b);
-    const std::uint64_t desc = probe.ImportDescriptor(0);
+    const std::uint64_t desc = FirstImportDescriptor(b);
 
     // Descriptors without the all-zero one: 1000 copies of the first up to the file's end.
     Bytes many = b;
@@ -211,9 +214,7 @@ TEST(PeHostile, ImportEntriesPointingOutside) {
     pe.sections.push_back({".text", Bytes{0xC3}});
     pe.imports.push_back({"a.dll", {{true, 1}}});
     Bytes b = pe.Build();
-    PeImage probe;
-    probe.Attach(b);
-    const std::uint64_t desc = probe.ImportDescriptor(0);
+    const std::uint64_t desc = FirstImportDescriptor(b);
     const auto size = static_cast<std::uint32_t>(b.size());
     const std::uint32_t table_at = size;
     put32(b, desc, table_at);

@@ -11,6 +11,7 @@
 #include <future>
 #include <thread>
 
+#include "file_size_limit.h"
 #include "platform/file_io.h"
 #include "temp_folder.h"
 
@@ -27,27 +28,6 @@ mode_t mode_of(const std::string& path) {
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
 }
-
-// Makes every write beyond `limit` bytes fail with EFBIG for the scope, which root cannot
-// bypass: the way to make a regular file's write fail halfway in a test.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_old_handler = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit l = m_saved;
-        l.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        ::signal(SIGXFSZ, m_old_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    sighandler_t m_old_handler;
-};
 
 }  // namespace
 

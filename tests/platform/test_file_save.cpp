@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "file_size_limit.h"
 #include "platform/file_io.h"
 #include "temp_folder.h"
 
@@ -43,6 +45,29 @@ std::string attribute(const std::string& path, const char* name) {
 bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+// What the exit code of save_in_child says.
+constexpr const char* kChildExits = "90: could not drop privileges, 91: save failed, 92: not in place";
+
+// Saves the new bytes to `path` in a child process: as user and group 23456 with the
+// supplementary `groups` when `as_user`, else with this process's rights. `exit_code` is the
+// child's: 0 when it saved in place, else as kChildExits says.
+void save_in_child(const std::string& path, bool as_user, const std::vector<gid_t>& groups, int& exit_code) {
+    exit_code = -1;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (as_user && (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(23456) != 0 || ::setuid(23456) != 0))
+            ::_exit(90);
+        const SaveResult r = save_new_bytes(path);
+        if (r.status != WriteStatus::ok) ::_exit(91);
+        ::_exit(r.method == SaveMethod::in_place ? 0 : 92);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    exit_code = WEXITSTATUS(status);
+}
 
 }  // namespace
 
@@ -112,15 +137,8 @@ TEST(SaveFileBytes, FailedInPlaceWritePutsTheOldContentBack) {
     SaveResult r;
     {
         // Writes beyond 100 bytes fail with EFBIG (root included); the copy of 8 bytes fits.
-        rlimit saved{};
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        const sighandler_t old_handler = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit l = saved;
-        l.rlim_cur = 100;
-        ::setrlimit(RLIMIT_FSIZE, &l);
+        FileSizeLimit limit(100);
         r = save_file_bytes(path, reinterpret_cast<const std::uint8_t*>(big.data()), big.size());
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        ::signal(SIGXFSZ, old_handler);
     }
     EXPECT_EQ(r.status, WriteStatus::write_failed);
     EXPECT_EQ(r.method, SaveMethod::in_place);
@@ -159,19 +177,9 @@ TEST(SaveFileBytes, GroupMemberSavingAnotherUsersFileKeepsItsOwner) {
     ASSERT_EQ(::chown(path.c_str(), 12345, 34567), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const gid_t groups[] = {34567};
-        if (::setgroups(1, groups) != 0 || ::setgid(23456) != 0 || ::setuid(23456) != 0) ::_exit(90);
-        const SaveResult r = save_new_bytes(path);
-        if (r.status != WriteStatus::ok) ::_exit(91);
-        ::_exit(r.method == SaveMethod::in_place ? 0 : 92);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "90: could not drop privileges, 91: save failed, 92: not in place";
+    int saved = -1;
+    ASSERT_NO_FATAL_FAILURE(save_in_child(path, true, {34567}, saved));
+    EXPECT_EQ(saved, 0) << kChildExits;
     const struct stat st = stat_of(path);
     EXPECT_EQ(st.st_uid, 12345u);
     EXPECT_EQ(st.st_gid, 34567u);
@@ -190,18 +198,9 @@ TEST(SaveFileBytes, FileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
     TempFolder::write(path, "old owned content");
     ASSERT_EQ(::chown(path.c_str(), 23456, 23456), 0);
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(23456) != 0 || ::setuid(23456) != 0) ::_exit(90);
-        const SaveResult r = save_new_bytes(path);
-        if (r.status != WriteStatus::ok) ::_exit(91);
-        ::_exit(r.method == SaveMethod::in_place ? 0 : 92);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "90: could not drop privileges, 91: save failed, 92: not in place";
+    int saved = -1;
+    ASSERT_NO_FATAL_FAILURE(save_in_child(path, true, {}, saved));
+    EXPECT_EQ(saved, 0) << kChildExits;
     EXPECT_EQ(TempFolder::read(path), new_bytes());
     EXPECT_EQ(stat_of(path).st_uid, 23456u);
     EXPECT_EQ(dir.entry_count(), 1u);
@@ -282,18 +281,9 @@ TEST(SaveFileBytes, InPlaceSaveKeepsSetIdBitsAndCapabilities) {
         }
         const std::string capability = attribute(path, "security.capability");
 
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (c.as_owner && (::setgroups(0, nullptr) != 0 || ::setgid(23456) != 0 || ::setuid(23456) != 0)) ::_exit(90);
-            const SaveResult r = save_new_bytes(path);
-            if (r.status != WriteStatus::ok) ::_exit(91);
-            ::_exit(r.method == SaveMethod::in_place ? 0 : 92);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << " (90: could not drop privileges, 91: failed, 92: not in place)";
+        int saved = -1;
+        ASSERT_NO_FATAL_FAILURE(save_in_child(path, c.as_owner, {}, saved)) << c.what;
+        EXPECT_EQ(saved, 0) << c.what << " (" << kChildExits << ")";
         EXPECT_EQ(TempFolder::read(path), new_bytes()) << c.what;
         EXPECT_EQ(stat_of(path).st_mode & 07777, c.mode) << c.what;
         EXPECT_EQ(attribute(path, "security.capability"), capability) << c.what;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../platform/file_size_limit.h"
 #include "../platform/temp_folder.h"
 #include "tools/decode_file.h"
 #include "tools/xor_decode.h"
@@ -13,27 +14,6 @@
 using namespace korvane;
 
 namespace {
-
-// Every write beyond `limit` bytes fails with EFBIG for the scope, as on a full disk (root
-// cannot bypass it, unlike a folder's permissions).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_old_handler = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit l = m_saved;
-        l.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        ::signal(SIGXFSZ, m_old_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    sighandler_t m_old_handler;
-};
 
 // Reads, decodes in place and writes as the dialog and the command line do.
 WriteStatus decode(const std::string& path, const DecodeSchedule& s) {

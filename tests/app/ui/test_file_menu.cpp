@@ -14,6 +14,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MenuBar.h"
 #include "res/main_resources.h"
+#include "tests/platform/file_size_limit.h"
 
 using namespace korvane;
 
@@ -57,25 +58,6 @@ void Edit(CMainDialog& dlg, const QByteArray& bytes) {
 void Command(CMainDialog& dlg, unsigned command) {
     FindCommand(dlg.GetMenu(), command)->trigger();
 }
-
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit l = m_saved;
-        l.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int);
-};
 
 }  // namespace
 

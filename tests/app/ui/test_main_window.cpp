@@ -219,12 +219,15 @@ private slots:
         QVERIFY(dlg.isVisible());
     }
 
+    // Each tool opens modally, with no parent, and leaves the window as it was.
     void toolRunsModallyAndChangesNothing_data() {
         QTest::addColumn<unsigned>("command");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("caption");
         QTest::newRow("PE inspector") << kCmdToolPe << "Ostrel" << "PE分析工具";
         QTest::newRow("PDF scanner") << kCmdToolPdfScan << "Korvane" << "PDF分析工具";
+        QTest::newRow("shellcode tool") << kCmdToolShellcode << "Dislet" << "ShellCode辅助工具";
+        QTest::newRow("decoder") << kCmdToolDecode << "DeCode" << "加密解密工具";
     }
     void toolRunsModallyAndChangesNothing() {
         QFETCH(unsigned, command);
@@ -252,38 +255,6 @@ private slots:
         QVERIFY(dlg.isVisible());
         QCOMPARE(ViewBytes(dlg), Bytes(100));
         QCOMPARE(dlg.Tree()->topLevelItemCount(), 1);
-    }
-
-    // Dislet and DeCode open their tools modally, with no parent, and leave the window as it was.
-    void shellcodeAndDecodeToolsRunModally() {
-        const struct {
-            unsigned command;
-            const char* item;
-            const char* caption;
-        } tools[] = {{kCmdToolShellcode, "Dislet", "ShellCode辅助工具"}, {kCmdToolDecode, "DeCode", "加密解密工具"}};
-        for (const auto& t : tools) {
-            CMainDialog dlg;
-            dlg.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-            Fill(dlg, Bytes(100));
-            QAction* tool = FindCommand(dlg.GetMenu(), t.command);
-            QVERIFY(tool);
-            QCOMPARE(tool->text(), QString::fromUtf8(t.item));
-            QString title;
-            QWidget* parent = &dlg;
-            QTimer::singleShot(0, [&] {
-                QWidget* modal = QApplication::activeModalWidget();
-                if (!modal) return;
-                title = modal->windowTitle();
-                parent = modal->parentWidget();
-                modal->close();
-            });
-            tool->trigger();
-            QCOMPARE(title, QString::fromUtf8(t.caption));
-            QCOMPARE(parent, nullptr);
-            QVERIFY(dlg.isVisible());
-            QCOMPARE(ViewBytes(dlg), Bytes(100));
-        }
     }
 
     void mouseWheelIsDiscarded() {

@@ -50,6 +50,16 @@ std::vector<korvane::PdfScanRow> core_rows(const QString& folder) {
     return sink.rows;
 }
 
+// Where the test runs as root, the scope runs as nobody (root reads every folder, so a locked
+// one would not be locked); as_root && !taken when that identity cannot be had.
+struct OtherUser {
+    bool as_root = ::geteuid() == 0;
+    bool taken = as_root && ::seteuid(65534) == 0;
+    ~OtherUser() {
+        if (taken && ::seteuid(0) != 0) std::abort();
+    }
+};
+
 }  // namespace
 
 class TestPdfScanDialog : public QObject {
@@ -231,13 +241,7 @@ private slots:
             }
         } unlock{dir};
         // Root reads every folder: the walk runs as another user where the test is root.
-        struct OtherUser {
-            bool as_root = ::geteuid() == 0;
-            bool taken = as_root && ::seteuid(65534) == 0;
-            ~OtherUser() {
-                if (taken && ::seteuid(0) != 0) std::abort();
-            }
-        } user;
+        OtherUser user;
         if (user.as_root && !user.taken) QSKIP("cannot take another user's identity");
         CPdfScanDialog dlg;
         dlg.show();
@@ -269,13 +273,7 @@ private slots:
             QString path;
             ~Unlock() { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
         } unlock{locked};
-        struct OtherUser {
-            bool as_root = ::geteuid() == 0;
-            bool taken = as_root && ::seteuid(65534) == 0;
-            ~OtherUser() {
-                if (taken && ::seteuid(0) != 0) std::abort();
-            }
-        } user;
+        OtherUser user;
         if (user.as_root && !user.taken) QSKIP("cannot take another user's identity");
         CPdfScanDialog dlg;
         dlg.show();

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "../../app/ui/message_recorder.h"
+#include "../../platform/file_size_limit.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/LargeTextView.h"
 #include "tools/ui/CDecodeDialog.h"
@@ -60,26 +61,6 @@ void type_operand(CDecodeDialog& dlg, const QString& text) {
 std::string preview(const CDecodeDialog& dlg) {
     return dlg.PreviewView()->text();
 }
-
-// Writes beyond `limit` bytes fail for the scope, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_old = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit l = m_saved;
-        l.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        ::signal(SIGXFSZ, m_old);
-    }
-
-private:
-    rlimit m_saved{};
-    sighandler_t m_old;
-};
 
 }  // namespace
 
