@@ -19,10 +19,14 @@ start_xvfb() {
     fi
     export DISPLAY=":$(head -n1 "$work/display")"
     # The server has said its number; wait until it also answers before starting clients.
+    local answered=
     for _ in $(seq 50); do
-        xdpyinfo >/dev/null 2>&1 && break
+        xdpyinfo >/dev/null 2>&1 && answered=1 && break
         sleep 0.1
     done
+    if [ -z "$answered" ]; then
+        echo "FAIL: Xvfb on $DISPLAY does not answer"; cat "$work/xvfb.log"; exit 1
+    fi
     export QT_QPA_PLATFORM=xcb
 }
 
