@@ -16,12 +16,15 @@ int drive_image(DriveType type) {
     return kDriveNotListed;
 }
 
-bool shown_as_folder(EntryKind kind) { return kind == EntryKind::folder || kind == EntryKind::folder_link; }
+bool shown_as_folder(EntryKind kind) {
+    return kind == EntryKind::folder || kind == EntryKind::folder_link;
+}
 
 std::size_t order_for_tree(std::vector<FolderEntry>& entries) {
     // Stable: each group keeps the file system's order. Linear time with its buffer.
-    const auto files = std::stable_partition(entries.begin(), entries.end(),
-                                             [](const FolderEntry& e) { return shown_as_folder(e.kind); });
+    const auto files =
+        std::stable_partition(entries.begin(), entries.end(),
+                              [](const FolderEntry& e) { return shown_as_folder(e.kind); });
     return static_cast<std::size_t>(files - entries.begin());
 }
 

@@ -46,7 +46,9 @@ std::string g_elf_override;  // FILE of the --count mode
 uint32_t le32(const std::vector<uint8_t>& f, size_t at) {
     return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | static_cast<uint32_t>(f[at + 3]) << 24;
 }
-uint16_t le16(const std::vector<uint8_t>& f, size_t at) { return static_cast<uint16_t>(f[at] | f[at + 1] << 8); }
+uint16_t le16(const std::vector<uint8_t>& f, size_t at) {
+    return static_cast<uint16_t>(f[at] | f[at + 1] << 8);
+}
 
 // The bytes of the section named ".text" of an ELF32 little-endian file, or
 // nothing (with a message) when the file is not one.
@@ -57,22 +59,32 @@ std::vector<uint8_t> elf32_text(const std::string& path) {
         std::fprintf(stderr, "bench_disasm: %s: %s\n", path.c_str(), why);
         return std::vector<uint8_t>();
     };
-    if (f.size() < 52 || std::memcmp(f.data(), "\x7F" "ELF", 4) != 0 || f[4] != 1 || f[5] != 1)
+    if (f.size() < 52 ||
+        std::memcmp(f.data(),
+                    "\x7F"
+                    "ELF",
+                    4) != 0 ||
+        f[4] != 1 || f[5] != 1)
         return bad("not an ELF32 little-endian file");
     const uint32_t shoff = le32(f, 0x20);
     const uint16_t shentsize = le16(f, 0x2E), shnum = le16(f, 0x30), shstrndx = le16(f, 0x32);
     if (shentsize < 40 || shstrndx >= shnum || shoff > f.size() ||
         static_cast<uint64_t>(shnum) * shentsize > f.size() - shoff)
         return bad("bad section header table");
-    auto section = [&](uint32_t i) { return static_cast<size_t>(shoff) + static_cast<size_t>(i) * shentsize; };
-    const uint32_t strtab = le32(f, section(shstrndx) + 16), strsize = le32(f, section(shstrndx) + 20);
+    auto section = [&](uint32_t i) {
+        return static_cast<size_t>(shoff) + static_cast<size_t>(i) * shentsize;
+    };
+    const uint32_t strtab = le32(f, section(shstrndx) + 16),
+                   strsize = le32(f, section(shstrndx) + 20);
     if (strtab > f.size() || strsize > f.size() - strtab) return bad("bad section name table");
     for (uint32_t i = 0; i < shnum; ++i) {
-        const uint32_t name = le32(f, section(i)), offset = le32(f, section(i) + 16), size = le32(f, section(i) + 20);
-        if (name >= strsize || std::strncmp(reinterpret_cast<const char*>(&f[strtab + name]), ".text",
-                                            strsize - name) != 0)
+        const uint32_t name = le32(f, section(i)), offset = le32(f, section(i) + 16),
+                       size = le32(f, section(i) + 20);
+        if (name >= strsize || std::strncmp(reinterpret_cast<const char*>(&f[strtab + name]),
+                                            ".text", strsize - name) != 0)
             continue;
-        if (offset > f.size() || size > f.size() - offset) return bad(".text lies outside the file");
+        if (offset > f.size() || size > f.size() - offset)
+            return bad(".text lies outside the file");
         return std::vector<uint8_t>(f.begin() + offset, f.begin() + offset + size);
     }
     return bad("no .text section");
@@ -124,7 +136,7 @@ struct Zydis {
 // Zydis: decode every instruction with its operands and format it as Intel
 // text into a line buffer; an undecodable byte is skipped as one byte.
 KORVANE_NOINLINE uint64_t zydis_listing_pass(const Zydis& z, const std::vector<uint8_t>& code,
-                                                      uint64_t& checksum) {
+                                             uint64_t& checksum) {
     ZydisDecodedInstruction insn;
     ZydisDecodedOperand operands[ZYDIS_MAX_OPERAND_COUNT];
     char line[256];
@@ -132,10 +144,11 @@ KORVANE_NOINLINE uint64_t zydis_listing_pass(const Zydis& z, const std::vector<u
     size_t offset = 0;
     while (offset < code.size()) {
         const ZyanU64 address = 0x00401000 + offset;
-        if (ZYAN_SUCCESS(ZydisDecoderDecodeFull(&z.decoder, code.data() + offset, code.size() - offset, &insn,
-                                                operands))) {
-            ZydisFormatterFormatInstruction(&z.formatter, &insn, operands, insn.operand_count_visible, line,
-                                            sizeof line, address, ZYAN_NULL);
+        if (ZYAN_SUCCESS(ZydisDecoderDecodeFull(&z.decoder, code.data() + offset,
+                                                code.size() - offset, &insn, operands))) {
+            ZydisFormatterFormatInstruction(&z.formatter, &insn, operands,
+                                            insn.operand_count_visible, line, sizeof line, address,
+                                            ZYAN_NULL);
             checksum += static_cast<uint8_t>(line[0]);
             offset += insn.length;
         } else {
@@ -149,8 +162,8 @@ KORVANE_NOINLINE uint64_t zydis_listing_pass(const Zydis& z, const std::vector<u
 
 void report(benchmark::State& state, uint64_t instructions, size_t bytes) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-    state.counters["instructions/s"] =
-        benchmark::Counter(static_cast<double>(instructions) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["instructions/s"] = benchmark::Counter(
+        static_cast<double>(instructions) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["instructions"] = static_cast<double>(instructions);
 }
 
@@ -176,9 +189,10 @@ void BM_DecodeOnly_Korvane(benchmark::State& state) {
     const uint32_t n = static_cast<uint32_t>(code.size());
     uint64_t instructions = 0, checksum = 0;
     for (auto _ : state) {
-        instructions = for_each_instruction(code.data(), n, 0, n, false, [&](const DecodedInstruction& insn) {
-            checksum += static_cast<uint8_t>(insn.text[0]);
-        });
+        instructions =
+            for_each_instruction(code.data(), n, 0, n, false, [&](const DecodedInstruction& insn) {
+                checksum += static_cast<uint8_t>(insn.text[0]);
+            });
         benchmark::DoNotOptimize(checksum);
     }
     report(state, instructions, code.size());

@@ -35,7 +35,9 @@ std::string KeptFolder(const std::string& prefix, int n, const char* name_format
     const std::string path = prefix + std::to_string(n);
     std::error_code ec;
     std::vector<korvane::FolderEntry> existing;
-    if (korvane::list_folder_entries(path, existing) && existing.size() == static_cast<std::size_t>(n)) return path;
+    if (korvane::list_folder_entries(path, existing) &&
+        existing.size() == static_cast<std::size_t>(n))
+        return path;
     fs::remove_all(path, ec);
     fs::create_directories(path, ec);
     for (int i = 0; i < n; ++i) {
@@ -51,10 +53,14 @@ std::string KeptFolder(const std::string& prefix, int n, const char* name_format
 }
 
 // A folder of n empty files with names of 20 characters.
-std::string FolderOf(int n) { return KeptFolder("/tmp/korvane_bench_tree_", n, "sample_%08d.bin", false); }
+std::string FolderOf(int n) {
+    return KeptFolder("/tmp/korvane_bench_tree_", n, "sample_%08d.bin", false);
+}
 
 // A folder of n empty subfolders.
-std::string FolderOfFolders(int n) { return KeptFolder("/tmp/korvane_bench_tree_dirs_", n, "folder_%08d", true); }
+std::string FolderOfFolders(int n) {
+    return KeptFolder("/tmp/korvane_bench_tree_dirs_", n, "folder_%08d", true);
+}
 
 struct Window {
     CMainDialog dlg;
@@ -73,7 +79,8 @@ void BM_ListFolder(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<korvane::FolderEntry> entries;
         korvane::list_folder_entries(path, entries);
-        if (entries.size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("wrong count");
+        if (entries.size() != static_cast<std::size_t>(state.range(0)))
+            state.SkipWithError("wrong count");
         benchmark::DoNotOptimize(entries.data());
     }
     state.SetComplexityN(state.range(0));
@@ -118,7 +125,9 @@ void MeasureExpand(benchmark::State& state, const std::string& path) {
     state.SetComplexityN(state.range(0));
 }
 
-void BM_ExpandFilled(benchmark::State& state) { MeasureExpand(state, FolderOf(static_cast<int>(state.range(0)))); }
+void BM_ExpandFilled(benchmark::State& state) {
+    MeasureExpand(state, FolderOf(static_cast<int>(state.range(0))));
+}
 
 void BM_ExpandFolderOfFolders(benchmark::State& state) {
     MeasureExpand(state, FolderOfFolders(static_cast<int>(state.range(0))));
@@ -138,7 +147,8 @@ void BM_OneByOneIntoShownItem(benchmark::State& state) {
         state.ResumeTiming();
         std::vector<korvane::FolderEntry> entries;
         korvane::list_folder_entries(path, entries);
-        for (const auto& e : entries) new QTreeWidgetItem(item, QStringList(QString::fromStdString(e.name)));
+        for (const auto& e : entries)
+            new QTreeWidgetItem(item, QStringList(QString::fromStdString(e.name)));
         w.dlg.Tree()->viewport()->repaint();
         state.PauseTiming();
         delete item;
@@ -151,10 +161,32 @@ void BM_OneByOneIntoShownItem(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ListFolder)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_FillItem)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_ExpandFilled)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_ExpandFolderOfFolders)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_OneByOneIntoShownItem)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ListFolder)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_FillItem)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ExpandFilled)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ExpandFolderOfFolders)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_OneByOneIntoShownItem)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
-int main(int argc, char** argv) { return bench_support::run_in_qapplication(argc, argv); }
+int main(int argc, char** argv) {
+    return bench_support::run_in_qapplication(argc, argv);
+}

@@ -76,8 +76,9 @@ qint64 worst_gap(QFileDialog& dialog, const QString& folder, Action action, int 
 }
 
 // Runs the program's Open dialog (no hook: the real one) and measures it once shown.
-qint64 measure_program_dialog(const QString& folder, Action action, int watch_ms,
-                              const QString& filter = "(*.pdf)|*.pdf|(*.doc)|*.doc|(*.exe)|*.exe|(*.*)|*.*||") {
+qint64 measure_program_dialog(
+    const QString& folder, Action action, int watch_ms,
+    const QString& filter = "(*.pdf)|*.pdf|(*.doc)|*.doc|(*.exe)|*.exe|(*.*)|*.*||") {
     qint64 gap = -1;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -125,7 +126,8 @@ void BM_Program_Open100kFolder(benchmark::State& s) {
 // All 100,000 files shown in the list (the "(*.*)" choice), watched until the listing is long done.
 void BM_Program_Open100kFolderAllFiles(benchmark::State& s) {
     const QString folder = QString::fromStdString(many_files_folder());
-    run(s, [&] { return measure_program_dialog(folder, Action::open_folder, 15000, "(*.*)|*.*||"); });
+    run(s,
+        [&] { return measure_program_dialog(folder, Action::open_folder, 15000, "(*.*)|*.*||"); });
 }
 void BM_Program_Type100kFolderAllFiles(benchmark::State& s) {
     const QString folder = QString::fromStdString(many_files_folder());

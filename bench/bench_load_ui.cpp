@@ -19,11 +19,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "app/ui/CMainDialog.h"
@@ -59,7 +59,9 @@ struct Window {
     CMainDialog dlg;
     int messages = 0;
     Window() {
-        SetMessageBoxHook([this](QWidget*, const QString&, const QString&, unsigned) { return ++messages, kIdOk; });
+        SetMessageBoxHook([this](QWidget*, const QString&, const QString&, unsigned) {
+            return ++messages, kIdOk;
+        });
         dlg.show();
         QCoreApplication::processEvents();
     }
@@ -98,13 +100,18 @@ void ReadBenchmark(benchmark::State& state, bool file_buffer) {
     const std::string path = BenchFile();
     read_into_fresh_block(path, file_buffer);  // warm-up, untimed
     for (auto _ : state) {
-        if (read_into_fresh_block(path, file_buffer) != kFileSize) state.SkipWithError("short read");
+        if (read_into_fresh_block(path, file_buffer) != kFileSize)
+            state.SkipWithError("short read");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }
 
-void BM_PlainRead(benchmark::State& state) { ReadBenchmark(state, false); }
-void BM_BlockRead(benchmark::State& state) { ReadBenchmark(state, true); }
+void BM_PlainRead(benchmark::State& state) {
+    ReadBenchmark(state, false);
+}
+void BM_BlockRead(benchmark::State& state) {
+    ReadBenchmark(state, true);
+}
 
 void BM_LoadAndPaintFirstPage(benchmark::State& state) {
     const std::string path = BenchFile();
@@ -165,4 +172,6 @@ BENCHMARK(BM_LoadAndPaintFirstPage)->Unit(benchmark::kMillisecond)->MinTime(2.0)
 BENCHMARK(BM_PaintFirstPage)->Arg(1 << 10)->Arg(1 << 30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return bench_support::run_in_qapplication(argc, argv); }
+int main(int argc, char** argv) {
+    return bench_support::run_in_qapplication(argc, argv);
+}

@@ -54,7 +54,8 @@ void RemoveChain(const std::string& root) {
     if (top < 0) return;
     std::string current = kName;
     for (unsigned k = 0;; ++k) {
-        const int fd = ::openat(top, current.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd =
+            ::openat(top, current.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) break;
         ::unlinkat(fd, "deep.pdf", 0);
         const std::string up = "up" + std::to_string(k);
@@ -95,6 +96,11 @@ void BM_WalkChain(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WalkChain)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_WalkChain)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

@@ -2,11 +2,11 @@
 //
 // Check: a 1 GiB cached file, beside plain reads of the same file into a fresh block of its
 // size (what any whole-file check must pay at least): from the heap, from the loader's block
-// kind (the goal's baseline), and into an already mapped buffer (the copy alone). Goal: the check costs at most 1.5x the
-// plain read on one core. The check with the keyword table, beside it: goal at least 1 GB/s on
-// one core. Scan: a tree of 20,000 small PDF files, with one and two check threads (rows
-// identical to the single walk, verified before timing), without and with the keyword table.
-// Goals: 5,000 files/s on two cores, 20,000 files/s with the keyword table (run under
+// kind (the goal's baseline), and into an already mapped buffer (the copy alone). Goal: the check
+// costs at most 1.5x the plain read on one core. The check with the keyword table, beside it: goal
+// at least 1 GB/s on one core. Scan: a tree of 20,000 small PDF files, with one and two check
+// threads (rows identical to the single walk, verified before timing), without and with the keyword
+// table. Goals: 5,000 files/s on two cores, 20,000 files/s with the keyword table (run under
 // `taskset -c 0,1`). The files are made once under /tmp/korvane-bench-pdf.
 #include <benchmark/benchmark.h>
 
@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "platform/file_buffer.h"
 #include "pdfscan/pdf_folder_walk.h"
 #include "pdfscan/pdf_keywords.h"
 #include "pdfscan/pdf_patterns.h"
 #include "pdfscan/pdf_scan_result.h"
+#include "platform/file_buffer.h"
 
 namespace {
 
@@ -55,17 +55,18 @@ std::string sample_block(std::mt19937& rng) {
 }
 
 const std::string& big_file() {
-    static const std::string path = bench_support::file_of_size((kRoot / "big.pdf").string(), kBigSize, [](std::FILE* f) {
-        std::mt19937 rng(7);
-        const std::string block = sample_block(rng);
-        bool ok = std::fputs("%PDF-1.7\n", f) >= 0;
-        for (std::size_t written = 9; ok && written < kBigSize;) {
-            const std::size_t n = std::min(block.size(), kBigSize - written);
-            ok = std::fwrite(block.data(), 1, n, f) == n;
-            written += n;
-        }
-        return ok;
-    });
+    static const std::string path =
+        bench_support::file_of_size((kRoot / "big.pdf").string(), kBigSize, [](std::FILE* f) {
+            std::mt19937 rng(7);
+            const std::string block = sample_block(rng);
+            bool ok = std::fputs("%PDF-1.7\n", f) >= 0;
+            for (std::size_t written = 9; ok && written < kBigSize;) {
+                const std::size_t n = std::min(block.size(), kBigSize - written);
+                ok = std::fwrite(block.data(), 1, n, f) == n;
+                written += n;
+            }
+            return ok;
+        });
     return path;
 }
 
@@ -162,7 +163,8 @@ void BM_PatternPassInMemory(benchmark::State& state) {
     std::string data;
     for (int i = 0; i < 8; ++i) data += sample_block(rng);
     for (auto _ : state) {
-        auto c = korvane::count_pdf_patterns(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        auto c = korvane::count_pdf_patterns(reinterpret_cast<const unsigned char*>(data.data()),
+                                             data.size());
         benchmark::DoNotOptimize(c);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
@@ -193,9 +195,12 @@ BENCHMARK(BM_KeywordPass1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 void BM_KeywordPassObjectText(benchmark::State& state) {
     std::string data = "%PDF-1.7\n";
     while (data.size() < (8u << 20))
-        data += "12 0 obj\n<< /Type /Page /Parent 3 0 R /Resources << /Font << /F1 5 0 R >> >> /J#53 (x) >>\nendobj\n";
+        data +=
+            "12 0 obj\n<< /Type /Page /Parent 3 0 R /Resources << /Font << /F1 5 0 R >> >> /J#53 "
+            "(x) >>\nendobj\n";
     for (auto _ : state) {
-        auto counts = korvane::count_pdf_keywords(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        auto counts = korvane::count_pdf_keywords(
+            reinterpret_cast<const unsigned char*>(data.data()), data.size());
         benchmark::DoNotOptimize(counts);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
@@ -215,9 +220,11 @@ const std::string& tree() {
                 for (int f = 0; f < kTreeFilesPerFolder; ++f) {
                     std::string body = "%PDF-1." + std::to_string(f % 8) + "\n";
                     const std::size_t size = 1024 + rng() % 8192;
-                    while (body.size() < size) body += "1 0 obj << /Length 10 >> stream\nxxxxxxxxxx\nendstream endobj\n";
+                    while (body.size() < size)
+                        body += "1 0 obj << /Length 10 >> stream\nxxxxxxxxxx\nendstream endobj\n";
                     if (f % 50 == 0) body += "/JavaScript (x)";
-                    std::ofstream(folder / ("doc" + std::to_string(f) + (f % 3 ? ".pdf" : ".PDF")), std::ios::binary)
+                    std::ofstream(folder / ("doc" + std::to_string(f) + (f % 3 ? ".pdf" : ".PDF")),
+                                  std::ios::binary)
                         << body;
                 }
             }
@@ -247,16 +254,23 @@ std::vector<korvane::PdfScanRow> scan_rows(int threads, bool keywords = false) {
 void BM_ScanTree20000(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
     static const std::vector<korvane::PdfScanRow> single = scan_rows(1);  // also warms the cache
-    if (single.size() != static_cast<std::size_t>(kTreeFolders * kTreeFilesPerFolder) || scan_rows(threads) != single) {
+    if (single.size() != static_cast<std::size_t>(kTreeFolders * kTreeFilesPerFolder) ||
+        scan_rows(threads) != single) {
         state.SkipWithError("rows differ from the single walk");
         return;
     }
     std::size_t files = 0;
     for (auto _ : state) files += scan_rows(threads).size();
     state.SetItemsProcessed(static_cast<int64_t>(files));
-    state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
+    state.counters["files/s"] =
+        benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ScanTree20000)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_ScanTree20000)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
 
 // The same walk with the keyword table counted for every file (what `pdfscan --keywords` and
 // the dialog do).
@@ -271,9 +285,15 @@ void BM_ScanTree20000Keywords(benchmark::State& state) {
     std::size_t files = 0;
     for (auto _ : state) files += scan_rows(threads, true).size();
     state.SetItemsProcessed(static_cast<int64_t>(files));
-    state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
+    state.counters["files/s"] =
+        benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ScanTree20000Keywords)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_ScanTree20000Keywords)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
 
 }  // namespace
 

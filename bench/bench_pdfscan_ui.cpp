@@ -17,7 +17,8 @@ std::vector<korvane::PdfScanRow> batch(int n, int first) {
     std::vector<korvane::PdfScanRow> rows;
     for (int i = 0; i < n; ++i) {
         const std::string name = "file" + std::to_string(first + i) + ".pdf";
-        rows.push_back({name, "PDF-1.4", "12", "3", "14", "0x00", "正常", "/data/scan/" + name, {}});
+        rows.push_back(
+            {name, "PDF-1.4", "12", "3", "14", "0x00", "正常", "/data/scan/" + name, {}});
     }
     return rows;
 }
@@ -44,8 +45,15 @@ void BM_AddBatchOnTop(benchmark::State& state) {
     }
     state.counters["rows_at_end"] = model.rowCount();
 }
-BENCHMARK(BM_AddBatchOnTop)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_AddBatchOnTop)
+    ->Arg(0)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench_support::run_in_qapplication(argc, argv); }
+int main(int argc, char** argv) {
+    return bench_support::run_in_qapplication(argc, argv);
+}

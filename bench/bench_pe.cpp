@@ -70,7 +70,8 @@ void BM_PeLoadPeakMemory(benchmark::State& state) {
         after = mib(bench_support::status_kib("VmRSS:")) - base;
     }
     korvane::PeImage image;
-    state.counters["file_MiB"] = image.Open(path) ? static_cast<double>(image.size()) / (1 << 20) : 0;
+    state.counters["file_MiB"] =
+        image.Open(path) ? static_cast<double>(image.size()) / (1 << 20) : 0;
     state.counters["listing_MiB"] = static_cast<double>(korvane::g_listing_text.size()) / (1 << 20);
     state.counters["peak_MiB"] = peak;
     state.counters["after_MiB"] = after;

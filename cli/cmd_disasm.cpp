@@ -48,20 +48,26 @@ struct DisasmOptions {
     bool has_start = false, has_count = false;
 };
 
-void fail(const std::string& message) { std::fprintf(stderr, "korvane-cli disasm: %s\n", message.c_str()); }
+void fail(const std::string& message) {
+    std::fprintf(stderr, "korvane-cli disasm: %s\n", message.c_str());
+}
 
 // A listing addresses its bytes with 32-bit offsets.
 constexpr std::uint64_t kMaxInput = UINT32_MAX;
 
-std::string describe(const std::string& path) { return path == "-" ? "standard input" : korvane::escape_text(path); }
+std::string describe(const std::string& path) {
+    return path == "-" ? "standard input" : korvane::escape_text(path);
+}
 
 // Reads the input: a regular file by its known length, once; a pipe, FIFO or device (standard
 // input as "-") until its end. Input longer than a listing can address is refused (a file before
 // any byte is read, a stream as soon as it passes the limit) unless only a range at its start is
 // wanted: then reading stops at the range's end, `needed`. Says why on failure.
-bool read_input(const std::string& path, std::optional<std::uint64_t> needed, korvane::FileBuffer& out) {
+bool read_input(const std::string& path, std::optional<std::uint64_t> needed,
+                korvane::FileBuffer& out) {
     const std::uint64_t limit = needed && *needed < kMaxInput ? *needed : kMaxInput;
-    const korvane::OverLimit over = needed && *needed < kMaxInput ? korvane::OverLimit::cut : korvane::OverLimit::refuse;
+    const korvane::OverLimit over =
+        needed && *needed < kMaxInput ? korvane::OverLimit::cut : korvane::OverLimit::refuse;
     korvane::ReadResult r;
     if (path == "-") {
 #ifdef _WIN32
@@ -81,7 +87,8 @@ bool read_input(const std::string& path, std::optional<std::uint64_t> needed, ko
         fail(describe(path) + ": 4 GiB or more, which a listing cannot address");
         return false;
     default:
-        fail(std::string("打开文件出错! ") + describe(path) + (r.error ? std::string(": ") + std::strerror(r.error) : ""));
+        fail(std::string("打开文件出错! ") + describe(path) +
+             (r.error ? std::string(": ") + std::strerror(r.error) : ""));
         return false;
     }
 }
@@ -143,13 +150,14 @@ int run_disasm(const DisasmOptions& o) {
     }
 
     if (start > size) {
-        fail("--start " + o.start + " lies past the end of the input (" + std::to_string(size) + " bytes)");
+        fail("--start " + o.start + " lies past the end of the input (" + std::to_string(size) +
+             " bytes)");
         return 1;
     }
     if (!o.has_count) count = size - start;
     if (count > size - start) {
-        fail("--count " + o.count + " from offset " + std::to_string(start) + " runs past the end of the input (" +
-             std::to_string(size) + " bytes)");
+        fail("--count " + o.count + " from offset " + std::to_string(start) +
+             " runs past the end of the input (" + std::to_string(size) + " bytes)");
         return 1;
     }
 
@@ -157,10 +165,13 @@ int run_disasm(const DisasmOptions& o) {
     const char* ending_text = o.crlf ? "\r\n" : "\n";
     const ListingStyle style = o.pe ? ListingStyle::Pe : ListingStyle::Shellcode;
     Output out;
-    for_each_instruction(code, static_cast<uint32_t>(size), static_cast<uint32_t>(start), static_cast<uint32_t>(count), !o.fields,
+    for_each_instruction(code, static_cast<uint32_t>(size), static_cast<uint32_t>(start),
+                         static_cast<uint32_t>(count), !o.fields,
                          [&](const DecodedInstruction& insn) {
-                             if (o.fields) append_fields(out.text(), insn, ending_text);
-                             else append_line(out.text(), insn, style, ending);
+                             if (o.fields)
+                                 append_fields(out.text(), insn, ending_text);
+                             else
+                                 append_line(out.text(), insn, style, ending);
                              out.maybe_flush();
                          });
     return finish_output("disasm", out) ? 0 : 1;
@@ -171,17 +182,23 @@ int run_disasm(const DisasmOptions& o) {
 void add_disasm_command(CLI::App& app, int& exit_code) {
     auto options = std::make_shared<DisasmOptions>();
     CLI::App* cmd = app.add_subcommand("disasm", "List 32-bit x86 code as the shellcode tool does");
-    CLI::Option* file = cmd->add_option("FILE", options->file, "raw code file (- for standard input)");
-    CLI::Option* hex = cmd->add_option("--hex", options->hex, "code as hex pairs, blanks optional (\"55 8B EC\")");
+    CLI::Option* file =
+        cmd->add_option("FILE", options->file, "raw code file (- for standard input)");
+    CLI::Option* hex =
+        cmd->add_option("--hex", options->hex, "code as hex pairs, blanks optional (\"55 8B EC\")");
     file->excludes(hex);
-    CLI::Option* pe = cmd->add_flag("--pe", options->pe, "PE listing lines (16-column opcode field)");
-    cmd->add_flag("--fields", options->fields,
-                  "one instruction a line, tab-separated: address, opcode_hex, text, remark, opcode_size, "
-                  "prefix_size")
+    CLI::Option* pe =
+        cmd->add_flag("--pe", options->pe, "PE listing lines (16-column opcode field)");
+    cmd->add_flag(
+           "--fields", options->fields,
+           "one instruction a line, tab-separated: address, opcode_hex, text, remark, opcode_size, "
+           "prefix_size")
         ->excludes(pe);
     cmd->add_flag("--crlf", options->crlf, "end lines with CR LF");
-    CLI::Option* start = cmd->add_option("--start", options->start, "first byte offset (decimal or 0x hex; default 0)");
-    CLI::Option* count = cmd->add_option("--count", options->count, "number of bytes (default: to the end)");
+    CLI::Option* start = cmd->add_option("--start", options->start,
+                                         "first byte offset (decimal or 0x hex; default 0)");
+    CLI::Option* count =
+        cmd->add_option("--count", options->count, "number of bytes (default: to the end)");
     cmd->callback([options, file, hex, start, count, &exit_code] {
         if (file->count() == 0 && hex->count() == 0)
             throw CLI::RequiredError("FILE or --hex BYTES");

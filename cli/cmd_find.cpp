@@ -24,108 +24,116 @@ namespace korvane {
 namespace {
 
 struct FindOptions {
-  std::string file;
-  std::string hex;
-  std::string text;
-  bool ignore_case = false;
-  std::string limit;
-  bool has_limit = false;
-  bool from_text = false;
+    std::string file;
+    std::string hex;
+    std::string text;
+    bool ignore_case = false;
+    std::string limit;
+    bool has_limit = false;
+    bool from_text = false;
 };
 
-void fail(const std::string& message) { std::fprintf(stderr, "korvane-cli find: %s\n", message.c_str()); }
+void fail(const std::string& message) {
+    std::fprintf(stderr, "korvane-cli find: %s\n", message.c_str());
+}
 
 // "%08X", wider for offsets past 4 GiB.
 void append_offset(std::string& out, uint64_t v) {
-  char s[16];
-  int n = 0;
-  do {
-    s[n++] = kHexDigits[v & 0xF];
-    v >>= 4;
-  } while (v != 0 || n < 8);
-  while (n > 0) out += s[--n];
-  out += '\n';
+    char s[16];
+    int n = 0;
+    do {
+        s[n++] = kHexDigits[v & 0xF];
+        v >>= 4;
+    } while (v != 0 || n < 8);
+    while (n > 0) out += s[--n];
+    out += '\n';
 }
 
 int run_find(const FindOptions& o) {
-  uint64_t limit = UINT64_MAX;
-  if (o.has_limit && !parse_number(o.limit, limit)) {
-    fail("--limit: not a number: " + o.limit);
-    return 2;
-  }
-  if (o.ignore_case && !o.from_text) {
-    fail("--ignore-case applies to --text only");
-    return 2;
-  }
-  SearchPattern pattern;
-  if (o.from_text) {
-    if (o.text.empty()) {
-      fail(pattern_error_text(PatternError::empty));
-      return 1;
+    uint64_t limit = UINT64_MAX;
+    if (o.has_limit && !parse_number(o.limit, limit)) {
+        fail("--limit: not a number: " + o.limit);
+        return 2;
     }
-    pattern = text_pattern(o.text, !o.ignore_case);
-  } else {
-    ParsedPattern parsed = parse_hex_pattern(o.hex);
-    if (parsed.error != PatternError::none) {
-      fail(std::string(pattern_error_text(parsed.error)) + " (--hex \"" + escape_text(o.hex) + "\", character " +
-           std::to_string(parsed.error_at + 1) + ")");
-      return 1;
+    if (o.ignore_case && !o.from_text) {
+        fail("--ignore-case applies to --text only");
+        return 2;
     }
-    pattern = std::move(parsed.pattern);
-  }
+    SearchPattern pattern;
+    if (o.from_text) {
+        if (o.text.empty()) {
+            fail(pattern_error_text(PatternError::empty));
+            return 1;
+        }
+        pattern = text_pattern(o.text, !o.ignore_case);
+    } else {
+        ParsedPattern parsed = parse_hex_pattern(o.hex);
+        if (parsed.error != PatternError::none) {
+            fail(std::string(pattern_error_text(parsed.error)) + " (--hex \"" + escape_text(o.hex) +
+                 "\", character " + std::to_string(parsed.error_at + 1) + ")");
+            return 1;
+        }
+        pattern = std::move(parsed.pattern);
+    }
 
-  // A mapping where the system gives one (not for an empty file or a pipe),
-  // else the whole file read in.
-  MappedFile mapped;
-  ReadResult read;
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-  if (mapped.open(o.file)) {
-    data = mapped.data();
-    size = mapped.size();
-  } else {
-    read = read_whole_file(o.file, UINT64_MAX);
-    if (read.status != ReadStatus::ok) {
-      // The name comes from a glob over samples: escaped for the terminal.
-      std::string message = std::string("打开文件出错! ") + escape_text(o.file);
-      if (read.error != 0) message += std::string(": ") + std::strerror(read.error);
-      fail(message);
-      return 1;
+    // A mapping where the system gives one (not for an empty file or a pipe),
+    // else the whole file read in.
+    MappedFile mapped;
+    ReadResult read;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    if (mapped.open(o.file)) {
+        data = mapped.data();
+        size = mapped.size();
+    } else {
+        read = read_whole_file(o.file, UINT64_MAX);
+        if (read.status != ReadStatus::ok) {
+            // The name comes from a glob over samples: escaped for the terminal.
+            std::string message = std::string("打开文件出错! ") + escape_text(o.file);
+            if (read.error != 0) message += std::string(": ") + std::strerror(read.error);
+            fail(message);
+            return 1;
+        }
+        data = read.bytes.get();
+        size = read.bytes.size();
     }
-    data = read.bytes.get();
-    size = read.bytes.size();
-  }
 
-  Output out;
-  uint64_t found = 0;
-  if (limit > 0) {
-    for_each_match(data, size, 0, size, pattern, [&](size_t at) {
-      append_offset(out.text(), at);
-      out.maybe_flush();
-      return ++found < limit && out.ok();
-    });
-  }
-  return finish_output("find", out) ? 0 : 1;
+    Output out;
+    uint64_t found = 0;
+    if (limit > 0) {
+        for_each_match(data, size, 0, size, pattern, [&](size_t at) {
+            append_offset(out.text(), at);
+            out.maybe_flush();
+            return ++found < limit && out.ok();
+        });
+    }
+    return finish_output("find", out) ? 0 : 1;
 }
 
 }  // namespace
 
 void add_find_command(CLI::App& app, int& exit_code) {
-  auto options = std::make_shared<FindOptions>();
-  CLI::App* cmd = app.add_subcommand("find", "Print the offset of every match of a byte pattern or text in a file");
-  cmd->add_option("FILE", options->file, "file to search")->required();
-  CLI::Option* hex =
-      cmd->add_option("--hex", options->hex, "hex byte pairs, blanks optional, ?? for any byte (\"4D 5A ?? 00\")");
-  CLI::Option* text = cmd->add_option("--text", options->text, "text, matched as its UTF-8 bytes");
-  hex->excludes(text);
-  cmd->add_flag("--ignore-case", options->ignore_case, "with --text: ASCII letters match either case");
-  CLI::Option* limit = cmd->add_option("--limit", options->limit, "stop after N matches (decimal or 0x hex)");
-  cmd->callback([options, hex, text, limit, &exit_code] {
-    if (hex->count() == 0 && text->count() == 0) throw CLI::RequiredError("--hex PATTERN or --text TEXT");
-    options->from_text = text->count() > 0;
-    options->has_limit = limit->count() > 0;
-    exit_code = run_find(*options);
-  });
+    auto options = std::make_shared<FindOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "find", "Print the offset of every match of a byte pattern or text in a file");
+    cmd->add_option("FILE", options->file, "file to search")->required();
+    CLI::Option* hex =
+        cmd->add_option("--hex", options->hex,
+                        "hex byte pairs, blanks optional, ?? for any byte (\"4D 5A ?? 00\")");
+    CLI::Option* text =
+        cmd->add_option("--text", options->text, "text, matched as its UTF-8 bytes");
+    hex->excludes(text);
+    cmd->add_flag("--ignore-case", options->ignore_case,
+                  "with --text: ASCII letters match either case");
+    CLI::Option* limit =
+        cmd->add_option("--limit", options->limit, "stop after N matches (decimal or 0x hex)");
+    cmd->callback([options, hex, text, limit, &exit_code] {
+        if (hex->count() == 0 && text->count() == 0)
+            throw CLI::RequiredError("--hex PATTERN or --text TEXT");
+        options->from_text = text->count() > 0;
+        options->has_limit = limit->count() > 0;
+        exit_code = run_find(*options);
+    });
 }
 
 }  // namespace korvane

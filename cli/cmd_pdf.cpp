@@ -49,13 +49,15 @@ struct RowLayout {
 };
 
 std::vector<std::string> headings(const RowLayout& layout) {
-    std::vector<std::string> h(std::begin(korvane::kPdfColumnHeadings), std::end(korvane::kPdfColumnHeadings));
+    std::vector<std::string> h(std::begin(korvane::kPdfColumnHeadings),
+                               std::end(korvane::kPdfColumnHeadings));
     if (layout.with_path) h.push_back(korvane::kPdfPathHeading);
     return h;
 }
 
 std::vector<std::string> fields_of(const PdfScanRow& r, const RowLayout& layout) {
-    std::vector<std::string> f = {r.name, r.version, r.object, r.stream, r.size, r.javascript, r.verdict};
+    std::vector<std::string> f = {r.name, r.version,    r.object, r.stream,
+                                  r.size, r.javascript, r.verdict};
     if (layout.with_path) f.push_back(r.path);
     // Control bytes, non-UTF-8 and backslashes as \xHH, so every backslash begins an escape
     // (a Windows path keeps its separators). Applied once, here, for all three formats.
@@ -121,7 +123,9 @@ public:
         std::fprintf(stderr, "\rpdfscan: %zu PDF files checked", rows.size());
         m_shown = true;
     }
-    void report_error(const std::string& path, const char* text, const char*) override { say(path, text); }
+    void report_error(const std::string& path, const char* text, const char*) override {
+        say(path, text);
+    }
     void report_problem(korvane::ScanProblem problem, const std::string& path) override {
         say(path, korvane::scan_problem_text(problem));
     }
@@ -163,13 +167,15 @@ bool check_one(const std::string& path, const RowLayout& layout, Output& out, Js
     // The loader says "文件不存在！" itself when the file vanishes after the check's own test;
     // it is said once either way.
     bool missing_said = false;
-    korvane::PdfScanResult record(path, [&missing_said](const std::string& p, const char* text, const char*) {
-        print_error(p, text);
-        missing_said = true;
-    });
+    korvane::PdfScanResult record(
+        path, [&missing_said](const std::string& p, const char* text, const char*) {
+            print_error(p, text);
+            missing_said = true;
+        });
     record.count_keywords = layout.keywords;
     record.Check();
-    const std::string row = row_text(korvane::make_row(korvane::file_name_of(path), record), layout);
+    const std::string row =
+        row_text(korvane::make_row(korvane::file_name_of(path), record), layout);
     if (layout.format == "json") {
         json.add(out, row);
     } else {
@@ -182,7 +188,8 @@ bool check_one(const std::string& path, const RowLayout& layout, Output& out, Js
         return false;
     }
     if (record.failure == korvane::PdfCheckFailure::unreadable) {
-        print_error(path, is_special(path) ? korvane::kNotRegularFileText : korvane::kFileUnreadableText);
+        print_error(path,
+                    is_special(path) ? korvane::kNotRegularFileText : korvane::kFileUnreadableText);
         return false;
     }
     return true;
@@ -202,7 +209,8 @@ int run_pdfcheck(const std::vector<std::string>& files, const std::string& list,
     if (!list.empty() && out.ok()) {
         std::FILE* file = list == "-" ? stdin : std::fopen(list.c_str(), "rb");
         if (!file) {
-            std::fprintf(stderr, "%s: %s\n", escape_text(list).c_str(), korvane::kFileUnreadableText);
+            std::fprintf(stderr, "%s: %s\n", escape_text(list).c_str(),
+                         korvane::kFileUnreadableText);
             exit_code = 1;
         } else {
             PathListReader reader(file, nul_separated);
@@ -211,7 +219,8 @@ int run_pdfcheck(const std::vector<std::string>& files, const std::string& list,
                 if (!check_one(path, layout, out, json)) exit_code = 1;
             }
             if (reader.failed()) {
-                std::fprintf(stderr, "%s: %s\n", escape_text(list).c_str(), korvane::kFileUnreadableText);
+                std::fprintf(stderr, "%s: %s\n", escape_text(list).c_str(),
+                             korvane::kFileUnreadableText);
                 exit_code = 1;
             }
             if (file != stdin) std::fclose(file);
@@ -252,41 +261,49 @@ int run_pdfscan(const std::string& folder, const RowLayout& layout) {
 }
 
 void add_row_options(CLI::App& command, RowLayout& layout) {
-    command.add_option("--format", layout.format,
-                       "output format: tsv, csv (a cell that begins with =, +, -, @, a tab or a CR gets a "
-                       "leading ' so that spreadsheets do not run it as a formula) or json")
+    command
+        .add_option(
+            "--format", layout.format,
+            "output format: tsv, csv (a cell that begins with =, +, -, @, a tab or a CR gets a "
+            "leading ' so that spreadsheets do not run it as a formula) or json")
         ->check(CLI::IsMember({"tsv", "csv", "json"}));
-    command.add_flag("--keywords", layout.keywords,
-                     "add twenty columns with the counts of PDF keywords such as obj, /JS and /OpenAction: "
-                     "N, or N(M) when M of them were written with #xx escapes; empty (json: null) for a "
-                     "file without \"%PDF\" in its first 1024 bytes");
+    command.add_flag(
+        "--keywords", layout.keywords,
+        "add twenty columns with the counts of PDF keywords such as obj, /JS and /OpenAction: "
+        "N, or N(M) when M of them were written with #xx escapes; empty (json: null) for a "
+        "file without \"%PDF\" in its first 1024 bytes");
 }
 
 }  // namespace
 
 void add_pdf_commands(CLI::App& app, int& exit_code) {
-    auto* check = app.add_subcommand("pdfcheck", "Check PDF files; one row per file, in the order given");
+    auto* check =
+        app.add_subcommand("pdfcheck", "Check PDF files; one row per file, in the order given");
     auto files = std::make_shared<std::vector<std::string>>();
     auto list = std::make_shared<std::string>();
     auto nul = std::make_shared<bool>(false);
     auto check_layout = std::make_shared<RowLayout>();
     check->add_option("FILE", *files, "PDF files to check");
     auto* list_option = check->add_option(
-        "--files-from", *list, "also check the files listed in this file (- for standard input), one path a line");
-    check->add_flag("-0,--null", *nul, "the --files-from list is NUL-separated (find -print0)")->needs(list_option);
+        "--files-from", *list,
+        "also check the files listed in this file (- for standard input), one path a line");
+    check->add_flag("-0,--null", *nul, "the --files-from list is NUL-separated (find -print0)")
+        ->needs(list_option);
     add_row_options(*check, *check_layout);
     check->callback([files, list, nul, check_layout, &exit_code] {
         if (files->empty() && list->empty()) throw CLI::RequiredError("FILE or --files-from");
         exit_code = run_pdfcheck(*files, *list, *nul, *check_layout);
     });
 
-    auto* scan = app.add_subcommand("pdfscan", "Check every .pdf file under a folder, last examined first");
+    auto* scan =
+        app.add_subcommand("pdfscan", "Check every .pdf file under a folder, last examined first");
     auto folder = std::make_shared<std::string>();
     auto scan_layout = std::make_shared<RowLayout>();
     scan_layout->with_path = true;
     scan->add_option("DIR", *folder, "folder to scan")->required();
     add_row_options(*scan, *scan_layout);
-    scan->callback([folder, scan_layout, &exit_code] { exit_code = run_pdfscan(*folder, *scan_layout); });
+    scan->callback(
+        [folder, scan_layout, &exit_code] { exit_code = run_pdfscan(*folder, *scan_layout); });
 }
 
 }  // namespace korvane

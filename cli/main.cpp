@@ -17,7 +17,8 @@ namespace {
 std::string escaped_failure(const CLI::App* app, const CLI::Error& e) {
     std::string text = CLI::FailureMessage::simple(app, e);
     const std::string what = e.what();
-    if (text.compare(0, what.size(), what) == 0) text = korvane::escape_text(what) + text.substr(what.size());
+    if (text.compare(0, what.size(), what) == 0)
+        text = korvane::escape_text(what) + text.substr(what.size());
     return text;
 }
 
@@ -35,7 +36,9 @@ int checked_exit(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Korvane: PDF scanner, PE inspector, 32-bit x86 disassembler, shellcode and XOR tools for the terminal"};
+    CLI::App app{
+        "Korvane: PDF scanner, PE inspector, 32-bit x86 disassembler, shellcode and XOR tools for "
+        "the terminal"};
     app.set_version_flag("--version", std::string("korvane-cli ") + korvane::program_version());
     app.require_subcommand(0, 1);
     app.failure_message(escaped_failure);

@@ -6,7 +6,9 @@
 
 namespace korvane {
 
-Output::Output() { m_buffer.reserve(kFlushAt + 4096); }
+Output::Output() {
+    m_buffer.reserve(kFlushAt + 4096);
+}
 
 bool Output::flush() {
     if (m_ok && !m_buffer.empty()) {
@@ -29,8 +31,8 @@ bool Output::flush() {
 
 bool finish_output(const char* command, Output& out) {
     if (out.finish()) return true;
-    std::fprintf(stderr, "korvane-cli %s: writing the output failed%s%s\n", command, out.error() ? ": " : "",
-                 out.error() ? std::strerror(out.error()) : "");
+    std::fprintf(stderr, "korvane-cli %s: writing the output failed%s%s\n", command,
+                 out.error() ? ": " : "", out.error() ? std::strerror(out.error()) : "");
     return false;
 }
 

@@ -9,7 +9,8 @@
 class PathListReader {
 public:
     // Reads `file` from its current position; the caller keeps it open.
-    PathListReader(std::FILE* file, bool nul_separated) : m_file(file), m_separator(nul_separated ? '\0' : '\n') {}
+    PathListReader(std::FILE* file, bool nul_separated)
+        : m_file(file), m_separator(nul_separated ? '\0' : '\n') {}
 
     // The next path, without its separator. Empty entries are skipped; the last path needs no
     // separator after it. Nothing but the separator is taken off (a "\r" stays in the path).

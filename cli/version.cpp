@@ -2,6 +2,8 @@
 
 namespace korvane {
 
-const char* program_version() { return "1.0"; }
+const char* program_version() {
+    return "1.0";
+}
 
 }  // namespace korvane

@@ -44,12 +44,12 @@ enum PrefixKind : uint8_t { kNoPrefix, kSegment, kOpsize, kAddrsize, kLock, kRep
 // Segment number by prefix byte for the six segment overrides.
 constexpr int segment_of_prefix(uint8_t b) {
     switch (b) {
-        case 0x26: return 0;
-        case 0x2E: return 1;
-        case 0x36: return 2;
-        case 0x3E: return 3;
-        case 0x64: return 4;
-        default: return 5;  // 0x65
+    case 0x26: return 0;
+    case 0x2E: return 1;
+    case 0x36: return 2;
+    case 0x3E: return 3;
+    case 0x64: return 4;
+    default: return 5;  // 0x65
     }
 }
 
@@ -84,8 +84,8 @@ struct DispatchTable {
     constexpr DispatchTable() {
         for (int base = 0x00; base <= 0x38; base += 8)
             for (int b = base; b <= base + 3; ++b) family[b] = kModrm;
-        for (uint8_t b : {0x62, 0x63, 0x69, 0x6B, 0xC0, 0xC1, 0xC4, 0xC5, 0xC6, 0xC7, 0xD0, 0xD1, 0xD2,
-                          0xD3, 0xF6, 0xF7, 0xFE, 0xFF})
+        for (uint8_t b : {0x62, 0x63, 0x69, 0x6B, 0xC0, 0xC1, 0xC4, 0xC5, 0xC6, 0xC7, 0xD0, 0xD1,
+                          0xD2, 0xD3, 0xF6, 0xF7, 0xFE, 0xFF})
             family[b] = kModrm;
         for (int b = 0x80; b <= 0x8F; ++b) family[b] = kModrm;
         for (int b = 0xD8; b <= 0xDF; ++b) family[b] = kModrm;
@@ -102,8 +102,8 @@ inline void put_prefix_hex(DecodedInstruction& insn, uint8_t b) {
 // Finishes a repeated-prefix entry that ends on code[last]: the entry's own
 // prefix byte is `own_size` bytes (1, or 0 for the segment entry, which counts
 // its byte as a prefix) and everything before it counts as prefix bytes.
-inline void end_prefix_entry(DecodedInstruction& insn, uint32_t start, uint32_t last, uint8_t own_size,
-                             uint32_t& index) {
+inline void end_prefix_entry(DecodedInstruction& insn, uint32_t start, uint32_t last,
+                             uint8_t own_size, uint32_t& index) {
     uint32_t consumed = last - start + 1;
     insn.opcode_size = own_size;
     insn.prefix_size = static_cast<uint8_t>(consumed - own_size);
@@ -115,7 +115,8 @@ inline void end_prefix_entry(DecodedInstruction& insn, uint32_t start, uint32_t 
 // prefix stage inspected to decide where the entry ends (the repeat prefix
 // looks ahead at its follower), so a caller decoding from a padded copy can
 // tell a decision taken on padding.
-void decode_in_window(DecodedInstruction& insn, const uint8_t* code, uint32_t& index, uint32_t& looked_at) {
+void decode_in_window(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
+                      uint32_t& looked_at) {
     PrefixState p;
     const uint32_t start = index;
     uint32_t first_segment_pos = 0;
@@ -126,74 +127,74 @@ void decode_in_window(DecodedInstruction& insn, const uint8_t* code, uint32_t& i
     for (;;) {
         const uint8_t b = code[index];
         switch (kPrefixes.kind[b]) {
-            case kNoPrefix:
-                goto dispatch;
-            case kOpsize:
-                if (p.opsize_prefix) {
-                    text_out::set(insn.opcode_hex, "66:");
-                    text_out::set(insn.remark, "Prefix DataSize:");
-                    end_prefix_entry(insn, start, index - 1, 1, index);
-                    return;
-                }
-                p.opsize_prefix = true;
-                p.operand_size = 1;
-                p.size_keyword = "Word";
-                break;
-            case kAddrsize:
-                if (p.addrsize_prefix) {
-                    text_out::set(insn.opcode_hex, "67:");
-                    text_out::set(insn.remark, "Prefix AddrSize:");
-                    end_prefix_entry(insn, start, index - 1, 1, index);
-                    return;
-                }
-                p.addrsize_prefix = true;
-                p.address_size = 1;
-                break;
-            case kLock:
-                if (p.lock_prefix) {
-                    insn.text[0] = '\0';
-                    text_out::set(insn.opcode_hex, "F0:");
-                    text_out::set(insn.remark, "Prefix LOCK:");
-                    end_prefix_entry(insn, start, index - 1, 1, index);
-                    return;
-                }
-                p.lock_prefix = true;
-                text_out::set(insn.text, "lock ");
-                break;
-            case kRepeat: {
-                put_prefix_hex(insn, b);
-                const uint8_t next = code[index + 1];
-                looked_at = next == 0x0F ? index + 2 : index + 1;
-                if (kStringOpcodes.is_string[next] || (next == 0x0F && has_scalar_form(code[index + 2]))) {
-                    p.rep_prefix = true;
-                    text_out::put(insn.text, b == 0xF2 ? "repne " : "repe ");
-                    ++index;
-                    goto dispatch;  // the repeated instruction follows directly
-                }
-                insn.text[0] = '\0';
-                text_out::set(insn.remark, "Prefix REP:");
-                end_prefix_entry(insn, start, index, 1, index);
+        case kNoPrefix: goto dispatch;
+        case kOpsize:
+            if (p.opsize_prefix) {
+                text_out::set(insn.opcode_hex, "66:");
+                text_out::set(insn.remark, "Prefix DataSize:");
+                end_prefix_entry(insn, start, index - 1, 1, index);
                 return;
             }
-            case kSegment:
-                if (p.segment_prefix) {
-                    // The entry ends on the first segment prefix; the prefixes
-                    // between the two (one 66, 67 or F0, or a longer run) start
-                    // the next entry, so no prefix is lost from the listing.
-                    insn.text[0] = '\0';
-                    insn.opcode_hex[0] = '\0';
-                    put_prefix_hex(insn, first_segment_byte);
-                    text_out::set(insn.remark, "Prefix ");
-                    text_out::put(insn.remark, segment_names[p.segment]);
-                    text_out::put(insn.remark, ":");
-                    end_prefix_entry(insn, start, first_segment_pos, 0, index);
-                    return;
-                }
-                p.segment_prefix = true;
-                p.segment = segment_of_prefix(b);
-                first_segment_pos = index;
-                first_segment_byte = b;
-                break;
+            p.opsize_prefix = true;
+            p.operand_size = 1;
+            p.size_keyword = "Word";
+            break;
+        case kAddrsize:
+            if (p.addrsize_prefix) {
+                text_out::set(insn.opcode_hex, "67:");
+                text_out::set(insn.remark, "Prefix AddrSize:");
+                end_prefix_entry(insn, start, index - 1, 1, index);
+                return;
+            }
+            p.addrsize_prefix = true;
+            p.address_size = 1;
+            break;
+        case kLock:
+            if (p.lock_prefix) {
+                insn.text[0] = '\0';
+                text_out::set(insn.opcode_hex, "F0:");
+                text_out::set(insn.remark, "Prefix LOCK:");
+                end_prefix_entry(insn, start, index - 1, 1, index);
+                return;
+            }
+            p.lock_prefix = true;
+            text_out::set(insn.text, "lock ");
+            break;
+        case kRepeat: {
+            put_prefix_hex(insn, b);
+            const uint8_t next = code[index + 1];
+            looked_at = next == 0x0F ? index + 2 : index + 1;
+            if (kStringOpcodes.is_string[next] ||
+                (next == 0x0F && has_scalar_form(code[index + 2]))) {
+                p.rep_prefix = true;
+                text_out::put(insn.text, b == 0xF2 ? "repne " : "repe ");
+                ++index;
+                goto dispatch;  // the repeated instruction follows directly
+            }
+            insn.text[0] = '\0';
+            text_out::set(insn.remark, "Prefix REP:");
+            end_prefix_entry(insn, start, index, 1, index);
+            return;
+        }
+        case kSegment:
+            if (p.segment_prefix) {
+                // The entry ends on the first segment prefix; the prefixes
+                // between the two (one 66, 67 or F0, or a longer run) start
+                // the next entry, so no prefix is lost from the listing.
+                insn.text[0] = '\0';
+                insn.opcode_hex[0] = '\0';
+                put_prefix_hex(insn, first_segment_byte);
+                text_out::set(insn.remark, "Prefix ");
+                text_out::put(insn.remark, segment_names[p.segment]);
+                text_out::put(insn.remark, ":");
+                end_prefix_entry(insn, start, first_segment_pos, 0, index);
+                return;
+            }
+            p.segment_prefix = true;
+            p.segment = segment_of_prefix(b);
+            first_segment_pos = index;
+            first_segment_byte = b;
+            break;
         }
         put_prefix_hex(insn, b);
         ++index;
@@ -205,28 +206,23 @@ dispatch:
 
     const uint8_t opcode = code[index];
     switch (kDispatch.family[opcode]) {
-        case kOneByte:
-            decode_one_byte(insn, code, index, p);
-            return;
-        case kTwoByte:
-            decode_0f(insn, code, index, p);
-            return;
-        case kExchange:
-            decode_modrm_register(insn, code, index, opcode, "xchg", p);
-            break;
-        case kModrm:
-            if (code[index + 1] >= 0xC0)
-                decode_modrm_register(insn, code, index, opcode, alu_mnemonic(opcode), p);
-            else
-                decode_modrm_memory(insn, code, index, opcode, alu_mnemonic(opcode), p);
-            break;
+    case kOneByte: decode_one_byte(insn, code, index, p); return;
+    case kTwoByte: decode_0f(insn, code, index, p); return;
+    case kExchange: decode_modrm_register(insn, code, index, opcode, "xchg", p); break;
+    case kModrm:
+        if (code[index + 1] >= 0xC0)
+            decode_modrm_register(insn, code, index, opcode, alu_mnemonic(opcode), p);
+        else
+            decode_modrm_memory(insn, code, index, opcode, alu_mnemonic(opcode), p);
+        break;
     }
     insn.prefix_size = static_cast<uint8_t>(p.prefix_count);
 }
 
 }  // namespace
 
-void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length, uint32_t& index) {
+void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                        uint32_t& index) {
     if (index >= length) return;  // nothing to decode; the record stays as reset
     const uint32_t remaining = length - index;
     uint32_t looked_at = 0;
@@ -282,7 +278,9 @@ constexpr AluTable kAlu;
 
 }  // namespace
 
-const char* alu_mnemonic(uint8_t opcode) { return kAlu.name[opcode]; }
+const char* alu_mnemonic(uint8_t opcode) {
+    return kAlu.name[opcode];
+}
 
 OperandValue read_dword_operand(const uint8_t* code, uint32_t p) {
     const uint32_t b0 = code[p], b1 = code[p + 1], b2 = code[p + 2], b3 = code[p + 3];

@@ -46,7 +46,13 @@ void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32
 void decode_0f(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
                const PrefixState& prefixes);
 
-enum class TwoByteKind { ModrmForm = 0, Complete = 1, NearJump = 2, RegisterOnly = 3, Cmpxchg8b = 4 };
+enum class TwoByteKind {
+    ModrmForm = 0,
+    Complete = 1,
+    NearJump = 2,
+    RegisterOnly = 3,
+    Cmpxchg8b = 4
+};
 
 // Classifies the second opcode byte; `text` receives the name of a Complete
 // instruction, "???", a near-jump condition followed by a blank, or "".

@@ -6,30 +6,30 @@
 namespace korvane {
 
 struct DecodedInstruction {
-    char text[256];        // "lock "/"rep "/"repe "/"repne ", mnemonic, operands
-    char remark[256];      // explanation, string operands or a warning
+    char text[256];    // "lock "/"rep "/"repe "/"repne ", mnemonic, operands
+    char remark[256];  // explanation, string operands or a warning
     // Upper-case hex of the instruction's bytes ("66:0108", "E8 10000000").
     // 64 bytes rather than 32: lock, segment, 66 and a repeat prefix in front
     // of an SSE form with SIB, disp32 and imm8 need more than 31 characters,
     // and every byte is shown rather than the field cut.
     char opcode_hex[64];
-    uint32_t address;      // owned by the listing loop; read for jump targets
-    uint8_t opcode_size;   // bytes not counted in prefix_size; 1 after reset
-    uint8_t prefix_size;   // prefix bytes counted for the instruction; 0 after reset
+    uint32_t address;     // owned by the listing loop; read for jump targets
+    uint8_t opcode_size;  // bytes not counted in prefix_size; 1 after reset
+    uint8_t prefix_size;  // prefix bytes counted for the instruction; 0 after reset
 };
 
 struct PrefixState {
-    bool opsize_prefix = false;    // 66 seen
-    bool addrsize_prefix = false;  // 67 seen
-    bool segment_prefix = false;   // a segment override seen
-    int segment = 3;               // index into segment_names; DS by default
-    bool lock_prefix = false;      // F0 seen
-    bool rep_prefix = false;       // F2 or F3 seen
-    int operand_size = 2;          // register_names row for operands (1 after 66)
-    int address_size = 2;          // register_names row for address registers (1 after 67)
+    bool opsize_prefix = false;          // 66 seen
+    bool addrsize_prefix = false;        // 67 seen
+    bool segment_prefix = false;         // a segment override seen
+    int segment = 3;                     // index into segment_names; DS by default
+    bool lock_prefix = false;            // F0 seen
+    bool rep_prefix = false;             // F2 or F3 seen
+    int operand_size = 2;                // register_names row for operands (1 after 66)
+    int address_size = 2;                // register_names row for address registers (1 after 67)
     const char* size_keyword = "Dword";  // "Word" after 66
-    int prefix_count = 0;          // 66 + 67 + segment + lock, each 0 or 1
-    int total_prefix_count = 0;    // prefix_count + rep
+    int prefix_count = 0;                // 66 + 67 + segment + lock, each 0 or 1
+    int total_prefix_count = 0;          // prefix_count + rep
 };
 
 // Shared name tables.
@@ -39,11 +39,21 @@ extern const char* const segment_names[8];    // "ES" ... "GS", "SEG?", "SEG?"
 
 // Indexes into size_keywords.
 enum SizeKeyword : int {
-    kQword = 0, kDword = 1, kWord = 2, kByte = 3, kFword = 4, kTByte = 5,
-    k28Byte = 6, k108Byte = 7, kDQword = 8, k512Byte = 9,
+    kQword = 0,
+    kDword = 1,
+    kWord = 2,
+    kByte = 3,
+    kFword = 4,
+    kTByte = 5,
+    k28Byte = 6,
+    k108Byte = 7,
+    kDQword = 8,
+    k512Byte = 9,
 };
 
-inline const char* reg_name(int row, int reg) { return register_names[row * 9 + (reg & 7)]; }
+inline const char* reg_name(int row, int reg) {
+    return register_names[row * 9 + (reg & 7)];
+}
 
 // Empties the three texts, opcode_size = 1, prefix_size = 0; address is left alone.
 void reset_instruction(DecodedInstruction& insn);

@@ -48,7 +48,8 @@ inline char* copy_field(char* dst, const char* field, size_t n) {
 
 }  // namespace
 
-void append_line(std::string& out, const DecodedInstruction& insn, ListingStyle style, LineEnding ending) {
+void append_line(std::string& out, const DecodedInstruction& insn, ListingStyle style,
+                 LineEnding ending) {
     const size_t column = style == ListingStyle::Pe ? 16 : 12;
     const size_t hex_len = std::strlen(insn.opcode_hex);
     const size_t text_len = std::strlen(insn.text);
@@ -57,10 +58,13 @@ void append_line(std::string& out, const DecodedInstruction& insn, ListingStyle 
 
     // The fields are bounded (63 + 255 + 255 characters), so one stack buffer
     // holds any line and the string is appended to once.
-    static_assert(sizeof insn.opcode_hex % 16 == 0 && sizeof insn.text % 16 == 0 && sizeof insn.remark % 16 == 0);
-    char line[8 + 3 + 16 + sizeof insn.opcode_hex + 4 + sizeof insn.text + sizeof insn.remark + 2 + 16];
+    static_assert(sizeof insn.opcode_hex % 16 == 0 && sizeof insn.text % 16 == 0 &&
+                  sizeof insn.remark % 16 == 0);
+    char line[8 + 3 + 16 + sizeof insn.opcode_hex + 4 + sizeof insn.text + sizeof insn.remark + 2 +
+              16];
     char* p = line;
-    for (int shift = 24; shift >= 0; shift -= 8, p += 2) std::memcpy(p, text_out::kHexPairs.pair[(insn.address >> shift) & 0xFF], 2);
+    for (int shift = 24; shift >= 0; shift -= 8, p += 2)
+        std::memcpy(p, text_out::kHexPairs.pair[(insn.address >> shift) & 0xFF], 2);
     *p++ = ':';
     *p++ = ' ';
     *p++ = ' ';
@@ -83,13 +87,13 @@ size_t listing_capacity_hint(uint32_t count) {
     return static_cast<size_t>(count) * 20 + 64;
 }
 
-uint32_t list_to_text(std::string& out, const uint8_t* code, uint32_t length, uint32_t start, uint32_t count,
-                      ListingStyle style, LineEnding ending) {
+uint32_t list_to_text(std::string& out, const uint8_t* code, uint32_t length, uint32_t start,
+                      uint32_t count, ListingStyle style, LineEnding ending) {
     const ListingRange range = clip_range(length, start, count);
     out.reserve(out.size() + listing_capacity_hint(range.end - range.begin));
-    return for_each_instruction(code, length, start, count, true, [&](const DecodedInstruction& insn) {
-        append_line(out, insn, style, ending);
-    });
+    return for_each_instruction(
+        code, length, start, count, true,
+        [&](const DecodedInstruction& insn) { append_line(out, insn, style, ending); });
 }
 
 void list_code(const uint8_t* code, uint32_t length, uint32_t start, uint32_t count) {
@@ -111,6 +115,8 @@ void append_shellcode_line(std::string& out, const DecodedInstruction& insn) {
     append_line(out, insn, ListingStyle::Shellcode, LineEnding::CrLf);
 }
 
-std::string get_listing_text() { return g_listing_text; }
+std::string get_listing_text() {
+    return g_listing_text;
+}
 
 }  // namespace korvane

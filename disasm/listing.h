@@ -47,8 +47,8 @@ inline ListingRange clip_range(uint32_t length, uint32_t start, uint32_t count) 
 // hostile header's entry point and code size) is clipped to it: nothing at or
 // past code[length] is read. Returns the number of instructions.
 template <typename OnInstruction>
-uint32_t for_each_instruction(const uint8_t* code, uint32_t length, uint32_t start, uint32_t count, bool upper_case,
-                              OnInstruction&& on_instruction) {
+uint32_t for_each_instruction(const uint8_t* code, uint32_t length, uint32_t start, uint32_t count,
+                              bool upper_case, OnInstruction&& on_instruction) {
     DecodedInstruction insn;
     insn.address = kListingBaseAddress;
     reset_instruction(insn);
@@ -71,7 +71,8 @@ uint32_t for_each_instruction(const uint8_t* code, uint32_t length, uint32_t sta
 // Appends one line: "%08X:  %12s   \t%s%s" and the ending (16 columns for the
 // PE style). An opcode_hex wider than its column is not cut; the line is
 // never cut either (it is appended straight to `out`).
-void append_line(std::string& out, const DecodedInstruction& insn, ListingStyle style, LineEnding ending);
+void append_line(std::string& out, const DecodedInstruction& insn, ListingStyle style,
+                 LineEnding ending);
 
 // A generous estimate of the text a listing of `count` bytes needs, so the
 // loop can reserve once instead of growing while it runs.
@@ -79,8 +80,8 @@ size_t listing_capacity_hint(uint32_t count);
 
 // Lists code[start, start + count) of a buffer of `length` bytes (clipped
 // to it) as lines appended to `out`; returns the number of instructions.
-uint32_t list_to_text(std::string& out, const uint8_t* code, uint32_t length, uint32_t start, uint32_t count,
-                      ListingStyle style, LineEnding ending);
+uint32_t list_to_text(std::string& out, const uint8_t* code, uint32_t length, uint32_t start,
+                      uint32_t count, ListingStyle style, LineEnding ending);
 
 // The last PE listing, shown by the PE disassembly window.
 extern std::string g_listing_text;

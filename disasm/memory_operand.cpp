@@ -10,18 +10,18 @@ namespace {
 
 // Every addressing form the ModRM byte can select with mod 0..2.
 enum Form : uint8_t {
-    k32Register,       // mod 0, rm 0-3, 6, 7        [esi]
-    k32Absolute,       // mod 0, rm 5                [11223344]
-    k32RegisterDisp8,  // mod 1, rm not 4            [ebp-04h]
-    k32RegisterDisp32, // mod 2, rm not 4            [ebp+00000100]
-    k32Sib,            // mod 0, rm 4, base not 5    [esi*8+eax]
-    k32SibAbsolute,    // mod 0, rm 4, base 5        [esi*4+332211A0]
-    k32SibDisp8,       // mod 1, rm 4                [esp+04h]
-    k32SibDisp32,      // mod 2, rm 4                [esp+000000FFh]
-    k16Base,           // mod 0, rm not 6            [BX+SI]
-    k16Absolute,       // mod 0, rm 6                [07D0]
-    k16BaseDisp8,      // mod 1                      [BP+SI-08]
-    k16BaseDisp16,     // mod 2                      [BX+SI+FFFC]
+    k32Register,        // mod 0, rm 0-3, 6, 7        [esi]
+    k32Absolute,        // mod 0, rm 5                [11223344]
+    k32RegisterDisp8,   // mod 1, rm not 4            [ebp-04h]
+    k32RegisterDisp32,  // mod 2, rm not 4            [ebp+00000100]
+    k32Sib,             // mod 0, rm 4, base not 5    [esi*8+eax]
+    k32SibAbsolute,     // mod 0, rm 4, base 5        [esi*4+332211A0]
+    k32SibDisp8,        // mod 1, rm 4                [esp+04h]
+    k32SibDisp32,       // mod 2, rm 4                [esp+000000FFh]
+    k16Base,            // mod 0, rm not 6            [BX+SI]
+    k16Absolute,        // mod 0, rm 6                [07D0]
+    k16BaseDisp8,       // mod 1                      [BP+SI-08]
+    k16BaseDisp16,      // mod 2                      [BX+SI+FFFC]
 };
 
 enum class Disp : uint8_t {
@@ -35,8 +35,8 @@ struct AddressForm {
     uint8_t sib_bytes;
     uint8_t disp_bytes;
     Disp disp;
-    bool base;               // a base register is shown
-    bool h_one_byte;         // the one-byte layout puts "h" after the displacement
+    bool base;        // a base register is shown
+    bool h_one_byte;  // the one-byte layout puts "h" after the displacement
     // Hex blanks, indexed by MemoryLayout (one-byte, two-byte).
     bool blank_after_opcode[2];
     bool blank_before_disp[2];
@@ -47,18 +47,18 @@ struct AddressForm {
 //  displacement}; each blank pair is {one-byte, two-byte} layout, as in
 //  "8B 04B5 A0112233" / "0FAF0405 11223344" and "8B8D 00010000".
 constexpr AddressForm kForms[] = {
-    /* k32Register       */ {0, 0, Disp::None,     true,  false, {false, false}, {false, false}},
+    /* k32Register       */ {0, 0, Disp::None, true, false, {false, false}, {false, false}},
     /* k32Absolute       */ {0, 4, Disp::Absolute, false, false, {false, false}, {false, false}},
-    /* k32RegisterDisp8  */ {0, 1, Disp::Signed8,  true,  true,  {false, false}, {false, false}},
-    /* k32RegisterDisp32 */ {0, 4, Disp::Plus,     true,  false, {false, false}, {true, true}},
-    /* k32Sib            */ {1, 0, Disp::None,     true,  false, {false, false}, {false, false}},
-    /* k32SibAbsolute    */ {1, 4, Disp::Absolute, false, false, {true, false},  {true, true}},
-    /* k32SibDisp8       */ {1, 1, Disp::Signed8,  true,  true,  {false, false}, {false, false}},
-    /* k32SibDisp32      */ {1, 4, Disp::Plus,     true,  true,  {true, false},  {true, true}},
-    /* k16Base           */ {0, 0, Disp::None,     true,  false, {false, false}, {false, false}},
+    /* k32RegisterDisp8  */ {0, 1, Disp::Signed8, true, true, {false, false}, {false, false}},
+    /* k32RegisterDisp32 */ {0, 4, Disp::Plus, true, false, {false, false}, {true, true}},
+    /* k32Sib            */ {1, 0, Disp::None, true, false, {false, false}, {false, false}},
+    /* k32SibAbsolute    */ {1, 4, Disp::Absolute, false, false, {true, false}, {true, true}},
+    /* k32SibDisp8       */ {1, 1, Disp::Signed8, true, true, {false, false}, {false, false}},
+    /* k32SibDisp32      */ {1, 4, Disp::Plus, true, true, {true, false}, {true, true}},
+    /* k16Base           */ {0, 0, Disp::None, true, false, {false, false}, {false, false}},
     /* k16Absolute       */ {0, 2, Disp::Absolute, false, false, {false, false}, {false, false}},
-    /* k16BaseDisp8      */ {0, 1, Disp::Signed8,  true,  false, {false, false}, {false, false}},
-    /* k16BaseDisp16     */ {0, 2, Disp::Plus,     true,  false, {false, false}, {false, false}},
+    /* k16BaseDisp8      */ {0, 1, Disp::Signed8, true, false, {false, false}, {false, false}},
+    /* k16BaseDisp16     */ {0, 2, Disp::Plus, true, false, {false, false}, {false, false}},
 };
 static_assert(std::size(kForms) == k16BaseDisp16 + 1);
 
@@ -136,18 +136,13 @@ MemoryOperandInfo render_memory_operand(TextCursor& text, TextCursor& hex, const
     text.put(base_name);
     const bool h = f.h_one_byte && layout == MemoryLayout::OneByte;
     switch (f.disp) {
-        case Disp::None:
-            break;
-        case Disp::Signed8:
-            text.put_signed8(disp[0], "+");
-            break;
-        case Disp::Plus:
-            text.put_char('+');
-            text.put_hex(little_endian(disp, f.disp_bytes), f.disp_bytes * 2);
-            break;
-        case Disp::Absolute:
-            text.put_hex(little_endian(disp, f.disp_bytes), f.disp_bytes * 2);
-            break;
+    case Disp::None: break;
+    case Disp::Signed8: text.put_signed8(disp[0], "+"); break;
+    case Disp::Plus:
+        text.put_char('+');
+        text.put_hex(little_endian(disp, f.disp_bytes), f.disp_bytes * 2);
+        break;
+    case Disp::Absolute: text.put_hex(little_endian(disp, f.disp_bytes), f.disp_bytes * 2); break;
     }
     if (h && f.disp != Disp::None) text.put_char('h');
     text.put_char(']');

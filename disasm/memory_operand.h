@@ -25,13 +25,13 @@ enum class MemoryLayout : uint8_t { OneByte, TwoByte };
 // What the caller needs to know about the addressing form it just rendered
 // (for the immediate rules and the remarks that depend on the form).
 struct MemoryOperandInfo {
-    uint8_t length;        // ModRM + SIB + displacement bytes
+    uint8_t length;          // ModRM + SIB + displacement bytes
     uint32_t immediate_pos;  // offset in the code of the byte after the displacement
-    uint8_t mod;           // ModRM bits 7-6 (0, 1 or 2)
-    uint8_t reg;           // ModRM bits 5-3
-    bool address16;        // 16-bit addressing (67 prefix)
-    bool has_sib;          // a SIB byte follows the ModRM byte
-    bool absolute;         // no base register: [disp32], [index+disp32], [disp16]
+    uint8_t mod;             // ModRM bits 7-6 (0, 1 or 2)
+    uint8_t reg;             // ModRM bits 5-3
+    bool address16;          // 16-bit addressing (67 prefix)
+    bool has_sib;            // a SIB byte follows the ModRM byte
+    bool absolute;           // no base register: [disp32], [index+disp32], [disp16]
 };
 
 // Reads the ModRM byte at code[modrm_pos] and what follows it (at most 6

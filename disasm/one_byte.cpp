@@ -15,9 +15,15 @@ using Insn = DecodedInstruction;
 using Prefixes = PrefixState;
 
 // The address registers of the string, I/O-string and xlat forms.
-inline const char* edi_of(const Prefixes& p) { return reg_name(p.address_size, 7); }
-inline const char* esi_of(const Prefixes& p) { return reg_name(p.address_size, 6); }
-inline const char* ebx_of(const Prefixes& p) { return reg_name(p.address_size, 3); }
+inline const char* edi_of(const Prefixes& p) {
+    return reg_name(p.address_size, 7);
+}
+inline const char* esi_of(const Prefixes& p) {
+    return reg_name(p.address_size, 6);
+}
+inline const char* ebx_of(const Prefixes& p) {
+    return reg_name(p.address_size, 3);
+}
 
 struct Row;
 // Renders text, remark and the hex after the prefixes; returns opcode_size.
@@ -25,7 +31,7 @@ using Form = uint8_t (*)(Insn&, const uint8_t* code, uint32_t at, const Prefixes
 
 struct Row {
     Form form = nullptr;
-    const char* name = "???";    // text or mnemonic
+    const char* name = "???";      // text or mnemonic
     const char* name16 = nullptr;  // under the operand-size prefix, where it differs
     const char* remark = "";
 };
@@ -47,7 +53,8 @@ inline TextCursor& put_sized_hex(TextCursor& field, uint32_t v, bool word) {
 
 // "<name> <register>, <byte>" or, without a register, "<name> <byte>", with
 // the opcode and the byte in the hex.
-uint8_t byte_immediate_form(Insn& insn, const uint8_t* code, uint32_t at, const char* name, const char* reg) {
+uint8_t byte_immediate_form(Insn& insn, const uint8_t* code, uint32_t at, const char* name,
+                            const char* reg) {
     TextCursor text = TextCursor::append_to(insn.text);
     text.put(name).put_char(' ');
     if (reg != nullptr) text.put(reg).put(", ");
@@ -59,8 +66,8 @@ uint8_t byte_immediate_form(Insn& insn, const uint8_t* code, uint32_t at, const 
 // "<name> <register>, <immediate>" or, without a register, "<name>
 // <immediate>", with the opcode, a blank and the immediate in the hex. The
 // immediate has the operand size; returns the opcode size.
-uint8_t immediate_form(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const char* name,
-                       const char* reg) {
+uint8_t immediate_form(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p,
+                       const char* name, const char* reg) {
     const bool word = p.opsize_prefix;
     const OperandValue v = read_sized_operand(code, at + 1, word);
     TextCursor text = TextCursor::append_to(insn.text);
@@ -92,18 +99,25 @@ uint8_t undefined(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&,
 }
 
 // "add al, 81" / "0481"; also test (A8) and in (E4).
-uint8_t accumulator_imm8(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&, const Row&) {
+uint8_t accumulator_imm8(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&,
+                         const Row&) {
     return byte_immediate_form(insn, code, at, alu_mnemonic(code[at]), "al");
 }
 
 // "add eax, B4A39281" / "05 8192A3B4"; "add ax, 9281" / "05 8192" under 66.
-uint8_t accumulator_imm(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row&) {
+uint8_t accumulator_imm(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p,
+                        const Row&) {
     return immediate_form(insn, code, at, p, alu_mnemonic(code[at]), reg_name(p.operand_size, 0));
 }
 
 // "inc eax", "dec di", "push ebp", "pop esi": the register is in the opcode.
-uint8_t register_in_opcode(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row& r) {
-    TextCursor::append_to(insn.text).put(r.name).put_char(' ').put(reg_name(p.operand_size, code[at] & 7)).finish();
+uint8_t register_in_opcode(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p,
+                           const Row& r) {
+    TextCursor::append_to(insn.text)
+        .put(r.name)
+        .put_char(' ')
+        .put(reg_name(p.operand_size, code[at] & 7))
+        .finish();
     TextCursor::append_to(insn.opcode_hex).put_hex2(code[at]).finish();
     return 1;
 }
@@ -117,8 +131,10 @@ uint8_t push_imm8(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&,
     const uint8_t v = code[at + 1];
     TextCursor text = TextCursor::append_to(insn.text);
     text.put("push ");
-    if (v < 0x80) text.put_hex2(v);
-    else text.put_char('-').put_hex2(0x100 - v);
+    if (v < 0x80)
+        text.put_hex2(v);
+    else
+        text.put_char('-').put_hex2(0x100 - v);
     text.finish();
     TextCursor::append_to(insn.opcode_hex).put("6A").put_hex2(v).finish();
     return 2;
@@ -131,8 +147,10 @@ uint8_t io_string(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& 
     const char* size = (op & 1) ? p.size_keyword : "Byte";
     TextCursor::append_to(insn.text).put(sized_name(r, p)).finish();
     TextCursor remark = TextCursor::append_to(insn.remark);
-    if (op <= 0x6D) remark.put(size).put(" ptr ES:[").put(edi_of(p)).put("], DX");
-    else remark.put("DX, ").put(size).put(" ptr DS:[").put(esi_of(p)).put_char(']');
+    if (op <= 0x6D)
+        remark.put(size).put(" ptr ES:[").put(edi_of(p)).put("], DX");
+    else
+        remark.put("DX, ").put(size).put(" ptr DS:[").put(esi_of(p)).put_char(']');
     remark.finish();
     TextCursor::append_to(insn.opcode_hex).put_hex2(op).finish();
     return 1;
@@ -143,7 +161,11 @@ uint8_t short_jump(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&
     const uint8_t rel = code[at + 1];
     const uint32_t target = insn.address + static_cast<uint32_t>(p.prefix_count) + 2 +
                             static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(rel)));
-    TextCursor::append_to(insn.text).put(short_jump_mnemonic(op, p.addrsize_prefix)).put_char(' ').put_hex8(target).finish();
+    TextCursor::append_to(insn.text)
+        .put(short_jump_mnemonic(op, p.addrsize_prefix))
+        .put_char(' ')
+        .put_hex8(target)
+        .finish();
     TextCursor::append_to(insn.opcode_hex).put_hex2(op).put_hex2(rel).finish();
     return 2;
 }
@@ -156,8 +178,17 @@ uint8_t far_pointer(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes
     const OperandValue selector = read_word_operand(code, at + (word ? 3 : 5));
     TextCursor hex = TextCursor::append_to(insn.opcode_hex);
     hex.put_hex2(code[at]).put_char(' ');
-    put_sized_hex(hex, offset.stream_order, word).put_char(' ').put_hex4(selector.stream_order).finish();
-    TextCursor::append_to(insn.text).put(r.name).put_char(' ').put_hex4(selector.value).put_char(':').put_hex8(offset.value).finish();
+    put_sized_hex(hex, offset.stream_order, word)
+        .put_char(' ')
+        .put_hex4(selector.stream_order)
+        .finish();
+    TextCursor::append_to(insn.text)
+        .put(r.name)
+        .put_char(' ')
+        .put_hex4(selector.value)
+        .put_char(':')
+        .put_hex8(offset.value)
+        .finish();
     TextCursor::append_to(insn.remark).put("Far ").put(r.name).finish();
     return word ? 5 : 7;
 }
@@ -194,12 +225,12 @@ struct StringRow {
     bool rep_replaces_text;
 };
 constexpr StringRow kStringRows[12] = {
-    {"movs", kMoveOperands, true},    {"movs", kMoveOperands, true},        // A4 A5
-    {"cmps", kCompareOperands, false}, {"cmps", kCompareOperands, false},   // A6 A7
-    {nullptr, kMoveOperands, false},   {nullptr, kMoveOperands, false},     // A8 A9: not strings
-    {"stos", kDestinationOnly, true}, {"stos", kDestinationOnly, true},     // AA AB
-    {"lods", kLoadSource, true},       {"lods", kLoadSource, true},          // AC AD
-    {"scas", kDestinationOnly, false}, {"scas", kDestinationOnly, false},   // AE AF
+    {"movs", kMoveOperands, true},     {"movs", kMoveOperands, true},      // A4 A5
+    {"cmps", kCompareOperands, false}, {"cmps", kCompareOperands, false},  // A6 A7
+    {nullptr, kMoveOperands, false},   {nullptr, kMoveOperands, false},    // A8 A9: not strings
+    {"stos", kDestinationOnly, true},  {"stos", kDestinationOnly, true},   // AA AB
+    {"lods", kLoadSource, true},       {"lods", kLoadSource, true},        // AC AD
+    {"scas", kDestinationOnly, false}, {"scas", kDestinationOnly, false},  // AE AF
 };
 
 uint8_t string_op(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row&) {
@@ -217,18 +248,32 @@ uint8_t string_op(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& 
     }
     TextCursor remark = TextCursor::append_to(insn.remark);
     switch (s.operands) {
-        case kMoveOperands:
-            remark.put(size).put(" ptr ES:[").put(edi_of(p)).put("], ").put(size).put(" ptr ").put(seg).put(":[").put(esi_of(p)).put_char(']');
-            break;
-        case kCompareOperands:
-            remark.put(size).put(" ptr ").put(seg).put(":[").put(esi_of(p)).put("], ").put(size).put(" ptr ES:[").put(edi_of(p)).put_char(']');
-            break;
-        case kDestinationOnly:
-            remark.put(size).put(" ptr ES:[").put(edi_of(p)).put_char(']');
-            break;
-        case kLoadSource:
-            remark.put(size).put(" ptr DS:[").put(esi_of(p)).put_char(']');
-            break;
+    case kMoveOperands:
+        remark.put(size)
+            .put(" ptr ES:[")
+            .put(edi_of(p))
+            .put("], ")
+            .put(size)
+            .put(" ptr ")
+            .put(seg)
+            .put(":[")
+            .put(esi_of(p))
+            .put_char(']');
+        break;
+    case kCompareOperands:
+        remark.put(size)
+            .put(" ptr ")
+            .put(seg)
+            .put(":[")
+            .put(esi_of(p))
+            .put("], ")
+            .put(size)
+            .put(" ptr ES:[")
+            .put(edi_of(p))
+            .put_char(']');
+        break;
+    case kDestinationOnly: remark.put(size).put(" ptr ES:[").put(edi_of(p)).put_char(']'); break;
+    case kLoadSource: remark.put(size).put(" ptr DS:[").put(esi_of(p)).put_char(']'); break;
     }
     remark.finish();
     TextCursor::append_to(insn.opcode_hex).put_hex2(op).finish();
@@ -247,16 +292,34 @@ uint8_t move_imm(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p
 // up). The only opcodes that flag a lock prefix.
 uint8_t return_imm(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row& r) {
     OperandValue v = read_word_operand(code, at + 1);
-    TextCursor::append_to(insn.text).put(r.name).put_char(' ').put_hex(v.value, v.value >= 0xA000 ? 5 : 4).finish();
-    TextCursor::append_to(insn.opcode_hex).put_hex2(code[at]).put_char(' ').put_hex4(v.stream_order).finish();
+    TextCursor::append_to(insn.text)
+        .put(r.name)
+        .put_char(' ')
+        .put_hex(v.value, v.value >= 0xA000 ? 5 : 4)
+        .finish();
+    TextCursor::append_to(insn.opcode_hex)
+        .put_hex2(code[at])
+        .put_char(' ')
+        .put_hex4(v.stream_order)
+        .finish();
     if (p.lock_prefix) TextCursor::append_to(insn.remark).put("<Illegal Lock Prefix>").finish();
     return 3;
 }
 
 uint8_t enter(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes&, const Row&) {
     OperandValue v = read_word_operand(code, at + 1);
-    TextCursor::append_to(insn.text).put("enter ").put_hex4(v.value).put(", ").put_hex2(code[at + 3]).finish();
-    TextCursor::append_to(insn.opcode_hex).put("C8 ").put_hex4(v.stream_order).put_char(' ').put_hex2(code[at + 3]).finish();
+    TextCursor::append_to(insn.text)
+        .put("enter ")
+        .put_hex4(v.value)
+        .put(", ")
+        .put_hex2(code[at + 3])
+        .finish();
+    TextCursor::append_to(insn.opcode_hex)
+        .put("C8 ")
+        .put_hex4(v.stream_order)
+        .put_char(' ')
+        .put_hex2(code[at + 3])
+        .finish();
     return 4;
 }
 
@@ -273,7 +336,13 @@ uint8_t ascii_adjust(Insn& insn, const uint8_t* code, uint32_t at, const Prefixe
 
 uint8_t xlat(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row&) {
     TextCursor::append_to(insn.text).put("xlat").finish();
-    TextCursor::append_to(insn.remark).put("Byte ptr ").put(segment_names[p.segment]).put(":[").put(ebx_of(p)).put("+al]").finish();
+    TextCursor::append_to(insn.remark)
+        .put("Byte ptr ")
+        .put(segment_names[p.segment])
+        .put(":[")
+        .put(ebx_of(p))
+        .put("+al]")
+        .finish();
     TextCursor::append_to(insn.opcode_hex).put_hex2(code[at]).finish();
     return 1;
 }
@@ -283,8 +352,10 @@ uint8_t port_imm8(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& 
     const uint8_t op = code[at];
     const char* acc = (op & 1) ? reg_name(p.operand_size, 0) : "al";
     TextCursor text = TextCursor::append_to(insn.text);
-    if (op & 2) text.put("out ").put_hex2(code[at + 1]).put(", ").put(acc);
-    else text.put("in ").put(acc).put(", ").put_hex2(code[at + 1]);
+    if (op & 2)
+        text.put("out ").put_hex2(code[at + 1]).put(", ").put(acc);
+    else
+        text.put("in ").put(acc).put(", ").put_hex2(code[at + 1]);
     text.finish();
     TextCursor::append_to(insn.opcode_hex).put_hex2(op).put_hex2(code[at + 1]).finish();
     TextCursor::append_to(insn.remark).put("I/O Instruction").finish();
@@ -294,12 +365,17 @@ uint8_t port_imm8(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& 
 // call/jmp near. Under 66 the displacement has 16 bits and, as on the
 // processor, the new instruction pointer keeps only its low 16 bits:
 // target = (address + prefixes + 3 + rel16) mod 2^16.
-uint8_t near_transfer(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p, const Row& r) {
+uint8_t near_transfer(Insn& insn, const uint8_t* code, uint32_t at, const Prefixes& p,
+                      const Row& r) {
     const bool word = p.opsize_prefix;
     const uint8_t size = word ? 3 : 5;
     const OperandValue v = read_sized_operand(code, at + 1, word);
     const uint32_t target = insn.address + static_cast<uint32_t>(p.prefix_count) + size + v.value;
-    TextCursor::append_to(insn.text).put(r.name).put_char(' ').put_hex8(word ? target & 0xFFFF : target).finish();
+    TextCursor::append_to(insn.text)
+        .put(r.name)
+        .put_char(' ')
+        .put_hex8(word ? target & 0xFFFF : target)
+        .finish();
     TextCursor hex = TextCursor::append_to(insn.opcode_hex);
     hex.put_hex2(code[at]).put_char(' ');
     put_sized_hex(hex, v.stream_order, word).finish();
@@ -319,8 +395,10 @@ struct OneByteMap {
     constexpr OneByteMap() {
         for (auto& r : row) r = Row{undefined, "???", nullptr, ""};
 
-        for (int op : {0x04, 0x0C, 0x14, 0x1C, 0x24, 0x2C, 0x34, 0x3C, 0xA8, 0xE4}) set(op, accumulator_imm8);
-        for (int op : {0x05, 0x0D, 0x15, 0x1D, 0x25, 0x2D, 0x35, 0x3D, 0xA9}) set(op, accumulator_imm);
+        for (int op : {0x04, 0x0C, 0x14, 0x1C, 0x24, 0x2C, 0x34, 0x3C, 0xA8, 0xE4})
+            set(op, accumulator_imm8);
+        for (int op : {0x05, 0x0D, 0x15, 0x1D, 0x25, 0x2D, 0x35, 0x3D, 0xA9})
+            set(op, accumulator_imm);
 
         set(0x06, plain, "push es", nullptr, "Push ES register to the stack");
         set(0x07, plain, "pop es", nullptr, "Pop top stack to ES");
@@ -364,7 +442,8 @@ struct OneByteMap {
         set(0x9F, plain, "lahf");
 
         for (int op = 0xA0; op <= 0xA3; ++op) set(op, move_offset);
-        for (int op : {0xA4, 0xA5, 0xA6, 0xA7, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF}) set(op, string_op);
+        for (int op : {0xA4, 0xA5, 0xA6, 0xA7, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF})
+            set(op, string_op);
         for (int r = 0; r < 8; ++r) {
             set(0xB0 + r, move_imm8);
             set(0xB8 + r, move_imm);
@@ -410,8 +489,8 @@ constexpr OneByteMap kMap;
 struct ShortJumpNames {
     const char* name[256] = {};
     constexpr ShortJumpNames() {
-        const char* const conditions[16] = {"jo", "jno", "jb",  "jnb", "jz", "jnz", "jbe", "ja",
-                                            "js", "jns", "jp",  "jnp", "jl", "jge", "jle", "jg"};
+        const char* const conditions[16] = {"jo", "jno", "jb", "jnb", "jz", "jnz", "jbe", "ja",
+                                            "js", "jns", "jp", "jnp", "jl", "jge", "jle", "jg"};
         for (int i = 0; i < 256; ++i) name[i] = "???";
         for (int i = 0; i < 16; ++i) name[0x70 + i] = conditions[i];
         name[0xE0] = "loopne";
@@ -425,7 +504,8 @@ constexpr ShortJumpNames kShortJumps;
 
 }  // namespace
 
-void decode_one_byte(DecodedInstruction& insn, const uint8_t* code, uint32_t& index, const PrefixState& prefixes) {
+void decode_one_byte(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
+                     const PrefixState& prefixes) {
     const Row& r = kMap.row[code[index]];
     const uint8_t size = r.form(insn, code, index, prefixes, r);
     insn.opcode_size = size;

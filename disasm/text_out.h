@@ -62,9 +62,18 @@ inline void put_hex(char (&dst)[N], uint32_t v, int digits) {
     dst[len + n] = '\0';
 }
 
-template <size_t N> inline void put_hex2(char (&dst)[N], uint32_t v) { put_hex(dst, v & 0xFF, 2); }
-template <size_t N> inline void put_hex4(char (&dst)[N], uint32_t v) { put_hex(dst, v & 0xFFFF, 4); }
-template <size_t N> inline void put_hex8(char (&dst)[N], uint32_t v) { put_hex(dst, v, 8); }
+template <size_t N>
+inline void put_hex2(char (&dst)[N], uint32_t v) {
+    put_hex(dst, v & 0xFF, 2);
+}
+template <size_t N>
+inline void put_hex4(char (&dst)[N], uint32_t v) {
+    put_hex(dst, v & 0xFFFF, 4);
+}
+template <size_t N>
+inline void put_hex8(char (&dst)[N], uint32_t v) {
+    put_hex(dst, v, 8);
+}
 
 // printf-style append for the rare, irregular forms (not for hot paths).
 template <size_t N>
@@ -112,7 +121,8 @@ public:
     TextCursor& put_hex(uint32_t v, int digits) {
         char* p = m_p;
         char* const end = m_end;
-        for (int shift = (digits - 1) * 4; shift >= 0 && p < end; shift -= 4) *p++ = kHexDigits[(v >> shift) & 0xF];
+        for (int shift = (digits - 1) * 4; shift >= 0 && p < end; shift -= 4)
+            *p++ = kHexDigits[(v >> shift) & 0xF];
         m_p = p;
         return *this;
     }
@@ -123,7 +133,9 @@ public:
         return *this;
     }
     TextCursor& put_hex4(uint32_t v) { return put_hex2(v >> 8).put_hex2(v); }
-    TextCursor& put_hex8(uint32_t v) { return put_hex2(v >> 24).put_hex2(v >> 16).put_hex2(v >> 8).put_hex2(v); }
+    TextCursor& put_hex8(uint32_t v) {
+        return put_hex2(v >> 24).put_hex2(v >> 16).put_hex2(v >> 8).put_hex2(v);
+    }
     // Two hex digits per byte, in the order the bytes stand in the code.
     TextCursor& put_bytes(const uint8_t* bytes, int count) {
         for (int i = 0; i < count; ++i) put_hex2(bytes[i]);

@@ -44,25 +44,31 @@ enum class Kind : uint8_t {
 
 enum class Op : uint8_t {
     None,
-    RReg, RRm,        // 32-bit, 16-bit under the operand-size prefix
-    R32Reg, R32Rm,    // always 32-bit
+    RReg,
+    RRm,  // 32-bit, 16-bit under the operand-size prefix
+    R32Reg,
+    R32Rm,  // always 32-bit
     R16Rm,
-    R8Reg, R8Rm,
-    MmReg, MmRm,
-    XmmReg, XmmRm,
-    CrReg, DrReg,
-    R0F01Rm,          // 0F 01: 32-bit for reg 0-3, 16-bit for 4-6, 8-bit for 7
-    Cl,               // the literal "cl" of the double shifts
-    Imm,              // the immediate byte after the ModRM
+    R8Reg,
+    R8Rm,
+    MmReg,
+    MmRm,
+    XmmReg,
+    XmmRm,
+    CrReg,
+    DrReg,
+    R0F01Rm,  // 0F 01: 32-bit for reg 0-3, 16-bit for 4-6, 8-bit for 7
+    Cl,       // the literal "cl" of the double shifts
+    Imm,      // the immediate byte after the ModRM
 };
 
 enum class Sep : uint8_t { Comma, CommaBlank };
 
 struct Row {
     Kind kind;
-    const char* name;          // fixed name, or nullptr for names[b2 - first] / names[reg]
+    const char* name;  // fixed name, or nullptr for names[b2 - first] / names[reg]
     const char* const* names;
-    uint8_t first;             // second byte that names[0] belongs to
+    uint8_t first;  // second byte that names[0] belongs to
     Op a, b, c;
     Sep sep;
 };
@@ -75,7 +81,9 @@ struct RowRange {
 constexpr Row plain(const char* name, Op a, Op b, Op c = Op::None, Sep sep = Sep::Comma) {
     return {Kind::Plain, name, nullptr, 0, a, b, c, sep};
 }
-constexpr Row plain_sp(const char* name, Op a, Op b) { return plain(name, a, b, Op::None, Sep::CommaBlank); }
+constexpr Row plain_sp(const char* name, Op a, Op b) {
+    return plain(name, a, b, Op::None, Sep::CommaBlank);
+}
 constexpr Row by_byte(const char* const* names, uint8_t first, Op a, Op b) {
     return {Kind::Plain, nullptr, names, first, a, b, Op::None, Sep::Comma};
 }
@@ -83,9 +91,12 @@ constexpr Row group(Kind kind, const char* const* names, Op a, Op c = Op::None) 
     return {kind, nullptr, names, 0, a, Op::None, c, Sep::Comma};
 }
 
-constexpr const char* const kPrefetchNames[8] = {"prefetch", "prefetchw", "???", "???", "???", "???", "???", "???"};
-constexpr const char* const k71Names[8] = {"???", "???", "psrlw", "???", "psraw", "???", "psllw", "???"};
-constexpr const char* const k72Names[8] = {"???", "???", "psrld", "???", "psrad", "???", "pslld", "???"};
+constexpr const char* const kPrefetchNames[8] = {"prefetch", "prefetchw", "???", "???",
+                                                 "???",      "???",       "???", "???"};
+constexpr const char* const k71Names[8] = {"???",   "???", "psrlw", "???",
+                                           "psraw", "???", "psllw", "???"};
+constexpr const char* const k72Names[8] = {"???",   "???", "psrld", "???",
+                                           "psrad", "???", "pslld", "???"};
 constexpr const char* const kBANames[8] = {"???", "???", "???", "???", "bt", "bts", "btr", "btc"};
 
 // Rows in second-byte order; a later line overrides an earlier range.
@@ -168,7 +179,8 @@ struct Table {
 template <size_t N>
 constexpr Table make_table(const RowRange (&ranges)[N]) {
     Table t{};
-    for (auto& r : t.rows) r = {Kind::Undefined, "???", nullptr, 0, Op::None, Op::None, Op::None, Sep::Comma};
+    for (auto& r : t.rows)
+        r = {Kind::Undefined, "???", nullptr, 0, Op::None, Op::None, Op::None, Sep::Comma};
     for (const auto& s : ranges)
         for (int b = s.first; b <= s.last; ++b) t.rows[b] = s.row;
     return t;
@@ -181,11 +193,11 @@ constexpr Table kRows = make_table(kRowRanges);
 // operands in place of the packed ones. The C2 predicates are chosen in code.
 constexpr Op scalar_operand(Op packed, const ScalarForm& form) {
     switch (packed) {
-        case Op::XmmReg:
-        case Op::MmReg: return form.reg == ScalarOperand::R32 ? Op::R32Reg : Op::XmmReg;
-        case Op::XmmRm:
-        case Op::MmRm: return form.rm == ScalarOperand::R32 ? Op::R32Rm : Op::XmmRm;
-        default: return packed;
+    case Op::XmmReg:
+    case Op::MmReg: return form.reg == ScalarOperand::R32 ? Op::R32Reg : Op::XmmReg;
+    case Op::XmmRm:
+    case Op::MmRm: return form.rm == ScalarOperand::R32 ? Op::R32Rm : Op::XmmRm;
+    default: return packed;
     }
 }
 
@@ -219,27 +231,29 @@ struct Fields {
 // Appends one operand; the immediate is appended by the caller's hex pass.
 void put_operand(TextCursor& text, Op op, const Fields& f, uint8_t imm) {
     switch (op) {
-        case Op::None: break;
-        case Op::RReg: text.put(reg_name(f.wide, f.reg)); break;
-        case Op::RRm: text.put(reg_name(f.wide, f.rm)); break;
-        case Op::R32Reg: text.put(reg_name(2, f.reg)); break;
-        case Op::R32Rm: text.put(reg_name(2, f.rm)); break;
-        case Op::R16Rm: text.put(reg_name(1, f.rm)); break;
-        case Op::R8Reg: text.put(reg_name(0, f.reg)); break;
-        case Op::R8Rm: text.put(reg_name(0, f.rm)); break;
-        case Op::MmReg: text.put(mmx_register_names[f.reg]); break;
-        case Op::MmRm: text.put(mmx_register_names[f.rm]); break;
-        case Op::XmmReg: text.put(xmm_register_names[f.reg]); break;
-        case Op::XmmRm: text.put(xmm_register_names[f.rm]); break;
-        case Op::CrReg: text.put(kCr[f.reg]); break;
-        case Op::DrReg: text.put(kDr[f.reg]); break;
-        case Op::R0F01Rm: text.put(reg_name(f.reg <= 3 ? 2 : f.reg <= 6 ? 1 : 0, f.rm)); break;
-        case Op::Cl: text.put("cl"); break;
-        case Op::Imm: text.put_hex2(imm); break;
+    case Op::None: break;
+    case Op::RReg: text.put(reg_name(f.wide, f.reg)); break;
+    case Op::RRm: text.put(reg_name(f.wide, f.rm)); break;
+    case Op::R32Reg: text.put(reg_name(2, f.reg)); break;
+    case Op::R32Rm: text.put(reg_name(2, f.rm)); break;
+    case Op::R16Rm: text.put(reg_name(1, f.rm)); break;
+    case Op::R8Reg: text.put(reg_name(0, f.reg)); break;
+    case Op::R8Rm: text.put(reg_name(0, f.rm)); break;
+    case Op::MmReg: text.put(mmx_register_names[f.reg]); break;
+    case Op::MmRm: text.put(mmx_register_names[f.rm]); break;
+    case Op::XmmReg: text.put(xmm_register_names[f.reg]); break;
+    case Op::XmmRm: text.put(xmm_register_names[f.rm]); break;
+    case Op::CrReg: text.put(kCr[f.reg]); break;
+    case Op::DrReg: text.put(kDr[f.reg]); break;
+    case Op::R0F01Rm: text.put(reg_name(f.reg <= 3 ? 2 : f.reg <= 6 ? 1 : 0, f.rm)); break;
+    case Op::Cl: text.put("cl"); break;
+    case Op::Imm: text.put_hex2(imm); break;
     }
 }
 
-bool is_undefined(const char* name) { return name[0] == '?'; }
+bool is_undefined(const char* name) {
+    return name[0] == '?';
+}
 
 void put_invalid(DecodedInstruction& insn, TextCursor& t) {
     t.put("???");
@@ -248,8 +262,8 @@ void put_invalid(DecodedInstruction& insn, TextCursor& t) {
 
 }  // namespace
 
-void decode_0f_register(DecodedInstruction& insn, const uint8_t* code, uint32_t& index, uint8_t opcode2,
-                        const PrefixState& prefixes) {
+void decode_0f_register(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
+                        uint8_t opcode2, const PrefixState& prefixes) {
     const bool scalar = prefixes.rep_prefix && kScalarRows.rows[opcode2].kind != Kind::Undefined;
     const Row& row = scalar ? kScalarRows.rows[opcode2] : kRows.rows[opcode2];
     const uint8_t modrm = code[index + 1];
@@ -259,70 +273,69 @@ void decode_0f_register(DecodedInstruction& insn, const uint8_t* code, uint32_t&
 
     // The scalar forms replace the "repe "/"repne " (and any "lock ") of the
     // prefix stage.
-    TextCursor t = prefixes.rep_prefix ? TextCursor::replace(insn.text) : TextCursor::append_to(insn.text);
+    TextCursor t =
+        prefixes.rep_prefix ? TextCursor::replace(insn.text) : TextCursor::append_to(insn.text);
 
     switch (row.kind) {
-        case Kind::Undefined:
-            t.put("???");
-            break;
-        case Kind::Plain: {
-            t.put(row.name != nullptr ? row.name : row.names[opcode2 - row.first]);
-            t.put(" ");
-            put_operand(t, row.a, f, imm);
-            if (row.b != Op::None) {
-                t.put(row.sep == Sep::CommaBlank ? ", " : ",");
-                put_operand(t, row.b, f, imm);
-            }
-            if (row.c != Op::None) {
-                t.put(",");
-                put_operand(t, row.c, f, imm);
-            }
-            break;
+    case Kind::Undefined: t.put("???"); break;
+    case Kind::Plain: {
+        t.put(row.name != nullptr ? row.name : row.names[opcode2 - row.first]);
+        t.put(" ");
+        put_operand(t, row.a, f, imm);
+        if (row.b != Op::None) {
+            t.put(row.sep == Sep::CommaBlank ? ", " : ",");
+            put_operand(t, row.b, f, imm);
         }
-        case Kind::GroupAE:
-            if (modrm == 0xE8 || modrm == 0xF0 || modrm == 0xF8) {
-                t.put(modrm == 0xE8 ? "lfence" : modrm == 0xF0 ? "mfence" : "sfence");
-                break;
-            }
-            [[fallthrough]];
-        case Kind::Group: {
-            const char* name = row.names[f.reg];
-            if (is_undefined(name)) {
-                put_invalid(insn, t);
-                break;
-            }
-            t.put(name);
-            t.put(" ");
-            put_operand(t, row.a, f, imm);
-            if (row.c != Op::None) {
-                t.put(",");
-                put_operand(t, row.c, f, imm);
-            }
-            break;
-        }
-        case Kind::Group18: {
-            const char* name = row.names[f.reg];
-            t.put(name);
-            t.put(", ");
-            put_operand(t, row.a, f, imm);
-            if (is_undefined(name)) put(insn.remark, "Invalid Instruction");
-            break;
-        }
-        case Kind::Compare: {
-            // Immediates 0-7 select a predicate name and leave the text;
-            // the byte still shows in the hex and counts in the size.
-            const char* const* predicates = scalar ? scalar_compare_names : packed_compare_names;
-            t.put(imm < 8 ? predicates[imm] : scalar ? "cmpss" : "cmpps");
-            t.put(" ");
-            put_operand(t, Op::XmmReg, f, imm);
+        if (row.c != Op::None) {
             t.put(",");
-            put_operand(t, Op::XmmRm, f, imm);
-            if (imm >= 8) {
-                t.put(",");
-                put_operand(t, Op::Imm, f, imm);
-            }
+            put_operand(t, row.c, f, imm);
+        }
+        break;
+    }
+    case Kind::GroupAE:
+        if (modrm == 0xE8 || modrm == 0xF0 || modrm == 0xF8) {
+            t.put(modrm == 0xE8 ? "lfence" : modrm == 0xF0 ? "mfence" : "sfence");
             break;
         }
+        [[fallthrough]];
+    case Kind::Group: {
+        const char* name = row.names[f.reg];
+        if (is_undefined(name)) {
+            put_invalid(insn, t);
+            break;
+        }
+        t.put(name);
+        t.put(" ");
+        put_operand(t, row.a, f, imm);
+        if (row.c != Op::None) {
+            t.put(",");
+            put_operand(t, row.c, f, imm);
+        }
+        break;
+    }
+    case Kind::Group18: {
+        const char* name = row.names[f.reg];
+        t.put(name);
+        t.put(", ");
+        put_operand(t, row.a, f, imm);
+        if (is_undefined(name)) put(insn.remark, "Invalid Instruction");
+        break;
+    }
+    case Kind::Compare: {
+        // Immediates 0-7 select a predicate name and leave the text;
+        // the byte still shows in the hex and counts in the size.
+        const char* const* predicates = scalar ? scalar_compare_names : packed_compare_names;
+        t.put(imm < 8 ? predicates[imm] : scalar ? "cmpss" : "cmpps");
+        t.put(" ");
+        put_operand(t, Op::XmmReg, f, imm);
+        t.put(",");
+        put_operand(t, Op::XmmRm, f, imm);
+        if (imm >= 8) {
+            t.put(",");
+            put_operand(t, Op::Imm, f, imm);
+        }
+        break;
+    }
     }
 
     t.finish();

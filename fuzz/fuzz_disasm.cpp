@@ -59,15 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t expected_address = kListingBaseAddress;
         uint64_t consumed = 0;
         std::string out;
-        const uint32_t lines = for_each_instruction(code.data(), length, 0, end, true, [&](const DecodedInstruction& insn) {
-            check(insn.address == expected_address);
-            check_fields(insn);
-            const uint32_t n = static_cast<uint32_t>(insn.opcode_size) + insn.prefix_size;
-            check(n >= 1);
-            expected_address += n;
-            consumed += n;
-            append_line(out, insn, ListingStyle::Shellcode, LineEnding::CrLf);
-        });
+        const uint32_t lines = for_each_instruction(
+            code.data(), length, 0, end, true, [&](const DecodedInstruction& insn) {
+                check(insn.address == expected_address);
+                check_fields(insn);
+                const uint32_t n = static_cast<uint32_t>(insn.opcode_size) + insn.prefix_size;
+                check(n >= 1);
+                expected_address += n;
+                consumed += n;
+                append_line(out, insn, ListingStyle::Shellcode, LineEnding::CrLf);
+            });
         check(consumed == end);
         check(lines <= end);
     }

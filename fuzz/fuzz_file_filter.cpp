@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The first line is a path, the rest an extension.
     const size_t cut = text.find('\n');
     const std::string path(text.substr(0, cut));
-    const std::string_view ext = cut == std::string_view::npos ? std::string_view{} : text.substr(cut + 1);
+    const std::string_view ext =
+        cut == std::string_view::npos ? std::string_view{} : text.substr(cut + 1);
     const std::string out = korvane::add_default_extension(path, ext);
     if (out.compare(0, path.size(), path) != 0) std::abort();  // only ever appends
     return 0;

@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (d.type == korvane::DriveType::unknown) std::abort();
         if (d.root != "/" && korvane::is_system_mount_point(d.root)) std::abort();
     }
-    for (const korvane::MountEntry& m : korvane::parse_mount_table(text)) (void)korvane::classify_mount(m, removable);
+    for (const korvane::MountEntry& m : korvane::parse_mount_table(text))
+        (void)korvane::classify_mount(m, removable);
     return 0;
 }

@@ -21,7 +21,9 @@ void require(bool ok, const char* what) {
     }
 }
 
-bool fits(const char (&field)[20]) { return std::memchr(field, 0, sizeof field) != nullptr; }
+bool fits(const char (&field)[20]) {
+    return std::memchr(field, 0, sizeof field) != nullptr;
+}
 
 }  // namespace
 
@@ -31,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     if (size) std::memcpy(data.get(), input, size);
 
     const korvane::PdfPatternCounts expected = korvane::reference::count_patterns(data.get(), size);
-    require(korvane::reference::same_counts(korvane::count_pdf_patterns(data.get(), size), expected), "whole pass");
+    require(
+        korvane::reference::same_counts(korvane::count_pdf_patterns(data.get(), size), expected),
+        "whole pass");
 
     // The loader's pieces: sizes taken from the input itself.
     korvane::PdfPatternScanner pieces;
@@ -49,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
 
     korvane::PdfScanResult record("fuzz.pdf");
     korvane::check_pdf_bytes(record, data.get(), size);
-    for (const auto* f : {&record.version_text, &record.object_text, &record.xref_text, &record.javascript_text,
-                          &record.verdict_text, &record.stream_text})
+    for (const auto* f : {&record.version_text, &record.object_text, &record.xref_text,
+                          &record.javascript_text, &record.verdict_text, &record.stream_text})
         require(fits(*f), "text field");
     (void)korvane::escape_text(record.version_text);
 

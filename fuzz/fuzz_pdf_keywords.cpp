@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     std::unique_ptr<unsigned char[]> data(new unsigned char[size ? size : 1]);
     if (size) std::memcpy(data.get(), input, size);
     const korvane::PdfKeywordCounts fast = korvane::count_pdf_keywords(data.get(), size);
-    if (!korvane::reference::same_keywords(fast, korvane::reference::count_keywords(data.get(), size))) {
+    if (!korvane::reference::same_keywords(fast,
+                                           korvane::reference::count_keywords(data.get(), size))) {
         std::fprintf(stderr, "keyword counts differ from the reference\n");
         std::abort();
     }

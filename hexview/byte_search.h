@@ -17,24 +17,24 @@
 namespace korvane {
 
 struct SearchPattern {
-  std::vector<uint8_t> bytes;  // wildcard positions hold 0
-  std::vector<uint8_t> fixed;  // 1 where the byte must match, 0 for "??"
-  bool ignore_case = false;    // ASCII letters match either case
-  size_t size() const { return bytes.size(); }
-  bool empty() const { return bytes.empty(); }
+    std::vector<uint8_t> bytes;  // wildcard positions hold 0
+    std::vector<uint8_t> fixed;  // 1 where the byte must match, 0 for "??"
+    bool ignore_case = false;    // ASCII letters match either case
+    size_t size() const { return bytes.size(); }
+    bool empty() const { return bytes.empty(); }
 };
 
 enum class PatternError {
-  none,
-  empty,       // no byte at all
-  odd_digit,   // a hex digit without its pair
-  bad_char,    // neither a hex digit, "??" nor a blank
+    none,
+    empty,      // no byte at all
+    odd_digit,  // a hex digit without its pair
+    bad_char,   // neither a hex digit, "??" nor a blank
 };
 
 struct ParsedPattern {
-  SearchPattern pattern;
-  PatternError error = PatternError::none;
-  size_t error_at = 0;  // character index of the error in the input
+    SearchPattern pattern;
+    PatternError error = PatternError::none;
+    size_t error_at = 0;  // character index of the error in the input
 };
 
 // "4D 5A ?? 00", "4d5a??00": pairs of hex digits (either case) or "??",
@@ -53,8 +53,9 @@ inline constexpr int64_t kNoMatch = -1;
 // `cancel` flag stops the search between blocks; the result is then
 // incomplete and the function returns false.
 template <class Visit>
-bool for_each_match(const uint8_t* data, size_t size, size_t from, size_t to, const SearchPattern& pattern,
-                    Visit&& visit, const std::atomic<bool>* cancel = nullptr);
+bool for_each_match(const uint8_t* data, size_t size, size_t from, size_t to,
+                    const SearchPattern& pattern, Visit&& visit,
+                    const std::atomic<bool>* cancel = nullptr);
 
 // The first match starting at or after `from`, or kNoMatch.
 int64_t find_next(const uint8_t* data, size_t size, size_t from, const SearchPattern& pattern,
@@ -74,12 +75,12 @@ inline constexpr size_t kBlock = size_t{1} << 20;
 
 // A prepared pattern: the two filter positions and their bytes.
 struct Plan {
-  const SearchPattern* pattern = nullptr;
-  size_t first = 0, second = 0;  // positions of the filter bytes (second == first when only one)
-  uint8_t first_byte = 0, second_byte = 0;
-  bool first_fold = false, second_fold = false;  // compare with the case bit set
-  bool any = false;      // no fixed byte: every position matches
-  bool plain = false;    // no wildcard and no case folding: memcmp checks
+    const SearchPattern* pattern = nullptr;
+    size_t first = 0, second = 0;  // positions of the filter bytes (second == first when only one)
+    uint8_t first_byte = 0, second_byte = 0;
+    bool first_fold = false, second_fold = false;  // compare with the case bit set
+    bool any = false;                              // no fixed byte: every position matches
+    bool plain = false;                            // no wildcard and no case folding: memcmp checks
 };
 Plan make_plan(const SearchPattern& pattern);
 
@@ -91,25 +92,25 @@ void find_in_block(const uint8_t* data, size_t size, size_t from, size_t to, con
 }  // namespace search_detail
 
 template <class Visit>
-bool for_each_match(const uint8_t* data, size_t size, size_t from, size_t to, const SearchPattern& pattern,
-                    Visit&& visit, const std::atomic<bool>* cancel) {
-  const size_t m = pattern.size();
-  if (m == 0 || m > size) return true;
-  const size_t last_start = size - m;  // the last start a match can have
-  if (to > last_start + 1) to = last_start + 1;
-  if (from >= to) return true;
-  const search_detail::Plan plan = search_detail::make_plan(pattern);
-  std::vector<size_t> found;
-  for (size_t start = from; start < to;) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) return false;
-    const size_t end = to - start > search_detail::kBlock ? start + search_detail::kBlock : to;
-    found.clear();
-    search_detail::find_in_block(data, size, start, end, plan, found);
-    for (size_t at : found)
-      if (!visit(at)) return true;
-    start = end;
-  }
-  return true;
+bool for_each_match(const uint8_t* data, size_t size, size_t from, size_t to,
+                    const SearchPattern& pattern, Visit&& visit, const std::atomic<bool>* cancel) {
+    const size_t m = pattern.size();
+    if (m == 0 || m > size) return true;
+    const size_t last_start = size - m;  // the last start a match can have
+    if (to > last_start + 1) to = last_start + 1;
+    if (from >= to) return true;
+    const search_detail::Plan plan = search_detail::make_plan(pattern);
+    std::vector<size_t> found;
+    for (size_t start = from; start < to;) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+        const size_t end = to - start > search_detail::kBlock ? start + search_detail::kBlock : to;
+        found.clear();
+        search_detail::find_in_block(data, size, start, end, plan, found);
+        for (size_t at : found)
+            if (!visit(at)) return true;
+        start = end;
+    }
+    return true;
 }
 
 }  // namespace korvane

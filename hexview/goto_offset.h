@@ -10,16 +10,16 @@
 namespace korvane {
 
 enum class GotoError {
-  none,
-  empty,
-  bad_number,   // not a number in the chosen form, or too large
-  before_start, // a relative offset that lands below 0
-  past_end,     // at or after the end of the data
+    none,
+    empty,
+    bad_number,    // not a number in the chosen form, or too large
+    before_start,  // a relative offset that lands below 0
+    past_end,      // at or after the end of the data
 };
 
 struct GotoTarget {
-  GotoError error = GotoError::none;
-  int64_t offset = 0;  // the byte to go to, when error is none
+    GotoError error = GotoError::none;
+    int64_t offset = 0;  // the byte to go to, when error is none
 };
 
 GotoTarget parse_goto(std::string_view text, int64_t caret, int64_t length);

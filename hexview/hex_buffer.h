@@ -24,71 +24,72 @@ inline constexpr int32_t kHexMaxLength = INT32_MAX;
 // What an edit did: `removed` bytes at `position` were replaced by `inserted`
 // new ones (a byte overwritten in place is removed 1, inserted 1).
 struct HexChange {
-  int32_t position = 0;
-  int32_t removed = 0;
-  int32_t inserted = 0;
+    int32_t position = 0;
+    int32_t removed = 0;
+    int32_t inserted = 0;
 };
 
 enum class HexEdit {
-  done,
-  out_of_range,  // a position or range outside 0 ... length, or no data
-  too_long,      // the result would be longer than kHexMaxLength
-  no_memory,     // the larger block could not be allocated
+    done,
+    out_of_range,  // a position or range outside 0 ... length, or no data
+    too_long,      // the result would be longer than kHexMaxLength
+    no_memory,     // the larger block could not be allocated
 };
 
 class HexBufferObserver {
- public:
-  virtual ~HexBufferObserver() = default;
-  // Before any byte changes or the block is released: a reader on another
-  // thread must let go of the block now.
-  virtual void OnBytesChanging() {}
-  // After the bytes changed; for a new buffer, position 0, removed the old
-  // length, inserted the new one.
-  virtual void OnBytesChanged(const HexChange& change) = 0;
+public:
+    virtual ~HexBufferObserver() = default;
+    // Before any byte changes or the block is released: a reader on another
+    // thread must let go of the block now.
+    virtual void OnBytesChanging() {}
+    // After the bytes changed; for a new buffer, position 0, removed the old
+    // length, inserted the new one.
+    virtual void OnBytesChanged(const HexChange& change) = 0;
 };
 
 class HexBuffer {
- public:
-  HexBuffer() = default;
-  HexBuffer(const HexBuffer&) = delete;
-  HexBuffer& operator=(const HexBuffer&) = delete;
+public:
+    HexBuffer() = default;
+    HexBuffer(const HexBuffer&) = delete;
+    HexBuffer& operator=(const HexBuffer&) = delete;
 
-  // Takes a copy of n bytes. The old block is released first, so a reload
-  // never holds two buffers; when the copy cannot be allocated the buffer is
-  // left without data and false is returned.
-  bool Assign(const uint8_t* source, int32_t n);
-  // Takes ownership of `block` (at least n bytes); a null block stands for
-  // an empty buffer when n == 0 and is refused otherwise.
-  bool Adopt(FileBuffer block, int32_t n);
+    // Takes a copy of n bytes. The old block is released first, so a reload
+    // never holds two buffers; when the copy cannot be allocated the buffer is
+    // left without data and false is returned.
+    bool Assign(const uint8_t* source, int32_t n);
+    // Takes ownership of `block` (at least n bytes); a null block stands for
+    // an empty buffer when n == 0 and is refused otherwise.
+    bool Adopt(FileBuffer block, int32_t n);
 
-  bool HasData() const { return static_cast<bool>(m_block); }
-  int32_t Length() const { return m_length; }
-  const uint8_t* Data() const { return m_block.get(); }
-  uint8_t At(int32_t i) const { return m_block.get()[static_cast<size_t>(i)]; }
-  // Bytes the block holds beyond the length (room for inserts without a new block).
-  int64_t Spare() const { return m_capacity - m_length; }
+    bool HasData() const { return static_cast<bool>(m_block); }
+    int32_t Length() const { return m_length; }
+    const uint8_t* Data() const { return m_block.get(); }
+    uint8_t At(int32_t i) const { return m_block.get()[static_cast<size_t>(i)]; }
+    // Bytes the block holds beyond the length (room for inserts without a new block).
+    int64_t Spare() const { return m_capacity - m_length; }
 
-  HexEdit ReplaceByte(int32_t i, uint8_t value);
-  // n zero bytes before the byte at `position` (0 <= position <= length).
-  HexEdit InsertGap(int32_t position, int32_t n);
-  // Removes [first, last), 0 <= first <= last <= length.
-  HexEdit DeleteRange(int32_t first, int32_t last);
-  // Replaces [first, last) by n bytes from `source` (zeros when null) and
-  // then `zeros` zero bytes, in one move of the tail.
-  HexEdit ReplaceRange(int32_t first, int32_t last, const uint8_t* source, int32_t n, int32_t zeros = 0);
+    HexEdit ReplaceByte(int32_t i, uint8_t value);
+    // n zero bytes before the byte at `position` (0 <= position <= length).
+    HexEdit InsertGap(int32_t position, int32_t n);
+    // Removes [first, last), 0 <= first <= last <= length.
+    HexEdit DeleteRange(int32_t first, int32_t last);
+    // Replaces [first, last) by n bytes from `source` (zeros when null) and
+    // then `zeros` zero bytes, in one move of the tail.
+    HexEdit ReplaceRange(int32_t first, int32_t last, const uint8_t* source, int32_t n,
+                         int32_t zeros = 0);
 
-  void AddObserver(HexBufferObserver* observer);
-  void RemoveObserver(HexBufferObserver* observer);
+    void AddObserver(HexBufferObserver* observer);
+    void RemoveObserver(HexBufferObserver* observer);
 
- private:
-  void Take(FileBuffer block, int64_t capacity, int32_t n);
-  void NotifyChanging();
-  void Notify(const HexChange& change);
+private:
+    void Take(FileBuffer block, int64_t capacity, int32_t n);
+    void NotifyChanging();
+    void Notify(const HexChange& change);
 
-  FileBuffer m_block;
-  int64_t m_capacity = 0;  // bytes the block holds, always at least 1 with data
-  int32_t m_length = 0;
-  std::vector<HexBufferObserver*> m_observers;
+    FileBuffer m_block;
+    int64_t m_capacity = 0;  // bytes the block holds, always at least 1 with data
+    int32_t m_length = 0;
+    std::vector<HexBufferObserver*> m_observers;
 };
 
 }  // namespace korvane

@@ -26,10 +26,10 @@ std::string clipboard_text(const uint8_t* bytes, size_t n, int caret_mode);
 // Linux offer text) followed by exactly one zero byte, the terminator a
 // Windows text block brings with it.
 struct HexPaste {
-  const uint8_t* bytes = nullptr;
-  size_t size = 0;
-  bool zero_after = false;
-  size_t length() const { return size + (zero_after ? 1 : 0); }
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    bool zero_after = false;
+    size_t length() const { return size + (zero_after ? 1 : 0); }
 };
 HexPaste paste_of_exact(const uint8_t* bytes, size_t n);
 HexPaste paste_of_text(std::string_view utf8);

@@ -8,98 +8,99 @@
 namespace korvane {
 
 bool HexModel::Copy() {
-  if (!HasData() || m_clipboard == nullptr) return false;
-  // Without a selection (the Edit menu's Copy) both forms are empty.
-  const HexSelection s = Selection();
-  const int32_t lo = s.active ? s.lo : 0;
-  const int32_t hi = s.active ? s.hi : 0;
-  return m_clipboard->Put(Data() + lo, static_cast<size_t>(hi - lo), m_caret_mode);
+    if (!HasData() || m_clipboard == nullptr) return false;
+    // Without a selection (the Edit menu's Copy) both forms are empty.
+    const HexSelection s = Selection();
+    const int32_t lo = s.active ? s.lo : 0;
+    const int32_t hi = s.active ? s.hi : 0;
+    return m_clipboard->Put(Data() + lo, static_cast<size_t>(hi - lo), m_caret_mode);
 }
 
 void HexModel::Cut() {
-  if (!HasData() || !HasSelection()) return;
-  const HexSelection s = Selection();
-  // Bytes that did not reach the clipboard stay in the view.
-  if (!Copy()) return;
-  DeleteRange(s.lo, s.hi);
-  Redraw();
+    if (!HasData() || !HasSelection()) return;
+    const HexSelection s = Selection();
+    // Bytes that did not reach the clipboard stay in the view.
+    if (!Copy()) return;
+    DeleteRange(s.lo, s.hi);
+    Redraw();
 }
 
 void HexModel::Clear() {
-  if (!HasData() || !HasSelection()) return;
-  const HexSelection s = Selection();
-  SetCaret(s.lo);
-  DeleteRange(s.lo, s.hi);
-  PlaceCaret(m_caret);
-  Redraw();
+    if (!HasData() || !HasSelection()) return;
+    const HexSelection s = Selection();
+    SetCaret(s.lo);
+    DeleteRange(s.lo, s.hi);
+    PlaceCaret(m_caret);
+    Redraw();
 }
 
 void HexModel::Paste() {
-  if (!HasData() || m_clipboard == nullptr) return;
-  try {
-    m_clipboard->Take([this](const HexPaste& paste) { PasteBytes(paste); });
-  } catch (const std::bad_alloc&) {
-    m_observer->OnRefused(kHexNoMemory);
-  }
+    if (!HasData() || m_clipboard == nullptr) return;
+    try {
+        m_clipboard->Take([this](const HexPaste& paste) { PasteBytes(paste); });
+    } catch (const std::bad_alloc&) {
+        m_observer->OnRefused(kHexNoMemory);
+    }
 }
 
 void HexModel::PasteBytes(const HexPaste& paste) {
-  if (!HasData()) return;
-  if (paste.length() > static_cast<size_t>(kHexMaxLength)) {
-    Refuse(HexEdit::too_long);
-    return;
-  }
-  const int32_t size = static_cast<int32_t>(paste.size);
-  const int32_t remembered = m_caret;
-  // The selection's bytes are replaced in one move of the tail; without a
-  // selection the bytes go before the caret's byte, or after it when the
-  // caret is on a low digit.
-  int32_t first = std::min(m_caret + (m_caret_mode == kCaretLow ? 1 : 0), GetLength());
-  int32_t last = first;
-  if (HasSelection()) {
-    const HexSelection s = Selection();
-    first = s.lo;
-    last = s.hi;
-  }
-  const HexEdit result = Buffer().ReplaceRange(first, last, paste.bytes, size, paste.zero_after ? 1 : 0);
-  if (result != HexEdit::done) {
-    Refuse(result);
-    return;
-  }
-  ResetSelection(-1, -1);
-  SetCaret(remembered);
-  KeepTopWithinData();
-  m_layout_dirty = true;
-  PlaceCaret(m_caret);
-  Redraw();
+    if (!HasData()) return;
+    if (paste.length() > static_cast<size_t>(kHexMaxLength)) {
+        Refuse(HexEdit::too_long);
+        return;
+    }
+    const int32_t size = static_cast<int32_t>(paste.size);
+    const int32_t remembered = m_caret;
+    // The selection's bytes are replaced in one move of the tail; without a
+    // selection the bytes go before the caret's byte, or after it when the
+    // caret is on a low digit.
+    int32_t first = std::min(m_caret + (m_caret_mode == kCaretLow ? 1 : 0), GetLength());
+    int32_t last = first;
+    if (HasSelection()) {
+        const HexSelection s = Selection();
+        first = s.lo;
+        last = s.hi;
+    }
+    const HexEdit result =
+        Buffer().ReplaceRange(first, last, paste.bytes, size, paste.zero_after ? 1 : 0);
+    if (result != HexEdit::done) {
+        Refuse(result);
+        return;
+    }
+    ResetSelection(-1, -1);
+    SetCaret(remembered);
+    KeepTopWithinData();
+    m_layout_dirty = true;
+    PlaceCaret(m_caret);
+    Redraw();
 }
 
 void HexModel::SelectAll() {
-  if (!HasData()) return;
-  StoreSelection(0, GetLength());
-  HideCaret();
-  Redraw();
+    if (!HasData()) return;
+    StoreSelection(0, GetLength());
+    HideCaret();
+    Redraw();
 }
 
 std::vector<bool> HexModel::ContextMenuEnabled(const HexClipboardOffer& offer) const {
-  std::vector<bool> enabled;
-  const bool selection = HasSelection();
-  const bool paste = !offer.examined || offer.exact || offer.text;
-  for (const MenuCommand& item : kHexContextMenu) {
-    switch (item.command) {
-      case kCmdHexUndo: enabled.push_back(false); break;
-      case kCmdHexCut:
-      case kCmdHexCopy:
-      case kCmdHexClear: enabled.push_back(selection); break;
-      case kCmdHexPaste: enabled.push_back(paste); break;
-      default: enabled.push_back(true); break;
+    std::vector<bool> enabled;
+    const bool selection = HasSelection();
+    const bool paste = !offer.examined || offer.exact || offer.text;
+    for (const MenuCommand& item : kHexContextMenu) {
+        switch (item.command) {
+        case kCmdHexUndo: enabled.push_back(false); break;
+        case kCmdHexCut:
+        case kCmdHexCopy:
+        case kCmdHexClear: enabled.push_back(selection); break;
+        case kCmdHexPaste: enabled.push_back(paste); break;
+        default: enabled.push_back(true); break;
+        }
     }
-  }
-  return enabled;
+    return enabled;
 }
 
 bool HexModel::OnCommand(unsigned command) {
-  switch (command) {
+    switch (command) {
     case kCmdHexClear: Clear(); return true;
     case kCmdHexCopy: Copy(); return true;
     case kCmdHexCut: Cut(); return true;
@@ -107,7 +108,7 @@ bool HexModel::OnCommand(unsigned command) {
     case kCmdHexSelectAll: SelectAll(); return true;
     case kCmdHexUndo: Undo(); return true;
     default: return false;
-  }
+    }
 }
 
 }  // namespace korvane

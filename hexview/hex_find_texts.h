@@ -25,24 +25,24 @@ inline constexpr char kFindCountMoreBefore[] = "超过 ";
 inline constexpr char kGotoLabel[] = "转到:";
 
 inline const char* pattern_error_text(PatternError e) {
-  switch (e) {
+    switch (e) {
     case PatternError::empty: return "请输入要查找的内容";
     case PatternError::odd_digit: return "十六进制数字须成对输入";
     case PatternError::bad_char: return "无效的十六进制字符";
     case PatternError::none: break;
-  }
-  return "";
+    }
+    return "";
 }
 
 inline const char* goto_error_text(GotoError e) {
-  switch (e) {
+    switch (e) {
     case GotoError::empty: return "请输入偏移";
     case GotoError::bad_number: return "无效的偏移";
     case GotoError::before_start: return "偏移小于 0";
     case GotoError::past_end: return "偏移超出数据末尾";
     case GotoError::none: break;
-  }
-  return "";
+    }
+    return "";
 }
 
 }  // namespace korvane

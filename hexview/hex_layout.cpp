@@ -11,73 +11,74 @@ namespace {
 constexpr const char* kDigits = kHexDigits;
 
 HexScrollBarSetting make_setting(int64_t max, int64_t page, int64_t position) {
-  HexScrollBarSetting s;
-  s.min = 0;
-  s.max = static_cast<int>(std::clamp<int64_t>(max, -1, INT32_MAX));
-  s.page = static_cast<int>(std::clamp<int64_t>(page, 0, INT32_MAX));
-  s.thumb_max = static_cast<int>(std::clamp<int64_t>(max - std::max<int64_t>(page, 1) + 1, 0, INT32_MAX));
-  s.position = static_cast<int>(std::clamp<int64_t>(position, 0, s.thumb_max));
-  s.enabled = s.thumb_max > 0;
-  return s;
+    HexScrollBarSetting s;
+    s.min = 0;
+    s.max = static_cast<int>(std::clamp<int64_t>(max, -1, INT32_MAX));
+    s.page = static_cast<int>(std::clamp<int64_t>(page, 0, INT32_MAX));
+    s.thumb_max =
+        static_cast<int>(std::clamp<int64_t>(max - std::max<int64_t>(page, 1) + 1, 0, INT32_MAX));
+    s.position = static_cast<int>(std::clamp<int64_t>(position, 0, s.thumb_max));
+    s.enabled = s.thumb_max > 0;
+    return s;
 }
 
 }  // namespace
 
 int format_offset(uint32_t offset, char* out) {
-  for (int i = 7; i >= 0; --i) {
-    out[i] = kDigits[offset & 0xF];
-    offset >>= 4;
-  }
-  return kHexOffsetChars;
+    for (int i = 7; i >= 0; --i) {
+        out[i] = kDigits[offset & 0xF];
+        offset >>= 4;
+    }
+    return kHexOffsetChars;
 }
 
 int format_hex_cells(const uint8_t* bytes, int count, int bytes_per_line, char* out) {
-  char* p = out;
-  for (int i = 0; i < count; ++i) {
-    *p++ = kDigits[bytes[i] >> 4];
-    *p++ = kDigits[bytes[i] & 0xF];
-    *p++ = ' ';
-  }
-  for (int i = count; i < bytes_per_line; ++i) {
-    *p++ = ' ';
-    *p++ = ' ';
-    *p++ = ' ';
-  }
-  return static_cast<int>(p - out);
+    char* p = out;
+    for (int i = 0; i < count; ++i) {
+        *p++ = kDigits[bytes[i] >> 4];
+        *p++ = kDigits[bytes[i] & 0xF];
+        *p++ = ' ';
+    }
+    for (int i = count; i < bytes_per_line; ++i) {
+        *p++ = ' ';
+        *p++ = ' ';
+        *p++ = ' ';
+    }
+    return static_cast<int>(p - out);
 }
 
 int format_char_cells(const uint8_t* bytes, int count, char* out) {
-  for (int i = 0; i < count; ++i) out[i] = hex_display_char(bytes[i]);
-  return count;
+    for (int i = 0; i < count; ++i) out[i] = hex_display_char(bytes[i]);
+    return count;
 }
 
 int drawn_row_count(const HexModel& model, int client_height) {
-  if (!model.HasData() || model.LineHeight() <= 0 || model.BytesPerLine() <= 0) return 0;
-  const int64_t remaining = int64_t{model.GetLength()} - model.Top();
-  if (remaining <= 0) return 0;
-  const int64_t rows_with_data = (remaining + model.BytesPerLine() - 1) / model.BytesPerLine();
-  const int64_t whole_rows = std::max(client_height, 0) / model.LineHeight();
-  return static_cast<int>(std::min(rows_with_data, whole_rows));
+    if (!model.HasData() || model.LineHeight() <= 0 || model.BytesPerLine() <= 0) return 0;
+    const int64_t remaining = int64_t{model.GetLength()} - model.Top();
+    if (remaining <= 0) return 0;
+    const int64_t rows_with_data = (remaining + model.BytesPerLine() - 1) / model.BytesPerLine();
+    const int64_t whole_rows = std::max(client_height, 0) / model.LineHeight();
+    return static_cast<int>(std::min(rows_with_data, whole_rows));
 }
 
 HexRow drawn_row(const HexModel& model, int r) {
-  HexRow row;
-  const int64_t offset = model.Top() + int64_t{r} * model.BytesPerLine();
-  row.offset = static_cast<int32_t>(offset);
-  row.count = static_cast<int>(
-      std::clamp<int64_t>(model.GetLength() - offset, 0, model.BytesPerLine()));
-  row.y = r * model.LineHeight();
-  return row;
+    HexRow row;
+    const int64_t offset = model.Top() + int64_t{r} * model.BytesPerLine();
+    row.offset = static_cast<int32_t>(offset);
+    row.count =
+        static_cast<int>(std::clamp<int64_t>(model.GetLength() - offset, 0, model.BytesPerLine()));
+    row.y = r * model.LineHeight();
+    return row;
 }
 
 HexSpan selected_in_row(const HexSelection& selection, const HexRow& row) {
-  HexSpan span;
-  if (!selection.active) return span;
-  const int64_t first = std::clamp<int64_t>(int64_t{selection.lo} - row.offset, 0, row.count);
-  const int64_t last = std::clamp<int64_t>(int64_t{selection.hi} - row.offset, 0, row.count);
-  span.first = static_cast<int>(first);
-  span.last = static_cast<int>(std::max(first, last));
-  return span;
+    HexSpan span;
+    if (!selection.active) return span;
+    const int64_t first = std::clamp<int64_t>(int64_t{selection.lo} - row.offset, 0, row.count);
+    const int64_t last = std::clamp<int64_t>(int64_t{selection.hi} - row.offset, 0, row.count);
+    span.first = static_cast<int>(first);
+    span.last = static_cast<int>(std::max(first, last));
+    return span;
 }
 
 // The range counts a partly filled last row as a row. Counting whole rows
@@ -86,17 +87,17 @@ HexSpan selected_in_row(const HexSelection& selection, const HexRow& row) {
 // 20-row page the thumb would stop at row 42, and bytes 992..999 would only be
 // reachable by the keys.
 HexScrollBarSetting vertical_scroll_bar(const HexModel& model) {
-  const int64_t line = model.BytesPerLine() > 0 ? model.BytesPerLine() : 1;
-  const int64_t rows = (int64_t{model.GetLength()} + line - 1) / line;
-  return make_setting(rows - 1, model.PageLines(), model.Top() / line);
+    const int64_t line = model.BytesPerLine() > 0 ? model.BytesPerLine() : 1;
+    const int64_t rows = (int64_t{model.GetLength()} + line - 1) / line;
+    return make_setting(rows - 1, model.PageLines(), model.Top() / line);
 }
 
 HexScrollBarSetting horizontal_scroll_bar(const HexModel& model) {
-  const int64_t line = model.BytesPerLine();
-  const int64_t cells = (model.ShowOffset() ? 8 : 0) + (model.ShowHex() ? 3 * line : 0) +
-                        (model.ShowAscii() ? line : 0);
-  HexScrollBarSetting s = make_setting(cells * model.CharWidth(), 1, 0);
-  return s;
+    const int64_t line = model.BytesPerLine();
+    const int64_t cells = (model.ShowOffset() ? 8 : 0) + (model.ShowHex() ? 3 * line : 0) +
+                          (model.ShowAscii() ? line : 0);
+    HexScrollBarSetting s = make_setting(cells * model.CharWidth(), 1, 0);
+    return s;
 }
 
 }  // namespace korvane

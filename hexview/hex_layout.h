@@ -20,7 +20,7 @@ inline constexpr int kHexCellsChars = 3 * kHexMaxBytesPerLine;
 // The character column's picture of a byte: printable ASCII (0x20 to 0x7E)
 // as itself, everything else as '.'.
 inline char hex_display_char(uint8_t b) {
-  return (b >= 0x20 && b <= 0x7E) ? static_cast<char>(b) : '.';
+    return (b >= 0x20 && b <= 0x7E) ? static_cast<char>(b) : '.';
 }
 
 // "%08lX" of the offset into out[0..7]; returns 8.
@@ -36,9 +36,9 @@ int format_char_cells(const uint8_t* bytes, int count, char* out);
 // One drawn row: the offset of its first byte, how many bytes it holds and
 // its top edge in client pixels.
 struct HexRow {
-  int32_t offset = 0;
-  int count = 0;
-  int y = 0;
+    int32_t offset = 0;
+    int count = 0;
+    int y = 0;
 };
 
 // Number of rows a paint draws: whole rows only, up to the client height, and
@@ -51,20 +51,20 @@ HexRow drawn_row(const HexModel& model, int r);
 // Indexes within a row [first, last) that the selection covers; first ==
 // last when none.
 struct HexSpan {
-  int first = 0;
-  int last = 0;
+    int first = 0;
+    int last = 0;
 };
 HexSpan selected_in_row(const HexSelection& selection, const HexRow& row);
 
 // A scroll bar's setting in the classic form (range min..max with a page)
 // and as slider positions: the thumb can be placed at 0 ... thumb_max.
 struct HexScrollBarSetting {
-  int min = 0;
-  int max = 0;
-  int page = 0;
-  int position = 0;
-  int thumb_max = 0;
-  bool enabled = false;  // false: shown disabled, never hidden
+    int min = 0;
+    int max = 0;
+    int page = 0;
+    int position = 0;
+    int thumb_max = 0;
+    bool enabled = false;  // false: shown disabled, never hidden
 };
 // Rows 0 ... last row (a partly filled last row included), page m_page_lines,
 // position m_top / m_bytes_per_line.

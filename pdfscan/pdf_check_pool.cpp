@@ -35,7 +35,8 @@ void PdfCheckPool::run() {
         lock.unlock();
         std::optional<PdfScanRow> row;
         if (!m_stop.load(std::memory_order_relaxed)) {
-            row = check_entry(std::move(job.folder), std::move(job.name), std::move(job.path), job.kind, m_sink, m_stop);
+            row = check_entry(std::move(job.folder), std::move(job.name), std::move(job.path),
+                              job.kind, m_sink, m_stop);
         }
         lock.lock();
         Slot& slot = m_rows[job.sequence - m_next_delivery];
@@ -57,15 +58,16 @@ void PdfCheckPool::deliver_ready(std::unique_lock<std::mutex>& lock) {
     }
 }
 
-void PdfCheckPool::submit(std::shared_ptr<const OpenFolder> folder, std::string name, std::string path,
-                          EntryKind kind) {
+void PdfCheckPool::submit(std::shared_ptr<const OpenFolder> folder, std::string name,
+                          std::string path, EntryKind kind) {
     std::unique_lock<std::mutex> lock(m_mutex);
     deliver_ready(lock);
     while (m_next_sequence - m_next_delivery >= kWindow && !m_stop.load()) {
         m_done.wait(lock);
         deliver_ready(lock);
     }
-    m_jobs.push_back(Job{m_next_sequence++, std::move(folder), std::move(name), std::move(path), kind});
+    m_jobs.push_back(
+        Job{m_next_sequence++, std::move(folder), std::move(name), std::move(path), kind});
     m_rows.emplace_back();
     lock.unlock();
     m_work.notify_one();

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/open_folder.h"
 #include "pdfscan/pdf_folder_walk.h"
+#include "platform/open_folder.h"
 
 namespace korvane {
 
@@ -27,7 +27,8 @@ public:
 
     // Queues one file; delivers to the sink every row that is ready in order. May wait while
     // too many files are in flight. Call from the walking thread only.
-    void submit(std::shared_ptr<const OpenFolder> folder, std::string name, std::string path, EntryKind kind);
+    void submit(std::shared_ptr<const OpenFolder> folder, std::string name, std::string path,
+                EntryKind kind);
     // Waits for every submitted file and delivers the remaining rows (none once stopped).
     void finish();
 

@@ -55,9 +55,8 @@ bool take(ReadResult&& r, std::int32_t& size, FileBuffer& data) {
 
 }  // namespace
 
-bool load_whole_file(const std::string& path, std::int32_t& size,
-                     FileBuffer& data, const PdfErrorReporter& report,
-                     const PdfLoadObserver& observer) {
+bool load_whole_file(const std::string& path, std::int32_t& size, FileBuffer& data,
+                     const PdfErrorReporter& report, const PdfLoadObserver& observer) {
     if (!path_exists(path)) {
         if (report) report(path, kFileMissingText, kSystemErrorCaption);
         return false;
@@ -72,7 +71,8 @@ bool load_whole_file_at(const OpenFolder& folder, const std::string& name, const
         if (report) report(path, kFileMissingText, kSystemErrorCaption);
         return false;
     }
-    return take(read_whole_file_at(folder.handle(), name, path, check_options(observer)), size, data);
+    return take(read_whole_file_at(folder.handle(), name, path, check_options(observer)), size,
+                data);
 }
 
 }  // namespace korvane

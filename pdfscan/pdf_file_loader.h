@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "pdfscan/pdf_texts.h"
 #include "platform/file_buffer.h"
 #include "platform/file_io.h"
-#include "pdfscan/pdf_texts.h"
 
 namespace korvane {
 
@@ -36,9 +36,8 @@ bool is_existing_folder(const std::string& path);
 // cannot be opened or read, is not a regular file (a FIFO or device would block or never end),
 // changes length while being read, or is 2^31 bytes or longer (the length is a signed 32-bit
 // count) - and when the observer abandons the load.
-bool load_whole_file(const std::string& path, std::int32_t& size,
-                     FileBuffer& data, const PdfErrorReporter& report = {},
-                     const PdfLoadObserver& observer = {});
+bool load_whole_file(const std::string& path, std::int32_t& size, FileBuffer& data,
+                     const PdfErrorReporter& report = {}, const PdfLoadObserver& observer = {});
 
 // The same for the entry `name` of an open folder, however long its whole path `path` (which
 // the reporter is given) may be.

@@ -10,7 +10,9 @@
 namespace korvane {
 namespace {
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // One folder on the walk's stack: open, with subfolders still to walk.
 struct PendingFolder {
@@ -79,7 +81,8 @@ private:
                 m_pool->submit(folder, std::move(entry.name), std::move(path), entry.kind);
                 continue;
             }
-            PdfScanRow row = check_entry(folder, std::move(entry.name), std::move(path), entry.kind, m_sink, m_stop);
+            PdfScanRow row = check_entry(folder, std::move(entry.name), std::move(path), entry.kind,
+                                         m_sink, m_stop);
             if (stopped()) return false;
             m_sink.add_row(std::move(row));
         }
@@ -100,11 +103,13 @@ void list_folder(const std::string& folder, std::string_view pattern,
                  std::vector<std::string>& files, std::vector<std::string>& subfolders,
                  const std::atomic<bool>* stop) {
     std::vector<FolderEntry> entries;
-    list_folder_entries(folder, entries, stop);  // a listing cut short by an error keeps what it found
+    list_folder_entries(folder, entries,
+                        stop);  // a listing cut short by an error keeps what it found
     std::string prefix = folder;
     if (prefix.empty() || prefix.back() != kPathSeparator) prefix += kPathSeparator;
     for (const FolderEntry& e : entries) {
-        if (e.kind != EntryKind::folder && e.kind != EntryKind::folder_link && wildcard_match(pattern, e.name))
+        if (e.kind != EntryKind::folder && e.kind != EntryKind::folder_link &&
+            wildcard_match(pattern, e.name))
             files.push_back(prefix + e.name);
     }
     for (const FolderEntry& e : entries) {
@@ -170,9 +175,9 @@ const char* scan_problem_text(ScanProblem problem) {
 }
 
 PdfScanRow make_row(std::string name, const PdfScanResult& record) {
-    return PdfScanRow{std::move(name),         record.version_text,    record.object_text,
-                      record.stream_text,      record.xref_text,       record.javascript_text,
-                      record.verdict_text,     record.path,           record.keywords};
+    return PdfScanRow{std::move(name),     record.version_text, record.object_text,
+                      record.stream_text,  record.xref_text,    record.javascript_text,
+                      record.verdict_text, record.path,         record.keywords};
 }
 
 PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder, std::string name, std::string path,
@@ -180,7 +185,8 @@ PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder, std::string nam
     // A file that vanishes between the check's own look and the loader's is said missing by the
     // loader: once, not twice.
     bool missing_said = false;
-    PdfErrorReporter report = [&sink, &missing_said](const std::string& p, const char* text, const char* caption) {
+    PdfErrorReporter report = [&sink, &missing_said](const std::string& p, const char* text,
+                                                     const char* caption) {
         missing_said = true;
         sink.report_error(p, text, caption);
     };
@@ -192,8 +198,10 @@ PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder, std::string nam
     }
     record.count_keywords = sink.wants_keywords();
     record.Check();  // a failed check still shows its row, with the texts it wrote
-    if (record.failure == PdfCheckFailure::missing && !missing_said) sink.report_problem(ScanProblem::file_missing, record.path);
-    if (record.failure == PdfCheckFailure::unreadable) sink.report_problem(ScanProblem::file_unreadable, record.path);
+    if (record.failure == PdfCheckFailure::missing && !missing_said)
+        sink.report_problem(ScanProblem::file_missing, record.path);
+    if (record.failure == PdfCheckFailure::unreadable)
+        sink.report_problem(ScanProblem::file_unreadable, record.path);
     return make_row(std::move(name), record);
 }
 

@@ -61,7 +61,9 @@ public:
     }
     // A folder or file the walk could not read, by its whole path (a folder's ends with a
     // separator, except the scan's own folder, given as it was asked for).
-    virtual void report_problem(ScanProblem problem, const std::string& path) { (void)problem, (void)path; }
+    virtual void report_problem(ScanProblem problem, const std::string& path) {
+        (void)problem, (void)path;
+    }
     // The walk has ended, completely or because it was asked to stop.
     virtual void finished(bool stopped) { (void)stopped; }
     // Whether the rows should carry the keyword table (counted by the check, on its thread).

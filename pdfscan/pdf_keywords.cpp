@@ -17,7 +17,7 @@ namespace {
 // dropped "#") is recognised by lying below the end of the name run that its "/" opened, which
 // was handled first because candidates are visited in file order.
 
-constexpr std::size_t kFirstName = 7;   // kPdfKeywords[7..19] are names
+constexpr std::size_t kFirstName = 7;     // kPdfKeywords[7..19] are names
 constexpr std::size_t kLongestName = 12;  // "EmbeddedFile"
 
 bool is_word_byte(unsigned char c) {
@@ -26,7 +26,8 @@ bool is_word_byte(unsigned char c) {
 
 class KeywordPass {
 public:
-    KeywordPass(const unsigned char* data, std::size_t size, std::size_t start, PdfKeywordCounts& out)
+    KeywordPass(const unsigned char* data, std::size_t size, std::size_t start,
+                PdfKeywordCounts& out)
         : m_data(data), m_size(size), m_start(start), m_out(out) {}
 
     void visit(std::size_t p) {

@@ -26,9 +26,10 @@ inline constexpr std::size_t kPdfKeywordCount = 20;
 
 // The keywords in table order: seven words, then thirteen names (with their "/").
 inline constexpr std::array<const char*, kPdfKeywordCount> kPdfKeywords = {
-    "obj",      "endobj",   "stream",   "endstream", "xref",        "trailer",    "startxref",
-    "/Page",    "/Encrypt", "/ObjStm",  "/JS",       "/JavaScript", "/AA",        "/OpenAction",
-    "/AcroForm", "/JBIG2Decode", "/RichMedia", "/Launch", "/EmbeddedFile", "/XFA"};
+    "obj",          "endobj",      "stream",  "endstream",     "xref",
+    "trailer",      "startxref",   "/Page",   "/Encrypt",      "/ObjStm",
+    "/JS",          "/JavaScript", "/AA",     "/OpenAction",   "/AcroForm",
+    "/JBIG2Decode", "/RichMedia",  "/Launch", "/EmbeddedFile", "/XFA"};
 
 struct PdfKeywordCounts {
     bool counted = false;  // false: no "%PDF" in the first 1024 bytes, so no counts at all

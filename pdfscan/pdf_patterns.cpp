@@ -29,22 +29,27 @@ bool bytes_at(const unsigned char* data, std::size_t size, std::size_t p, const 
 KORVANE_AVX2 inline __m256i table(const std::uint8_t (&t)[16]) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
 }
-constexpr std::uint8_t kFirstLow[16] = {0x14, 0, 0, 0, 0, 0x08, 0, 0, 0, 0, 0x01, 0, 0, 0, 0x02, 0x20};
+constexpr std::uint8_t kFirstLow[16] = {0x14, 0, 0,    0, 0, 0x08, 0,    0,
+                                        0,    0, 0x01, 0, 0, 0,    0x02, 0x20};
 constexpr std::uint8_t kFirstHigh[16] = {0, 0, 0x34, 0, 0x01, 0, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr std::uint8_t kSecondLow[16] = {0, 0x01, 0, 0, 0x02, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 0x18, 0x04};
+constexpr std::uint8_t kSecondLow[16] = {0, 0x01, 0, 0, 0x02, 0, 0,    0,
+                                         0, 0x20, 0, 0, 0,    0, 0x18, 0x04};
 constexpr std::uint8_t kSecondHigh[16] = {0, 0, 0, 0, 0x20, 0, 0x1F, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 KORVANE_AVX2 inline __m256i classes(__m256i bytes, __m256i low_table, __m256i high_table) {
     const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(0x0F));
-    return _mm256_and_si256(_mm256_shuffle_epi8(low_table, bytes), _mm256_shuffle_epi8(high_table, high));
+    return _mm256_and_si256(_mm256_shuffle_epi8(low_table, bytes),
+                            _mm256_shuffle_epi8(high_table, high));
 }
 
 // One bit per position of the 32 at `block` whose first two bytes start a pattern; reads 33.
-KORVANE_AVX2 inline std::uint32_t candidates32(const unsigned char* block, __m256i first_low, __m256i first_high,
-                                               __m256i second_low, __m256i second_high) {
+KORVANE_AVX2 inline std::uint32_t candidates32(const unsigned char* block, __m256i first_low,
+                                               __m256i first_high, __m256i second_low,
+                                               __m256i second_high) {
     const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
     const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 1));
-    const __m256i both = _mm256_and_si256(classes(b0, first_low, first_high), classes(b1, second_low, second_high));
+    const __m256i both =
+        _mm256_and_si256(classes(b0, first_low, first_high), classes(b1, second_low, second_high));
     const __m256i none = _mm256_cmpeq_epi8(both, _mm256_setzero_si256());
     return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
 }
@@ -53,8 +58,8 @@ KORVANE_AVX2 inline std::uint32_t candidates32(const unsigned char* block, __m25
 // (which is at most `limit`), calling test(q) for each candidate q at or after the cursor it
 // returns. Returns the cursor after the last block.
 template <class Test>
-KORVANE_AVX2 std::size_t scan_blocks_avx2(const unsigned char* data, std::size_t p,
-                                          std::size_t end, Test&& test) {
+KORVANE_AVX2 std::size_t scan_blocks_avx2(const unsigned char* data, std::size_t p, std::size_t end,
+                                          Test&& test) {
     std::size_t next = p;
     const __m256i fl = table(kFirstLow), fh = table(kFirstHigh);
     const __m256i sl = table(kSecondLow), sh = table(kSecondHigh);
@@ -98,21 +103,19 @@ void PdfPatternScanner::test_javascript(const unsigned char* data, std::size_t s
     }
 }
 
-std::size_t PdfPatternScanner::test_at(const unsigned char* data, std::size_t size,
-                                       std::size_t p) {
+std::size_t PdfPatternScanner::test_at(const unsigned char* data, std::size_t size, std::size_t p) {
     // The first bytes of the patterns differ (the two that start with a space differ in the
     // second), so at most one test can match and their order does not change any count.
     switch (data[p]) {
-    case 'J':
-        test_javascript(data, size, p);
-        break;
+    case 'J': test_javascript(data, size, p); break;
     case 'n':
         if (bytes_at(data, size, p, "ndstream", 8)) ++m_counts.stream_count;
         break;
     case ' ':
         if (bytes_at(data, size, p, " obj", 4)) {
             ++m_counts.obj_count;
-        } else if (size - p >= 3 && data[p + 1] == 'n' && (data[p + 2] == '\r' || data[p + 2] == ' ')) {
+        } else if (size - p >= 3 && data[p + 1] == 'n' &&
+                   (data[p + 2] == '\r' || data[p + 2] == ' ')) {
             ++m_counts.xref_count;
         }
         break;
@@ -135,8 +138,7 @@ std::size_t PdfPatternScanner::test_at(const unsigned char* data, std::size_t si
             return p + 7;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return p + 1;
 }
@@ -151,8 +153,7 @@ void PdfPatternScanner::feed(const unsigned char* data, std::size_t size, std::s
         // Blocks read one byte past their 64 positions; all of those lie below `available`,
         // and every candidate in a block lies below `limit`.
         const std::size_t end = limit + 1 < available ? limit + 1 : available;
-        p = scan_blocks_avx2(data, p, end,
-                             [&](std::size_t q) { return test_at(data, size, q); });
+        p = scan_blocks_avx2(data, p, end, [&](std::size_t q) { return test_at(data, size, q); });
     }
 #endif
     for (; p < limit; ++p) {
@@ -175,8 +176,8 @@ double decimal_atof(const char* text) {
     bool negative = false;
     if (*s == '+' || *s == '-') negative = *s++ == '-';
     std::uint64_t mantissa = 0;
-    int digits = 0;     // significant digits kept in the mantissa
-    int exponent = 0;   // decimal exponent of the mantissa
+    int digits = 0;    // significant digits kept in the mantissa
+    int exponent = 0;  // decimal exponent of the mantissa
     bool any_digit = false;
     auto take = [&](char c, bool fraction) {
         any_digit = true;

@@ -45,7 +45,8 @@ void write_results(PdfScanResult& r, const PdfPatternCounts& c) {
 }
 
 // Steps after the pass: the signature decides, then the version and the counts' texts.
-bool finish_check(PdfScanResult& r, const unsigned char* data, std::size_t size, const PdfPatternCounts& c) {
+bool finish_check(PdfScanResult& r, const unsigned char* data, std::size_t size,
+                  const PdfPatternCounts& c) {
     if (!has_signature(data, size)) {
         copy_text(r.verdict_text, kVerdictBadSignature);
         return false;
@@ -97,7 +98,8 @@ bool PdfScanResult::Check() {
         if (signature_ok) scanner.feed(bytes, size, available);
         return true;
     };
-    const bool loaded = m_folder ? load_whole_file_at(*m_folder, m_entry_name, path, file_size, data, m_report, observer)
+    const bool loaded = m_folder ? load_whole_file_at(*m_folder, m_entry_name, path, file_size,
+                                                      data, m_report, observer)
                                  : load_whole_file(path, file_size, data, m_report, observer);
     if (!loaded) {
         if (stopped) {
@@ -119,7 +121,8 @@ bool PdfScanResult::Check() {
 bool check_pdf_bytes(PdfScanResult& record, const unsigned char* data, std::size_t size) {
     const bool signed_ok = has_signature(data, size);
     if (record.count_keywords) record.keywords = count_pdf_keywords(data, size);
-    return finish_check(record, data, size, signed_ok ? count_pdf_patterns(data, size) : PdfPatternCounts{});
+    return finish_check(record, data, size,
+                        signed_ok ? count_pdf_patterns(data, size) : PdfPatternCounts{});
 }
 
 }  // namespace korvane

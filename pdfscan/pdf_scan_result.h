@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/open_folder.h"
 #include "pdfscan/pdf_file_loader.h"
 #include "pdfscan/pdf_keywords.h"
 #include "pdfscan/pdf_texts.h"
+#include "platform/open_folder.h"
 
 namespace korvane {
 

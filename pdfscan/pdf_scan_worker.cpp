@@ -12,7 +12,9 @@ void scan_worker(const std::string& folder, PdfScanSink& sink, const std::atomic
     sink.finished(stop.load());
 }
 
-PdfScanWorker::~PdfScanWorker() { stop(); }
+PdfScanWorker::~PdfScanWorker() {
+    stop();
+}
 
 void PdfScanWorker::start(std::string folder, PdfScanSink& sink, int check_threads) {
     stop();

@@ -26,7 +26,8 @@ inline constexpr const char* kSystemErrorCaption = "系统错误";
 inline constexpr const char* kFileMissingText = "文件不存在！";
 inline constexpr const char* kFolderUnreadableText = "无法读取文件夹!";
 inline constexpr const char* kFileUnreadableText = "打开文件出错!";
-inline constexpr const char* kNotRegularFileText = "不是普通文件!";  // a FIFO, socket, device or folder
+inline constexpr const char* kNotRegularFileText =
+    "不是普通文件!";  // a FIFO, socket, device or folder
 // After a scan in which folders could not be read, once: their number and the first of them
 // (caption kPdfNoticeCaption).
 inline constexpr const char* kUnreadableFoldersFormat = "%d 个文件夹无法读取, 第一个: %s";
@@ -34,6 +35,8 @@ inline constexpr const char* kBrowseFolderPrompt = "选择目标目录：";
 
 // Threads that run the checks of one scan: two where the machine has two cores, the walk
 // itself being the other half of the work.
-inline int pdf_check_threads() { return std::thread::hardware_concurrency() >= 2 ? 2 : 1; }
+inline int pdf_check_threads() {
+    return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+}
 
 }  // namespace korvane

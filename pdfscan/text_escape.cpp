@@ -72,7 +72,8 @@ std::string escape(std::string_view bytes, bool escape_backslash) {
             // A C1 control (U+0080..U+009F) acts on a terminal like a C0 one ("\xC2\x9B" opens
             // a control sequence); separators and bidirectional controls change the rows and
             // the order a reader sees. Escaped bytewise, like every other escape.
-            for (std::size_t k = 0; k < n; ++k) put_escape(static_cast<unsigned char>(bytes[i + k]));
+            for (std::size_t k = 0; k < n; ++k)
+                put_escape(static_cast<unsigned char>(bytes[i + k]));
             i += n;
         } else {
             out.append(bytes.substr(i, n));
@@ -84,8 +85,12 @@ std::string escape(std::string_view bytes, bool escape_backslash) {
 
 }  // namespace
 
-std::string escape_text(std::string_view bytes) { return escape(bytes, false); }
+std::string escape_text(std::string_view bytes) {
+    return escape(bytes, false);
+}
 
-std::string escape_field(std::string_view bytes, bool keep_backslash) { return escape(bytes, !keep_backslash); }
+std::string escape_field(std::string_view bytes, bool keep_backslash) {
+    return escape(bytes, !keep_backslash);
+}
 
 }  // namespace korvane

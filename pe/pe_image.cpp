@@ -195,9 +195,9 @@ void PeImage::IndexRvaRanges() {
 }
 
 std::uint32_t PeImage::RvaToOffset(std::uint32_t rva) const {
-    const auto it = std::upper_bound(
-        m_rva_ranges.begin(), m_rva_ranges.end(), rva,
-        [](std::uint32_t r, const RvaRange& range) { return r < range.first; });
+    const auto it =
+        std::upper_bound(m_rva_ranges.begin(), m_rva_ranges.end(), rva,
+                         [](std::uint32_t r, const RvaRange& range) { return r < range.first; });
     if (it != m_rva_ranges.begin() && rva <= std::prev(it)->last)
         return std::prev(it)->raw_pointer + (rva - std::prev(it)->virtual_address);
     return rva;  // in the headers, or in no section: the RVA is its own position

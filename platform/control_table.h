@@ -15,9 +15,10 @@ enum class ControlType : std::uint8_t {
     push_button,
     default_push_button,
     tree_view,
-    list_view,   // report style: a header and rows, filled through a model
-    icon,        // text holds the icon resource number, e.g. "128"
-    radio_button,  // automatic: radio buttons in a row form one group, or from one with style::group on
+    list_view,     // report style: a header and rows, filled through a model
+    icon,          // text holds the icon resource number, e.g. "128"
+    radio_button,  // automatic: radio buttons in a row form one group, or from one with
+                   // style::group on
 };
 
 // Style bits of a control or a dialog (our own numbering, not the platform's).

@@ -12,19 +12,68 @@ using namespace std::string_view_literals;
 // The system's own file systems: nothing of the user's is stored there. Container layers
 // (overlay, aufs) and snap images (squashfs) are left out with them.
 constexpr std::array kPseudoTypes = {
-    "autofs"sv,   "binfmt_misc"sv, "binder"sv,    "bpf"sv,         "cgroup"sv,    "cgroup2"sv,
-    "configfs"sv, "debugfs"sv,     "devpts"sv,    "devtmpfs"sv,    "efivarfs"sv,  "fusectl"sv,
-    "hugetlbfs"sv, "mqueue"sv,     "nfsd"sv,      "nsfs"sv,        "pipefs"sv,    "proc"sv,
-    "pstore"sv,   "rootfs"sv,      "rpc_pipefs"sv, "securityfs"sv, "selinuxfs"sv, "sockfs"sv,
-    "sysfs"sv,    "tracefs"sv,     "overlay"sv,   "aufs"sv,        "shiftfs"sv,   "squashfs"sv,
-    "fuse.fuse-overlayfs"sv, "fuse.portal"sv, "fuse.gvfsd-fuse"sv, "fuse.lxcfs"sv, "fuse.snapfuse"sv,
+    "autofs"sv,
+    "binfmt_misc"sv,
+    "binder"sv,
+    "bpf"sv,
+    "cgroup"sv,
+    "cgroup2"sv,
+    "configfs"sv,
+    "debugfs"sv,
+    "devpts"sv,
+    "devtmpfs"sv,
+    "efivarfs"sv,
+    "fusectl"sv,
+    "hugetlbfs"sv,
+    "mqueue"sv,
+    "nfsd"sv,
+    "nsfs"sv,
+    "pipefs"sv,
+    "proc"sv,
+    "pstore"sv,
+    "rootfs"sv,
+    "rpc_pipefs"sv,
+    "securityfs"sv,
+    "selinuxfs"sv,
+    "sockfs"sv,
+    "sysfs"sv,
+    "tracefs"sv,
+    "overlay"sv,
+    "aufs"sv,
+    "shiftfs"sv,
+    "squashfs"sv,
+    "fuse.fuse-overlayfs"sv,
+    "fuse.portal"sv,
+    "fuse.gvfsd-fuse"sv,
+    "fuse.lxcfs"sv,
+    "fuse.snapfuse"sv,
 };
 
 constexpr std::array kNetworkTypes = {
-    "nfs"sv,  "nfs4"sv, "cifs"sv, "smb3"sv,  "smbfs"sv, "ncpfs"sv,     "afs"sv,       "coda"sv,
-    "9p"sv,   "ceph"sv, "glusterfs"sv, "lustre"sv, "davfs"sv, "fuse.sshfs"sv, "fuse.rclone"sv,
-    "fuse.s3fs"sv, "fuse.gcsfuse"sv, "fuse.glusterfs"sv, "fuse.curlftpfs"sv, "fuse.davfs2"sv,
-    "fuse.ceph"sv, "fuse.ceph-fuse"sv, "fuse.smbnetfs"sv, "fuse.httpfs2"sv,
+    "nfs"sv,
+    "nfs4"sv,
+    "cifs"sv,
+    "smb3"sv,
+    "smbfs"sv,
+    "ncpfs"sv,
+    "afs"sv,
+    "coda"sv,
+    "9p"sv,
+    "ceph"sv,
+    "glusterfs"sv,
+    "lustre"sv,
+    "davfs"sv,
+    "fuse.sshfs"sv,
+    "fuse.rclone"sv,
+    "fuse.s3fs"sv,
+    "fuse.gcsfuse"sv,
+    "fuse.glusterfs"sv,
+    "fuse.curlftpfs"sv,
+    "fuse.davfs2"sv,
+    "fuse.ceph"sv,
+    "fuse.ceph-fuse"sv,
+    "fuse.smbnetfs"sv,
+    "fuse.httpfs2"sv,
 };
 
 constexpr std::array kOpticalTypes = {"iso9660"sv, "udf"sv};
@@ -33,19 +82,30 @@ constexpr std::array kMemoryTypes = {"tmpfs"sv, "ramfs"sv};
 // The system's folders themselves: a volume mounted exactly there holds part of the system
 // (or of "/", such as a separate /home), which the tree already reaches from "/".
 constexpr std::array kSystemFolders = {
-    "/bin"sv,       "/boot"sv,      "/boot/efi"sv, "/dev"sv,      "/efi"sv,       "/etc"sv,
-    "/home"sv,      "/lib"sv,       "/lib32"sv,    "/lib64"sv,    "/libx32"sv,    "/media"sv,
-    "/mnt"sv,       "/net"sv,       "/opt"sv,      "/proc"sv,     "/root"sv,      "/run"sv,
-    "/sbin"sv,      "/srv"sv,       "/sys"sv,      "/tmp"sv,      "/usr"sv,       "/usr/local"sv,
-    "/var"sv,       "/var/cache"sv, "/var/crash"sv, "/var/lib"sv, "/var/local"sv, "/var/log"sv,
-    "/var/mail"sv,  "/var/run"sv,   "/var/spool"sv, "/var/tmp"sv,
+    "/bin"sv,      "/boot"sv,      "/boot/efi"sv,  "/dev"sv,     "/efi"sv,       "/etc"sv,
+    "/home"sv,     "/lib"sv,       "/lib32"sv,     "/lib64"sv,   "/libx32"sv,    "/media"sv,
+    "/mnt"sv,      "/net"sv,       "/opt"sv,       "/proc"sv,    "/root"sv,      "/run"sv,
+    "/sbin"sv,     "/srv"sv,       "/sys"sv,       "/tmp"sv,     "/usr"sv,       "/usr/local"sv,
+    "/var"sv,      "/var/cache"sv, "/var/crash"sv, "/var/lib"sv, "/var/local"sv, "/var/log"sv,
+    "/var/mail"sv, "/var/run"sv,   "/var/spool"sv, "/var/tmp"sv,
 };
 
 // Everything below these belongs to the system, to snaps or to container storage.
 constexpr std::array kSystemTrees = {
-    "/proc/"sv,     "/sys/"sv,      "/dev/"sv,            "/run/"sv,             "/boot/"sv,
-    "/efi/"sv,      "/snap/"sv,     "/var/snap/"sv,       "/var/lib/snapd/"sv,   "/var/lib/docker/"sv,
-    "/var/lib/containers/"sv, "/var/lib/kubelet/"sv, "/var/lib/lxc/"sv, "/var/lib/lxd/"sv,
+    "/proc/"sv,
+    "/sys/"sv,
+    "/dev/"sv,
+    "/run/"sv,
+    "/boot/"sv,
+    "/efi/"sv,
+    "/snap/"sv,
+    "/var/snap/"sv,
+    "/var/lib/snapd/"sv,
+    "/var/lib/docker/"sv,
+    "/var/lib/containers/"sv,
+    "/var/lib/kubelet/"sv,
+    "/var/lib/lxc/"sv,
+    "/var/lib/lxd/"sv,
 };
 
 template <std::size_t N>
@@ -53,7 +113,9 @@ bool one_of(const std::array<std::string_view, N>& set, std::string_view value) 
     return std::find(set.begin(), set.end(), value) != set.end();
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 // The table writes space, tab, newline and backslash in names as "\ooo".
 std::string decode_octal(std::string_view field) {
@@ -62,9 +124,10 @@ std::string decode_octal(std::string_view field) {
     const auto octal = [](char c) { return c >= '0' && c <= '3'; };
     const auto digit = [](char c) { return c >= '0' && c <= '7'; };
     for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) && digit(field[i + 2]) &&
-            digit(field[i + 3])) {
-            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+        if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) &&
+            digit(field[i + 2]) && digit(field[i + 3])) {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                     (field[i + 3] - '0'));
             i += 3;
             continue;
         }
@@ -101,7 +164,8 @@ std::vector<MountEntry> parse_mount_table(std::string_view text) {
         const std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         const std::vector<std::string_view> f = fields_of(line);
-        // mountinfo: id parent major:minor root point options [optional fields] - type source options
+        // mountinfo: id parent major:minor root point options [optional fields] - type source
+        // options
         const auto dash = std::find(f.begin() + std::min<std::size_t>(f.size(), 6), f.end(), "-"sv);
         if (dash != f.end() && f.end() - dash >= 3) {
             mounts.push_back({decode_octal(f[4]), decode_octal(dash[1]), decode_octal(dash[2])});
@@ -155,18 +219,22 @@ std::vector<Drive> drives_from_mount_table(std::string_view text, const Removabl
             continue;
         }
         const auto [it, added] = place.try_emplace(m.point, top.size());
-        if (added) top.push_back(&m);
-        else top[it->second] = &m;
+        if (added)
+            top.push_back(&m);
+        else
+            top[it->second] = &m;
     }
     std::vector<Drive> drives;
     DriveType root_type = root ? classify_mount(*root, removable) : DriveType::fixed;
-    if (root_type == DriveType::unknown || root_type == DriveType::remote) root_type = DriveType::fixed;
+    if (root_type == DriveType::unknown || root_type == DriveType::remote)
+        root_type = DriveType::fixed;
     drives.push_back({"/", root_type});
     for (const MountEntry* m : top) {
         if (is_system_mount_point(m->point)) continue;
         const DriveType type = classify_mount(*m, removable);
         if (type == DriveType::unknown) continue;
-        if (type != DriveType::remote && is_folder && !is_folder(m->point)) continue;  // no root folder
+        if (type != DriveType::remote && is_folder && !is_folder(m->point))
+            continue;  // no root folder
         drives.push_back({m->point, type});
     }
     return drives;

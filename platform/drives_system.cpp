@@ -7,10 +7,10 @@
 
 #include <cstring>
 #else
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <fstream>
+#include <iterator>
 #endif
 
 namespace korvane {
@@ -58,7 +58,9 @@ std::vector<Drive> list_drives() {
 
 #else
 
-bool sysfs_removable(const std::string&) { return false; }
+bool sysfs_removable(const std::string&) {
+    return false;
+}
 
 bool is_folder_path(const std::string& point) {
     const DWORD attributes = GetFileAttributesA(point.c_str());

@@ -56,7 +56,9 @@ FileBuffer FileBuffer::adopt(std::unique_ptr<unsigned char[]> block, std::size_t
     return b;
 }
 
-FileBuffer::~FileBuffer() { release(); }
+FileBuffer::~FileBuffer() {
+    release();
+}
 
 FileBuffer::FileBuffer(FileBuffer&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)),

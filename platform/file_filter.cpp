@@ -25,7 +25,8 @@ bool is_separator(char c) {
 }  // namespace
 
 std::vector<FileFilter> parse_file_filters(std::string_view filter) {
-    if (std::size_t end = filter.find("||"); end != std::string_view::npos) filter = filter.substr(0, end);
+    if (std::size_t end = filter.find("||"); end != std::string_view::npos)
+        filter = filter.substr(0, end);
     std::vector<FileFilter> out;
     std::size_t pos = 0;
     while (pos < filter.size()) {

@@ -28,7 +28,8 @@ enum class OverLimit {
 
 // Called after each piece has arrived with the block, the number of leading bytes now valid and
 // the file's whole length; returning false abandons the read. Regular files only.
-using ReadObserver = std::function<bool(const unsigned char* data, std::size_t available, std::size_t size)>;
+using ReadObserver =
+    std::function<bool(const unsigned char* data, std::size_t available, std::size_t size)>;
 
 struct ReadOptions {
     std::uint64_t max_size = UINT64_MAX;
@@ -56,13 +57,14 @@ struct ReadResult {
 // files). A regular file is read by its known length, once; one larger than max_size is refused
 // before any allocation. A file that shrinks while it is read yields the bytes that were there.
 ReadResult read_whole_file(const std::string& path, const ReadOptions& options);
-ReadResult read_whole_file(const std::string& path, std::uint64_t max_size, OpenMode mode = OpenMode::existing);
+ReadResult read_whole_file(const std::string& path, std::uint64_t max_size,
+                           OpenMode mode = OpenMode::existing);
 
 // The same for the entry `name` of an open folder (`folder_handle` a descriptor on POSIX
 // systems), however long the folder's path; never creates. On Windows the entry is read by
 // `path`, its whole path text.
-ReadResult read_whole_file_at(std::intptr_t folder_handle, const std::string& name, const std::string& path,
-                              const ReadOptions& options);
+ReadResult read_whole_file_at(std::intptr_t folder_handle, const std::string& name,
+                              const std::string& path, const ReadOptions& options);
 
 // Reads an open stream (standard input, a pipe) until its end or its limit. The descriptor stays
 // open.

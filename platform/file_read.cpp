@@ -10,10 +10,10 @@
 #include <io.h>
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #endif
 
 namespace korvane {
@@ -161,9 +161,10 @@ std::int64_t read_piece(int fd, unsigned char* into, std::size_t want, int& erro
 }
 
 ReadResult read_regular(int fd, std::size_t length, const ReadOptions& options) {
-    return read_known_length(length, options, [fd](unsigned char* into, std::size_t want, int& error) {
-        return read_piece(fd, into, want, error);
-    });
+    return read_known_length(length, options,
+                             [fd](unsigned char* into, std::size_t want, int& error) {
+                                 return read_piece(fd, into, want, error);
+                             });
 }
 
 ReadResult read_open(int fd, const ReadOptions& options) {
@@ -234,11 +235,12 @@ ReadResult read_whole_file(const std::string& path, const ReadOptions& options) 
     return read_open(fd.get(), options);
 }
 
-ReadResult read_whole_file_at(std::intptr_t folder_handle, const std::string& name, const std::string&,
-                              const ReadOptions& options) {
+ReadResult read_whole_file_at(std::intptr_t folder_handle, const std::string& name,
+                              const std::string&, const ReadOptions& options) {
     if (name.empty()) return ReadResult{};
     struct stat st {};
-    if (::fstatat(static_cast<int>(folder_handle), name.c_str(), &st, 0) == 0 && refused_unopened(st, options))
+    if (::fstatat(static_cast<int>(folder_handle), name.c_str(), &st, 0) == 0 &&
+        refused_unopened(st, options))
         return ReadResult{};
     Descriptor fd(::openat(static_cast<int>(folder_handle), name.c_str(), open_flags(options)));
     return read_open(fd.get(), options);
@@ -249,9 +251,10 @@ ReadResult read_stream(int fd, std::uint64_t max_size, OverLimit limit_kind) {
     // writer may simply be slower than the reader.
     const int fl = ::fcntl(fd, F_GETFL);
     if (fl >= 0 && (fl & O_NONBLOCK)) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    return read_unknown_length(max_size, limit_kind, [fd](unsigned char* into, std::size_t room, int& error) {
-        return read_piece(fd, into, room, error);
-    });
+    return read_unknown_length(max_size, limit_kind,
+                               [fd](unsigned char* into, std::size_t room, int& error) {
+                                   return read_piece(fd, into, room, error);
+                               });
 }
 
 #else  // Windows
@@ -277,11 +280,13 @@ ReadResult read_handle(HANDLE h, const ReadOptions& options) {
         file_length = options.max_size;
     }
     const std::size_t length = static_cast<std::size_t>(file_length);
-    return read_known_length(length, options, [h](unsigned char* into, std::size_t want, int&) -> std::int64_t {
-        DWORD got = 0;
-        if (!ReadFile(h, into, static_cast<DWORD>(want), &got, nullptr)) return -1;
-        return got;
-    });
+    return read_known_length(length, options,
+                             [h](unsigned char* into, std::size_t want, int&) -> std::int64_t {
+                                 DWORD got = 0;
+                                 if (!ReadFile(h, into, static_cast<DWORD>(want), &got, nullptr))
+                                     return -1;
+                                 return got;
+                             });
 }
 
 }  // namespace
@@ -289,12 +294,12 @@ ReadResult read_handle(HANDLE h, const ReadOptions& options) {
 ReadResult read_whole_file(const std::string& path, const ReadOptions& options) {
     if (path.empty()) return ReadResult{};
     const std::wstring wide = widen(path);
-    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE && options.mode == OpenMode::create_if_missing &&
         GetLastError() == ERROR_FILE_NOT_FOUND) {
-        h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
-                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     }
     if (h == INVALID_HANDLE_VALUE) return ReadResult{};
     ReadResult r = read_handle(h, options);
@@ -310,10 +315,11 @@ ReadResult read_whole_file_at(std::intptr_t, const std::string&, const std::stri
 }
 
 ReadResult read_stream(int fd, std::uint64_t max_size, OverLimit limit_kind) {
-    return read_unknown_length(max_size, limit_kind, [fd](unsigned char* into, std::size_t room, int&) -> std::int64_t {
-        if (room > (1u << 30)) room = 1u << 30;
-        return _read(fd, into, static_cast<unsigned>(room));
-    });
+    return read_unknown_length(max_size, limit_kind,
+                               [fd](unsigned char* into, std::size_t room, int&) -> std::int64_t {
+                                   if (room > (1u << 30)) room = 1u << 30;
+                                   return _read(fd, into, static_cast<unsigned>(room));
+                               });
 }
 
 #endif

@@ -9,16 +9,16 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <chrono>
-#include <random>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
 #endif
 
 namespace korvane {
@@ -47,22 +47,27 @@ SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, st
     if (path.empty()) return result;
     const std::wstring target = widen(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return result;
     const std::wstring temp = target + L".korvane-tmp";
-    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return result;
     bool ok = write_all(h, data, size) && FlushFileBuffers(h);
     ok = CloseHandle(h) && ok;
     if (ok) {
         // ReplaceFileW keeps the target's attributes and security; a new target is simply moved.
         ok = attributes != INVALID_FILE_ATTRIBUTES
-                 ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                 ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
+                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                  : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
     }
     if (!ok) DeleteFileW(temp.c_str());
     result.status = ok ? WriteStatus::ok : WriteStatus::write_failed;
-    if (ok) result.method = attributes != INVALID_FILE_ATTRIBUTES ? SaveMethod::replaced : SaveMethod::created;
+    if (ok)
+        result.method =
+            attributes != INVALID_FILE_ATTRIBUTES ? SaveMethod::replaced : SaveMethod::created;
     return result;
 }
 
@@ -141,19 +146,23 @@ void sync_folder(const std::string& folder) {
 // the target's could pass the 255-byte limit of a file name when the target's own name is long.
 // Private (0600) unless `mode` is given: then created with it, so that the umask and the
 // folder's default ACL shape it as they shape any new file there.
-int make_temporary(const std::string& folder, const char* stem, std::string& name, mode_t mode = 0) {
+int make_temporary(const std::string& folder, const char* stem, std::string& name,
+                   mode_t mode = 0) {
     if (mode == 0) {
         name = folder + "/" + stem + "-XXXXXX";
         return ::mkstemp(name.data());
     }
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     // Only a free name is wanted (O_EXCL refuses a taken one), not an unguessable one.
     std::minstd_rand random(static_cast<std::uint_fast32_t>(::getpid()) * 2654435761u ^
-                            static_cast<std::uint_fast32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+                            static_cast<std::uint_fast32_t>(
+                                std::chrono::steady_clock::now().time_since_epoch().count()));
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = folder + "/" + stem + "-";
         for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd =
+            ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -193,7 +202,8 @@ bool same_attributes(int fd, const std::vector<ExtendedAttribute>& expected) {
     if (!read_attributes(fd, got) || got.size() != expected.size()) return false;
     for (const ExtendedAttribute& e : expected) {
         bool found = false;
-        for (const ExtendedAttribute& g : got) found = found || (g.name == e.name && g.value == e.value);
+        for (const ExtendedAttribute& g : got)
+            found = found || (g.name == e.name && g.value == e.value);
         if (!found) return false;
     }
     return true;
@@ -221,7 +231,8 @@ bool could_carry_owner(const struct stat& old) {
 // Gives the new file the old one's owner, group, mode and extended attributes, then checks that
 // it holds them all; false when anything differs (the caller then writes in place instead).
 // Called after the content is written: a write may clear set-id bits and file capabilities.
-bool carry_identity(int fd, const struct stat& old, const std::vector<ExtendedAttribute>& attributes) {
+bool carry_identity(int fd, const struct stat& old,
+                    const std::vector<ExtendedAttribute>& attributes) {
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) return false;
     if (::fchmod(fd, old.st_mode & 07777) != 0) return false;
     for (const ExtendedAttribute& a : attributes) {
@@ -229,22 +240,25 @@ bool carry_identity(int fd, const struct stat& old, const std::vector<ExtendedAt
     }
     struct stat now {};
     if (::fstat(fd, &now) != 0) return false;
-    return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == (old.st_mode & 07777) &&
-           same_attributes(fd, attributes);
+    return now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
+           (now.st_mode & 07777) == (old.st_mode & 07777) && same_attributes(fd, attributes);
 }
 
 // A write into a file clears its file capabilities, and its set-id bits when the writer is not
 // root; the kernel does so to keep a changed program from keeping its privileges. A save is
 // asked for by someone who may write the file, so they are put back where this process may
 // (the owner, or root); where it may not, the content is saved without them.
-void restore_privileges(int fd, const struct stat& old, const std::vector<ExtendedAttribute>& attributes) {
+void restore_privileges(int fd, const struct stat& old,
+                        const std::vector<ExtendedAttribute>& attributes) {
     struct stat now {};
-    if (::fstat(fd, &now) == 0 && (now.st_mode & 07777) != (old.st_mode & 07777)) ::fchmod(fd, old.st_mode & 07777);
+    if (::fstat(fd, &now) == 0 && (now.st_mode & 07777) != (old.st_mode & 07777))
+        ::fchmod(fd, old.st_mode & 07777);
     std::vector<ExtendedAttribute> present;
     if (!read_attributes(fd, present)) return;
     for (const ExtendedAttribute& a : attributes) {
         bool kept = false;
-        for (const ExtendedAttribute& p : present) kept = kept || (p.name == a.name && p.value == a.value);
+        for (const ExtendedAttribute& p : present)
+            kept = kept || (p.name == a.name && p.value == a.value);
         if (!kept) ::fsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size(), 0);
     }
 }
@@ -256,7 +270,8 @@ SaveResult write_device(const std::string& path, const std::uint8_t* data, std::
     Descriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return r;
     const int fl = ::fcntl(fd.get(), F_GETFL);
-    if (fl >= 0) ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);  // the write itself may wait as usual
+    if (fl >= 0)
+        ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);  // the write itself may wait as usual
     bool ok = write_all(fd.get(), data, size) && flush_to_disk(fd.get());
     ok = fd.close() && ok;
     r.status = ok ? WriteStatus::ok : WriteStatus::write_failed;
@@ -268,12 +283,14 @@ SaveResult write_device(const std::string& path, const std::uint8_t* data, std::
 // it (or into the temporary folder when its folder takes no new file) and is synced; after the
 // new content is synced the copy goes. On a failure the old content is put back from the copy;
 // only when that fails too does the copy stay, and its name is returned.
-SaveResult write_in_place(const std::string& target, const struct stat& old, const std::uint8_t* data,
-                          std::size_t size) {
+SaveResult write_in_place(const std::string& target, const struct stat& old,
+                          const std::uint8_t* data, std::size_t size) {
     SaveResult r;
-    Descriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    Descriptor file(
+        ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     struct stat now {};
-    if (file.get() < 0 || ::fstat(file.get(), &now) != 0 || now.st_ino != old.st_ino || now.st_dev != old.st_dev)
+    if (file.get() < 0 || ::fstat(file.get(), &now) != 0 || now.st_ino != old.st_ino ||
+        now.st_dev != old.st_dev)
         return r;
 
     std::vector<ExtendedAttribute> attributes;
@@ -297,7 +314,8 @@ SaveResult write_in_place(const std::string& target, const struct stat& old, con
     sync_folder(folder_of(copy_name));
 
     r.method = SaveMethod::in_place;
-    bool written = write_all_at(file.get(), data, size, 0) && ::ftruncate(file.get(), static_cast<off_t>(size)) == 0;
+    bool written = write_all_at(file.get(), data, size, 0) &&
+                   ::ftruncate(file.get(), static_cast<off_t>(size)) == 0;
     restore_privileges(file.get(), old, attributes);
     written = written && ::fsync(file.get()) == 0;
     if (written) {
@@ -323,8 +341,8 @@ SaveResult write_in_place(const std::string& target, const struct stat& old, con
 // With `old`, the new file must carry the old one's identity first; when it cannot, nothing is
 // renamed and `carried` is false.
 SaveResult write_and_rename(const std::string& target, const struct stat* old,
-                            const std::vector<ExtendedAttribute>& attributes, const std::uint8_t* data,
-                            std::size_t size, bool& carried) {
+                            const std::vector<ExtendedAttribute>& attributes,
+                            const std::uint8_t* data, std::size_t size, bool& carried) {
     SaveResult r;
     carried = true;
     const std::string folder = folder_of(target);

@@ -6,11 +6,11 @@
 #include <utility>
 
 #ifndef _WIN32
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #endif
 
 namespace korvane {
@@ -18,7 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool stopped(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
+bool stopped(const std::atomic<bool>* stop) {
+    return stop && stop->load(std::memory_order_relaxed);
+}
 
 // Microsoft's library throws from string() for a name outside the ANSI code page; that must not
 // end the walk, and with it the worker thread. Such a name is given in UTF-8 instead (its file
@@ -26,13 +28,11 @@ bool stopped(const std::atomic<bool>* stop) { return stop && stop->load(std::mem
 std::string name_text(const fs::path& name) noexcept {
     try {
         return name.string();
-    } catch (...) {
-    }
+    } catch (...) {}
     try {
         const auto utf8 = name.u8string();
         return std::string(utf8.begin(), utf8.end());
-    } catch (...) {
-    }
+    } catch (...) {}
     return "?";
 }
 
@@ -70,7 +70,8 @@ EntryKind kind_of(int folder_fd, const dirent& entry) {
     case DT_LNK: break;
     case DT_UNKNOWN:
         // Vanished since it was listed: a file entry, which its reader then finds missing.
-        if (::fstatat(folder_fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::file;
+        if (::fstatat(folder_fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return EntryKind::file;
         if (!S_ISLNK(info.st_mode)) return kind_of_mode(info.st_mode);
         break;
     default: return EntryKind::special;  // FIFO, socket, character or block device
@@ -99,7 +100,8 @@ bool list_folder_by_path(const std::string& path, std::vector<FolderEntry>& entr
     return false;  // a path text the system's encoding cannot take: reported as unreadable
 }
 
-bool list_folder_entries(const std::string& path, std::vector<FolderEntry>& entries, const std::atomic<bool>* stop) {
+bool list_folder_entries(const std::string& path, std::vector<FolderEntry>& entries,
+                         const std::atomic<bool>* stop) {
     const auto folder = OpenFolder::open(path);
     return folder && folder->list(entries, stop);
 }

@@ -62,7 +62,8 @@ private:
 #ifdef _WIN32
     // Windows reaches entries by path text; POSIX keeps no path at all, so a deep walk does
     // not hold a copy of its whole path per level.
-    OpenFolder(std::string path, std::intptr_t handle) : m_path(std::move(path)), m_handle(handle) {}
+    OpenFolder(std::string path, std::intptr_t handle)
+        : m_path(std::move(path)), m_handle(handle) {}
     std::string m_path;
 #else
     explicit OpenFolder(std::intptr_t handle) : m_handle(handle) {}
@@ -73,7 +74,7 @@ private:
 // Opens the folder at `path` and lists it; false (and `entries` as far as it got) when it
 // cannot be opened or listed completely.
 bool list_folder_entries(const std::string& path, std::vector<FolderEntry>& entries,
-                 const std::atomic<bool>* stop = nullptr);
+                         const std::atomic<bool>* stop = nullptr);
 
 // The listing by path text with the standard library, as Windows uses it; it never throws
 // (a name the narrow encoding cannot hold is given in UTF-8 instead).

@@ -32,10 +32,11 @@ constexpr ControlTemplate kMainControls[] = {
     {T::group_box, kStaticId, "资源管理器", 3, 2, 145, 342, 0},
     {T::tree_view, kIdcTree, "", 11, 13, 129, 324, s::border | s::tab_stop | s::has_lines},
     {T::group_box, kStaticId, "Hex", 153, 1, 359, 342, 0},
-    {T::edit, kIdcHexView, "", 157, 15, 352, 324, s::vscroll | s::tab_stop | s::multi_line | s::no_border},
+    {T::edit, kIdcHexView, "", 157, 15, 352, 324,
+     s::vscroll | s::tab_stop | s::multi_line | s::no_border},
     {T::static_text, kIdcHeadingOffset, "offset", 169, 7, 25, 8, s::disabled},
-    {T::static_text, kIdcHeadingHex, "0   1  2   3  4   5   6  7  8   9  A   B  C  D   E   F ", 201, 7, 232, 8,
-     s::disabled},
+    {T::static_text, kIdcHeadingHex, "0   1  2   3  4   5   6  7  8   9  A   B  C  D   E   F ", 201,
+     7, 232, 8, s::disabled},
     {T::static_text, kIdcHeadingAscii, "Ascii", 439, 7, 21, 8, s::disabled},
 };
 
@@ -61,8 +62,10 @@ constexpr MenuCommand kMainMenuRows[] = {
 
 }  // namespace
 
-const DialogTemplate kDialogAbout{100, "关于 Korvane", "宋体", 9, 302, 70, s::system_menu, kAboutControls};
-const DialogTemplate kDialogMain{102, "Korvane", "宋体", 9, 523, 358, s::system_menu | s::minimize_box, kMainControls};
+const DialogTemplate kDialogAbout{100, "关于 Korvane", "宋体",        9, 302,
+                                  70,  s::system_menu, kAboutControls};
+const DialogTemplate kDialogMain{
+    102, "Korvane", "宋体", 9, 523, 358, s::system_menu | s::minimize_box, kMainControls};
 const MenuTable kMenuMain{kMainMenuRows};
 
 }  // namespace korvane

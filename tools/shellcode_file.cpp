@@ -22,7 +22,8 @@ const char* shellcode_read_message(ReadStatus status) {
     case ReadStatus::too_large: return shellcode_texts::kFileTooLarge;
     case ReadStatus::open_failed:
     case ReadStatus::read_failed:
-    case ReadStatus::abandoned: return shellcode_texts::kOpenFileError;  // no observer is given here
+    case ReadStatus::abandoned:
+        return shellcode_texts::kOpenFileError;  // no observer is given here
     }
     return shellcode_texts::kOpenFileError;
 }

@@ -3,4 +3,5 @@
 #include "res/main_resources.h"
 #include "res/ui/Resources.h"
 
-CAboutDialog::CAboutDialog(QWidget* parent) : CDialog(korvane::kDialogAbout, parent, LoadIconResource) {}
+CAboutDialog::CAboutDialog(QWidget* parent)
+    : CDialog(korvane::kDialogAbout, parent, LoadIconResource) {}

@@ -1,25 +1,25 @@
 #include "app/ui/CMainDialog.h"
 
 #include <QApplication>
-#include <memory>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTreeWidget>
+#include <memory>
 
 #include "app/explorer_tree.h"
 #include "app/file_commands.h"
 #include "app/ui/CAboutDialog.h"
 #include "pdfscan/ui/CPdfScanDialog.h"
 #include "pe/ui/CPeToolDialog.h"
-#include "tools/ui/CDecodeDialog.h"
-#include "tools/ui/CShellcodeDialog.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MessageBox.h"
-#include "res/ui/Resources.h"
 #include "res/icon_table.h"
 #include "res/main_resources.h"
+#include "res/ui/Resources.h"
+#include "tools/ui/CDecodeDialog.h"
+#include "tools/ui/CShellcodeDialog.h"
 
 using namespace korvane;
 
@@ -60,8 +60,7 @@ CMainDialog::CMainDialog(QWidget* parent) : CDialog(kDialogMain, parent) {
     // application-wide filter sees it before any child does.
     qApp->installEventFilter(this);
 
-    SetMenu(CreateMenuBar(
-        this, kMenuMain, [this](unsigned command) { OnCommand(command); }));
+    SetMenu(CreateMenuBar(this, kMenuMain, [this](unsigned command) { OnCommand(command); }));
 }
 
 CMainDialog::~CMainDialog() {
@@ -85,7 +84,8 @@ bool CMainDialog::OnInitDialog() {
     m_status_bar.Create(this);
     const unsigned indicators[] = {kIndicatorPane, kIndicatorPane, kIndicatorPane, kIndicatorPane};
     m_status_bar.SetIndicators(indicators, 4);
-    for (int i = 0; i < 3; ++i) m_status_bar.SetPaneInfo(i, kIndicatorPane, kSbpsNormal, kPaneWidths[i]);
+    for (int i = 0; i < 3; ++i)
+        m_status_bar.SetPaneInfo(i, kIndicatorPane, kSbpsNormal, kPaneWidths[i]);
     m_status_bar.SetPaneText(1, QString::fromUtf8(kPaneVersionDate));
     m_status_bar.SetPaneText(2, QString::fromUtf8(kPaneCredit));
     m_status_bar.SetPaneText(0, QString::fromUtf8(kPaneTitle));
@@ -116,7 +116,8 @@ void CMainDialog::AddDrives() {
     QList<QTreeWidgetItem*> drives;
     for (const Drive& drive : list_drives()) {
         const int image = drive_image(drive.type);
-        if (image != kDriveNotListed) drives.append(MakeItem(drive.root, m_image_list.value(image), QTreeWidgetItem::Type));
+        if (image != kDriveNotListed)
+            drives.append(MakeItem(drive.root, m_image_list.value(image), QTreeWidgetItem::Type));
     }
     m_root->addChildren(drives);
 }
@@ -155,7 +156,8 @@ std::string CMainDialog::ItemPath(QTreeWidgetItem* item) const {
 
 std::string CMainDialog::ItemPath(QTreeWidgetItem* item, bool final_separator) const {
     std::vector<std::string> texts;
-    for (QTreeWidgetItem* at = item; at && at != m_root; at = at->parent()) texts.push_back(NameBytes(at));
+    for (QTreeWidgetItem* at = item; at && at != m_root; at = at->parent())
+        texts.push_back(NameBytes(at));
     return item_path(texts, final_separator);
 }
 
@@ -231,7 +233,8 @@ void CMainDialog::LoadFile() {
 }
 
 void CMainDialog::OnSave() {
-    if (FileMessage refusal = check_save_target(m_path, m_view_from_path); refusal != FileMessage::none) {
+    if (FileMessage refusal = check_save_target(m_path, m_view_from_path);
+        refusal != FileMessage::none) {
         ShowNotice(file_message_text(refusal));
         return;
     }
@@ -247,9 +250,11 @@ void CMainDialog::OnSaveAs() {
 
 void CMainDialog::WriteView(const std::string& path) {
     const std::int32_t length = m_hex_view.GetLength();
-    const SavedFile result = save_file(path, m_hex_view.Data(), static_cast<std::size_t>(length > 0 ? length : 0));
+    const SavedFile result =
+        save_file(path, m_hex_view.Data(), static_cast<std::size_t>(length > 0 ? length : 0));
     if (result.message != FileMessage::none) {
-        ShowMessageBox(this, QString::fromStdString(saved_file_text(result)), QString::fromUtf8(kNoticeCaption), kMbOk);
+        ShowMessageBox(this, QString::fromStdString(saved_file_text(result)),
+                       QString::fromUtf8(kNoticeCaption), kMbOk);
         return;
     }
     m_hex_view.ResetSelection(-1, -1);
@@ -295,11 +300,21 @@ void CMainDialog::OnViewAscii() {
 }
 
 // The Edit commands are the hex view's own operations.
-void CMainDialog::OnEditCopy() { m_hex_view.Copy(); }
-void CMainDialog::OnEditPaste() { m_hex_view.Paste(); }
-void CMainDialog::OnEditCut() { m_hex_view.Cut(); }
-void CMainDialog::OnEditClear() { m_hex_view.Clear(); }
-void CMainDialog::OnEditSelectAll() { m_hex_view.SelectAll(); }
+void CMainDialog::OnEditCopy() {
+    m_hex_view.Copy();
+}
+void CMainDialog::OnEditPaste() {
+    m_hex_view.Paste();
+}
+void CMainDialog::OnEditCut() {
+    m_hex_view.Cut();
+}
+void CMainDialog::OnEditClear() {
+    m_hex_view.Clear();
+}
+void CMainDialog::OnEditSelectAll() {
+    m_hex_view.SelectAll();
+}
 
 // Tool dialogs have no parent, run modally and are destroyed when they end; they share nothing
 // with the main window.

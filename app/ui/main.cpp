@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    if (args.size() == 2) theApp.m_file_at_start = QFileInfo(args[1]).absoluteFilePath().toStdString();
+    if (args.size() == 2)
+        theApp.m_file_at_start = QFileInfo(args[1]).absoluteFilePath().toStdString();
     theApp.InitInstance();
     return 0;
 }

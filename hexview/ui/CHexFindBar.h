@@ -16,42 +16,42 @@ class QPushButton;
 namespace korvane {
 
 class CHexFindBar : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit CHexFindBar(QWidget* parent = nullptr);
+public:
+    explicit CHexFindBar(QWidget* parent = nullptr);
 
-  // The pattern the bar holds; false (with the reason in the note) when the
-  // hex input is malformed or the field is empty.
-  bool Pattern(SearchPattern& pattern);
-  void SetNote(const QString& note);
-  QString Note() const;
-  void FocusField();
+    // The pattern the bar holds; false (with the reason in the note) when the
+    // hex input is malformed or the field is empty.
+    bool Pattern(SearchPattern& pattern);
+    void SetNote(const QString& note);
+    QString Note() const;
+    void FocusField();
 
-  QLineEdit* Field() const { return m_field; }
-  QComboBox* Kind() const { return m_kind; }  // 0 hex bytes, 1 text
-  QCheckBox* MatchCase() const { return m_match_case; }
-  QPushButton* Previous() const { return m_previous; }
-  QPushButton* Next() const { return m_next; }
+    QLineEdit* Field() const { return m_field; }
+    QComboBox* Kind() const { return m_kind; }  // 0 hex bytes, 1 text
+    QCheckBox* MatchCase() const { return m_match_case; }
+    QPushButton* Previous() const { return m_previous; }
+    QPushButton* Next() const { return m_next; }
 
- signals:
-  void findRequested(bool forward);
-  void closeRequested();
+signals:
+    void findRequested(bool forward);
+    void closeRequested();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
- private:
-  // Enter, F3 and Esc wherever the focus is in the bar; true when handled.
-  bool HandleKey(QKeyEvent* event);
+private:
+    // Enter, F3 and Esc wherever the focus is in the bar; true when handled.
+    bool HandleKey(QKeyEvent* event);
 
-  QLineEdit* m_field;
-  QComboBox* m_kind;
-  QCheckBox* m_match_case;
-  QPushButton* m_previous;
-  QPushButton* m_next;
-  QLabel* m_note;
+    QLineEdit* m_field;
+    QComboBox* m_kind;
+    QCheckBox* m_match_case;
+    QPushButton* m_previous;
+    QPushButton* m_next;
+    QLabel* m_note;
 };
 
 }  // namespace korvane

@@ -11,26 +11,26 @@ class QLineEdit;
 namespace korvane {
 
 class CHexGotoBar : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit CHexGotoBar(QWidget* parent = nullptr);
+public:
+    explicit CHexGotoBar(QWidget* parent = nullptr);
 
-  void SetNote(const QString& note);
-  QString Note() const;
-  void FocusField();
-  QLineEdit* Field() const { return m_field; }
+    void SetNote(const QString& note);
+    QString Note() const;
+    void FocusField();
+    QLineEdit* Field() const { return m_field; }
 
- signals:
-  void goRequested(const QString& text);
-  void closeRequested();
+signals:
+    void goRequested(const QString& text);
+    void closeRequested();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
- private:
-  QLineEdit* m_field;
-  QLabel* m_note;
+private:
+    QLineEdit* m_field;
+    QLabel* m_note;
 };
 
 }  // namespace korvane

@@ -28,168 +28,168 @@ class CHexFindBar;
 class CHexGotoBar;
 
 class CHexView : public QAbstractScrollArea, private HexViewObserver {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  // Request codes for Scroll(): the vertical scroll bar's requests.
-  enum ScrollRequest : int {
-    LineUp = kScrollLineUp,
-    LineDown = kScrollLineDown,
-    PageUp = kScrollPageUp,
-    PageDown = kScrollPageDown,
-    ThumbPosition = kScrollThumbPosition,
-    ThumbTrack = kScrollThumbTrack,
-    Top = kScrollTop,
-    Bottom = kScrollBottom,
-    EndScroll = kScrollEndScroll,
-  };
+public:
+    // Request codes for Scroll(): the vertical scroll bar's requests.
+    enum ScrollRequest : int {
+        LineUp = kScrollLineUp,
+        LineDown = kScrollLineDown,
+        PageUp = kScrollPageUp,
+        PageDown = kScrollPageDown,
+        ThumbPosition = kScrollThumbPosition,
+        ThumbTrack = kScrollThumbTrack,
+        Top = kScrollTop,
+        Bottom = kScrollBottom,
+        EndScroll = kScrollEndScroll,
+    };
 
-  explicit CHexView(QWidget* parent = nullptr);
-  ~CHexView() override;
+    explicit CHexView(QWidget* parent = nullptr);
+    ~CHexView() override;
 
-  // Takes over a copy of n bytes; the caller keeps the source. Clears the
-  // selection, puts the caret on the high digit of byte 0 and scrolls to the
-  // top. Returns false (the view then has no data) when the copy cannot be
-  // allocated.
-  bool SetData(const uint8_t* source, int32_t n);
-  // The same without a copy: the view takes ownership of `data` (at least n
-  // bytes). Returns false and changes nothing for a null block with n > 0 or
-  // a negative n.
-  bool SetData(std::unique_ptr<uint8_t[]> data, int32_t n);
-  bool SetData(korvane::FileBuffer data, int32_t n);
-  // Copies the first min(n, GetLength()) bytes out; returns GetLength().
-  int32_t GetData(uint8_t* destination, int32_t n) const;
-  // Number of bytes; 0 while there is no data.
-  int32_t GetLength() const;
-  // Read-only view of all GetLength() bytes (for savers); null without data.
-  const uint8_t* Data() const;
-  bool HasData() const;
+    // Takes over a copy of n bytes; the caller keeps the source. Clears the
+    // selection, puts the caret on the high digit of byte 0 and scrolls to the
+    // top. Returns false (the view then has no data) when the copy cannot be
+    // allocated.
+    bool SetData(const uint8_t* source, int32_t n);
+    // The same without a copy: the view takes ownership of `data` (at least n
+    // bytes). Returns false and changes nothing for a null block with n > 0 or
+    // a negative n.
+    bool SetData(std::unique_ptr<uint8_t[]> data, int32_t n);
+    bool SetData(korvane::FileBuffer data, int32_t n);
+    // Copies the first min(n, GetLength()) bytes out; returns GetLength().
+    int32_t GetData(uint8_t* destination, int32_t n) const;
+    // Number of bytes; 0 while there is no data.
+    int32_t GetLength() const;
+    // Read-only view of all GetLength() bytes (for savers); null without data.
+    const uint8_t* Data() const;
+    bool HasData() const;
 
-  // Shows or hides the three columns; the layout is recomputed at the next
-  // paint. The caret keeps its column and drawn place until it next moves.
-  void SetColumns(bool offset, bool hex, bool ascii);
-  // Stores a selection (anchor, end; -1, -1 for none), redraws and shows
-  // the caret again where it was.
-  void ResetSelection(int32_t anchor, int32_t end);
-  // One vertical scroll request (ScrollRequest); `position` is the row for
-  // ThumbTrack.
-  void Scroll(int request, int position);
-  // Puts the caret on byte p in the current caret column; hidden when that
-  // point lies outside the client area.
-  void PlaceCaret(int32_t p);
-  // Sets both scroll bars from the last layout.
-  void UpdateScrollBars();
+    // Shows or hides the three columns; the layout is recomputed at the next
+    // paint. The caret keeps its column and drawn place until it next moves.
+    void SetColumns(bool offset, bool hex, bool ascii);
+    // Stores a selection (anchor, end; -1, -1 for none), redraws and shows
+    // the caret again where it was.
+    void ResetSelection(int32_t anchor, int32_t end);
+    // One vertical scroll request (ScrollRequest); `position` is the row for
+    // ThumbTrack.
+    void Scroll(int request, int position);
+    // Puts the caret on byte p in the current caret column; hidden when that
+    // point lies outside the client area.
+    void PlaceCaret(int32_t p);
+    // Sets both scroll bars from the last layout.
+    void UpdateScrollBars();
 
-  // The editing commands of the Edit menu, the context menu and the Ctrl
-  // keys. Each does nothing while the view has no data.
-  void Copy();
-  void Cut();
-  void Paste();
-  void Clear();
-  void SelectAll();
-  void Undo();
+    // The editing commands of the Edit menu, the context menu and the Ctrl
+    // keys. Each does nothing while the view has no data.
+    void Copy();
+    void Cut();
+    void Paste();
+    void Clear();
+    void SelectAll();
+    void Undo();
 
-  // Marks the picture stale and schedules a repaint.
-  void Redraw();
-  // The picture a paint shows (without the caret), at the viewport's size;
-  // computes the layout first when it is dirty, as a paint does.
-  QImage RenderImage();
-  // Menu 146 as it pops up now, greyed by the rules; its actions run the
-  // view's commands. The caller owns the menu.
-  QMenu* CreateContextMenu();
+    // Marks the picture stale and schedules a repaint.
+    void Redraw();
+    // The picture a paint shows (without the caret), at the viewport's size;
+    // computes the layout first when it is dirty, as a paint does.
+    QImage RenderImage();
+    // Menu 146 as it pops up now, greyed by the rules; its actions run the
+    // view's commands. The caller owns the menu.
+    QMenu* CreateContextMenu();
 
-  // The find bar (Ctrl+F) and the go-to bar (Ctrl+G) under the rows; one
-  // at a time. Closing gives the focus back to the view.
-  void OpenFindBar();
-  void OpenGotoBar();
-  void CloseBars();
-  CHexFindBar* FindBar() const { return m_find_bar; }
-  CHexGotoBar* GotoBar() const { return m_goto_bar; }
-  HexSearchRunner& Search() { return m_search; }
+    // The find bar (Ctrl+F) and the go-to bar (Ctrl+G) under the rows; one
+    // at a time. Closing gives the focus back to the view.
+    void OpenFindBar();
+    void OpenGotoBar();
+    void CloseBars();
+    CHexFindBar* FindBar() const { return m_find_bar; }
+    CHexGotoBar* GotoBar() const { return m_goto_bar; }
+    HexSearchRunner& Search() { return m_search; }
 
-  // The view's state. Changes go through the model's operations and safe
-  // setters; the view follows through the model's notices.
-  HexModel& Model() { return m_model; }
-  const HexModel& Model() const { return m_model; }
-  const QFont& ViewFont() const { return m_font; }
-  // Whether the caret is created and shown (it blinks while shown), and the
-  // block it covers in viewport pixels.
-  bool IsCaretShown() const { return m_model.CaretShown(); }
-  QRect CaretRect() const;
+    // The view's state. Changes go through the model's operations and safe
+    // setters; the view follows through the model's notices.
+    HexModel& Model() { return m_model; }
+    const HexModel& Model() const { return m_model; }
+    const QFont& ViewFont() const { return m_font; }
+    // Whether the caret is created and shown (it blinks while shown), and the
+    // block it covers in viewport pixels.
+    bool IsCaretShown() const { return m_model.CaretShown(); }
+    QRect CaretRect() const;
 
- signals:
-  // The bytes from `position` on changed: `removed` bytes gave way to `inserted`.
-  void bytesChanged(int position, int removed, int inserted);
-  void caretChanged();
-  void selectionChanged();
+signals:
+    // The bytes from `position` on changed: `removed` bytes gave way to `inserted`.
+    void bytesChanged(int position, int removed, int inserted);
+    void caretChanged();
+    void selectionChanged();
 
- protected:
-  bool event(QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void scrollContentsBy(int dx, int dy) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-  void changeEvent(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
- private:
-  // HexViewObserver
-  void OnBytesChanged(const HexChange& change) override;
-  void OnRedraw() override;
-  void OnCaretChanged() override;
-  void OnSelectionChanged() override;
-  void OnScrollPosition() override;
-  void OnRefused(const char* message) override;
+private:
+    // HexViewObserver
+    void OnBytesChanged(const HexChange& change) override;
+    void OnRedraw() override;
+    void OnCaretChanged() override;
+    void OnSelectionChanged() override;
+    void OnScrollPosition() override;
+    void OnRefused(const char* message) override;
 
-  // The handlers Qt's events come through: the key's own handling, then
-  // each character it types; the left button's press, moves and release.
-  void OnKeyDown(QKeyEvent* event);
-  void OnChar(int ch, bool ctrl);
-  void OnLButtonDown(Qt::KeyboardModifiers modifiers, const QPoint& point);
-  void OnMouseMove(Qt::MouseButtons buttons, const QPoint& point);
-  void OnLButtonUp();
-  void OnContextMenu(const QPoint& global);
-  void FindFromBar(bool forward);
-  void OnSearchFinished(qint64 offset, qint64 length, bool wrapped);
-  void GoFromBar(const QString& text);
-  void LayoutBars(bool bar_changed);
-  void OnVScrollAction(int action);
-  void OnVScrollValue(int value);
-  void OnHScrollAction(int action);
-  bool LayoutIfDirty();
-  void Render(QImage& image) const;
-  void OnBlink();
+    // The handlers Qt's events come through: the key's own handling, then
+    // each character it types; the left button's press, moves and release.
+    void OnKeyDown(QKeyEvent* event);
+    void OnChar(int ch, bool ctrl);
+    void OnLButtonDown(Qt::KeyboardModifiers modifiers, const QPoint& point);
+    void OnMouseMove(Qt::MouseButtons buttons, const QPoint& point);
+    void OnLButtonUp();
+    void OnContextMenu(const QPoint& global);
+    void FindFromBar(bool forward);
+    void OnSearchFinished(qint64 offset, qint64 length, bool wrapped);
+    void GoFromBar(const QString& text);
+    void LayoutBars(bool bar_changed);
+    void OnVScrollAction(int action);
+    void OnVScrollValue(int value);
+    void OnHScrollAction(int action);
+    bool LayoutIfDirty();
+    void Render(QImage& image) const;
+    void OnBlink();
 
-  HexModel m_model;
-  HexSearchRunner m_search{m_model};  // after the model: stopped before the bytes go
-  HexSystemClipboard m_clipboard;
-  CHexFindBar* m_find_bar = nullptr;
-  CHexGotoBar* m_goto_bar = nullptr;
-  QTimer m_progress_timer;
-  QString m_count_note;  // the match count of the current pattern, when cheap
-  bool m_last_forward = true;
-  QFont m_font;
-  QImage m_picture;               // the off-screen copy of the viewport
-  bool m_picture_dirty = true;
-  bool m_place_caret_after_layout = false;  // data was just taken over
-  bool m_bar_changed_page = false;          // a bar opened or closed since the last layout
-  bool m_in_bar_action = false;   // inside a scroll bar's own request
-  bool m_setting_bar = false;     // the view itself is moving the bar
-  // A left press waiting to become a drag (pointer moved far enough with the
-  // button held) or a plain click (released first).
-  bool m_press_pending = false;
-  QPoint m_press_pos;
-  bool m_blink_on = true;
-  QRect m_drawn_caret;            // where the caret was last drawn
-  QTimer m_blink_timer;
+    HexModel m_model;
+    HexSearchRunner m_search{m_model};  // after the model: stopped before the bytes go
+    HexSystemClipboard m_clipboard;
+    CHexFindBar* m_find_bar = nullptr;
+    CHexGotoBar* m_goto_bar = nullptr;
+    QTimer m_progress_timer;
+    QString m_count_note;  // the match count of the current pattern, when cheap
+    bool m_last_forward = true;
+    QFont m_font;
+    QImage m_picture;  // the off-screen copy of the viewport
+    bool m_picture_dirty = true;
+    bool m_place_caret_after_layout = false;  // data was just taken over
+    bool m_bar_changed_page = false;          // a bar opened or closed since the last layout
+    bool m_in_bar_action = false;             // inside a scroll bar's own request
+    bool m_setting_bar = false;               // the view itself is moving the bar
+    // A left press waiting to become a drag (pointer moved far enough with the
+    // button held) or a plain click (released first).
+    bool m_press_pending = false;
+    QPoint m_press_pos;
+    bool m_blink_on = true;
+    QRect m_drawn_caret;  // where the caret was last drawn
+    QTimer m_blink_timer;
 };
 
 }  // namespace korvane

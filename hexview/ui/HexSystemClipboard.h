@@ -9,10 +9,10 @@
 namespace korvane {
 
 class HexSystemClipboard : public HexClipboard {
- public:
-  bool Put(const uint8_t* bytes, size_t n, int caret_mode) override;
-  HexClipboardOffer Offers() override;
-  bool Take(const std::function<void(const HexPaste&)>& insert) override;
+public:
+    bool Put(const uint8_t* bytes, size_t n, int caret_mode) override;
+    HexClipboardOffer Offers() override;
+    bool Take(const std::function<void(const HexPaste&)>& insert) override;
 };
 
 }  // namespace korvane

@@ -38,14 +38,21 @@ constexpr korvane::ControlTemplate kControls[] = {
     {korvane::ControlType::group_box, korvane::kStaticId, "检测文件夹", 2, 2, 394, 34, 0},
     {korvane::ControlType::static_text, korvane::kStaticId, "选择目录:", 14, 17, 37, 8, 0},
     {korvane::ControlType::edit, kIdFolderEdit, "", 59, 15, 228, 14, korvane::style::read_only},
-    {korvane::ControlType::push_button, kIdBrowse, "浏览...", 297, 14, 37, 14, korvane::style::tab_stop},
+    {korvane::ControlType::push_button, kIdBrowse, "浏览...", 297, 14, 37, 14,
+     korvane::style::tab_stop},
     {korvane::ControlType::push_button, kIdScan, "检测", 342, 14, 37, 14, korvane::style::tab_stop},
     {korvane::ControlType::group_box, korvane::kStaticId, "检测结果", 2, 38, 394, 214, 0},
     {korvane::ControlType::list_view, kIdList, "", 8, 49, 382, 197, korvane::style::border},
 };
-constexpr korvane::DialogTemplate kDialog150{150, "PDF分析工具", "宋体", 9, 399, 256,
-                                         korvane::style::system_menu | korvane::style::minimize_box,
-                                         kControls};
+constexpr korvane::DialogTemplate kDialog150{
+    150,
+    "PDF分析工具",
+    "宋体",
+    9,
+    399,
+    256,
+    korvane::style::system_menu | korvane::style::minimize_box,
+    kControls};
 
 }  // namespace
 
@@ -63,7 +70,9 @@ public:
             wake = !m_wake_posted;
             m_wake_posted = true;
         }
-        if (wake) QMetaObject::invokeMethod(m_dialog, [d = m_dialog] { d->ScheduleDelivery(); }, Qt::QueuedConnection);
+        if (wake)
+            QMetaObject::invokeMethod(
+                m_dialog, [d = m_dialog] { d->ScheduleDelivery(); }, Qt::QueuedConnection);
     }
 
     // The box must not hold up the walk, nor the dialog's stopping of it: it is shown from the
@@ -140,8 +149,10 @@ CPdfScanDialog::CPdfScanDialog(QWidget* parent)
       m_sink(std::make_unique<Sink>(this)),
       m_worker(std::make_unique<korvane::PdfScanWorker>()) {
     m_since_delivery.start();
-    connect(GetDlgItemAs<QPushButton>(kIdBrowse), &QPushButton::clicked, this, &CPdfScanDialog::OnBrowseFolder);
-    connect(GetDlgItemAs<QPushButton>(kIdScan), &QPushButton::clicked, this, &CPdfScanDialog::OnScan);
+    connect(GetDlgItemAs<QPushButton>(kIdBrowse), &QPushButton::clicked, this,
+            &CPdfScanDialog::OnBrowseFolder);
+    connect(GetDlgItemAs<QPushButton>(kIdScan), &QPushButton::clicked, this,
+            &CPdfScanDialog::OnScan);
 }
 
 CPdfScanDialog::~CPdfScanDialog() {
@@ -157,7 +168,8 @@ bool CPdfScanDialog::OnInitDialog() {
         m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
         QHeaderView* header = m_list->header();
         header->setDefaultAlignment(Qt::AlignCenter);
-        for (int c = 0; c < PdfScanListModel::kColumns; ++c) header->resizeSection(c, PdfScanListModel::kWidths[c]);
+        for (int c = 0; c < PdfScanListModel::kColumns; ++c)
+            header->resizeSection(c, PdfScanListModel::kWidths[c]);
     }
     return true;
 }
@@ -172,19 +184,23 @@ bool CPdfScanDialog::IsScanning() const {
 }
 
 void CPdfScanDialog::OnBrowseFolder() {
-    if (std::optional<QString> folder = BrowseForFolder(this, QString::fromUtf8(korvane::kBrowseFolderPrompt))) m_folder = *folder;
+    if (std::optional<QString> folder =
+            BrowseForFolder(this, QString::fromUtf8(korvane::kBrowseFolderPrompt)))
+        m_folder = *folder;
     UpdateData(false);
 }
 
 void CPdfScanDialog::OnScan() {
     UpdateData(true);
     if (m_folder.isEmpty()) {
-        ShowMessageBox(this, QString::fromUtf8(korvane::kChooseFolderText), QString::fromUtf8(korvane::kPdfNoticeCaption));
+        ShowMessageBox(this, QString::fromUtf8(korvane::kChooseFolderText),
+                       QString::fromUtf8(korvane::kPdfNoticeCaption));
         return;
     }
     const std::string folder = QFile::encodeName(m_folder).toStdString();
     if (!korvane::is_existing_folder(folder)) {
-        ShowMessageBox(this, QString::fromUtf8(korvane::kWrongFolderText), QString::fromUtf8(korvane::kPdfNoticeCaption));
+        ShowMessageBox(this, QString::fromUtf8(korvane::kWrongFolderText),
+                       QString::fromUtf8(korvane::kPdfNoticeCaption));
         return;
     }
     StartScan(folder);
@@ -225,9 +241,10 @@ void CPdfScanDialog::DeliverRows() {
 void CPdfScanDialog::SayUnreadableFolders() {
     const auto [count, first] = m_sink->UnreadableFolders();
     if (count == 0) return;
-    const QString text = QString::fromUtf8(korvane::kUnreadableFoldersFormat)
-                             .replace(QStringLiteral("%d"), QString::number(count))
-                             .replace(QStringLiteral("%s"), QString::fromUtf8(korvane::escape_text(first)));
+    const QString text =
+        QString::fromUtf8(korvane::kUnreadableFoldersFormat)
+            .replace(QStringLiteral("%d"), QString::number(count))
+            .replace(QStringLiteral("%s"), QString::fromUtf8(korvane::escape_text(first)));
     ShowMessageBox(this, text, QString::fromUtf8(korvane::kPdfNoticeCaption));
 }
 

@@ -32,7 +32,7 @@ QVariant PdfScanListModel::data(const QModelIndex& index, int role) const {
         if (!counts.empty()) tip += "\n" + counts;
         return QString::fromUtf8(tip);
     }
-    const std::string* texts[kColumns] = {&r.name, &r.version, &r.object, &r.stream,
+    const std::string* texts[kColumns] = {&r.name, &r.version,    &r.object, &r.stream,
                                           &r.size, &r.javascript, &r.verdict};
     // Names and version bytes come from the files: shown escaped where they are not text.
     return QString::fromUtf8(korvane::escape_text(*texts[index.column()]));
@@ -48,7 +48,8 @@ QVariant PdfScanListModel::headerData(int section, Qt::Orientation orientation, 
 void PdfScanListModel::AddRowsOnTop(std::vector<korvane::PdfScanRow>&& rows) {
     if (rows.empty()) return;
     beginInsertRows(QModelIndex(), 0, static_cast<int>(rows.size()) - 1);
-    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()),
+                  std::make_move_iterator(rows.end()));
     endInsertRows();
 }
 

@@ -36,7 +36,8 @@ bool Has(std::uint32_t styles, std::uint32_t bit) {
 CDialog::CDialog(const korvane::DialogTemplate& tmpl, QWidget* parent, IconLookup icons)
     : QDialog(parent), m_template(tmpl) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
-    if (Has(tmpl.styles, style::system_menu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (Has(tmpl.styles, style::system_menu))
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (Has(tmpl.styles, style::minimize_box)) flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
     setWindowTitle(QString::fromUtf8(tmpl.caption ? tmpl.caption : ""));
@@ -79,8 +80,7 @@ QWidget* CDialog::CreateControl(const ControlTemplate& c, const IconLookup& icon
     const QString text = QString::fromUtf8(c.text ? c.text : "");
     if (c.type != ControlType::radio_button) m_radio_group = nullptr;
     switch (c.type) {
-    case ControlType::group_box:
-        return new GroupFrame(text, m_client);
+    case ControlType::group_box: return new GroupFrame(text, m_client);
     case ControlType::static_text: {
         auto* label = new QLabel(text, m_client);
         label->setTextFormat(Qt::PlainText);  // blanks in headings are kept exactly
@@ -95,7 +95,8 @@ QWidget* CDialog::CreateControl(const ControlTemplate& c, const IconLookup& icon
             auto* view = new korvane::LargeTextView(m_client);
             view->setText(c.text ? c.text : "");
             if (Has(c.styles, style::no_border)) view->setFrameShape(QFrame::NoFrame);
-            if (Has(c.styles, style::vscroll)) view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            if (Has(c.styles, style::vscroll))
+                view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             return view;
         }
         if (Has(c.styles, style::multi_line)) {
@@ -132,8 +133,10 @@ QWidget* CDialog::CreateControl(const ControlTemplate& c, const IconLookup& icon
             // draw the first button as default while an edit has focus, yet Enter ends the dialog.
             button->setAutoDefault(false);
         }
-        if (c.id == korvane::kIdOk) connect(button, &QPushButton::clicked, this, [this] { OnOK(); });
-        if (c.id == korvane::kIdCancel) connect(button, &QPushButton::clicked, this, [this] { OnCancel(); });
+        if (c.id == korvane::kIdOk)
+            connect(button, &QPushButton::clicked, this, [this] { OnOK(); });
+        if (c.id == korvane::kIdCancel)
+            connect(button, &QPushButton::clicked, this, [this] { OnCancel(); });
         return button;
     }
     case ControlType::tree_view: {
@@ -341,7 +344,8 @@ namespace {
 constexpr char kNotANumber[] = "请输入一个整数。";
 
 QString ControlText(QWidget* w) {
-    if (auto* v = qobject_cast<korvane::LargeTextView*>(w)) return QString::fromStdString(v->text());
+    if (auto* v = qobject_cast<korvane::LargeTextView*>(w))
+        return QString::fromStdString(v->text());
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
     if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
@@ -351,12 +355,18 @@ QString ControlText(QWidget* w) {
 }
 
 void SetControlText(QWidget* w, const QString& text) {
-    if (auto* v = qobject_cast<korvane::LargeTextView*>(w)) v->setText(text.toStdString());
-    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
-    else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
-    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
-    else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
-    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
+    if (auto* v = qobject_cast<korvane::LargeTextView*>(w))
+        v->setText(text.toStdString());
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->setPlainText(text);
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(text);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(text);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// CDialog: a QDialog built from a control table (korvane::DialogTemplate), with controls found by id,
-// data exchange, and the standard OK (1) / Cancel (2) endings.
+// CDialog: a QDialog built from a control table (korvane::DialogTemplate), with controls found by
+// id, data exchange, and the standard OK (1) / Cancel (2) endings.
 //
 // Declaring a dialog (table in your own .cpp, or in res/ beside the others):
 //
@@ -16,13 +16,14 @@
 //       Q_OBJECT
 //   public:
 //       explicit CPdfScanDialog(QWidget* parent = nullptr) : CDialog(kDialog150, parent) {
-//           connect(GetDlgItemAs<QPushButton>(1009), &QPushButton::clicked, this, &CPdfScanDialog::OnBrowseFolder);
+//           connect(GetDlgItemAs<QPushButton>(1009), &QPushButton::clicked, this,
+//           &CPdfScanDialog::OnBrowseFolder);
 //       }
 //   protected:
 //       bool OnInitDialog() override { CDialog::OnInitDialog(); /* columns, icon */ return true; }
 //       void DoDataExchange(CDataExchange* pDX) override {
-//           DDX_Control(pDX, 1038, m_list);    // QTreeView* m_list: the report list, give it a model
-//           DDX_Text(pDX, 1008, m_folder);     // QString or std::string (UTF-8)
+//           DDX_Control(pDX, 1038, m_list);    // QTreeView* m_list: the report list, give it a
+//           model DDX_Text(pDX, 1008, m_folder);     // QString or std::string (UTF-8)
 //       }
 //   };
 //
@@ -78,7 +79,8 @@ class CDialog : public QDialog {
     Q_OBJECT
 public:
     // icons draws the template's icon controls; without it they stay empty.
-    explicit CDialog(const korvane::DialogTemplate& tmpl, QWidget* parent = nullptr, IconLookup icons = {});
+    explicit CDialog(const korvane::DialogTemplate& tmpl, QWidget* parent = nullptr,
+                     IconLookup icons = {});
     ~CDialog() override;
 
     int DoModal();
@@ -102,7 +104,8 @@ public:
     QIcon GetIcon(bool big) const;
     void SetMenu(QMenuBar* menu);
     QMenuBar* GetMenu() const { return m_menu; }
-    // Registered by CStatusBar::Create: kept along the bottom of the client area, over the controls.
+    // Registered by CStatusBar::Create: kept along the bottom of the client area, over the
+    // controls.
     void AttachStatusBar(QStatusBar* bar);
 
     const korvane::DialogTemplate& Template() const { return m_template; }
@@ -141,7 +144,8 @@ private:
 
 void DDX_Text(CDataExchange* pDX, int id, QString& value);
 void DDX_Text(CDataExchange* pDX, int id, std::string& value);  // UTF-8
-// A decimal number, blanks around it allowed; any other text (empty, "12a", out of range) is refused.
+// A decimal number, blanks around it allowed; any other text (empty, "12a", out of range) is
+// refused.
 void DDX_Text(CDataExchange* pDX, int id, int& value);
 // Binds a member pointer to the control (nullptr when the control is not a W).
 template <class W>

@@ -49,7 +49,8 @@ void CStatusBar::SetPaneInfo(int index, unsigned id, unsigned style, int width) 
     QLabel* pane = Pane(index);
     if (!pane) return;
     m_ids[index] = id;
-    pane->setFrameStyle((style & kSbpsNoBorders) ? QFrame::NoFrame : (QFrame::Panel | QFrame::Sunken));
+    pane->setFrameStyle((style & kSbpsNoBorders) ? QFrame::NoFrame
+                                                 : (QFrame::Panel | QFrame::Sunken));
     if (style & kSbpsStretch) {
         pane->setMinimumWidth(width);
         pane->setMaximumWidth(QWIDGETSIZE_MAX);

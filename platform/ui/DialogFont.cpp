@@ -11,8 +11,7 @@ QFont DialogFont(const char* face, int points) {
         // After SimSun, fonts whose Latin letters are fixed half-width cells as in SimSun, so
         // fixed texts spaced for it (the hex heading) keep standing over their columns.
         families << QStringLiteral("SimSun") << QStringLiteral("WenQuanYi Zen Hei Mono")
-                 << QStringLiteral("WenQuanYi Zen Hei")
-                 << QStringLiteral("Noto Sans CJK SC");
+                 << QStringLiteral("WenQuanYi Zen Hei") << QStringLiteral("Noto Sans CJK SC");
     }
     QFont font;
     font.setFamilies(families);
@@ -23,8 +22,8 @@ QFont DialogFont(const char* face, int points) {
 korvane::DialogBaseUnits BaseUnitsOf(const QFont& font) {
     const QFontMetrics fm(font);
     korvane::DialogBaseUnits units;
-    units.char_width =
-        korvane::average_char_width_from_alphabet(fm.horizontalAdvance(QString::fromLatin1(korvane::kAlphabet52)));
+    units.char_width = korvane::average_char_width_from_alphabet(
+        fm.horizontalAdvance(QString::fromLatin1(korvane::kAlphabet52)));
     units.char_height = fm.height() > 0 ? fm.height() : 1;
     return units;
 }

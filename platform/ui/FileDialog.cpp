@@ -61,7 +61,8 @@ void KeepNoToolkitSettings() {
 class PlainFileIconProvider : public QFileIconProvider {
 public:
     PlainFileIconProvider()
-        : m_folder(QFileIconProvider::icon(Folder)), m_file(QFileIconProvider::icon(File)),
+        : m_folder(QFileIconProvider::icon(Folder)),
+          m_file(QFileIconProvider::icon(File)),
           m_drive(QFileIconProvider::icon(Drive)) {}
 
     using QFileIconProvider::icon;
@@ -73,7 +74,8 @@ public:
         if (info.isRoot()) return QStringLiteral("Drive");
         if (info.isDir()) return QStringLiteral("Folder");
         const QString suffix = info.suffix();
-        return suffix.isEmpty() ? QStringLiteral("File") : suffix.toUpper() + QStringLiteral(" File");
+        return suffix.isEmpty() ? QStringLiteral("File")
+                                : suffix.toUpper() + QStringLiteral(" File");
     }
 
 private:
@@ -83,7 +85,8 @@ private:
 // Set-up shared by the file dialogs and the folder picker: the toolkit's own dialog (the same
 // on every desktop), no settings, no content sniffing.
 void PrepareDialog(QFileDialog& dialog, QFileDialog::Options options) {
-    static PlainFileIconProvider* provider = new PlainFileIconProvider;  // lives as long as the program
+    static PlainFileIconProvider* provider =
+        new PlainFileIconProvider;  // lives as long as the program
     dialog.setOptions(options | QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(provider);
 }
@@ -92,7 +95,8 @@ std::optional<QString> AskUser(const FileDialogRequest& r) {
     KeepNoToolkitSettings();
     QFileDialog dialog(r.owner);
     dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode((r.open && (r.flags & kOfnFileMustExist)) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode((r.open && (r.flags & kOfnFileMustExist)) ? QFileDialog::ExistingFile
+                                                                 : QFileDialog::AnyFile);
     // The choices read exactly as named: the toolkit shows only the name part of each filter.
     QFileDialog::Options options = QFileDialog::HideNameFilterDetails;
     if (!(r.flags & kOfnOverwritePrompt)) options |= QFileDialog::DontConfirmOverwrite;
@@ -106,8 +110,8 @@ std::optional<QString> AskUser(const FileDialogRequest& r) {
 
 }  // namespace
 
-CFileDialog::CFileDialog(bool open, const QString& default_extension, const QString& file_name, unsigned flags,
-                         const QString& filter, QWidget* parent)
+CFileDialog::CFileDialog(bool open, const QString& default_extension, const QString& file_name,
+                         unsigned flags, const QString& filter, QWidget* parent)
     : m_open(open),
       m_default_extension(default_extension),
       m_file_name(file_name),
@@ -127,12 +131,13 @@ int CFileDialog::DoModal() {
     // "sample.pdf".
     QString path = *chosen;
     if (!(m_open && QFileInfo::exists(path)))
-        path = QString::fromStdString(
-            korvane::add_default_extension(chosen->toStdString(), m_default_extension.toStdString()));
+        path = QString::fromStdString(korvane::add_default_extension(
+            chosen->toStdString(), m_default_extension.toStdString()));
     path = QFileInfo(path).absoluteFilePath();
     if ((m_flags & kOfnPathMustExist) && !QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
-        ShowMessageBox(m_parent, QStringLiteral("路径不存在: %1").arg(QDir::toNativeSeparators(path)),
-                       m_open ? QStringLiteral("打开") : QStringLiteral("另存为"), kMbOk | kMbIconWarning);
+        ShowMessageBox(
+            m_parent, QStringLiteral("路径不存在: %1").arg(QDir::toNativeSeparators(path)),
+            m_open ? QStringLiteral("打开") : QStringLiteral("另存为"), kMbOk | kMbIconWarning);
         return kIdCancel;
     }
     if (m_open && (m_flags & kOfnFileMustExist) && !QFileInfo::exists(path)) return kIdCancel;

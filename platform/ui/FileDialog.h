@@ -33,9 +33,10 @@ inline constexpr unsigned kOfnFileMustExist = 0x1000;
 
 class CFileDialog {
 public:
-    CFileDialog(bool open, const QString& default_extension = QString(), const QString& file_name = QString(),
-                unsigned flags = kOfnHideReadOnly | kOfnOverwritePrompt, const QString& filter = QString(),
-                QWidget* parent = nullptr);
+    CFileDialog(bool open, const QString& default_extension = QString(),
+                const QString& file_name = QString(),
+                unsigned flags = kOfnHideReadOnly | kOfnOverwritePrompt,
+                const QString& filter = QString(), QWidget* parent = nullptr);
 
     int DoModal();  // kIdOk or kIdCancel
     QString GetPathName() const { return m_path; }
@@ -69,5 +70,6 @@ void SetFileDialogHook(FileDialogHook hook);
 
 // A folder (its full path), or nothing when the user cancels.
 std::optional<QString> BrowseForFolder(QWidget* owner, const QString& title);
-using FolderPickerHook = std::function<std::optional<QString>(QWidget* owner, const QString& title)>;
+using FolderPickerHook =
+    std::function<std::optional<QString>(QWidget* owner, const QString& title)>;
 void SetFolderPickerHook(FolderPickerHook hook);

@@ -20,6 +20,7 @@ void GroupFrame::paintEvent(QPaintEvent*) {
     const int indent = fm.horizontalAdvance(QLatin1Char('0'));
     QRect label(indent, 0, fm.horizontalAdvance(title()) + 4, fm.height());
     p.fillRect(label, palette().color(QPalette::Window));
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, title());
 }

@@ -2,7 +2,8 @@
 
 #include <QMenu>
 
-QMenuBar* CreateMenuBar(QWidget* parent, korvane::MenuTable table, std::function<void(unsigned)> on_command,
+QMenuBar* CreateMenuBar(QWidget* parent, korvane::MenuTable table,
+                        std::function<void(unsigned)> on_command,
                         std::function<bool(unsigned)> shown) {
     auto* bar = new QMenuBar(parent);
     bar->setNativeMenuBar(false);  // the bar belongs to its dialog

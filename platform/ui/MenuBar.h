@@ -8,7 +8,8 @@
 #include "platform/menu_table.h"
 
 // Rows for which `shown` answers false are left out; their menu still appears, even if empty.
-QMenuBar* CreateMenuBar(QWidget* parent, korvane::MenuTable table, std::function<void(unsigned)> on_command,
+QMenuBar* CreateMenuBar(QWidget* parent, korvane::MenuTable table,
+                        std::function<void(unsigned)> on_command,
                         std::function<bool(unsigned)> shown = {});
 
 // The action of a command number in the bar, or nullptr.

@@ -26,8 +26,8 @@ QMessageBox::Icon IconOf(unsigned type) {
 int ShowOnGuiThread(QWidget* owner, const QString& text, const QString& caption, unsigned type) {
     if (Hook()) return Hook()(owner, text, caption, type);
     const bool yes_no = (type & 0xF) == kMbYesNo;
-    QMessageBox box(IconOf(type), caption, text, yes_no ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
-                    owner);
+    QMessageBox box(IconOf(type), caption, text,
+                    yes_no ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, owner);
     if (yes_no) {
         box.setDefaultButton((type & kMbDefButton2) ? QMessageBox::No : QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
@@ -52,7 +52,8 @@ void SetMessageBoxHook(MessageBoxHook hook) {
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QCoreApplication::closingDown()) return DefaultAnswer(type);
-    if (QThread::currentThread() == app->thread()) return ShowOnGuiThread(owner, text, caption, type);
+    if (QThread::currentThread() == app->thread())
+        return ShowOnGuiThread(owner, text, caption, type);
 
     // A worker: run the box on the GUI thread and wait for the answer. The owner may go away
     // before the call is carried out, so it is watched. Should the call never be carried out

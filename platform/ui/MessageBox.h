@@ -30,12 +30,14 @@ inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 
 // Returns kIdOk, kIdYes or kIdNo.
-int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type = kMbOk);
+int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
+                   unsigned type = kMbOk);
 
 // The answer the default button gives (what Enter would choose).
 int DefaultAnswer(unsigned type);
 
 // Tests answer boxes without showing them: the hook runs on the GUI thread in place of the box
 // and returns its answer. An empty function restores the real boxes.
-using MessageBoxHook = std::function<int(QWidget* owner, const QString& text, const QString& caption, unsigned type)>;
+using MessageBoxHook =
+    std::function<int(QWidget* owner, const QString& text, const QString& caption, unsigned type)>;
 void SetMessageBoxHook(MessageBoxHook hook);

@@ -11,8 +11,8 @@ using namespace korvane;
 TEST(ExplorerTree, ItemPaths) {
     const struct {
         std::vector<std::string> texts;  // the item first, its drive last
-        const char* folder_path;        // ItemPath: ends with a separator
-        const char* file_path;          // a double-clicked item: no separator after its own text
+        const char* folder_path;         // ItemPath: ends with a separator
+        const char* file_path;           // a double-clicked item: no separator after its own text
     } cases[] = {
         {{"a.bin", "data", "/"}, "/data/a.bin/", "/data/a.bin"},  // "/" gets no second separator
         {{"/"}, "/", "/"},
@@ -31,14 +31,16 @@ TEST(ExplorerTree, ItemPaths) {
 // Folders (and links to folders) first, then everything else, each group in listing order.
 TEST(ExplorerTree, FoldersFirstInListingOrder) {
     std::vector<FolderEntry> entries = {
-        {"z.txt", EntryKind::file},         {"beta", EntryKind::folder},       {"fifo", EntryKind::special},
-        {"alpha", EntryKind::folder},       {"link", EntryKind::folder_link},  {"dangling", EntryKind::dangling_link},
-        {"a.txt", EntryKind::file_link},    {"gamma", EntryKind::folder},
+        {"z.txt", EntryKind::file},       {"beta", EntryKind::folder},
+        {"fifo", EntryKind::special},     {"alpha", EntryKind::folder},
+        {"link", EntryKind::folder_link}, {"dangling", EntryKind::dangling_link},
+        {"a.txt", EntryKind::file_link},  {"gamma", EntryKind::folder},
     };
     EXPECT_EQ(order_for_tree(entries), 4u);
     std::vector<std::string> names;
     for (const auto& e : entries) names.push_back(e.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"beta", "alpha", "link", "gamma", "z.txt", "fifo", "dangling", "a.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"beta", "alpha", "link", "gamma", "z.txt", "fifo",
+                                               "dangling", "a.txt"}));
     std::vector<FolderEntry> none;
     EXPECT_EQ(order_for_tree(none), 0u);
 }

@@ -41,7 +41,8 @@ int exit_code_of(const std::string& command) {
 TEST(Cli, HelpAndVersionToAnUnwritableOutputFail) {
     for (const char* args : {"", " --help", " --version", " disasm --help", " pdfscan --help"}) {
         for (const char* redirect : {" >/dev/full", " >&-"}) {
-            const std::string command = std::string(KORVANE_CLI_PATH) + args + redirect + " 2>/dev/null";
+            const std::string command =
+                std::string(KORVANE_CLI_PATH) + args + redirect + " 2>/dev/null";
             EXPECT_EQ(exit_code_of(command), 1) << command;
         }
     }
@@ -49,8 +50,11 @@ TEST(Cli, HelpAndVersionToAnUnwritableOutputFail) {
 
 // A usage error repeats the arguments; file names from a glob reach the terminal escaped.
 TEST(Cli, UsageErrorsEscapeTheArguments) {
-    const std::string hostile = "'b\x1B[31m\nc\xE2\x80\xAE" "d'";
-    for (const std::string& args : {"disasm a " + hostile, "pdfscan a " + hostile, "pdfscan a --format " + hostile}) {
+    const std::string hostile =
+        "'b\x1B[31m\nc\xE2\x80\xAE"
+        "d'";
+    for (const std::string& args :
+         {"disasm a " + hostile, "pdfscan a " + hostile, "pdfscan a --format " + hostile}) {
         const std::string command = std::string(KORVANE_CLI_PATH) + " " + args + " 2>&1 >/dev/null";
         FILE* p = popen(command.c_str(), "r");
         ASSERT_NE(p, nullptr);

@@ -28,15 +28,29 @@ inline std::vector<uint8_t> hex_bytes(const char* hex) {
     int high = -1;
     for (const char* p = hex; *p; ++p) {
         int v;
-        if (*p >= '0' && *p <= '9') v = *p - '0';
-        else if (*p >= 'A' && *p <= 'F') v = *p - 'A' + 10;
-        else if (*p >= 'a' && *p <= 'f') v = *p - 'a' + 10;
-        else if (*p == ' ') continue;
-        else { std::fprintf(stderr, "bad hex in case table: %s\n", hex); std::abort(); }
-        if (high < 0) high = v;
-        else { out.push_back(static_cast<uint8_t>(high << 4 | v)); high = -1; }
+        if (*p >= '0' && *p <= '9')
+            v = *p - '0';
+        else if (*p >= 'A' && *p <= 'F')
+            v = *p - 'A' + 10;
+        else if (*p >= 'a' && *p <= 'f')
+            v = *p - 'a' + 10;
+        else if (*p == ' ')
+            continue;
+        else {
+            std::fprintf(stderr, "bad hex in case table: %s\n", hex);
+            std::abort();
+        }
+        if (high < 0)
+            high = v;
+        else {
+            out.push_back(static_cast<uint8_t>(high << 4 | v));
+            high = -1;
+        }
     }
-    if (high >= 0) { std::fprintf(stderr, "odd hex in case table: %s\n", hex); std::abort(); }
+    if (high >= 0) {
+        std::fprintf(stderr, "odd hex in case table: %s\n", hex);
+        std::abort();
+    }
     return out;
 }
 
@@ -50,19 +64,21 @@ struct Decoded {
 
 inline std::ostream& operator<<(std::ostream& os, const Decoded& d) {
     return os << "{text \"" << d.text << "\", remark \"" << d.remark << "\", hex \"" << d.opcode_hex
-              << "\", opcode_size " << d.opcode_size << ", prefix_size " << d.prefix_size << ", consumed "
-              << d.consumed << "}";
+              << "\", opcode_size " << d.opcode_size << ", prefix_size " << d.prefix_size
+              << ", consumed " << d.consumed << "}";
 }
 
 // Decodes one instruction at `start` of `bytes` (the buffer ends with the
 // bytes: nothing is padded here), the record's address set to `address`.
-inline Decoded decode_at(const std::vector<uint8_t>& bytes, uint32_t start = 0, uint32_t address = 0x00401000) {
+inline Decoded decode_at(const std::vector<uint8_t>& bytes, uint32_t start = 0,
+                         uint32_t address = 0x00401000) {
     DecodedInstruction insn;
     insn.address = address;
     reset_instruction(insn);
     uint32_t index = start;
     decode_instruction(insn, bytes.data(), static_cast<uint32_t>(bytes.size()), index);
-    return {insn.text, insn.remark, insn.opcode_hex, insn.opcode_size, insn.prefix_size, index + 1 - start};
+    return {insn.text,        insn.remark,      insn.opcode_hex,
+            insn.opcode_size, insn.prefix_size, index + 1 - start};
 }
 
 inline Decoded decode_hex(const char* hex, uint32_t address = 0x00401000) {
@@ -82,10 +98,13 @@ struct DecodeCase {
 };
 
 inline Decoded expected_of(const DecodeCase& c) {
-    return {c.text, c.remark, c.opcode_hex, c.opcode_size, c.prefix_size, c.opcode_size + c.prefix_size};
+    return {c.text,        c.remark,      c.opcode_hex,
+            c.opcode_size, c.prefix_size, c.opcode_size + c.prefix_size};
 }
 
 }  // namespace korvane::decode_test
 
-#define EXPECT_DECODE(c) \
-    EXPECT_EQ(::korvane::decode_test::decode_hex((c).bytes, (c).address), ::korvane::decode_test::expected_of(c)) << "bytes " << (c).bytes
+#define EXPECT_DECODE(c)                                                  \
+    EXPECT_EQ(::korvane::decode_test::decode_hex((c).bytes, (c).address), \
+              ::korvane::decode_test::expected_of(c))                     \
+        << "bytes " << (c).bytes

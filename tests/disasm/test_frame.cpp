@@ -26,15 +26,16 @@ TEST(DecoderFrame, RepeatedPrefixEntries) {
         {"F3 90", "", "Prefix REP:", "F3:", 1, 0},
         {"F2 90", "", "Prefix REP:", "F2:", 1, 0},
         {"F3 F3 A4", "", "Prefix REP:", "F3:", 1, 0},
-        {"F3 F0 A4", "", "Prefix REP:", "F3:", 1, 0},   // F3 must stand right before its instruction
-        {"F3 6C", "", "Prefix REP:", "F3:", 1, 0},      // ins/outs take no repeat prefix here
+        {"F3 F0 A4", "", "Prefix REP:", "F3:", 1, 0},  // F3 must stand right before its instruction
+        {"F3 6C", "", "Prefix REP:", "F3:", 1, 0},     // ins/outs take no repeat prefix here
         {"F3 6F", "", "Prefix REP:", "F3:", 1, 0},
         {"F3 0F 7F 00", "", "Prefix REP:", "F3:", 1, 0},
         {"F3 0F 0F 10", "", "Prefix REP:", "F3:", 1, 0},
         {"2E 3E 90", "", "Prefix CS:", "2E:", 0, 1},
         {"64 65 90", "", "Prefix FS:", "64:", 0, 1},
         {"26 26 90", "", "Prefix ES:", "26:", 0, 1},
-        {"2E 66 3E 90", "", "Prefix CS:", "2E:", 0, 1},  // one prefix between: entry is the 2E alone
+        {"2E 66 3E 90", "", "Prefix CS:", "2E:", 0,
+         1},  // one prefix between: entry is the 2E alone
         {"36 F0 3E 90", "", "Prefix SS:", "36:", 0, 1},
         {"65 67 26 90", "", "Prefix GS:", "65:", 0, 1},
     };
@@ -95,8 +96,8 @@ TEST(DecoderFrame, PrefixesAndDispatchThroughTheFamilies) {
 TEST(DecoderFrame, DecodingResumesAfterTheEntry) {
     struct Case {
         const char* bytes;
-        uint32_t next_start;     // where the listing's next decode begins
-        const char* next_hex;    // that entry's hex
+        uint32_t next_start;   // where the listing's next decode begins
+        const char* next_hex;  // that entry's hex
     };
     const Case cases[] = {
         {"66 66 90", 1, "66:90"},
@@ -243,15 +244,15 @@ TEST(DecoderFrame, AluMnemonics) {
     };
     // Every opcode once, in order.
     const Row rows[] = {
-        {0x00, 0x05, "add"},  {0x06, 0x07, ""},      {0x08, 0x0D, "or"},   {0x0E, 0x0F, ""},
-        {0x10, 0x15, "adc"},  {0x16, 0x17, ""},      {0x18, 0x1D, "sbb"},  {0x1E, 0x1F, ""},
-        {0x20, 0x25, "and"},  {0x26, 0x27, ""},      {0x28, 0x2D, "sub"},  {0x2E, 0x2F, ""},
-        {0x30, 0x35, "xor"},  {0x36, 0x37, ""},      {0x38, 0x3D, "cmp"},  {0x3E, 0x61, ""},
-        {0x62, 0x62, "bound"}, {0x63, 0x63, "arpl"}, {0x64, 0x83, ""},
-        {0x84, 0x85, "test"}, {0x86, 0x87, "xchg"},  {0x88, 0x8C, "mov"},  {0x8D, 0x8D, "lea"},
-        {0x8E, 0x8E, "mov"},  {0x8F, 0x8F, "pop"},   {0x90, 0xA7, ""},     {0xA8, 0xA9, "test"},
-        {0xAA, 0xC3, ""},     {0xC4, 0xC4, "les"},   {0xC5, 0xC5, "lds"},  {0xC6, 0xC6, "mov"},
-        {0xC7, 0xE3, ""},     {0xE4, 0xE5, "in"},    {0xE6, 0xE7, "out"},  {0xE8, 0xFF, ""},
+        {0x00, 0x05, "add"},   {0x06, 0x07, ""},     {0x08, 0x0D, "or"},   {0x0E, 0x0F, ""},
+        {0x10, 0x15, "adc"},   {0x16, 0x17, ""},     {0x18, 0x1D, "sbb"},  {0x1E, 0x1F, ""},
+        {0x20, 0x25, "and"},   {0x26, 0x27, ""},     {0x28, 0x2D, "sub"},  {0x2E, 0x2F, ""},
+        {0x30, 0x35, "xor"},   {0x36, 0x37, ""},     {0x38, 0x3D, "cmp"},  {0x3E, 0x61, ""},
+        {0x62, 0x62, "bound"}, {0x63, 0x63, "arpl"}, {0x64, 0x83, ""},     {0x84, 0x85, "test"},
+        {0x86, 0x87, "xchg"},  {0x88, 0x8C, "mov"},  {0x8D, 0x8D, "lea"},  {0x8E, 0x8E, "mov"},
+        {0x8F, 0x8F, "pop"},   {0x90, 0xA7, ""},     {0xA8, 0xA9, "test"}, {0xAA, 0xC3, ""},
+        {0xC4, 0xC4, "les"},   {0xC5, 0xC5, "lds"},  {0xC6, 0xC6, "mov"},  {0xC7, 0xE3, ""},
+        {0xE4, 0xE5, "in"},    {0xE6, 0xE7, "out"},  {0xE8, 0xFF, ""},
     };
     int covered = 0;
     for (const Row& r : rows) {

@@ -39,8 +39,8 @@ constexpr int kSlot = 32;
 struct Case {
     std::string file;  // name of the case file
     int line = 0;
-    std::string source;   // the instruction as written
-    int expected = -1;    // "; expect N", or -1
+    std::string source;  // the instruction as written
+    int expected = -1;   // "; expect N", or -1
     std::string reason;
 };
 
@@ -64,7 +64,8 @@ bool parse_case_line(const std::string& raw, Case& c, std::string& error) {
         c.reason = trim(c.reason);
         if (c.reason.empty()) {
             // The reason may also stand in the "#" comment of the same line.
-            if (auto hash = raw.find('#'); hash != std::string::npos) c.reason = trim(raw.substr(hash + 1));
+            if (auto hash = raw.find('#'); hash != std::string::npos)
+                c.reason = trim(raw.substr(hash + 1));
         }
         if (c.reason.empty()) {
             error = "\"; expect N\" without a reason";
@@ -81,9 +82,11 @@ bool parse_case_line(const std::string& raw, Case& c, std::string& error) {
 
 std::vector<Case> read_cases(std::vector<std::string>& errors) {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(fs::path(KORVANE_SOURCE_DIR) / "tests" / "disasm")) {
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(KORVANE_SOURCE_DIR) / "tests" / "disasm")) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("nasm_cases_", 0) == 0 && entry.path().extension() == ".txt") files.push_back(entry.path());
+        if (name.rfind("nasm_cases_", 0) == 0 && entry.path().extension() == ".txt")
+            files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     std::vector<Case> cases;
@@ -107,7 +110,9 @@ std::vector<Case> read_cases(std::vector<std::string>& errors) {
     return cases;
 }
 
-bool have_nasm() { return std::system("nasm -v >/dev/null 2>&1") == 0; }
+bool have_nasm() {
+    return std::system("nasm -v >/dev/null 2>&1") == 0;
+}
 
 struct Assembled {
     bool ok = false;
@@ -139,7 +144,8 @@ Assembled assemble(const std::vector<Case>& cases, const fs::path& dir) {
     out.close();
 
     Assembled a;
-    const std::string cmd = "nasm -f bin -o '" + bin.string() + "' '" + src.string() + "' >'" + log.string() + "' 2>&1";
+    const std::string cmd =
+        "nasm -f bin -o '" + bin.string() + "' '" + src.string() + "' >'" + log.string() + "' 2>&1";
     a.ok = std::system(cmd.c_str()) == 0;
     std::ifstream log_in(log);
     std::string msg;
@@ -150,8 +156,8 @@ Assembled assemble(const std::vector<Case>& cases, const fs::path& dir) {
             const int at = std::atoi(msg.c_str() + colon + 5);
             for (const auto& [l, i] : line_of_case)
                 if (l == at) {
-                    msg = cases[i].file + ":" + std::to_string(cases[i].line) + ": `" + cases[i].source + "`: " +
-                          msg.substr(msg.find(':', colon + 5) + 1);
+                    msg = cases[i].file + ":" + std::to_string(cases[i].line) + ": `" +
+                          cases[i].source + "`: " + msg.substr(msg.find(':', colon + 5) + 1);
                     break;
                 }
         }
@@ -165,13 +171,18 @@ Assembled assemble(const std::vector<Case>& cases, const fs::path& dir) {
 TEST(InstructionLengths, AgreeWithNasm) {
     // Without nasm nothing is checked: a skip, which the test run reports as
     // such (never as a pass).
-    if (!have_nasm()) GTEST_SKIP() << "nasm is not installed (scripts/packages.txt); the lengths were not checked";
+    if (!have_nasm())
+        GTEST_SKIP()
+            << "nasm is not installed (scripts/packages.txt); the lengths were not checked";
     std::vector<std::string> errors;
     const std::vector<Case> cases = read_cases(errors);
     for (const auto& e : errors) ADD_FAILURE() << e;
     ASSERT_FALSE(cases.empty()) << "no tests/disasm/nasm_cases_*.txt found";
 
-    const fs::path dir = fs::temp_directory_path() / ("korvane_nasm_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const fs::path dir =
+        fs::temp_directory_path() /
+        ("korvane_nasm_" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::create_directories(dir);
     const Assembled a = assemble(cases, dir);
     fs::remove_all(dir);
@@ -196,13 +207,15 @@ TEST(InstructionLengths, AgreeWithNasm) {
             std::snprintf(h, sizeof h, "%02X ", slot[k]);
             bytes += h;
         }
-        const std::string where = c.file + ":" + std::to_string(c.line) + ": `" + c.source + "` (" + bytes +
-                                  ") -> \"" + insn.text + "\" hex \"" + insn.opcode_hex + "\"";
+        const std::string where = c.file + ":" + std::to_string(c.line) + ": `" + c.source + "` (" +
+                                  bytes + ") -> \"" + insn.text + "\" hex \"" + insn.opcode_hex +
+                                  "\"";
         EXPECT_EQ(counted, consumed) << where << ": sizes do not add up to the bytes consumed";
         if (c.expected >= 0) {
             ++deliberate;
             EXPECT_EQ(consumed, c.expected) << where << ": deliberate length (" << c.reason << ")";
-            EXPECT_NE(c.expected, assembled) << where << ": marked as a difference but agrees with nasm";
+            EXPECT_NE(c.expected, assembled)
+                << where << ": marked as a difference but agrees with nasm";
         } else {
             EXPECT_EQ(consumed, assembled) << where << ": nasm assembles " << assembled << " bytes";
         }

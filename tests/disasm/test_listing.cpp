@@ -16,8 +16,8 @@ using decode_test::hex_bytes;
 std::string shellcode_listing(const char* hex, LineEnding ending = LineEnding::CrLf) {
     auto bytes = hex_bytes(hex);
     std::string out;
-    list_to_text(out, bytes.data(), static_cast<uint32_t>(bytes.size()), 0, static_cast<uint32_t>(bytes.size()),
-                 ListingStyle::Shellcode, ending);
+    list_to_text(out, bytes.data(), static_cast<uint32_t>(bytes.size()), 0,
+                 static_cast<uint32_t>(bytes.size()), ListingStyle::Shellcode, ending);
     return out;
 }
 
@@ -28,7 +28,8 @@ TEST(Listing, ShellcodeLines) {
               "00401003:         66:40   \tINC AX\r\n"
               "00401005:         F3:A5   \tREP MOVSDword ptr ES:[edi], Dword ptr DS:[esi]\r\n"
               "00401007:            C3   \tRETPop IP\r\n");
-    EXPECT_EQ(shellcode_listing("8B 45 FC"), "00401000:        8B45FC   \tMOV EAX,DWORD PTR SS:[EBP-04H]\r\n");
+    EXPECT_EQ(shellcode_listing("8B 45 FC"),
+              "00401000:        8B45FC   \tMOV EAX,DWORD PTR SS:[EBP-04H]\r\n");
     EXPECT_EQ(shellcode_listing("55 66 40 F3 A5 C3"),
               "00401000:            55   \tPUSH EBP\r\n"
               "00401001:         66:40   \tINC AX\r\n"
@@ -82,13 +83,15 @@ TEST(Listing, RangePastTheBufferIsClippedToIt) {
     // has exactly the buffer's bytes, so a read past it would show in ASan.
     auto bytes = hex_bytes("90 C3 E8 10");
     std::string out;
-    EXPECT_EQ(list_to_text(out, bytes.data(), 4, 1, 0xFFFFFFFF, ListingStyle::Pe, LineEnding::Lf), 2u);
+    EXPECT_EQ(list_to_text(out, bytes.data(), 4, 1, 0xFFFFFFFF, ListingStyle::Pe, LineEnding::Lf),
+              2u);
     EXPECT_EQ(out,
               "00401000:                C3   \tRETPop IP\n"
               "00401001:              E810   \t???\n");
     out.clear();
     EXPECT_EQ(list_to_text(out, bytes.data(), 4, 4, 10, ListingStyle::Pe, LineEnding::Lf), 0u);
-    EXPECT_EQ(list_to_text(out, bytes.data(), 4, 0xFFFFFFF0, 0x20, ListingStyle::Pe, LineEnding::Lf), 0u);
+    EXPECT_EQ(
+        list_to_text(out, bytes.data(), 4, 0xFFFFFFF0, 0x20, ListingStyle::Pe, LineEnding::Lf), 0u);
     EXPECT_EQ(out, "");
     list_code(bytes.data(), 4, 3, 100);
     EXPECT_EQ(get_listing_text(), "00401000:                10   \t???\r\n");
@@ -128,7 +131,8 @@ TEST(Listing, UpperCaseTouchesOnlyAsciiLettersOfTheText) {
     upper_case_ascii(text);
     EXPECT_STREQ(text, "MOV EAX,DWORD PTR SS:[EBP-04H] \xB5\xC4 ??? Z{");
     // The remark and the hex keep their case in the listing.
-    EXPECT_EQ(shellcode_listing("2E A5"), "00401000:         2E:A5   \tMOVSDword ptr ES:[edi], Dword ptr CS:[esi]\r\n");
+    EXPECT_EQ(shellcode_listing("2E A5"),
+              "00401000:         2E:A5   \tMOVSDword ptr ES:[edi], Dword ptr CS:[esi]\r\n");
 }
 
 TEST(Listing, WordWiseUpperCaseAgreesWithTheByteWiseOne) {
@@ -139,7 +143,8 @@ TEST(Listing, WordWiseUpperCaseAgreesWithTheByteWiseOne) {
             DecodedInstruction insn;
             reset_instruction(insn);
             char expected[256];
-            for (int i = 0; i < len; ++i) expected[i] = static_cast<char>(1 + (first + i * 13) % 255);
+            for (int i = 0; i < len; ++i)
+                expected[i] = static_cast<char>(1 + (first + i * 13) % 255);
             expected[len] = '\0';
             std::memcpy(insn.text, expected, len + 1);
             upper_case_ascii(expected);
@@ -173,20 +178,22 @@ TEST(Listing, FullFieldsMakeOneUncutLine) {
     insn.opcode_hex[63] = '\0';
     std::string out;
     append_line(out, insn, ListingStyle::Pe, LineEnding::CrLf);
-    EXPECT_EQ(out, "FFFFFFFF:  " + std::string(63, 'H') + "   \t" + std::string(255, 'T') + std::string(255, 'R') + "\r\n");
+    EXPECT_EQ(out, "FFFFFFFF:  " + std::string(63, 'H') + "   \t" + std::string(255, 'T') +
+                       std::string(255, 'R') + "\r\n");
 }
 
 TEST(Listing, LoopCanKeepTheTextsCaseAndSeesEveryAddress) {
     auto bytes = hex_bytes("66 40 F3 90 C3");
     std::vector<std::string> seen;
-    uint32_t n = for_each_instruction(bytes.data(), 5, 0, 5, false, [&](const DecodedInstruction& insn) {
-        char addr[9];
-        std::snprintf(addr, sizeof addr, "%08X", insn.address);
-        seen.push_back(std::string(addr) + " " + insn.text + "|" + insn.remark);
-    });
+    uint32_t n =
+        for_each_instruction(bytes.data(), 5, 0, 5, false, [&](const DecodedInstruction& insn) {
+            char addr[9];
+            std::snprintf(addr, sizeof addr, "%08X", insn.address);
+            seen.push_back(std::string(addr) + " " + insn.text + "|" + insn.remark);
+        });
     EXPECT_EQ(n, 4u);
-    EXPECT_EQ(seen, (std::vector<std::string>{"00401000 inc ax|", "00401002 |Prefix REP:", "00401003 nop|",
-                                              "00401004 ret|Pop IP"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"00401000 inc ax|", "00401002 |Prefix REP:",
+                                              "00401003 nop|", "00401004 ret|Pop IP"}));
 }
 
 }  // namespace

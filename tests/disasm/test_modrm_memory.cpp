@@ -18,18 +18,22 @@ TEST(ModrmMemory, WorkedExamples) {
     const DecodeCase cases[] = {
         {"8B 45 FC", "mov eax,Dword ptr SS:[ebp-04h]", "", "8B45FC", 3, 0},
         {"8B 04 24", "mov eax,Dword ptr SS:[esp]", "", "8B0424", 3, 0},
-        {"8B 84 24 FF 00 00 00", "mov eax,Dword ptr SS:[esp+000000FFh]", "", "8B 8424 FF000000", 7, 0},
+        {"8B 84 24 FF 00 00 00", "mov eax,Dword ptr SS:[esp+000000FFh]", "", "8B 8424 FF000000", 7,
+         0},
         {"64 8B 0D 18 00 00 00", "mov ecx,Dword ptr FS:[00000018]", "", "64:8B0D18000000", 6, 1},
         {"66 8B 45 FC", "mov ax,Word ptr SS:[ebp-04h]", "", "66:8B45FC", 3, 1},
         {"67 8B 42 F8", "mov eax,Dword ptr SS:[BP+SI-08]", "", "67:8B42F8", 3, 1},
         {"88 44 24 FC", "mov byte ptr SS:[esp-04h],al", "", "884424FC", 4, 0},
-        {"C7 45 08 01 00 00 00", "mov Dword ptr SS:[ebp+08h],00000001", "", "C74508 01000000", 7, 0},
+        {"C7 45 08 01 00 00 00", "mov Dword ptr SS:[ebp+08h],00000001", "", "C74508 01000000", 7,
+         0},
         {"C6 45 FF 05", "mov Byte ptr SS:[ebp-01h],05h", "", "C645FF05", 4, 0},
         {"83 7D 08 FF", "cmp Dword ptr SS:[ebp+08h],-01h", "", "837D08FF", 4, 0},
-        {"81 7D 08 FF 00 00 00", "cmp Dword ptr SS:[ebp+08h],000000FF", "", "817D08 FF000000", 7, 0},
+        {"81 7D 08 FF 00 00 00", "cmp Dword ptr SS:[ebp+08h],000000FF", "", "817D08 FF000000", 7,
+         0},
         {"C1 64 24 04 7F", "shl Dword ptr SS:[esp+04h],7F", "", "C1642404 7F", 5, 0},
         {"6B 45 08 FE", "imul eax,Dword ptr SS:[ebp+08h],-02h", "", "6B4508FE", 4, 0},
-        {"69 45 08 00 01 00 00", "imul eax, Dword ptr SS:[ebp+08h],00000100", "", "694508 00010000", 7, 0},
+        {"69 45 08 00 01 00 00", "imul eax, Dword ptr SS:[ebp+08h],00000100", "", "694508 00010000",
+         7, 0},
         {"F6 45 08 0F", "test Byte ptr SS:[ebp+08h],0F", "", "F645080F", 4, 0},
         {"DD 75 A0", "fsave (108)Byte ptr SS:[ebp-60h]", "", "DD75A0", 3, 0},
         {"FF 24 85 A0 11 22 33", "jmp Dword ptr DS:[eax*4+332211A0]", "", "FF 2485 A0112233", 7, 0},
@@ -54,17 +58,21 @@ TEST(ModrmMemory, AddressingForms) {
         // 32-bit with SIB
         {"8B 04 F0", "mov eax,Dword ptr DS:[esi*8+eax]", "", "8B04F0", 3, 0},
         {"8B 04 91", "mov eax,Dword ptr DS:[edx*4+ecx]", "", "8B0491", 3, 0},
-        {"8B 04 A4", "mov eax,Dword ptr SS:[esp]", "", "8B04A4", 3, 0},  // index 4: no index, any scale
+        {"8B 04 A4", "mov eax,Dword ptr SS:[esp]", "", "8B04A4", 3,
+         0},  // index 4: no index, any scale
         {"8B 04 20", "mov eax,Dword ptr DS:[eax]", "", "8B0420", 3, 0},
         {"8B 44 20 10", "mov eax,Dword ptr DS:[eax+10h]", "", "8B442010", 4, 0},
         {"8B 04 28", "mov eax,Dword ptr DS:[ebp+eax]", "", "8B0428", 3, 0},  // EBP as index: DS
-        {"8B 04 B5 A0 11 22 33", "mov eax,Dword ptr DS:[esi*4+332211A0]", "", "8B 04B5 A0112233", 7, 0},
+        {"8B 04 B5 A0 11 22 33", "mov eax,Dword ptr DS:[esi*4+332211A0]", "", "8B 04B5 A0112233", 7,
+         0},
         {"8B 04 25 44 33 22 11", "mov eax,Dword ptr DS:[11223344]", "", "8B 0425 44332211", 7, 0},
         {"8B 44 24 04", "mov eax,Dword ptr SS:[esp+04h]", "", "8B442404", 4, 0},
         {"8B 44 B5 10", "mov eax,Dword ptr SS:[esi*4+ebp+10h]", "", "8B44B510", 4, 0},
         {"8B 44 58 F0", "mov eax,Dword ptr DS:[ebx*2+eax-10h]", "", "8B4458F0", 4, 0},
-        {"8B 84 2D 00 01 00 00", "mov eax,Dword ptr SS:[ebp+ebp+00000100h]", "", "8B 842D 00010000", 7, 0},
-        {"8B 84 C8 FF FF FF FF", "mov eax,Dword ptr DS:[ecx*8+eax+FFFFFFFFh]", "", "8B 84C8 FFFFFFFF", 7, 0},
+        {"8B 84 2D 00 01 00 00", "mov eax,Dword ptr SS:[ebp+ebp+00000100h]", "", "8B 842D 00010000",
+         7, 0},
+        {"8B 84 C8 FF FF FF FF", "mov eax,Dword ptr DS:[ecx*8+eax+FFFFFFFFh]", "",
+         "8B 84C8 FFFFFFFF", 7, 0},
         // 16-bit
         {"67 8B 00", "mov eax,Dword ptr DS:[BX+SI]", "", "67:8B00", 2, 1},
         {"67 8B 02", "mov eax,Dword ptr SS:[BP+SI]", "", "67:8B02", 2, 1},
@@ -117,22 +125,26 @@ TEST(ModrmMemory, Immediates) {
         {"66 83 28 80", "sub Word ptr DS:[eax],-80h", "", "66:8328 80", 3, 1},
         // 6B: "h" in every 32-bit form, none in 16-bit forms, no hex blank
         {"6B 04 24 FE", "imul eax,Dword ptr SS:[esp],-02h", "", "6B0424FE", 4, 0},
-        {"6B 05 11 22 33 44 05", "imul eax,Dword ptr DS:[44332211],05h", "", "6B051122334405", 7, 0},
+        {"6B 05 11 22 33 44 05", "imul eax,Dword ptr DS:[44332211],05h", "", "6B051122334405", 7,
+         0},
         {"67 6B 00 7F", "imul eax,Dword ptr DS:[BX+SI],7F", "", "67:6B007F", 3, 1},
         // C0/C1: never "h", always a blank
         {"C0 00 03", "rol byte ptr DS:[eax],03", "", "C000 03", 3, 0},
         {"66 C1 20 04", "shl Word ptr DS:[eax],04", "", "66:C120 04", 3, 1},
         // 81/C7/69: ", " for mod 0 without SIB, not absolute, no 66
         {"81 00 9A BC DE F1", "add Dword ptr DS:[eax], F1DEBC9A", "", "8100 9ABCDEF1", 6, 0},
-        {"81 05 44 33 22 11 9A BC DE F1", "add Dword ptr DS:[11223344],F1DEBC9A", "", "810544332211 9ABCDEF1", 10, 0},
+        {"81 05 44 33 22 11 9A BC DE F1", "add Dword ptr DS:[11223344],F1DEBC9A", "",
+         "810544332211 9ABCDEF1", 10, 0},
         {"81 84 91 11 22 33 44 9A BC DE F1", "add Dword ptr DS:[edx*4+ecx+44332211h],F1DEBC9A", "",
          "81 8491 11223344 9ABCDEF1", 11, 0},
         {"81 04 24 9A BC DE F1", "add Dword ptr SS:[esp],F1DEBC9A", "", "810424 9ABCDEF1", 7, 0},
         {"66 81 03 34 12", "add Word ptr DS:[ebx],1234", "", "66:8103 3412", 4, 1},
-        {"67 81 00 9A BC DE F1", "add Dword ptr DS:[BX+SI], F1DEBC9A", "", "67:8100 9ABCDEF1", 6, 1},
+        {"67 81 00 9A BC DE F1", "add Dword ptr DS:[BX+SI], F1DEBC9A", "", "67:8100 9ABCDEF1", 6,
+         1},
         {"C7 00 01 00 00 00", "mov Dword ptr DS:[eax], 00000001", "", "C700 01000000", 6, 0},
         {"66 C7 00 34 12", "mov Word ptr DS:[eax],1234", "", "66:C700 3412", 4, 1},
-        {"67 C7 06 11 22 78 56 34 12", "mov Dword ptr DS:[2211],12345678", "", "67:C7061122 78563412", 8, 1},
+        {"67 C7 06 11 22 78 56 34 12", "mov Dword ptr DS:[2211],12345678", "",
+         "67:C7061122 78563412", 8, 1},
         {"69 00 00 01 00 00", "imul eax, Dword ptr DS:[eax], 00000100", "", "6900 00010000", 6, 0},
         {"66 69 00 00 01", "imul ax, Word ptr DS:[eax],0100", "", "66:6900 0001", 4, 1},
         // F6/F7 test: never "h", no ", "; F6 without blank, F7 with
@@ -206,8 +218,10 @@ TEST(ModrmMemory, InvalidMoveRemarks) {
         {"C6 08 05", "mov Byte ptr DS:[eax],05h", "Invalid Instruction", "C608 05", 3, 0},
         {"C6 0C 24 05", "mov Byte ptr SS:[esp],05", "Invalid Instruction!", "C60C2405", 4, 0},
         {"67 C6 08 05", "mov Byte ptr DS:[BX+SI],05", "Invalid Instruction!", "67:C608 05", 3, 1},
-        {"C7 48 08 01 00 00 00", "mov Dword ptr DS:[eax+08h],00000001", "Invalid Instruction", "C74808 01000000", 7, 0},
-        {"C7 0C 24 01 00 00 00", "mov Dword ptr SS:[esp],00000001", "Invalid Instruction", "C70C24 01000000", 7, 0},
+        {"C7 48 08 01 00 00 00", "mov Dword ptr DS:[eax+08h],00000001", "Invalid Instruction",
+         "C74808 01000000", 7, 0},
+        {"C7 0C 24 01 00 00 00", "mov Dword ptr SS:[esp],00000001", "Invalid Instruction",
+         "C70C24 01000000", 7, 0},
     };
     for (const auto& c : cases) EXPECT_DECODE(c);
 }
@@ -264,10 +278,11 @@ TEST(ModrmMemory, CutOffByTheEndOfTheData) {
 // past the instruction shows under ASan. The hex must hold exactly two digits
 // per counted byte and fit the 25 characters the one-byte forms can need.
 TEST(ModrmMemory, EveryFormStaysInsideItsBytes) {
-    const uint8_t opcodes[] = {0x00, 0x01, 0x02, 0x03, 0x62, 0x63, 0x69, 0x6B, 0x80, 0x81, 0x82, 0x83,
-                               0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C, 0x8D, 0x8E, 0x8F,
-                               0xC0, 0xC1, 0xC4, 0xC5, 0xC6, 0xC7, 0xD0, 0xD1, 0xD2, 0xD3, 0xD8, 0xD9,
-                               0xDA, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF, 0xF6, 0xF7, 0xFE, 0xFF};
+    const uint8_t opcodes[] = {0x00, 0x01, 0x02, 0x03, 0x62, 0x63, 0x69, 0x6B, 0x80, 0x81,
+                               0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B,
+                               0x8C, 0x8D, 0x8E, 0x8F, 0xC0, 0xC1, 0xC4, 0xC5, 0xC6, 0xC7,
+                               0xD0, 0xD1, 0xD2, 0xD3, 0xD8, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD,
+                               0xDE, 0xDF, 0xF6, 0xF7, 0xFE, 0xFF};
     const uint8_t sibs[] = {0x00, 0x24, 0x25, 0x65, 0xA4, 0xED, 0xFF};
     for (int prefix = 0; prefix < 3; ++prefix) {
         PrefixState p;
@@ -276,8 +291,12 @@ TEST(ModrmMemory, EveryFormStaysInsideItsBytes) {
         for (uint8_t op : opcodes)
             for (int modrm = 0; modrm < 0xC0; ++modrm)
                 for (uint8_t sib : sibs) {
-                    std::vector<uint8_t> code = {op, static_cast<uint8_t>(modrm), sib, 0x80, 0x81, 0x82,
-                                                 0x83, 0x84, 0x85, 0x86, 0x87};
+                    std::vector<uint8_t> code = {op,   static_cast<uint8_t>(modrm),
+                                                 sib,  0x80,
+                                                 0x81, 0x82,
+                                                 0x83, 0x84,
+                                                 0x85, 0x86,
+                                                 0x87};
                     DecodedInstruction insn;
                     reset_instruction(insn);
                     uint32_t index = 0;

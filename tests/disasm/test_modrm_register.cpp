@@ -223,8 +223,8 @@ TEST(ModrmRegister, EveryRegisterFormRendersAndCountsItsBytes) {
     std::vector<int> opcodes;
     for (int base = 0x00; base <= 0x38; base += 8)
         for (int b = base; b <= base + 3; ++b) opcodes.push_back(b);
-    for (int b : {0x62, 0x63, 0x69, 0x6B, 0xC0, 0xC1, 0xC4, 0xC5, 0xC6, 0xC7, 0xD0, 0xD1, 0xD2, 0xD3, 0xF6,
-                  0xF7, 0xFE, 0xFF})
+    for (int b : {0x62, 0x63, 0x69, 0x6B, 0xC0, 0xC1, 0xC4, 0xC5, 0xC6, 0xC7, 0xD0, 0xD1, 0xD2,
+                  0xD3, 0xF6, 0xF7, 0xFE, 0xFF})
         opcodes.push_back(b);
     for (int b = 0x80; b <= 0x8F; ++b) opcodes.push_back(b);
     for (int b = 0xD8; b <= 0xDF; ++b) opcodes.push_back(b);
@@ -234,9 +234,11 @@ TEST(ModrmRegister, EveryRegisterFormRendersAndCountsItsBytes) {
             for (int modrm = 0xC0; modrm <= 0xFF; ++modrm) {
                 std::vector<uint8_t> bytes;
                 if (opsize) bytes.push_back(0x66);
-                bytes.insert(bytes.end(), {uint8_t(op), uint8_t(modrm), 0x81, 0x82, 0x83, 0x84, 0x90, 0x90});
+                bytes.insert(bytes.end(),
+                             {uint8_t(op), uint8_t(modrm), 0x81, 0x82, 0x83, 0x84, 0x90, 0x90});
                 auto d = decode_at(bytes);
-                SCOPED_TRACE(testing::Message() << std::hex << op << " " << modrm << " opsize " << opsize);
+                SCOPED_TRACE(testing::Message()
+                             << std::hex << op << " " << modrm << " opsize " << opsize);
                 EXPECT_FALSE(d.text.empty());
                 EXPECT_EQ(d.text.find("(null)"), std::string::npos);
                 EXPECT_EQ(d.consumed, d.opcode_size + d.prefix_size);
@@ -265,7 +267,8 @@ TEST(ModrmRegister, ReadsStayInsideTheDecodeWindow) {
                 DecodedInstruction insn;
                 reset_instruction(insn);
                 uint32_t index = 0;
-                decode_modrm_register(insn, window.data(), index, uint8_t(op), alu_mnemonic(uint8_t(op)), p);
+                decode_modrm_register(insn, window.data(), index, uint8_t(op),
+                                      alu_mnemonic(uint8_t(op)), p);
                 ASSERT_EQ(index + 1, insn.opcode_size + 0u) << std::hex << op << " " << modrm;
             }
         }

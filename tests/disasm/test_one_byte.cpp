@@ -131,7 +131,8 @@ TEST(OneByteMap, InputOutput) {
         {"6E", "outsb", "DX, Byte ptr DS:[esi]", "6E", 1, 0},
         {"6F", "outsd", "DX, Dword ptr DS:[esi]", "6F", 1, 0},
         {"66 6F", "outsw", "DX, Word ptr DS:[esi]", "66:6F", 1, 1},
-        {"2E 6E", "outsb", "DX, Byte ptr DS:[esi]", "2E:6E", 1, 1},  // DS is printed whatever the override
+        {"2E 6E", "outsb", "DX, Byte ptr DS:[esi]", "2E:6E", 1,
+         1},  // DS is printed whatever the override
     };
     for (const auto& c : cases) EXPECT_DECODE(c);
 }
@@ -162,7 +163,8 @@ TEST(OneByteMap, RelativeTargets) {
     for (const auto& c : cases) EXPECT_DECODE(c);
     // Targets wrap modulo 2^32.
     EXPECT_DECODE((DecodeCase{"EB 80", "jmp FFFFFF82", "", "EB80", 2, 0, 0x00000000}));
-    EXPECT_DECODE((DecodeCase{"E9 10 00 00 00", "jmp 0000000D", "", "E9 10000000", 5, 0, 0xFFFFFFF8}));
+    EXPECT_DECODE(
+        (DecodeCase{"E9 10 00 00 00", "jmp 0000000D", "", "E9 10000000", 5, 0, 0xFFFFFFF8}));
     EXPECT_DECODE((DecodeCase{"66 E8 00 00", "call 00000003", "", "66:E8 0000", 3, 1, 0x0040FFFF}));
 }
 
@@ -208,7 +210,8 @@ TEST(OneByteMap, StringInstructions) {
         {"F2 AE", "repne scas", "Byte ptr ES:[edi]", "F2:AE", 1, 1},
         {"F3 AF", "repe scas", "Dword ptr ES:[edi]", "F3:AF", 1, 1},
         {"2E F3 A4", "rep movs", "Byte ptr ES:[edi], Byte ptr CS:[esi]", "2E:F3:A4", 1, 2},
-        {"F0 F3 A4", "rep movs", "Byte ptr ES:[edi], Byte ptr DS:[esi]", "F0:F3:A4", 1, 2},  // lock dropped
+        {"F0 F3 A4", "rep movs", "Byte ptr ES:[edi], Byte ptr DS:[esi]", "F0:F3:A4", 1,
+         2},  // lock dropped
         {"F0 F2 A4", "lock repne movs", "Byte ptr ES:[edi], Byte ptr DS:[esi]", "F0:F2:A4", 1, 2},
         {"F0 F3 A6", "lock repe cmps", "Byte ptr DS:[esi], Byte ptr ES:[edi]", "F0:F3:A6", 1, 2},
         {"66 67 F3 A5", "rep movs", "Word ptr ES:[di], Word ptr DS:[si]", "66:67:F3:A5", 1, 3},
@@ -219,9 +222,12 @@ TEST(OneByteMap, StringInstructions) {
 // No opcode byte outside the prefixes and 0F is undefined: each gives a
 // text of its own, with sizes that add up to the bytes it consumed.
 TEST(OneByteMap, EveryOpcodeByteHasAnEntry) {
-    const std::vector<int> prefixes_and_escape = {0x0F, 0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3};
+    const std::vector<int> prefixes_and_escape = {0x0F, 0x26, 0x2E, 0x36, 0x3E, 0x64,
+                                                  0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3};
     for (int op = 0; op < 256; ++op) {
-        if (std::find(prefixes_and_escape.begin(), prefixes_and_escape.end(), op) != prefixes_and_escape.end()) continue;
+        if (std::find(prefixes_and_escape.begin(), prefixes_and_escape.end(), op) !=
+            prefixes_and_escape.end())
+            continue;
         std::vector<uint8_t> bytes(16, 0);
         bytes[0] = static_cast<uint8_t>(op);
         auto d = decode_test::decode_at(bytes);
@@ -234,7 +240,8 @@ TEST(OneByteMap, EveryOpcodeByteHasAnEntry) {
 TEST(OneByteMap, ShortJumpMnemonics) {
     const char* const names[16] = {"jo", "jno", "jb", "jnb", "jz", "jnz", "jbe", "ja",
                                    "js", "jns", "jp", "jnp", "jl", "jge", "jle", "jg"};
-    for (int i = 0; i < 16; ++i) EXPECT_STREQ(short_jump_mnemonic(static_cast<uint8_t>(0x70 + i), false), names[i]);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_STREQ(short_jump_mnemonic(static_cast<uint8_t>(0x70 + i), false), names[i]);
     EXPECT_STREQ(short_jump_mnemonic(0xE0, false), "loopne");
     EXPECT_STREQ(short_jump_mnemonic(0xE1, false), "loope");
     EXPECT_STREQ(short_jump_mnemonic(0xE2, true), "loop");

@@ -151,7 +151,8 @@ TEST(TwoByte, EverySecondByteCountsItsBytes) {
         for (int b2 = 0; b2 < 256; ++b2) {
             for (int m : {0x00, 0x04, 0x05, 0x0C, 0x45, 0x84, 0xC1, 0xE8, 0xF8, 0xFF}) {
                 std::vector<uint8_t> bytes = decode_test::hex_bytes(prefix);
-                bytes.insert(bytes.end(), {0x0F, uint8_t(b2), uint8_t(m), 0x24, 0x11, 0x22, 0x33, 0x44, 0x09});
+                bytes.insert(bytes.end(),
+                             {0x0F, uint8_t(b2), uint8_t(m), 0x24, 0x11, 0x22, 0x33, 0x44, 0x09});
                 auto d = decode_at(bytes);
                 SCOPED_TRACE(testing::Message() << prefix << " 0F " << std::hex << b2 << " " << m);
                 EXPECT_EQ(d.consumed, d.opcode_size + d.prefix_size);

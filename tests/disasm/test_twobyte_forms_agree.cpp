@@ -24,7 +24,9 @@ using decode_test::decode_at;
 using decode_test::hex_bytes;
 
 // The mnemonic: the text up to the first blank or comma ("prefetchnta,Qword").
-std::string mnemonic_of(const std::string& text) { return text.substr(0, text.find_first_of(" ,")); }
+std::string mnemonic_of(const std::string& text) {
+    return text.substr(0, text.find_first_of(" ,"));
+}
 
 // The width in bits of one operand as the text shows it: the keyword of a
 // memory operand, the size of a register, "imm" for an immediate.
@@ -35,8 +37,9 @@ std::string width_of(std::string operand) {
             const char* word;
             const char* bits;
         };
-        const Keyword keywords[] = {{"Byte", "8"},   {"Word", "16"},   {"Dword", "32"},      {"Fword", "48"},
-                                    {"Qword", "64"}, {"DQword", "128"}, {"(512)Byte", "4096"}};
+        const Keyword keywords[] = {{"Byte", "8"},        {"Word", "16"},  {"Dword", "32"},
+                                    {"Fword", "48"},      {"Qword", "64"}, {"DQword", "128"},
+                                    {"(512)Byte", "4096"}};
         for (const Keyword& k : keywords)
             if (operand.compare(0, ptr, k.word) == 0) return k.bits;
         return "keyword " + operand.substr(0, ptr);
@@ -48,7 +51,8 @@ std::string width_of(std::string operand) {
         if (operand == reg_name(2, reg)) return "32";
         if (operand == mmx_register_names[reg]) return "64";
         if (operand == xmm_register_names[reg]) return "128";
-        if (operand == "cr" + std::to_string(reg) || operand == "dr" + std::to_string(reg)) return "32";
+        if (operand == "cr" + std::to_string(reg) || operand == "dr" + std::to_string(reg))
+            return "32";
     }
     if (operand.size() == 2 && std::isxdigit(static_cast<unsigned char>(operand[0])) &&
         std::isxdigit(static_cast<unsigned char>(operand[1])))
@@ -82,7 +86,8 @@ Forms forms_of(const char* prefix, int b2, int reg) {
     for (bool memory : {true, false}) {
         std::vector<uint8_t> bytes = hex_bytes(prefix);
         const uint8_t modrm = static_cast<uint8_t>((memory ? 0x00 : 0xC0) | reg << 3);
-        bytes.insert(bytes.end(), {0x0F, static_cast<uint8_t>(b2), modrm, 0x09, 0x90, 0x90, 0x90, 0x90});
+        bytes.insert(bytes.end(),
+                     {0x0F, static_cast<uint8_t>(b2), modrm, 0x09, 0x90, 0x90, 0x90, 0x90});
         (memory ? f.memory : f.reg) = decode_at(bytes).text;
     }
     return f;
@@ -110,21 +115,26 @@ struct Differing {
 };
 
 constexpr const char* kUndefinedMember =
-    "an undefined group member keeps its memory operand after \"???\" so that the bytes it covers stay "
+    "an undefined group member keeps its memory operand after \"???\" so that the bytes it covers "
+    "stay "
     "visible; its register form is a bare \"???\"";
 constexpr const char* kRegisterOnly =
-    "the instruction exists only between registers; with a memory ModRM the two bytes are a \"???\" entry";
+    "the instruction exists only between registers; with a memory ModRM the two bytes are a "
+    "\"???\" entry";
 constexpr const char* kWholeXmm =
-    "memory holds the part of the register the instruction reads or writes; the register form names whole "
+    "memory holds the part of the register the instruction reads or writes; the register form "
+    "names whole "
     "XMM registers";
 constexpr const char* kFullDestination =
     "the memory form always names a 32-bit destination, the register form one of the operand size";
 
 constexpr const char* kScalarCompare =
-    "the scalar compares read 32 bits of memory (the keyword follows the operand-size prefix); the register "
+    "the scalar compares read 32 bits of memory (the keyword follows the operand-size prefix); the "
+    "register "
     "form names whole XMM registers";
 constexpr const char* kFarPointer =
-    "lss, lfs and lgs load a 6-byte far pointer into a 32-bit register; the register form, which the "
+    "lss, lfs and lgs load a 6-byte far pointer into a 32-bit register; the register form, which "
+    "the "
     "processor rejects, names a 32-bit rm register and its reg register at the operand size";
 
 constexpr Differing kDiffering[] = {
@@ -132,65 +142,92 @@ constexpr Differing kDiffering[] = {
     {kPlain | k66, 0x01, 0x01, 0x20, kWidths, "??? Word ptr DS:[eax]", "???", kUndefinedMember},
     {kPlain | k66, 0xAE, 0xAE, 0x10, kWidths, "??? Dword ptr DS:[eax]", "???", kUndefinedMember},
     {kPlain | k66, 0xAE, 0xAE, 0xE0, kName | kWidths, "??? Dword ptr DS:[eax]", "lfence",
-     "the fences are the register forms E8, F0 and F8 of the group's undefined members; with memory the "
+     "the fences are the register forms E8, F0 and F8 of the group's undefined members; with "
+     "memory the "
      "member keeps its operand after \"???\""},
     {kPlain | k66, 0x01, 0x01, 0x0F, kWidths, "sgdt Fword ptr DS:[eax]", "sgdt eax",
-     "sgdt, sidt, lgdt and lidt address a 6-byte table pointer; the register form, which the processor "
+     "sgdt, sidt, lgdt and lidt address a 6-byte table pointer; the register form, which the "
+     "processor "
      "rejects, names a 32-bit register"},
-    {kPlain | k66, 0x0D, 0x0D, 0x03, kName | kWidths, "prefetcht Qword ptr DS:[eax]", "prefetch eax",
+    {kPlain | k66, 0x0D, 0x0D, 0x03, kName | kWidths, "prefetcht Qword ptr DS:[eax]",
+     "prefetch eax",
      "each form has its own names for the two prefetches (\"prefetcht\"/\"prefetchtW\" against "
-     "\"prefetch\"/\"prefetchw\"); memory is the line fetched, the register one of the operand size"},
-    {kPlain | k66, 0x12, 0x12, kAllRegs, kName | kWidths, "movlps xmm0,Qword ptr DS:[eax]", "movhlps xmm0, xmm0",
-     "two instructions share the byte: movlps loads 64 bits from memory, movhlps copies the high half of a "
+     "\"prefetch\"/\"prefetchw\"); memory is the line fetched, the register one of the operand "
+     "size"},
+    {kPlain | k66, 0x12, 0x12, kAllRegs, kName | kWidths, "movlps xmm0,Qword ptr DS:[eax]",
+     "movhlps xmm0, xmm0",
+     "two instructions share the byte: movlps loads 64 bits from memory, movhlps copies the high "
+     "half of a "
      "register into the low half of another"},
-    {kPlain | k66, 0x16, 0x16, kAllRegs, kName | kWidths, "movhps xmm0,Qword ptr DS:[eax]", "movhlhps xmm0, xmm0",
-     "two instructions share the byte: movhps loads 64 bits from memory, the register form (\"movhlhps\") "
+    {kPlain | k66, 0x16, 0x16, kAllRegs, kName | kWidths, "movhps xmm0,Qword ptr DS:[eax]",
+     "movhlhps xmm0, xmm0",
+     "two instructions share the byte: movhps loads 64 bits from memory, the register form "
+     "(\"movhlhps\") "
      "copies the low half of a register into the high half of another"},
-    {kPlain | k66, 0x13, 0x13, kAllRegs, kWidths, "movlps Qword ptr DS:[eax],xmm0", "movlps xmm0, xmm0", kWholeXmm},
-    {kPlain | k66, 0x17, 0x17, kAllRegs, kWidths, "movhps Qword ptr DS:[eax],xmm0", "movhps xmm0, xmm0", kWholeXmm},
-    {kPlain | k66, 0x18, 0x18, kAllRegs, kWidths, "prefetchnta,Qword ptr DS:[eax]", "prefetchnta, eax",
-     "a prefetch hint names the memory line it fetches; the register form names its rm register at the "
+    {kPlain | k66, 0x13, 0x13, kAllRegs, kWidths, "movlps Qword ptr DS:[eax],xmm0",
+     "movlps xmm0, xmm0", kWholeXmm},
+    {kPlain | k66, 0x17, 0x17, kAllRegs, kWidths, "movhps Qword ptr DS:[eax],xmm0",
+     "movhps xmm0, xmm0", kWholeXmm},
+    {kPlain | k66, 0x18, 0x18, kAllRegs, kWidths, "prefetchnta,Qword ptr DS:[eax]",
+     "prefetchnta, eax",
+     "a prefetch hint names the memory line it fetches; the register form names its rm register at "
+     "the "
      "operand size"},
     {kPlain | k66, 0x20, 0x20, kAllRegs, kName | kWidths, "???", "mov eax,cr0", kRegisterOnly},
     {kPlain | k66, 0x21, 0x21, kAllRegs, kName | kWidths, "???", "mov eax,dr0", kRegisterOnly},
     {kPlain | k66, 0x22, 0x22, kAllRegs, kName | kWidths, "???", "mov cr0,eax", kRegisterOnly},
     {kPlain | k66, 0x23, 0x23, kAllRegs, kName | kWidths, "???", "mov dr0,eax", kRegisterOnly},
-    {kPlain | k66, 0x2E, 0x2E, kAllRegs, kWidths, "ucomiss xmm0,Dword ptr DS:[eax]", "ucomiss xmm0, xmm0",
-     kScalarCompare},
-    {kPlain | k66, 0x2F, 0x2F, kAllRegs, kWidths, "comiss xmm0,Dword ptr DS:[eax]", "comiss xmm0, xmm0",
-     kScalarCompare},
-    {kPlain | k66, 0x50, 0x50, kAllRegs, kName | kWidths, "???", "movmskps eax,xmm0", kRegisterOnly},
+    {kPlain | k66, 0x2E, 0x2E, kAllRegs, kWidths, "ucomiss xmm0,Dword ptr DS:[eax]",
+     "ucomiss xmm0, xmm0", kScalarCompare},
+    {kPlain | k66, 0x2F, 0x2F, kAllRegs, kWidths, "comiss xmm0,Dword ptr DS:[eax]",
+     "comiss xmm0, xmm0", kScalarCompare},
+    {kPlain | k66, 0x50, 0x50, kAllRegs, kName | kWidths, "???", "movmskps eax,xmm0",
+     kRegisterOnly},
     {kPlain | k66, 0x71, 0x71, 0x54, kName | kWidths, "???", "psrlw mm0,09", kRegisterOnly},
     {kPlain | k66, 0x72, 0x72, 0x54, kName | kWidths, "???", "psrld mm0,09", kRegisterOnly},
     {kPlain | k66, 0xBA, 0xBA, 0xF0, kName | kWidths, "???", "bt eax,09",
-     "the bit tests with an immediate are decoded in their register form only; with a memory ModRM the two "
+     "the bit tests with an immediate are decoded in their register form only; with a memory ModRM "
+     "the two "
      "bytes are a \"???\" entry"},
     {kPlain | k66, 0xAE, 0xAE, 0x03, kWidths, "fxsave (512)Byte ptr DS:[eax]", "fxsave eax",
      "fxsave and fxrstor address a 512-byte area; the register form names its rm register"},
     {k66, 0xAE, 0xAE, 0x0C, kWidths, "ldmxcsr Dword ptr DS:[eax]", "ldmxcsr ax",
-     "ldmxcsr and stmxcsr move 32 bits whatever the prefix; the register form names its rm register at the "
+     "ldmxcsr and stmxcsr move 32 bits whatever the prefix; the register form names its rm "
+     "register at the "
      "operand size"},
     {kPlain | k66, 0xB2, 0xB2, kAllRegs, kWidths, "lss eax,Fword ptr DS:[eax]", "lss eax,eax",
      kFarPointer},
     {kPlain | k66, 0xB4, 0xB5, kAllRegs, kWidths, "lfs eax,Fword ptr DS:[eax]", "lfs eax,eax",
      kFarPointer},
-    {k66, 0xB6, 0xB7, kAllRegs, kWidths, "movzx eax,Byte ptr DS:[eax]", "movzx ax,al", kFullDestination},
-    {k66, 0xBE, 0xBF, kAllRegs, kWidths, "movsx eax,Byte ptr DS:[eax]", "movsx ax,al", kFullDestination},
-    {k66, 0xC5, 0xC5, kAllRegs, kWidths, "pextrw eax,Qword ptr DS:[eax],09", "pextrw ax,mm0,09", kFullDestination},
-    {k66, 0xD7, 0xD7, kAllRegs, kWidths, "pmovmskb eax,Qword ptr DS:[eax]", "pmovmskb ax,mm0", kFullDestination},
+    {k66, 0xB6, 0xB7, kAllRegs, kWidths, "movzx eax,Byte ptr DS:[eax]", "movzx ax,al",
+     kFullDestination},
+    {k66, 0xBE, 0xBF, kAllRegs, kWidths, "movsx eax,Byte ptr DS:[eax]", "movsx ax,al",
+     kFullDestination},
+    {k66, 0xC5, 0xC5, kAllRegs, kWidths, "pextrw eax,Qword ptr DS:[eax],09", "pextrw ax,mm0,09",
+     kFullDestination},
+    {k66, 0xD7, 0xD7, kAllRegs, kWidths, "pmovmskb eax,Qword ptr DS:[eax]", "pmovmskb ax,mm0",
+     kFullDestination},
     {k66, 0xBC, 0xBD, kAllRegs, kWidths, "bsf ax,Word ptr DS:[eax]", "bsf ax,eax",
-     "the register form of bsf and bsr names a 32-bit source whatever the operand size; the memory keyword "
+     "the register form of bsf and bsr names a 32-bit source whatever the operand size; the memory "
+     "keyword "
      "follows it"},
     {kPlain | k66, 0xC7, 0xC7, 0x02, kName | kWidths, "cmpxchg8b Qword ptr DS:[eax]", "???",
      "cmpxchg8b exists only with memory; its register form is a two-byte \"???\" entry"},
     {kPlain | k66, 0xE7, 0xE7, kAllRegs, kWidths, "movntq Qword ptr DS:[eax],mm0", "movntq eax,mm0",
-     "movntq stores 64 bits to memory; its register form names a general register as the destination"},
-    {kF3, 0x10, 0x11, kAllRegs, kWidths, "movss xmm0,Dword ptr DS:[eax]", "movss xmm0, xmm0", kWholeXmm},
-    {kF3, 0x2C, 0x2D, kAllRegs, kWidths, "cvttss2si eax,Dword ptr DS:[eax]", "cvttss2si eax, xmm0", kWholeXmm},
-    {kF3, 0x51, 0x53, kAllRegs, kWidths, "sqrtss xmm0,Dword ptr DS:[eax]", "sqrtss xmm0,xmm0", kWholeXmm},
-    {kF3, 0x58, 0x59, kAllRegs, kWidths, "addss xmm0,Dword ptr DS:[eax]", "addss xmm0,xmm0", kWholeXmm},
-    {kF3, 0x5C, 0x5F, kAllRegs, kWidths, "subss xmm0,Dword ptr DS:[eax]", "subss xmm0,xmm0", kWholeXmm},
-    {kF3, 0xC2, 0xC2, kAllRegs, kWidths, "cmpss xmm0,Dword ptr DS:[eax],09", "cmpss xmm0,xmm0,09", kWholeXmm},
+     "movntq stores 64 bits to memory; its register form names a general register as the "
+     "destination"},
+    {kF3, 0x10, 0x11, kAllRegs, kWidths, "movss xmm0,Dword ptr DS:[eax]", "movss xmm0, xmm0",
+     kWholeXmm},
+    {kF3, 0x2C, 0x2D, kAllRegs, kWidths, "cvttss2si eax,Dword ptr DS:[eax]", "cvttss2si eax, xmm0",
+     kWholeXmm},
+    {kF3, 0x51, 0x53, kAllRegs, kWidths, "sqrtss xmm0,Dword ptr DS:[eax]", "sqrtss xmm0,xmm0",
+     kWholeXmm},
+    {kF3, 0x58, 0x59, kAllRegs, kWidths, "addss xmm0,Dword ptr DS:[eax]", "addss xmm0,xmm0",
+     kWholeXmm},
+    {kF3, 0x5C, 0x5F, kAllRegs, kWidths, "subss xmm0,Dword ptr DS:[eax]", "subss xmm0,xmm0",
+     kWholeXmm},
+    {kF3, 0xC2, 0xC2, kAllRegs, kWidths, "cmpss xmm0,Dword ptr DS:[eax],09", "cmpss xmm0,xmm0,09",
+     kWholeXmm},
 };
 
 const Differing* differing_row(unsigned prefix_bit, int b2, int reg) {
@@ -221,11 +258,12 @@ TEST(TwoByteForms, MemoryAndRegisterFormsAgreeExceptWhereARowSaysWhy) {
                 const unsigned differs = (mnemonic_of(f.memory) != mnemonic_of(f.reg) ? kName : 0) |
                                          (widths_of(f.memory) != widths_of(f.reg) ? kWidths : 0);
                 const Differing* row = differing_row(1u << p, b2, reg);
-                SCOPED_TRACE(testing::Message() << kPrefixes[p] << " 0F " << std::hex << b2 << " /" << reg << ": \""
-                                                << f.memory << "\" against \"" << f.reg << "\"");
+                SCOPED_TRACE(testing::Message()
+                             << kPrefixes[p] << " 0F " << std::hex << b2 << " /" << reg << ": \""
+                             << f.memory << "\" against \"" << f.reg << "\"");
                 EXPECT_EQ(differs, row ? row->differs : 0u)
-                    << (row ? row->reason : "no row says why the forms differ")
-                    << " (widths " << widths_of(f.memory) << " against " << widths_of(f.reg) << ")";
+                    << (row ? row->reason : "no row says why the forms differ") << " (widths "
+                    << widths_of(f.memory) << " against " << widths_of(f.reg) << ")";
                 ++compared;
             }
         }
@@ -240,8 +278,10 @@ TEST(TwoByteForms, EachDifferingRowShowsBothTexts) {
         int reg = 0;
         while (!((d.regs >> reg) & 1)) ++reg;
         const Forms f = forms_of(kPrefixes[p], d.first, reg);
-        EXPECT_EQ(f.memory, d.memory) << kPrefixes[p] << " 0F " << std::hex << int(d.first) << " /" << reg;
-        EXPECT_EQ(f.reg, d.reg) << kPrefixes[p] << " 0F " << std::hex << int(d.first) << " /" << reg;
+        EXPECT_EQ(f.memory, d.memory)
+            << kPrefixes[p] << " 0F " << std::hex << int(d.first) << " /" << reg;
+        EXPECT_EQ(f.reg, d.reg) << kPrefixes[p] << " 0F " << std::hex << int(d.first) << " /"
+                                << reg;
         EXPECT_NE(std::strlen(d.reason), 0u);
     }
 }

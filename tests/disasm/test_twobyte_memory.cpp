@@ -26,7 +26,8 @@ TEST(TwoByteMemory, WorkedExamples) {
         {"F3 0F C2 45 11 04", "cmpneqss xmm0,Dword ptr SS:[ebp+11]", "", "F3:0FC24511 04", 6, 0},
         {"0F C7 0C 24", "cmpxchg8b Qword ptr SS:[esp]", "", "0FC70C24", 4, 0},
         {"0F C7 08", "cmpxchg8b Qword ptr DS:[eax]", "", "0FC708", 3, 0},
-        {"0F 70 04 95 11 22 33 44 9A", "pshufw mm0,Qword ptr DS:[edx*4+44332211],9A", "", "0F700495 11223344 9A", 9, 0},
+        {"0F 70 04 95 11 22 33 44 9A", "pshufw mm0,Qword ptr DS:[edx*4+44332211],9A", "",
+         "0F700495 11223344 9A", 9, 0},
         {"0F 70 45 11 9A", "pshufw mm0,Qword ptr SS:[ebp+11],9A", "", "0F704511 9A", 5, 0},
         {"0F 0D 55 11", "???", "", "0F0D5511", 4, 0},
         {"F3 0F 10 45 11", "movss xmm0,Dword ptr SS:[ebp+11]", "", "F3:0F104511", 5, 0},
@@ -43,12 +44,16 @@ TEST(TwoByteMemory, TwoByteLayout) {
         {"0F AF 45 FC", "imul eax,Dword ptr SS:[ebp-04]", "", "0FAF45FC", 4, 0},
         {"0F AF 40 11", "imul eax,Dword ptr DS:[eax+11]", "", "0FAF4011", 4, 0},
         {"0F AF 05 11 22 33 44", "imul eax,Dword ptr DS:[44332211]", "", "0FAF0511223344", 7, 0},
-        {"0F AF 80 11 22 33 44", "imul eax,Dword ptr DS:[eax+44332211]", "", "0FAF80 11223344", 7, 0},
+        {"0F AF 80 11 22 33 44", "imul eax,Dword ptr DS:[eax+44332211]", "", "0FAF80 11223344", 7,
+         0},
         {"0F AF 04 24", "imul eax,Dword ptr SS:[esp]", "", "0FAF0424", 4, 0},
         {"0F AF 44 00 11", "imul eax,Dword ptr DS:[eax+eax+11]", "", "0FAF440011", 5, 0},
-        {"0F AF 04 05 11 22 33 44", "imul eax,Dword ptr DS:[eax+44332211]", "", "0FAF0405 11223344", 8, 0},
-        {"0F AF 84 00 11 22 33 44", "imul eax,Dword ptr DS:[eax+eax+44332211]", "", "0FAF8400 11223344", 8, 0},
-        {"0F AF 84 24 00 01 00 00", "imul eax,Dword ptr SS:[esp+00000100]", "", "0FAF8424 00010000", 8, 0},
+        {"0F AF 04 05 11 22 33 44", "imul eax,Dword ptr DS:[eax+44332211]", "", "0FAF0405 11223344",
+         8, 0},
+        {"0F AF 84 00 11 22 33 44", "imul eax,Dword ptr DS:[eax+eax+44332211]", "",
+         "0FAF8400 11223344", 8, 0},
+        {"0F AF 84 24 00 01 00 00", "imul eax,Dword ptr SS:[esp+00000100]", "", "0FAF8424 00010000",
+         8, 0},
         {"67 0F AF 06 11 22", "imul eax,Dword ptr DS:[2211]", "", "67:0FAF061122", 5, 1},
         {"67 0F AF 42 F8", "imul eax,Dword ptr SS:[BP+SI-08]", "", "67:0FAF42F8", 4, 1},
         {"67 0F AF 80 FC FF", "imul eax,Dword ptr DS:[BX+SI+FFFC]", "", "67:0FAF80FCFF", 5, 1},
@@ -228,8 +233,14 @@ TEST(TwoByteMemory, EveryFormStaysInsideItsBytes) {
             for (int modrm = 0; modrm < 0xC0; ++modrm) {
                 if (kind == TwoByteKind::Cmpxchg8b && (modrm < 0x08 || modrm > 0x0F)) continue;
                 for (uint8_t sib : sibs) {
-                    std::vector<uint8_t> code = {static_cast<uint8_t>(b2), static_cast<uint8_t>(modrm), sib,
-                                                 0x80, 0x81, 0x82, 0x83, 0x84};
+                    std::vector<uint8_t> code = {static_cast<uint8_t>(b2),
+                                                 static_cast<uint8_t>(modrm),
+                                                 sib,
+                                                 0x80,
+                                                 0x81,
+                                                 0x82,
+                                                 0x83,
+                                                 0x84};
                     DecodedInstruction insn;
                     reset_instruction(insn);
                     uint32_t index = 0;

@@ -58,7 +58,8 @@ inline PdfKeywordCounts count_keywords(const unsigned char* d, std::size_t size)
             ++i;
         } else if (slash && c == '#') {
             if (i + 2 < size && hex_digit(d[i + 1]) && hex_digit(d[i + 2])) {
-                word += static_cast<char>(std::stoi(std::string{char(d[i + 1]), char(d[i + 2])}, nullptr, 16));
+                word += static_cast<char>(
+                    std::stoi(std::string{char(d[i + 1]), char(d[i + 2])}, nullptr, 16));
                 hexcoded = true;
                 i += 3;
             } else {

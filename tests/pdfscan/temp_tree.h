@@ -30,7 +30,8 @@ public:
     std::string write(const std::string& relative, const std::string& bytes) const {
         const std::filesystem::path p = m_root / relative;
         std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return p.string();
     }
     std::string folder(const std::string& relative) const {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/open_folder.h"
 #include "pdfscan/pdf_folder_walk.h"
+#include "platform/open_folder.h"
 #include "temp_tree.h"
 
 #ifndef _WIN32
@@ -73,9 +73,12 @@ TEST(SplitAtLast, IgnoresTheFirstCharacter) {
         char ch;
         bool found;
         const char* part;
-    } cases[] = {{"a/b/c.pdf", '/', true, "c.pdf"}, {"/x.pdf", '/', false, "unchanged"},
-                 {".pdf", '.', false, "unchanged"},  {"x.pdf.bak", '.', true, "bak"},
-                 {"x.", '.', true, ""},              {"..pdf", '.', true, "pdf"},
+    } cases[] = {{"a/b/c.pdf", '/', true, "c.pdf"},
+                 {"/x.pdf", '/', false, "unchanged"},
+                 {".pdf", '.', false, "unchanged"},
+                 {"x.pdf.bak", '.', true, "bak"},
+                 {"x.", '.', true, ""},
+                 {"..pdf", '.', true, "pdf"},
                  {"", '.', false, "unchanged"}};
     for (const auto& c : cases) {
         std::string out = "unchanged";
@@ -85,7 +88,8 @@ TEST(SplitAtLast, IgnoresTheFirstCharacter) {
 }
 
 TEST(FileNames, ExtensionRuleAndNames) {
-    for (const char* yes : {"a.pdf", "B.PDF", "c.Pdf", "d.pDf", "e.pdF", "f.PDf", "g.pDF", "h.PdF", "..pdf"})
+    for (const char* yes :
+         {"a.pdf", "B.PDF", "c.Pdf", "d.pDf", "e.pdF", "f.PDf", "g.pDF", "h.PdF", "..pdf"})
         EXPECT_TRUE(is_pdf_file_name(yes)) << yes;
     for (const char* no : {"c.Pdf.txt", "d.pdfx", "README", ".pdf", "x.pdf.bak", "pdf", "x.pd", ""})
         EXPECT_FALSE(is_pdf_file_name(no)) << no;
@@ -100,14 +104,15 @@ TEST(ListFolder, EntriesSubfoldersAndSeparators) {
     tree.write("one.pdf", "x");
     tree.write(".hidden", "x");
     tree.folder("sub");
-    fs::create_directory_symlink(tree.path("sub"), tree.root() / "to-sub");    // left out
-    fs::create_symlink(tree.path("nothing"), tree.root() / "dangling.pdf");    // a file entry
+    fs::create_directory_symlink(tree.path("sub"), tree.root() / "to-sub");  // left out
+    fs::create_symlink(tree.path("nothing"), tree.root() / "dangling.pdf");  // a file entry
     for (const std::string& folder : {tree.root().string(), tree.root().string() + "/"}) {
         std::vector<std::string> files{"kept"}, subfolders;
         list_folder(folder, "*.*", files, subfolders);
         std::sort(files.begin() + 1, files.end());
-        EXPECT_EQ(files, (std::vector<std::string>{"kept", tree.path(".hidden"), tree.path("dangling.pdf"),
-                                                   tree.path("one.pdf")}));
+        EXPECT_EQ(files,
+                  (std::vector<std::string>{"kept", tree.path(".hidden"), tree.path("dangling.pdf"),
+                                            tree.path("one.pdf")}));
         EXPECT_EQ(subfolders, std::vector<std::string>{tree.path("sub") + "/"});
     }
     std::vector<std::string> files, subfolders;
@@ -132,16 +137,18 @@ TEST(ListFolder, Wildcards) {
         const char* pattern;
         const char* name;
         bool match;
-    } cases[] = {{"*.*", "README", true}, {"*", ".hidden", true},   {"*.pdf", "a.pdf", true},
+    } cases[] = {{"*.*", "README", true},   {"*", ".hidden", true}, {"*.pdf", "a.pdf", true},
                  {"*.pdf", "a.PDF", false}, {"a?c", "abc", true},   {"a?c", "ac", false},
-                 {"*b*", "abc", true},     {"*x", "abc", false},    {"", "", true},
-                 {"", "a", false},         {"a**", "a", true},      {"*.p*f", "x.pdf.pdf", true}};
-    for (const auto& c : cases) EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+                 {"*b*", "abc", true},      {"*x", "abc", false},   {"", "", true},
+                 {"", "a", false},          {"a**", "a", true},     {"*.p*f", "x.pdf.pdf", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST(ScanFolder, OnlyPdfExtensionsGetRows) {
     testing::TempTree tree;
-    for (const char* name : {"a.pdf", "B.PDF", "c.Pdf.txt", "d.pdfx", "README", ".pdf"}) tree.write(name, "%PDF-1.4");
+    for (const char* name : {"a.pdf", "B.PDF", "c.Pdf.txt", "d.pdfx", "README", ".pdf"})
+        tree.write(name, "%PDF-1.4");
     std::vector<std::string> got = names(scan(tree.root().string()));
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"B.PDF", "a.pdf"}));
@@ -159,20 +166,23 @@ TEST(ScanFolder, FailedChecksStillGetTheirRows) {
     tree.write("text.pdf", "plain text");
     auto rows = scan(tree.root().string());
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], (PdfScanRow{"text.pdf", "", "", "", "", "", "PDF文件标识错", tree.path("text.pdf"), {}}));
+    EXPECT_EQ(
+        rows[0],
+        (PdfScanRow{"text.pdf", "", "", "", "", "", "PDF文件标识错", tree.path("text.pdf"), {}}));
 }
 
 // Every file of a folder before its subfolders; each subtree walked completely before the next.
 TEST(ScanFolder, FilesBeforeSubfoldersDepthFirst) {
     testing::TempTree tree;
-    const std::vector<std::string> files = {"r1.pdf", "r2.pdf", "r3.pdf", "s1/a.pdf", "s1/b.pdf",
-                                            "s1/t/c.pdf", "s1/t/u/d.pdf", "s2/e.pdf", "s2/v/f.pdf",
-                                            "s3/g.pdf"};
+    const std::vector<std::string> files = {"r1.pdf",     "r2.pdf",     "r3.pdf",       "s1/a.pdf",
+                                            "s1/b.pdf",   "s1/t/c.pdf", "s1/t/u/d.pdf", "s2/e.pdf",
+                                            "s2/v/f.pdf", "s3/g.pdf"};
     for (const auto& f : files) tree.write(f, "%PDF-1.4");
     const auto rows = scan(tree.root().string());
     ASSERT_EQ(rows.size(), files.size());
     std::map<std::string, std::size_t> at;  // relative path -> examining position
-    for (std::size_t i = 0; i < rows.size(); ++i) at[rows[i].path.substr(tree.root().string().size() + 1)] = i;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        at[rows[i].path.substr(tree.root().string().size() + 1)] = i;
     // A folder's own files come before anything below it, and its whole subtree is contiguous.
     for (const std::string folder : {"", "s1/", "s1/t/", "s2/", "s3/"}) {
         std::size_t first = rows.size(), last = 0, own_last = 0, below_first = rows.size();
@@ -181,8 +191,10 @@ TEST(ScanFolder, FilesBeforeSubfoldersDepthFirst) {
             first = std::min(first, i);
             last = std::max(last, i);
             const bool own = path.find('/', folder.size()) == std::string::npos;
-            if (own) own_last = std::max(own_last, i);
-            else below_first = std::min(below_first, i);
+            if (own)
+                own_last = std::max(own_last, i);
+            else
+                below_first = std::min(below_first, i);
         }
         EXPECT_LT(own_last, below_first) << folder;
         std::size_t inside = 0;
@@ -202,10 +214,11 @@ TEST(ScanFolder, FilesBeforeSubfoldersDepthFirst) {
 TEST(ScanFolder, SymbolicLinks) {
     testing::TempTree tree;
     tree.write("real/a.pdf", "%PDF-1.4");
-    fs::create_directory_symlink(tree.root(), tree.root() / "real" / "loop");          // folder: not walked
-    fs::create_directory_symlink(tree.path("real"), tree.root() / "real" / "dir.pdf");  // folder: no row
-    fs::create_symlink(tree.path("real/a.pdf"), tree.root() / "link.pdf");              // a file entry
-    fs::create_symlink(tree.path("nothing"), tree.root() / "dangling.pdf");             // a file entry
+    fs::create_directory_symlink(tree.root(), tree.root() / "real" / "loop");  // folder: not walked
+    fs::create_directory_symlink(tree.path("real"),
+                                 tree.root() / "real" / "dir.pdf");          // folder: no row
+    fs::create_symlink(tree.path("real/a.pdf"), tree.root() / "link.pdf");   // a file entry
+    fs::create_symlink(tree.path("nothing"), tree.root() / "dangling.pdf");  // a file entry
     RecordingSink sink;
     std::atomic<bool> stop{false};
     scan_folder(tree.root().string(), sink, stop);
@@ -214,9 +227,11 @@ TEST(ScanFolder, SymbolicLinks) {
     ASSERT_EQ(sink.rows.size(), 3u);
     EXPECT_EQ(by_name["link.pdf"].verdict, "正常");
     EXPECT_EQ(by_name["a.pdf"].version, "PDF-1.4");
-    EXPECT_EQ(by_name["dangling.pdf"], (PdfScanRow{"dangling.pdf", "", "", "", "", "", "", tree.path("dangling.pdf"), {}}));
+    EXPECT_EQ(by_name["dangling.pdf"],
+              (PdfScanRow{"dangling.pdf", "", "", "", "", "", "", tree.path("dangling.pdf"), {}}));
     EXPECT_TRUE(sink.errors.empty());
-    EXPECT_EQ(sink.problems, (std::vector<Problem>{{ScanProblem::file_missing, tree.path("dangling.pdf")}}));
+    EXPECT_EQ(sink.problems,
+              (std::vector<Problem>{{ScanProblem::file_missing, tree.path("dangling.pdf")}}));
 }
 
 TEST(ScanFolder, LongPathsAreCheckedByTheirFullPath) {
@@ -243,7 +258,8 @@ void remove_deep(int parent_fd, const std::string& name) {
     while (!pending.empty()) {
         const std::string folder = pending.back();
         pending.pop_back();
-        const int fd = ::openat(parent_fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd =
+            ::openat(parent_fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr) {
             std::vector<std::pair<std::string, bool>> children;
             while (const dirent* e = ::readdir(dir)) {
@@ -256,7 +272,8 @@ void remove_deep(int parent_fd, const std::string& name) {
                     continue;
                 }
                 const std::string up = ".removing-" + std::to_string(moved++);
-                if (::renameat(::dirfd(dir), child.c_str(), parent_fd, up.c_str()) == 0) pending.push_back(up);
+                if (::renameat(::dirfd(dir), child.c_str(), parent_fd, up.c_str()) == 0)
+                    pending.push_back(up);
             }
             ::closedir(dir);
         }
@@ -266,7 +283,8 @@ void remove_deep(int parent_fd, const std::string& name) {
 
 // Makes `levels` nested folders `name` under the open folder `fd`, and in the deepest one the
 // file `file` with `bytes` (none when empty). Two descriptors at a time.
-bool make_chain(int fd, const std::string& name, int levels, const std::string& file, const std::string& bytes) {
+bool make_chain(int fd, const std::string& name, int levels, const std::string& file,
+                const std::string& bytes) {
     int at = ::dup(fd);
     for (int i = 0; i < levels && at >= 0; ++i) {
         if (::mkdirat(at, name.c_str(), 0700) != 0) break;
@@ -276,7 +294,8 @@ bool make_chain(int fd, const std::string& name, int levels, const std::string& 
         if (i + 1 < levels) continue;
         if (!file.empty()) {
             const int f = ::openat(at, file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-            const bool written = f >= 0 && ::write(f, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+            const bool written =
+                f >= 0 && ::write(f, bytes.data(), bytes.size()) == ssize_t(bytes.size());
             if (f >= 0) ::close(f);
             if (!written) break;
         }
@@ -417,7 +436,8 @@ TEST(ScanFolder, FoldersBeyondTheDescriptorLimitAreSaid) {
         EXPECT_GT(folders_said, 0u) << threads;
         for (const std::string& file : files) {
             bool accounted = false;
-            for (const auto& row : sink.rows) accounted |= row.path == file && row.verdict == "正常";
+            for (const auto& row : sink.rows)
+                accounted |= row.path == file && row.verdict == "正常";
             for (const auto& [problem, path] : sink.problems) accounted |= file.rfind(path, 0) == 0;
             EXPECT_TRUE(accounted) << file;
         }
@@ -454,10 +474,12 @@ TEST(ScanFolder, UnreadableAndSpecialFilesAreSaid) {
         EXPECT_EQ(by_name["good.pdf"].verdict, "正常");
         EXPECT_EQ(by_name["inner.pdf"].verdict, "正常");
         for (const char* empty : {"locked.pdf", "pipe.pdf", "gone.pdf"})
-            EXPECT_EQ(by_name[empty], (PdfScanRow{empty, "", "", "", "", "", "", tree.path(empty), {}}));
-        EXPECT_EQ(sink.sorted_problems(), (std::vector<Problem>{{ScanProblem::file_missing, tree.path("gone.pdf")},
-                                                                {ScanProblem::file_unreadable, locked},
-                                                                {ScanProblem::file_special, tree.path("pipe.pdf")}}));
+            EXPECT_EQ(by_name[empty],
+                      (PdfScanRow{empty, "", "", "", "", "", "", tree.path(empty), {}}));
+        EXPECT_EQ(sink.sorted_problems(),
+                  (std::vector<Problem>{{ScanProblem::file_missing, tree.path("gone.pdf")},
+                                        {ScanProblem::file_unreadable, locked},
+                                        {ScanProblem::file_special, tree.path("pipe.pdf")}}));
         EXPECT_TRUE(sink.errors.empty());
     }
 }
@@ -495,8 +517,8 @@ TEST(ScanFolder, KeywordTableOnlyWhenAsked) {
     std::map<std::string, std::string> contents;
     for (int f = 0; f < 30; ++f) {
         const std::string name = "f" + std::to_string(f) + ".pdf";
-        contents[name] = (f % 3 == 0 ? "x%PDF-1.4\n" : "%PDF-1.4\n") + std::string(f * 31, ' ') + "1 0 obj /JS" +
-                         std::string(f % 4, 'X') + " /J#53 endobj";
+        contents[name] = (f % 3 == 0 ? "x%PDF-1.4\n" : "%PDF-1.4\n") + std::string(f * 31, ' ') +
+                         "1 0 obj /JS" + std::string(f % 4, 'X') + " /J#53 endobj";
         tree.write("d/" + name, contents[name]);
     }
     const auto plain = scan(tree.root().string());
@@ -512,7 +534,8 @@ TEST(ScanFolder, KeywordTableOnlyWhenAsked) {
             EXPECT_EQ(texts_only, plain[i]);
             const std::string& bytes = contents[counted[i].name];
             EXPECT_EQ(counted[i].keywords,
-                      count_pdf_keywords(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+                      count_pdf_keywords(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                         bytes.size()));
             EXPECT_TRUE(counted[i].keywords.counted);
         }
     }

@@ -47,43 +47,57 @@ const std::vector<CheckCase>& check_cases() {
         {"no hexadecimal", "%PDF-0x9", true, "PDF-0x9", "0", "0", "0", "0x00", "正常"},
         {"signature only", "%PDF", true, "PDF", "0", "0", "0", "0x00", "正常"},
         {"version ends at NUL", "%PDF-1\0.9"s, true, "PDF-1", "0", "0", "0", "0x00", "正常"},
-        {"version bytes as they are", "%PDF\x01\xff" "2"s, true, "PDF\x01\xff" "2", "0", "0", "0", "0x00", "正常"},
+        {"version bytes as they are",
+         "%PDF\x01\xff"
+         "2"s,
+         true,
+         "PDF\x01\xff"
+         "2",
+         "0", "0", "0", "0x00", "正常"},
         {"lower-case signature", "%pdf-1.4", false, "", "", "", "", "", "PDF文件标识错"},
         {"blank line first", "\n%PDF-1.4", false, "", "", "", "", "", "PDF文件标识错"},
         {"too short", "%PD", false, "", "", "", "", "", "PDF文件标识错"},
         {"empty file", "", false, "", "", "", "", "", "PDF文件标识错"},
         // JavaScript
-        {"one JavaScript", "%PDF-1.4 JavaScript", true, "PDF-1.4", "0", "0", "0", "0x09", "可疑文件"},
-        {"lower case is not counted", "%PDF-1.4 javascript", true, "PDF-1.4", "0", "0", "0", "0x00", "正常"},
+        {"one JavaScript", "%PDF-1.4 JavaScript", true, "PDF-1.4", "0", "0", "0", "0x09",
+         "可疑文件"},
+        {"lower case is not counted", "%PDF-1.4 javascript", true, "PDF-1.4", "0", "0", "0", "0x00",
+         "正常"},
         {"last of two", pad_to(pad_to("%PDF-1.4", 16) + "JavaScript", 300) + "JavaScript", true,
          "PDF-1.4", "0", "0", "0", "0x12c", "可疑文件"},
         {"cut at the end", "%PDF-1.4 JavaScrip", true, "PDF-1.4", "0", "0", "0", "0x00", "正常"},
         // Objects, streams, cross-reference entries
         {"unclosed object", "%PDF-1.4 1 0 obj endobj 2 0 obj endobj 3 0 obj xref 0000 00000 n\r",
          true, "PDF-1.4", "2", "0", "1", "0x00", "可疑文件"},
-        {"closed, with xref", "%PDF-1.4 1 0 obj endstream endobj 0000 00000 n \n", true,
-         "PDF-1.4", "1", "1", "1", "0x00", "正常"},
-        {"closed, no in-use entry", "%PDF-1.4 1 0 obj endobj 0000 00000 n\n", true, "PDF-1.4",
-         "1", "0", "0", "0x00", "可疑文件"},
+        {"closed, with xref", "%PDF-1.4 1 0 obj endstream endobj 0000 00000 n \n", true, "PDF-1.4",
+         "1", "1", "1", "0x00", "正常"},
+        {"closed, no in-use entry", "%PDF-1.4 1 0 obj endobj 0000 00000 n\n", true, "PDF-1.4", "1",
+         "0", "0", "0x00", "可疑文件"},
         {"patterns at the very end", "%PDF-1.4 n obj endstream endobj", true, "PDF-1.4", "1", "1",
          "1", "0x00", "正常"},
-        {"patterns one byte short", "%PDF-1.4 ob endstrea endob n", true, "PDF-1.4", "0", "0",
-         "0", "0x00", "正常"},
+        {"patterns one byte short", "%PDF-1.4 ob endstrea endob n", true, "PDF-1.4", "0", "0", "0",
+         "0x00", "正常"},
         // "/Info"
         {"two digits", "%PDF-1.4 /Info 12 0 R", true, "PDF-1.4", "0", "0", "12", "0x00", "正常"},
         {"at most two", "%PDF-1.4 /Info 123 0 R", true, "PDF-1.4", "0", "0", "12", "0x00", "正常"},
         {"limit over the file", "%PDF-1.4 /Info 7 0 R /Info 9 0 R /Info 5 0 R", true, "PDF-1.4",
          "0", "0", "79", "0x00", "正常"},
-        {"xref count wins", "%PDF-1.4 /Info 12 0 R 0000 00000 n\r", true, "PDF-1.4", "0", "0",
-         "1", "0x00", "正常"},
-        {"only a space stops", "%PDF-1.4 /Info 4\t5", true, "PDF-1.4", "0", "0", "4", "0x00", "正常"},
+        {"xref count wins", "%PDF-1.4 /Info 12 0 R 0000 00000 n\r", true, "PDF-1.4", "0", "0", "1",
+         "0x00", "正常"},
+        {"only a space stops", "%PDF-1.4 /Info 4\t5", true, "PDF-1.4", "0", "0", "4", "0x00",
+         "正常"},
         {"sign kept", "%PDF-1.4 /Info -5 0 R", true, "PDF-1.4", "0", "0", "-5", "0x00", "正常"},
         {"not a number", "%PDF-1.4 /Info R", true, "PDF-1.4", "0", "0", "0", "0x00", "正常"},
-        {"five bytes at most", "%PDF-1.4 /Info xxxx7", true, "PDF-1.4", "0", "0", "0", "0x00", "正常"},
-        {"NUL adds nothing", "%PDF-1.4 /Info \0" "3 0 R"s, true, "PDF-1.4", "0", "0", "3", "0x00", "正常"},
+        {"five bytes at most", "%PDF-1.4 /Info xxxx7", true, "PDF-1.4", "0", "0", "0", "0x00",
+         "正常"},
+        {"NUL adds nothing",
+         "%PDF-1.4 /Info \0"
+         "3 0 R"s,
+         true, "PDF-1.4", "0", "0", "3", "0x00", "正常"},
         {"digits at the end", "%PDF-1.4 /Info 4", true, "PDF-1.4", "0", "0", "4", "0x00", "正常"},
         {"skip hides p+6", "%PDF-1.4 /Info endobj", true, "PDF-1.4", "0", "0", "0", "0x00", "正常"},
-        {"p+7 is tested", "%PDF-1.4 /Info  endobj", true, "PDF-1.4", "1", "0", "0", "0x00", "可疑文件"},
+        {"p+7 is tested", "%PDF-1.4 /Info  endobj", true, "PDF-1.4", "1", "0", "0", "0x00",
+         "可疑文件"},
         {"JavaScript in the skip", "%PDF-1.4 /Info JavaScript", true, "PDF-1.4", "0", "0", "0",
          "0x0f", "可疑文件"},
     };
@@ -105,7 +119,8 @@ TEST(PdfCheck, FixtureTable) {
         if (c.ok) {
             EXPECT_EQ(record.file_size, static_cast<std::int32_t>(c.bytes.size()));
             ASSERT_TRUE(record.data);
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data.get()), c.bytes.size()), c.bytes);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data.get()), c.bytes.size()),
+                      c.bytes);
         }
     }
 }
@@ -123,8 +138,9 @@ TEST(PdfCheck, FixturesAgreeWithReferencePass) {
 // fed whole and in random pieces as the loader delivers them.
 TEST(PdfCheck, FastPassEqualsReferenceOnMixtures) {
     const std::vector<std::string> tokens = {
-        "JavaScript", "ndstream", " obj", "endobj", " n\r", " n ", " n", "/Info ", "/Info",
-        "/Info 12", "/Info 1 2", "e", "n", " ", "/", "J", "Java", "12", "\0"s, "\r", "x"};
+        "JavaScript", "ndstream", " obj",     "endobj",    " n\r", " n ", " n",
+        "/Info ",     "/Info",    "/Info 12", "/Info 1 2", "e",    "n",   " ",
+        "/",          "J",        "Java",     "12",        "\0"s,  "\r",  "x"};
     std::mt19937 rng(12345);
     for (int round = 0; round < 400; ++round) {
         std::string s;
@@ -172,10 +188,11 @@ TEST(PdfCheck, LoaderReportsMissingFile) {
     std::vector<std::string> seen;
     std::int32_t size = 7;
     FileBuffer data;
-    EXPECT_FALSE(load_whole_file(tree.path("gone.pdf"), size, data,
-                                 [&](const std::string& path, const char* text, const char* caption) {
-                                     seen = {path, text, caption};
-                                 }));
+    EXPECT_FALSE(
+        load_whole_file(tree.path("gone.pdf"), size, data,
+                        [&](const std::string& path, const char* text, const char* caption) {
+                            seen = {path, text, caption};
+                        }));
     EXPECT_EQ(seen, (std::vector<std::string>{tree.path("gone.pdf"), "文件不存在！", "系统错误"}));
     EXPECT_FALSE(data);
 }
@@ -204,7 +221,8 @@ TEST(PdfCheck, KeywordCountsOnTheLoadedBytes) {
         bool counted;
     } cases[] = {
         {"passes the check", "%PDF-1.4\n1 0 obj /JS /J#53 endobj xref trailer", true},
-        {"signature after the start: check fails, still counted", "junk%PDF-1.4\n/OpenAction obj", true},
+        {"signature after the start: check fails, still counted", "junk%PDF-1.4\n/OpenAction obj",
+         true},
         {"no signature at all", "plain text obj endobj", false},
         {"empty file", "", false},
     };
@@ -216,14 +234,16 @@ TEST(PdfCheck, KeywordCountsOnTheLoadedBytes) {
         counted.count_keywords = true;
         EXPECT_EQ(plain.Check(), counted.Check());
         EXPECT_EQ(plain.failure, counted.failure);
-        for (auto field : {&PdfScanResult::version_text, &PdfScanResult::object_text, &PdfScanResult::stream_text,
-                           &PdfScanResult::xref_text, &PdfScanResult::javascript_text, &PdfScanResult::verdict_text}) {
+        for (auto field : {&PdfScanResult::version_text, &PdfScanResult::object_text,
+                           &PdfScanResult::stream_text, &PdfScanResult::xref_text,
+                           &PdfScanResult::javascript_text, &PdfScanResult::verdict_text}) {
             EXPECT_STREQ(plain.*field, counted.*field);
         }
         EXPECT_FALSE(plain.keywords.counted);
         EXPECT_EQ(counted.keywords.counted, c.counted);
         EXPECT_EQ(counted.keywords,
-                  count_pdf_keywords(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()));
+                  count_pdf_keywords(reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                                     c.bytes.size()));
     }
     PdfScanResult gone(tree.path("gone.pdf"));
     gone.count_keywords = true;
@@ -264,9 +284,9 @@ TEST(DecimalAtof, FollowsTheDecimalRule) {
     const struct {
         const char* text;
         double value;
-    } cases[] = {{"1.4", 1.4}, {"1.8", 1.8}, {"1.9", 1.9}, {" 2", 2.0}, {"\t-1", -1.0},
-                 {"+.5", 0.5}, {"1e5", 1e5}, {"1e", 1.0}, {"1e-", 1.0}, {".", 0.0},
-                 {"-", 0.0},   {"", 0.0},    {"inf", 0.0}, {"nan", 0.0}, {"0x9", 0.0},
+    } cases[] = {{"1.4", 1.4},  {"1.8", 1.8}, {"1.9", 1.9}, {" 2", 2.0},  {"\t-1", -1.0},
+                 {"+.5", 0.5},  {"1e5", 1e5}, {"1e", 1.0},  {"1e-", 1.0}, {".", 0.0},
+                 {"-", 0.0},    {"", 0.0},    {"inf", 0.0}, {"nan", 0.0}, {"0x9", 0.0},
                  {"1.8.", 1.8}, {"007", 7.0}, {"2E-1", 0.2}};
     for (const auto& c : cases) EXPECT_EQ(decimal_atof(c.text), c.value) << c.text;
 }
@@ -275,8 +295,8 @@ TEST(DecimalAtoi, FollowsTheCRule) {
     const struct {
         const char* text;
         int value;
-    } cases[] = {{"12", 12}, {"-5", -5}, {"+7", 7}, {" 3", 3}, {"\n9", 9}, {"4\t", 4},
-                 {"ab", 0},  {"-", 0},   {"", 0}};
+    } cases[] = {{"12", 12}, {"-5", -5}, {"+7", 7}, {" 3", 3}, {"\n9", 9},
+                 {"4\t", 4}, {"ab", 0},  {"-", 0},  {"", 0}};
     for (const auto& c : cases) EXPECT_EQ(decimal_atoi(c.text), c.value) << c.text;
 }
 

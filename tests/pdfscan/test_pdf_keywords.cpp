@@ -21,7 +21,8 @@ std::string counts_of(const std::string& text) {
     std::unique_ptr<unsigned char[]> data(new unsigned char[text.size() + 1]);
     std::memcpy(data.get(), text.data(), text.size());
     const PdfKeywordCounts counts = count_pdf_keywords(data.get(), text.size());
-    EXPECT_TRUE(reference::same_keywords(counts, reference::count_keywords(data.get(), text.size())))
+    EXPECT_TRUE(
+        reference::same_keywords(counts, reference::count_keywords(data.get(), text.size())))
         << "fast and reference passes differ on: " << text;
     if (!counts.counted) return kNotCounted;
     std::string lines = describe_nonzero_keywords(counts);
@@ -35,7 +36,9 @@ struct KeywordCase {
     const char* expected;  // "keyword N" entries joined by ';'
 };
 
-std::string at_offset(std::size_t offset, const std::string& rest) { return std::string(offset, 'x') + rest; }
+std::string at_offset(std::size_t offset, const std::string& rest) {
+    return std::string(offset, 'x') + rest;
+}
 
 TEST(PdfKeywords, CountingRules) {
     const KeywordCase cases[] = {
@@ -51,12 +54,14 @@ TEST(PdfKeywords, CountingRules) {
         {"file ends inside the signature line", "%PDF-1.4", ""},
         {"file ends right after the signature", "%PDF", ""},
         // Words.
-        {"words glued to delimiters", "%PDF\n1 0 obj<</Type/Page>>endobj", "obj 1;endobj 1;/Page 1"},
+        {"words glued to delimiters", "%PDF\n1 0 obj<</Type/Page>>endobj",
+         "obj 1;endobj 1;/Page 1"},
         {"cross-reference words", "%PDF\nxref\n0 1\ntrailer\n<<>>\nstartxref\n9\n",
          "xref 1;trailer 1;startxref 1"},
         {"a word is a whole run of letters and digits", "%PDF\n0obj objx endstreamendobj Obj", ""},
         {"'#' outside a name separates words", "%PDF\nobj#obj", "obj 2"},
-        {"keywords inside a stream", "%PDF\nstream\nx obj y /JS z\nendstream", "obj 1;stream 1;endstream 1;/JS 1"},
+        {"keywords inside a stream", "%PDF\nstream\nx obj y /JS z\nendstream",
+         "obj 1;stream 1;endstream 1;/JS 1"},
         {"word at the very end of the file", "%PDF\nendobj", "endobj 1"},
         // Names.
         {"names are case-sensitive and whole", "%PDF\n/JS /JSX /js /Pages /Page", "/Page 1;/JS 1"},
@@ -70,8 +75,11 @@ TEST(PdfKeywords, CountingRules) {
         {"'#' then one hex digit at the end", "%PDF\n/JS#4", "/JS 1"},
         {"'#' as the last byte", "%PDF\n/XFA#", "/XFA 1"},
         {"double '#': the second starts an escape", "%PDF\n/AA##41", "/AA 1"},
-        {"every name once", "%PDF\n/Encrypt/ObjStm/AA/OpenAction/AcroForm/JBIG2Decode/RichMedia/Launch/EmbeddedFile/XFA",
-         "/Encrypt 1;/ObjStm 1;/AA 1;/OpenAction 1;/AcroForm 1;/JBIG2Decode 1;/RichMedia 1;/Launch 1;/EmbeddedFile 1;/XFA 1"},
+        {"every name once",
+         "%PDF\n/Encrypt/ObjStm/AA/OpenAction/AcroForm/JBIG2Decode/RichMedia/Launch/EmbeddedFile/"
+         "XFA",
+         "/Encrypt 1;/ObjStm 1;/AA 1;/OpenAction 1;/AcroForm 1;/JBIG2Decode 1;/RichMedia 1;/Launch "
+         "1;/EmbeddedFile 1;/XFA 1"},
         {"a name longer than every keyword", "%PDF\n/EmbeddedFiles /EmbeddedFileX#41", ""},
         {"slash inside the signature line is not counted", "%PDF/JS\n/JS", "/JS 1"},
     };
@@ -82,7 +90,8 @@ TEST(PdfKeywords, CellNotation) {
     EXPECT_EQ(format_keyword_cell(0, 0), "0");
     EXPECT_EQ(format_keyword_cell(12, 0), "12");
     EXPECT_EQ(format_keyword_cell(3, 1), "3(1)");
-    EXPECT_EQ(pdf_keyword_start(reinterpret_cast<const unsigned char*>("abc"), 3), 4u) << "not counted";
+    EXPECT_EQ(pdf_keyword_start(reinterpret_cast<const unsigned char*>("abc"), 3), 4u)
+        << "not counted";
 }
 
 // Keywords at every offset around the sixteen-byte blocks and at the very end of the file.
@@ -98,10 +107,11 @@ TEST(PdfKeywords, BlockBoundariesAndEnd) {
 
 // Generated files over an alphabet dense in signature, names, escapes and keyword letters.
 TEST(PdfKeywords, FastPassAgreesWithReference) {
-    const std::string pieces[] = {"%PDF", "\n", "\r", " ", "/", "#", "#4", "#4a", "#53", "obj", "endobj",
-                                  "stream", "endstream", "xref", "trailer", "startxref", "JS", "Java",
-                                  "Script", "Page", "AA", "XFA", "o", "e", "s", "t", "x", "r", "b", "n",
-                                  "0", "\x80", "\xff", "<<", ">>"};
+    const std::string pieces[] = {
+        "%PDF",   "\n",     "\r",     " ",         "/",    "#",       "#4",        "#4a", "#53",
+        "obj",    "endobj", "stream", "endstream", "xref", "trailer", "startxref", "JS",  "Java",
+        "Script", "Page",   "AA",     "XFA",       "o",    "e",       "s",         "t",   "x",
+        "r",      "b",      "n",      "0",         "\x80", "\xff",    "<<",        ">>"};
     std::mt19937 rng(20261224);
     for (int round = 0; round < 4000; ++round) {
         std::string text = round % 3 == 0 ? "" : "%PDF-1.7\n";

@@ -173,7 +173,8 @@ TEST_F(CliPe, ManyModulesSharingOneLongTableAreListedUpToABound) {
     const CliRun json = RunCli("pe " + Quote(path) + " --format json", dir);
     ASSERT_EQ(json.exit_code, 0) << json.err;
     const nlohmann::json items = nlohmann::json::parse(json.out)["items"];
-    EXPECT_EQ(items.back(), (nlohmann::json{{"item", "(其余从略)"}, {"rows", nlohmann::json::array()}}));
+    EXPECT_EQ(items.back(),
+              (nlohmann::json{{"item", "(其余从略)"}, {"rows", nlohmann::json::array()}}));
 
     // One module's view is not cut.
     const CliRun view = RunCli("pe " + Quote(path) + " --view '(超出文件)'", dir);

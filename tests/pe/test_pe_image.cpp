@@ -165,8 +165,8 @@ TEST(PeImage, RvaToOffsetAgreesWithTheWalkOverEverySection) {
                 for (const std::uint32_t d : {0xFFFFFFFFu, 0u, 1u}) probes.push_back(at + d);
         for (int k = 0; k < 50; ++k) probes.push_back(pick());
         for (const std::uint32_t rva : probes)
-            ASSERT_EQ(image.RvaToOffset(rva), walk(rva)) << "round " << round << std::hex
-                                                          << " rva 0x" << rva;
+            ASSERT_EQ(image.RvaToOffset(rva), walk(rva))
+                << "round " << round << std::hex << " rva 0x" << rva;
     }
 }
 

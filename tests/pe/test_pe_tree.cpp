@@ -165,7 +165,8 @@ TEST(PeTree, SelectionDispatch) {
 // A bare image whose import table is `count` descriptors, all naming the module at `name_rva`
 // ("m.dll") and sharing one table of two ordinal entries, then the all-zero descriptor.
 Bytes SharedDescriptors(int count) {
-    const std::uint32_t table = 0x200, entries = table + 20 * static_cast<std::uint32_t>(count) + 20;
+    const std::uint32_t table = 0x200,
+                        entries = table + 20 * static_cast<std::uint32_t>(count) + 20;
     const std::uint32_t name_rva = entries + 12;
     Bytes b;
     test::put_text(b, 0, "MZ", false);

@@ -10,7 +10,8 @@
 class TempFolder {
 public:
     TempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "korvane-test-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "korvane-test-XXXXXX").string();
         if (char* made = ::mkdtemp(tmpl.data())) m_path = made;
     }
     ~TempFolder() {

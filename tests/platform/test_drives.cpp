@@ -15,7 +15,8 @@ namespace {
 const std::set<std::string> kRemovable = {"/dev/sdb1", "/dev/sr0", "/dev/mmcblk0p1"};
 
 std::vector<Drive> drives_of(const std::string& table) {
-    return drives_from_mount_table(table, [](const std::string& source) { return kRemovable.count(source) > 0; });
+    return drives_from_mount_table(
+        table, [](const std::string& source) { return kRemovable.count(source) > 0; });
 }
 
 // A mountinfo line for a mount point, file system type and source.
@@ -51,12 +52,12 @@ TEST(Drives, WhichMountsAreDrivesAndTheirTypes) {
         {"/mnt/backup", "xfs", "/dev/nvme0n1p4", "fixed"},
         {"/data", "btrfs", "/dev/sda4", "fixed"},
         {"/home/ann/vault", "btrfs", "/dev/mapper/vault", "fixed"},
-        {"/srv/archive", "zfs", "tank/archive", "fixed"},           // a dataset, not a device
+        {"/srv/archive", "zfs", "tank/archive", "fixed"},  // a dataset, not a device
         {"/mnt/win", "ntfs3", "/dev/sda2", "fixed"},
-        {"/mnt/win2", "fuseblk", "/dev/sda5", "fixed"},             // ntfs-3g
+        {"/mnt/win2", "fuseblk", "/dev/sda5", "fixed"},  // ntfs-3g
         {"/home/ann/secret", "fuse.gocryptfs", "/home/ann/.cipher", "fixed"},
         {"/mnt/newfs", "bcachefs", "/dev/sdc1", "fixed"},
-        {"/mnt/strange", "somefs", "/dev/sdd1", "fixed"},           // unknown type on a device
+        {"/mnt/strange", "somefs", "/dev/sdd1", "fixed"},  // unknown type on a device
         // Removable media and optical discs.
         {"/media/ann/USB", "vfat", "/dev/sdb1", "removable"},
         {"/run/media/ann/CARD", "exfat", "/dev/mmcblk0p1", "removable"},
@@ -85,22 +86,23 @@ TEST(Drives, WhichMountsAreDrivesAndTheirTypes) {
         {"/boot", "ext4", "/dev/sda1", nullptr},
         {"/boot/efi", "vfat", "/dev/sda1", nullptr},
         {"/efi", "vfat", "/dev/sda1", nullptr},
-        {"/home", "ext4", "/dev/sda6", nullptr},          // part of "/" as the user sees it
+        {"/home", "ext4", "/dev/sda6", nullptr},  // part of "/" as the user sees it
         {"/var", "xfs", "/dev/sda7", nullptr},
         {"/snap/core22/1380", "squashfs", "/dev/loop0", nullptr},
         {"/var/lib/snapd/snap/x/1", "squashfs", "/dev/loop1", nullptr},
         {"/mnt/live", "squashfs", "/dev/loop2", nullptr},
         {"/var/lib/docker/overlay2/abc/merged", "overlay", "overlay", nullptr},
         {"/home/ann/.cache/doc", "fuse.portal", "portal", nullptr},
-        {"/home/ann/.local/mnt", "ext4", "/dev/sde1", nullptr},   // hidden on purpose
+        {"/home/ann/.local/mnt", "ext4", "/dev/sde1", nullptr},  // hidden on purpose
         {"/mnt/c", "9p", "drvfs", "remote"},
         {"/sys/kernel/debug", "debugfs", "debugfs", nullptr},
         {"/proc/sys/fs/binfmt_misc", "autofs", "systemd-1", nullptr},
         {"/mnt/auto", "autofs", "systemd-1", nullptr},
-        {"/mnt/nodev", "ext4", "LABEL=x", nullptr},             // no device: not a disk we know
+        {"/mnt/nodev", "ext4", "LABEL=x", nullptr},  // no device: not a disk we know
     };
     for (const Case& c : cases) {
-        const std::vector<Drive> drives = drives_of(info("/", "ext4", "/dev/sda2") + info(c.point, c.type, c.source));
+        const std::vector<Drive> drives =
+            drives_of(info("/", "ext4", "/dev/sda2") + info(c.point, c.type, c.source));
         ASSERT_FALSE(drives.empty());
         EXPECT_EQ(drives[0].root, "/");
         if (!c.expected) {
@@ -116,19 +118,20 @@ TEST(Drives, WhichMountsAreDrivesAndTheirTypes) {
 // "/" comes first whatever its place in the table; the others follow in table order; a point
 // mounted over keeps its first place and takes the type of the mount on top; names are decoded.
 TEST(Drives, OrderMountsOverMountsAndNames) {
-    const std::string table = info("/media/a", "ext4", "/dev/sdc1") +          //
-                              info("/proc", "proc", "proc") +                   //
-                              info("/", "overlay", "overlay") +                 // a container's root
-                              info("/mnt/x", "ext4", "/dev/sdd1") +             //
-                              info("/media/a", "vfat", "/dev/sdb1") +           // on top of the ext4
+    const std::string table = info("/media/a", "ext4", "/dev/sdc1") +  //
+                              info("/proc", "proc", "proc") +          //
+                              info("/", "overlay", "overlay") +        // a container's root
+                              info("/mnt/x", "ext4", "/dev/sdd1") +    //
+                              info("/media/a", "vfat", "/dev/sdb1") +  // on top of the ext4
                               info("/mnt/My\\040Disk\\011\\134", "ext4", "/dev/sde1") +
-                              info("/mnt/x", "nfs", "host:/x") +                // hides the disk below
-                              info("/mnt/\\777", "ext4", "/dev/sdf1");         // not an escape
+                              info("/mnt/x", "nfs", "host:/x") +        // hides the disk below
+                              info("/mnt/\\777", "ext4", "/dev/sdf1");  // not an escape
     const std::vector<Drive> drives = drives_of(table);
     std::vector<std::string> roots;
     std::vector<std::string> types;
     for (const Drive& d : drives) roots.push_back(d.root), types.push_back(name_of(d.type));
-    EXPECT_EQ(roots, (std::vector<std::string>{"/", "/media/a", "/mnt/x", "/mnt/My Disk\t\\", "/mnt/\\777"}));
+    EXPECT_EQ(roots, (std::vector<std::string>{"/", "/media/a", "/mnt/x", "/mnt/My Disk\t\\",
+                                               "/mnt/\\777"}));
     EXPECT_EQ(types, (std::vector<std::string>{"fixed", "removable", "remote", "fixed", "fixed"}));
 }
 
@@ -137,10 +140,10 @@ TEST(Drives, RootAlwaysFirst) {
         std::string table;
         const char* type;
     } cases[] = {
-        {"", "fixed"},                                        // no table at all
+        {"", "fixed"},  // no table at all
         {info("/", "overlay", "overlay"), "fixed"},
-        {info("/", "nfs", "server:/root"), "fixed"},          // a diskless machine still has "/"
-        {info("/", "iso9660", "/dev/sr0"), "cdrom"},          // a live disc
+        {info("/", "nfs", "server:/root"), "fixed"},  // a diskless machine still has "/"
+        {info("/", "iso9660", "/dev/sr0"), "cdrom"},  // a live disc
         {info("/", "tmpfs", "tmpfs"), "ramdisk"},
         {info("/", "ext4", "/dev/sda1") + info("/", "ext4", "/dev/sdb1"), "removable"},
         {"garbage line\n\n - - -\n" + info("/", "ext4", "/dev/sda1"), "fixed"},
@@ -163,18 +166,19 @@ TEST(Drives, MountPointsWithoutAFolderAreLeftOut) {
         asked.push_back(point);
         return folders.count(point) > 0;
     };
-    const std::string table = info("/", "ext4", "/dev/sda2") + info("/etc/hosts", "ext4", "/dev/sda2") +
-                              info("/media/ann/USB", "vfat", "/dev/sdb1") +
-                              info("/etc/resolv.conf", "ext4", "/dev/sda2") +
-                              info("/mnt/nfs", "nfs4", "server:/export") + info("/mnt/ram", "tmpfs", "tmpfs") +
-                              info("/media/bob/DISK", "ext4", "/dev/sdc1");  // behind bob's closed folder
+    const std::string table =
+        info("/", "ext4", "/dev/sda2") + info("/etc/hosts", "ext4", "/dev/sda2") +
+        info("/media/ann/USB", "vfat", "/dev/sdb1") +
+        info("/etc/resolv.conf", "ext4", "/dev/sda2") + info("/mnt/nfs", "nfs4", "server:/export") +
+        info("/mnt/ram", "tmpfs", "tmpfs") +
+        info("/media/bob/DISK", "ext4", "/dev/sdc1");  // behind bob's closed folder
     const std::vector<Drive> drives = drives_from_mount_table(
         table, [](const std::string& source) { return kRemovable.count(source) > 0; }, is_folder);
     std::vector<std::string> roots;
     for (const Drive& d : drives) roots.push_back(d.root);
     EXPECT_EQ(roots, (std::vector<std::string>{"/", "/media/ann/USB", "/mnt/nfs", "/mnt/ram"}));
-    EXPECT_EQ(asked, (std::vector<std::string>{"/etc/hosts", "/media/ann/USB", "/etc/resolv.conf", "/mnt/ram",
-                                               "/media/bob/DISK"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"/etc/hosts", "/media/ann/USB", "/etc/resolv.conf",
+                                               "/mnt/ram", "/media/bob/DISK"}));
 }
 
 // /proc/mounts gives the same drives as /proc/self/mountinfo.

@@ -5,7 +5,8 @@
 using namespace korvane;
 
 TEST(FileFilter, ParsesChoicesUpToEndMark) {
-    const auto filters = parse_file_filters("(*.pdf)|*.pdf|(*.doc)|*.doc|(*.exe)|*.exe|(*.*)|*.*||ignored|*.x|");
+    const auto filters =
+        parse_file_filters("(*.pdf)|*.pdf|(*.doc)|*.doc|(*.exe)|*.exe|(*.*)|*.*||ignored|*.x|");
     ASSERT_EQ(filters.size(), 4u);
     EXPECT_EQ(filters[0].name, "(*.pdf)");
     EXPECT_EQ(filters[0].patterns, std::vector<std::string>{"*.pdf"});
@@ -50,5 +51,6 @@ TEST(FileFilter, DefaultExtension) {
         {"/tmp/", ".pdf", "/tmp/"},
         {"", ".pdf", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(add_default_extension(c.path, c.extension), c.expected) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(add_default_extension(c.path, c.extension), c.expected) << c.path;
 }

@@ -57,7 +57,8 @@ TEST(ReadWholeFile, OpenModes) {
     EXPECT_EQ(read_whole_file(dir.file("no-folder/x.bin"), 100, OpenMode::create_if_missing).status,
               ReadStatus::open_failed);
     // A folder is not an empty file.
-    EXPECT_NE(read_whole_file(dir.path().string(), 100, OpenMode::create_if_missing).status, ReadStatus::ok);
+    EXPECT_NE(read_whole_file(dir.path().string(), 100, OpenMode::create_if_missing).status,
+              ReadStatus::ok);
     EXPECT_NE(read_whole_file(dir.path().string(), 100).status, ReadStatus::ok);
     EXPECT_EQ(read_whole_file("", 100).status, ReadStatus::open_failed);
 }
@@ -68,7 +69,8 @@ TEST(ReadWholeFile, FifoIsRefusedAtOnceInsteadOfWaitingForAWriter) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Without a writer a blocking open would never return; both modes must refuse it.
     EXPECT_EQ(read_whole_file(fifo, 100).status, ReadStatus::open_failed);
-    EXPECT_EQ(read_whole_file(fifo, 100, OpenMode::create_if_missing).status, ReadStatus::open_failed);
+    EXPECT_EQ(read_whole_file(fifo, 100, OpenMode::create_if_missing).status,
+              ReadStatus::open_failed);
     // Nor may a save wait for a reader.
     const std::uint8_t byte = 'y';
     EXPECT_EQ(save_file_bytes(fifo, &byte, 1).status, WriteStatus::open_failed);
@@ -86,12 +88,18 @@ TEST(ReadWholeFile, DeviceIsRefusedWithoutBeingOpened) {
         if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) ::_exit(77);
         const std::string slave = ::ptsname(master);
         const std::string name = slave.substr(slave.rfind('/') + 1);
-        const int folder = ::open(slave.substr(0, slave.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY);
+        const int folder =
+            ::open(slave.substr(0, slave.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY);
         int bad = 0;
         if (read_whole_file(slave, 100).status != ReadStatus::open_failed) bad |= 1;
-        if (read_whole_file(slave, 100, OpenMode::create_if_missing).status != ReadStatus::open_failed) bad |= 2;
-        if (read_whole_file_at(folder, name, slave, ReadOptions{}).status != ReadStatus::open_failed) bad |= 4;
-        if (::open("/dev/tty", O_RDONLY | O_NOCTTY) >= 0) bad |= 8;  // a controlling terminal was taken
+        if (read_whole_file(slave, 100, OpenMode::create_if_missing).status !=
+            ReadStatus::open_failed)
+            bad |= 2;
+        if (read_whole_file_at(folder, name, slave, ReadOptions{}).status !=
+            ReadStatus::open_failed)
+            bad |= 4;
+        if (::open("/dev/tty", O_RDONLY | O_NOCTTY) >= 0)
+            bad |= 8;  // a controlling terminal was taken
         ::_exit(bad);
     }
     int status = 0;
@@ -266,8 +274,10 @@ TEST(SaveFileBytes, FailedWriteLeavesTargetIntact) {
     std::string big(4096, 'x');
     {
         FileSizeLimit limit(100);
-        EXPECT_EQ(save_file_bytes(target, reinterpret_cast<const std::uint8_t*>(big.data()), big.size()).status,
-                  WriteStatus::write_failed);
+        EXPECT_EQ(
+            save_file_bytes(target, reinterpret_cast<const std::uint8_t*>(big.data()), big.size())
+                .status,
+            WriteStatus::write_failed);
     }
     EXPECT_EQ(TempFolder::read(target), "ORIGINAL");
     EXPECT_EQ(dir.entry_count(), 1u);
@@ -280,7 +290,8 @@ TEST(SaveFileBytes, TargetsThatCannotBeWritten) {
     const std::uint8_t byte = 'y';
     // The parent is a regular file: nothing can be created there, not even by root.
     EXPECT_EQ(save_file_bytes(plain + "/child.bin", &byte, 1).status, WriteStatus::open_failed);
-    EXPECT_EQ(save_file_bytes(dir.file("no-folder/x.bin"), &byte, 1).status, WriteStatus::open_failed);
+    EXPECT_EQ(save_file_bytes(dir.file("no-folder/x.bin"), &byte, 1).status,
+              WriteStatus::open_failed);
     EXPECT_EQ(save_file_bytes("", &byte, 1).status, WriteStatus::open_failed);
     EXPECT_EQ(save_file_bytes(dir.path().string(), &byte, 1).status, WriteStatus::open_failed);
     // A device is written in place (never replaced); a full one reports the failed write.

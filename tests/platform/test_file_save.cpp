@@ -1,7 +1,7 @@
 // A save keeps the file it saves: its links, owner, mode, ACL and extended attributes, or it
 // rewrites the file in place when a new file could not carry them.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -25,9 +25,13 @@ namespace {
 
 const std::uint8_t kNew[] = {'n', 'e', 'w', ' ', 'b', 'y', 't', 'e', 's'};
 
-SaveResult save_new_bytes(const std::string& path) { return save_file_bytes(path, kNew, sizeof kNew); }
+SaveResult save_new_bytes(const std::string& path) {
+    return save_file_bytes(path, kNew, sizeof kNew);
+}
 
-std::string new_bytes() { return std::string(reinterpret_cast<const char*>(kNew), sizeof kNew); }
+std::string new_bytes() {
+    return std::string(reinterpret_cast<const char*>(kNew), sizeof kNew);
+}
 
 struct stat stat_of(const std::string& path) {
     struct stat st {};
@@ -42,22 +46,29 @@ std::string attribute(const std::string& path, const char* name) {
     return n < 0 ? std::string("<none>") : std::string(value, static_cast<std::size_t>(n));
 }
 
-bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
+std::string quoted(const std::string& path) {
+    return "'" + path + "'";
+}
 
 // What the exit code of save_in_child says.
-constexpr const char* kChildExits = "90: could not drop privileges, 91: save failed, 92: not in place";
+constexpr const char* kChildExits =
+    "90: could not drop privileges, 91: save failed, 92: not in place";
 
 // Saves the new bytes to `path` in a child process: as user and group 23456 with the
 // supplementary `groups` when `as_user`, else with this process's rights. `exit_code` is the
 // child's: 0 when it saved in place, else as kChildExits says.
-void save_in_child(const std::string& path, bool as_user, const std::vector<gid_t>& groups, int& exit_code) {
+void save_in_child(const std::string& path, bool as_user, const std::vector<gid_t>& groups,
+                   int& exit_code) {
     exit_code = -1;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (as_user && (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(23456) != 0 || ::setuid(23456) != 0))
+        if (as_user && (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(23456) != 0 ||
+                        ::setuid(23456) != 0))
             ::_exit(90);
         const SaveResult r = save_new_bytes(path);
         if (r.status != WriteStatus::ok) ::_exit(91);
@@ -251,7 +262,8 @@ TEST(SaveFileBytes, NewFileTakesTheFolderDefaults) {
         ASSERT_EQ(r.status, WriteStatus::ok) << folder_acl;
         EXPECT_EQ(r.method, SaveMethod::created) << folder_acl;
         EXPECT_EQ(stat_of(saved).st_mode & 07777, stat_of(by_shell).st_mode & 07777) << folder_acl;
-        EXPECT_EQ(attribute(saved, "system.posix_acl_access"), attribute(by_shell, "system.posix_acl_access"))
+        EXPECT_EQ(attribute(saved, "system.posix_acl_access"),
+                  attribute(by_shell, "system.posix_acl_access"))
             << folder_acl;
     }
 }
@@ -266,7 +278,8 @@ TEST(SaveFileBytes, InPlaceSaveKeepsSetIdBitsAndCapabilities) {
         bool as_owner;  // saved by the unprivileged owner, else by root
         mode_t mode;
     };
-    for (const Case& c : {Case{"capability, root", false, 0755}, Case{"set-id bits, owner", true, 06750}}) {
+    for (const Case& c :
+         {Case{"capability, root", false, 0755}, Case{"set-id bits, owner", true, 06750}}) {
         TempFolder dir;
         ::chmod(dir.path().c_str(), 0755);  // root's folder: others may enter, not add names
         const std::string path = dir.file("privileged.bin");
@@ -277,7 +290,9 @@ TEST(SaveFileBytes, InPlaceSaveKeepsSetIdBitsAndCapabilities) {
             ASSERT_EQ(::link(path.c_str(), dir.file("other.bin").c_str()), 0);
             // cap_net_raw=ep as the kernel stores it (revision 2, effective; little-endian words)
             const unsigned char cap_net_raw[20] = {0x01, 0, 0, 0x02, 0, 0x20};
-            ASSERT_EQ(::setxattr(path.c_str(), "security.capability", cap_net_raw, sizeof cap_net_raw, 0), 0);
+            ASSERT_EQ(
+                ::setxattr(path.c_str(), "security.capability", cap_net_raw, sizeof cap_net_raw, 0),
+                0);
         }
         const std::string capability = attribute(path, "security.capability");
 

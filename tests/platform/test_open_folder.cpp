@@ -28,7 +28,8 @@ namespace {
 
 std::map<std::string, EntryKind> by_name(const std::vector<FolderEntry>& entries) {
     std::map<std::string, EntryKind> out;
-    for (const FolderEntry& e : entries) EXPECT_TRUE(out.emplace(e.name, e.kind).second) << "twice: " << e.name;
+    for (const FolderEntry& e : entries)
+        EXPECT_TRUE(out.emplace(e.name, e.kind).second) << "twice: " << e.name;
     return out;
 }
 
@@ -60,7 +61,8 @@ TEST(OpenFolder, EveryEntryWithItsKind) {
     fs::create_directory_symlink(dir.path() / "sub", dir.path() / "to-sub");
     fs::create_symlink(dir.path() / "plain.pdf", dir.path() / "to-plain");
     fs::create_symlink(dir.path() / "nothing", dir.path() / "dangling");
-    fs::create_symlink(dir.path() / "loop", dir.path() / "loop");  // a link to itself reaches nothing
+    fs::create_symlink(dir.path() / "loop",
+                       dir.path() / "loop");  // a link to itself reaches nothing
     ASSERT_EQ(::mkfifo(dir.file("fifo.pdf").c_str(), 0600), 0);
     fs::create_symlink(dir.path() / "fifo.pdf", dir.path() / "to-fifo");
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -72,12 +74,17 @@ TEST(OpenFolder, EveryEntryWithItsKind) {
     ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     const std::map<std::string, EntryKind> expected = {
-        {"sub", EntryKind::folder},           {".hidden folder", EntryKind::folder},
-        {"plain.pdf", EntryKind::file},       {".hidden", EntryKind::file},
+        {"sub", EntryKind::folder},
+        {".hidden folder", EntryKind::folder},
+        {"plain.pdf", EntryKind::file},
+        {".hidden", EntryKind::file},
         {"name \xC3\x28 not utf8", EntryKind::file},
-        {"to-sub", EntryKind::folder_link},   {"to-plain", EntryKind::file_link},
-        {"dangling", EntryKind::dangling_link}, {"loop", EntryKind::dangling_link},
-        {"fifo.pdf", EntryKind::special},     {"to-fifo", EntryKind::file_link},
+        {"to-sub", EntryKind::folder_link},
+        {"to-plain", EntryKind::file_link},
+        {"dangling", EntryKind::dangling_link},
+        {"loop", EntryKind::dangling_link},
+        {"fifo.pdf", EntryKind::special},
+        {"to-fifo", EntryKind::file_link},
         {"socket", EntryKind::special},
     };
     std::vector<FolderEntry> entries;
@@ -94,7 +101,8 @@ TEST(OpenFolder, EveryEntryWithItsKind) {
 // appends to what the caller already has.
 TEST(OpenFolder, KeepsTheFileSystemsOrder) {
     TempFolder dir;
-    for (const char* name : {"m", "b", "z", "a", "k", "C", "B"}) TempFolder::write(dir.file(name), "");
+    for (const char* name : {"m", "b", "z", "a", "k", "C", "B"})
+        TempFolder::write(dir.file(name), "");
     fs::create_directory(dir.path() / "y");
     std::vector<FolderEntry> entries{{"kept", EntryKind::file}};
     ASSERT_TRUE(list_folder_entries(dir.path().string(), entries));
@@ -123,8 +131,8 @@ TEST(OpenFolder, WhatCannotBeListed) {
     TempFolder::write(dir.file("file"), "x");
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);  // refused at once, no writer awaited
     fs::create_symlink(dir.path() / "nothing", dir.path() / "dangling");
-    for (const std::string& path : {dir.file("missing"), dir.file("file"), dir.file("fifo"), dir.file("dangling"),
-                                    std::string()}) {
+    for (const std::string& path : {dir.file("missing"), dir.file("file"), dir.file("fifo"),
+                                    dir.file("dangling"), std::string()}) {
         std::vector<FolderEntry> entries;
         EXPECT_FALSE(list_folder_entries(path, entries)) << path;
         EXPECT_TRUE(entries.empty()) << path;
@@ -153,7 +161,8 @@ TEST(OpenFolder, OpensChildrenButNotLinks) {
     ASSERT_TRUE(inner->list(entries));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "x");
-    for (const char* refused : {"to-sub", "file", "missing", "..x"}) EXPECT_FALSE(folder->open_child(refused)) << refused;
+    for (const char* refused : {"to-sub", "file", "missing", "..x"})
+        EXPECT_FALSE(folder->open_child(refused)) << refused;
     // The path by which the folder was opened may go through a link.
     EXPECT_TRUE(OpenFolder::open(dir.file("to-sub")));
 }

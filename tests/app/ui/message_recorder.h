@@ -15,10 +15,11 @@ struct MessageRecorder {
     int answer = kIdOk;
 
     MessageRecorder() {
-        SetMessageBoxHook([this](QWidget*, const QString& text, const QString& caption, unsigned type) {
-            boxes.append({text, caption, type});
-            return answer;
-        });
+        SetMessageBoxHook(
+            [this](QWidget*, const QString& text, const QString& caption, unsigned type) {
+                boxes.append({text, caption, type});
+                return answer;
+            });
     }
     ~MessageRecorder() { SetMessageBoxHook({}); }
     QString last() const { return boxes.isEmpty() ? QString() : boxes.last().text; }

@@ -23,10 +23,13 @@ QByteArray ViewBytes(CMainDialog& dlg) {
     return out;
 }
 
-void Command(CMainDialog& dlg, unsigned command) { FindCommand(dlg.GetMenu(), command)->trigger(); }
+void Command(CMainDialog& dlg, unsigned command) {
+    FindCommand(dlg.GetMenu(), command)->trigger();
+}
 
 void Fill(CMainDialog& dlg, const QByteArray& bytes) {
-    dlg.HexView().SetData(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<int32_t>(bytes.size()));
+    dlg.HexView().SetData(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                          static_cast<int32_t>(bytes.size()));
     dlg.HexView().RenderImage();
 }
 

@@ -48,7 +48,9 @@ QStringList Snapshot(const QTreeWidgetItem* item) {
     return out;
 }
 
-bool Is(const QTreeWidgetItem* item, const QIcon& icon) { return item->icon(0).cacheKey() == icon.cacheKey(); }
+bool Is(const QTreeWidgetItem* item, const QIcon& icon) {
+    return item->icon(0).cacheKey() == icon.cacheKey();
+}
 
 // The main window with a temporary folder added under the root the way start-up adds a
 // drive: an item with the folder's path as its text, its own entries listed.
@@ -59,7 +61,8 @@ struct Window {
     explicit Window(const TempFolder& folder) {
         dlg.show();
         (void)QTest::qWaitForWindowExposed(&dlg);
-        drive = new QTreeWidgetItem(dlg.Root(), QStringList(QString::fromStdString(folder.path().string())));
+        drive = new QTreeWidgetItem(dlg.Root(),
+                                    QStringList(QString::fromStdString(folder.path().string())));
         dlg.FillItem(drive, folder.path().string());
     }
     void DoubleClick(QTreeWidgetItem* item) {
@@ -71,7 +74,8 @@ struct Window {
         // Through the window system, so that the view sees press, release, press (a double
         // click), release as from a real mouse.
         QWidget* top = tree->window();
-        QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, tree->viewport()->mapTo(top, rect.center()));
+        QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {},
+                           tree->viewport()->mapTo(top, rect.center()));
     }
 };
 
@@ -139,14 +143,16 @@ private slots:
         QStringList in_listing_order;
         for (bool folders_pass : {true, false})
             for (const FolderEntry& e : entries)
-                if (shown_as_folder(e.kind) == folders_pass) in_listing_order << QString::fromStdString(e.name);
+                if (shown_as_folder(e.kind) == folders_pass)
+                    in_listing_order << QString::fromStdString(e.name);
         QCOMPARE(listed, in_listing_order);
         // The drive's children are not listed until the drive is expanded.
         QTreeWidgetItem* docs = Child(w.drive, "docs");
         QCOMPARE(docs->childCount(), 0);
         w.drive->setExpanded(true);
         QCOMPARE(ChildTexts(docs), QStringList({"inner", "a.pdf"}));  // folders first
-        QCOMPARE(ChildTexts(Child(w.drive, "to-docs")), QStringList({"inner", "a.pdf"}));  // a link as its folder
+        QCOMPARE(ChildTexts(Child(w.drive, "to-docs")),
+                 QStringList({"inner", "a.pdf"}));  // a link as its folder
         QCOMPARE(Child(w.drive, "empty")->childCount(), 0);
         QCOMPARE(Child(w.drive, "top.bin")->childCount(), 0);
         // Expand buttons only where there is content.

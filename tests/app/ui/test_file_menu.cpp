@@ -1,12 +1,12 @@
 // File, Open File / Save / Save as on the main window, including the failure paths. Failures are
 // made in ways root cannot bypass: a parent that is a regular file, a full device, a file-size
 // limit on the process, a sparse file beyond the view's 32-bit length.
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include "app/file_commands.h"
 #include "app/ui/CMainDialog.h"
@@ -52,7 +52,8 @@ QByteArray ViewBytes(CMainDialog& dlg) {
 
 // What an edit in the view would leave: new bytes of another length.
 void Edit(CMainDialog& dlg, const QByteArray& bytes) {
-    dlg.HexView().SetData(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<int32_t>(bytes.size()));
+    dlg.HexView().SetData(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                          static_cast<int32_t>(bytes.size()));
 }
 
 void Command(CMainDialog& dlg, unsigned command) {
@@ -218,7 +219,8 @@ private slots:
         CMainDialog dlg;
         dlg.show();
         WriteFile(path("target.bin"), "ORIGINAL");
-        QFile::setPermissions(path("target.bin"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        QFile::setPermissions(path("target.bin"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
         const QFile::Permissions permissions = QFileInfo(path("target.bin")).permissions();
         picker.answers << path("target.bin");
         Command(dlg, kCmdOpenFile);
@@ -231,7 +233,10 @@ private slots:
         QCOMPARE(boxes.last(), QStringLiteral("写入文件出错!"));
         QCOMPARE(ReadFile(path("target.bin")), QByteArray("ORIGINAL"));
         QCOMPARE(QFileInfo(path("target.bin")).permissions(), permissions);
-        QCOMPARE(QDir(m_dir.path()).entryList(QStringList("*target*"), QDir::Files | QDir::Hidden).size(), 1);
+        QCOMPARE(QDir(m_dir.path())
+                     .entryList(QStringList("*target*"), QDir::Files | QDir::Hidden)
+                     .size(),
+                 1);
         QCOMPARE(dlg.HexView().Model().SelAnchor(), 0);  // nothing happened to the view
 
         Command(dlg, kCmdSave);  // without the limit the same save works

@@ -41,7 +41,8 @@ QByteArray Bytes(int n) {
 }
 
 void Fill(CMainDialog& dlg, const QByteArray& bytes) {
-    dlg.HexView().SetData(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<int32_t>(bytes.size()));
+    dlg.HexView().SetData(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                          static_cast<int32_t>(bytes.size()));
 }
 
 QByteArray ViewBytes(CMainDialog& dlg) {
@@ -65,12 +66,14 @@ private slots:
         QMenuBar* bar = dlg.GetMenu();
         QVERIFY(bar);
         QCOMPARE(MenuTitles(bar), QStringList({"File", "Edit", "View", "Tool", "Help"}));
-        QCOMPARE(Items(bar, "File"), QStringList({"32771 &Open File", "32789 &Save", "32790 Save as...", "32772 Exit"}));
-        QCOMPARE(Items(bar, "Edit"),
-                 QStringList({"32781 Copy", "32782 Paste", "32786 Cut", "32787 Clear", "32788 Select All"}));
+        QCOMPARE(Items(bar, "File"), QStringList({"32771 &Open File", "32789 &Save",
+                                                  "32790 Save as...", "32772 Exit"}));
+        QCOMPARE(Items(bar, "Edit"), QStringList({"32781 Copy", "32782 Paste", "32786 Cut",
+                                                  "32787 Clear", "32788 Select All"}));
         QCOMPARE(Items(bar, "View"), QStringList({"32783 Offset", "32784 Hex", "32785 Ascii"}));
         // Only the tools whose dialogs are built have items.
-        QCOMPARE(Items(bar, "Tool"), QStringList({"32774 Ostrel", "32775 Dislet", "32776 DeCode", "32791 Korvane"}));
+        QCOMPARE(Items(bar, "Tool"),
+                 QStringList({"32774 Ostrel", "32775 Dislet", "32776 DeCode", "32791 Korvane"}));
         QCOMPARE(Items(bar, "Help"), QStringList({"32773 关于"}));
 
         const struct {
@@ -215,7 +218,8 @@ private slots:
         QCOMPARE(title, QStringLiteral("关于 Korvane"));
         QVERIFY(texts.contains(QStringLiteral("Korvane V1.0 版")));
         QVERIFY(icon_drawn);
-        QVERIFY(texts.contains(QStringLiteral("有任何意见或建议，请联系:  ") + QString::fromUtf8(kContactAddress)));
+        QVERIFY(texts.contains(QStringLiteral("有任何意见或建议，请联系:  ") +
+                               QString::fromUtf8(kContactAddress)));
         QVERIFY(dlg.isVisible());
     }
 
@@ -224,10 +228,14 @@ private slots:
         QTest::addColumn<unsigned>("command");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("PE inspector") << kCmdToolPe << "Ostrel" << "PE分析工具";
-        QTest::newRow("PDF scanner") << kCmdToolPdfScan << "Korvane" << "PDF分析工具";
-        QTest::newRow("shellcode tool") << kCmdToolShellcode << "Dislet" << "ShellCode辅助工具";
-        QTest::newRow("decoder") << kCmdToolDecode << "DeCode" << "加密解密工具";
+        QTest::newRow("PE inspector") << kCmdToolPe << "Ostrel"
+                                      << "PE分析工具";
+        QTest::newRow("PDF scanner") << kCmdToolPdfScan << "Korvane"
+                                     << "PDF分析工具";
+        QTest::newRow("shellcode tool") << kCmdToolShellcode << "Dislet"
+                                        << "ShellCode辅助工具";
+        QTest::newRow("decoder") << kCmdToolDecode << "DeCode"
+                                 << "加密解密工具";
     }
     void toolRunsModallyAndChangesNothing() {
         QFETCH(unsigned, command);
@@ -264,7 +272,8 @@ private slots:
         Fill(dlg, Bytes(64 * 1024));
         QCoreApplication::processEvents();
         // Enough rows in the tree that a wheel turn over it would scroll it.
-        for (int i = 0; i < 300; ++i) new QTreeWidgetItem(dlg.Root(), QStringList(QString::number(i)));
+        for (int i = 0; i < 300; ++i)
+            new QTreeWidgetItem(dlg.Root(), QStringList(QString::number(i)));
         QCoreApplication::processEvents();
         QScrollBar* bar = dlg.HexView().verticalScrollBar();
         QScrollBar* tree_bar = dlg.Tree()->verticalScrollBar();
@@ -274,8 +283,8 @@ private slots:
                                 static_cast<QWidget*>(&dlg.HexView()), dlg.Tree()->viewport(),
                                 static_cast<QWidget*>(tree_bar)}) {
             const QPointF at(10, 10);
-            QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
+            QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(target, &wheel);
         }
         QCOMPARE(bar->value(), 0);

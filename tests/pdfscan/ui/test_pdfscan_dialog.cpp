@@ -1,6 +1,7 @@
 // The PDF scan dialog: its messages, the folder picker, rows on top while the worker walks,
 // a second "检测" replacing the running walk, closing or destroying it during a scan, and the
 // rows' tooltips with the keyword counts.
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -10,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
-#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -68,10 +68,11 @@ class TestPdfScanDialog : public QObject {
 private slots:
     void init() {
         m_shown.clear();
-        SetMessageBoxHook([this](QWidget*, const QString& text, const QString& caption, unsigned type) {
-            m_shown.push_back({text, caption, type});
-            return kIdOk;
-        });
+        SetMessageBoxHook(
+            [this](QWidget*, const QString& text, const QString& caption, unsigned type) {
+                m_shown.push_back({text, caption, type});
+                return kIdOk;
+            });
     }
     void cleanup() {
         SetMessageBoxHook({});
@@ -98,12 +99,14 @@ private slots:
         auto* list = dlg.GetDlgItemAs<QTreeView>(1038);
         QVERIFY(list);
         QCOMPARE(list->model(), dlg.Model());
-        const QStringList headings = {"FileName", "Version", "Object", "Stream", "Size", "JavaScript", "检测结果"};
+        const QStringList headings = {"FileName", "Version",    "Object",  "Stream",
+                                      "Size",     "JavaScript", "检测结果"};
         const int widths[] = {100, 70, 70, 80, 60, 93, 95};
         for (int c = 0; c < 7; ++c) {
             QCOMPARE(dlg.Model()->headerData(c, Qt::Horizontal).toString(), headings[c]);
             QCOMPARE(list->header()->sectionSize(c), widths[c]);
-            QCOMPARE(dlg.Model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+            QCOMPARE(dlg.Model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+                     int(Qt::AlignCenter));
         }
         QVERIFY(dlg.GetDlgItemAs<QLineEdit>(1008)->isReadOnly());
         QCOMPARE(dlg.GetDlgItemAs<QPushButton>(1009)->text(), QString("浏览..."));
@@ -114,7 +117,8 @@ private slots:
     // field has focus, and Enter there ends the dialog without opening the picker.
     void noButtonLooksDefault() {
         int picked = 0;
-        SetFolderPickerHook([&](QWidget*, const QString&) { return ++picked, std::optional<QString>(); });
+        SetFolderPickerHook(
+            [&](QWidget*, const QString&) { return ++picked, std::optional<QString>(); });
         CPdfScanDialog dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
@@ -169,7 +173,8 @@ private slots:
         const auto expected = core_rows(dir.path());
         PdfScanListModel* model = dlg.Model();
         QCOMPARE(model->rowCount(), 4);
-        for (int r = 0; r < 4; ++r) QVERIFY(model->Row(r) == expected[expected.size() - 1 - r]);  // newest on top
+        for (int r = 0; r < 4; ++r)
+            QVERIFY(model->Row(r) == expected[expected.size() - 1 - r]);  // newest on top
         for (int r = 0; r < 4; ++r) {
             const QString name = model->index(r, 0).data().toString();
             if (name == "text.pdf") {
@@ -179,7 +184,8 @@ private slots:
                 QCOMPARE(model->index(r, 5).data().toString(), QString("0x09"));
                 QCOMPARE(model->index(r, 6).data().toString(), QString("可疑文件"));
             } else if (name == "v.pdf") {
-                QCOMPARE(model->index(r, 1).data().toString(), QString("PDF\\x01\\xFF"));  // bytes escaped
+                QCOMPARE(model->index(r, 1).data().toString(),
+                         QString("PDF\\x01\\xFF"));  // bytes escaped
             }
             QCOMPARE(model->index(r, 3).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
         }
@@ -230,14 +236,17 @@ private slots:
         write_file(dir.filePath("locked1/x.pdf"), "%PDF-1.4");
         write_file(dir.filePath("locked2/y.pdf"), "%PDF-1.4");
         write_file(dir.filePath("open/b.pdf"), "%PDF-1.4");
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-        for (const char* locked : {"locked1", "locked2"}) QFile::setPermissions(dir.filePath(locked), {});
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadGroup | QFile::ExeGroup |
+                                              QFile::ReadOther | QFile::ExeOther);
+        for (const char* locked : {"locked1", "locked2"})
+            QFile::setPermissions(dir.filePath(locked), {});
         struct Unlock {
             QTemporaryDir& dir;
             ~Unlock() {
                 for (const char* locked : {"locked1", "locked2"})
-                    QFile::setPermissions(dir.filePath(locked), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                    QFile::setPermissions(dir.filePath(locked),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             }
         } unlock{dir};
         // Root reads every folder: the walk runs as another user where the test is root.
@@ -252,9 +261,10 @@ private slots:
             QCOMPARE(m_shown.size(), size_t(round));
             QCOMPARE(dlg.Model()->rowCount(), 2);
             const QString& text = m_shown.back().text;
-            QVERIFY2(text == QString("2 个文件夹无法读取, 第一个: %1/").arg(dir.filePath("locked1")) ||
-                         text == QString("2 个文件夹无法读取, 第一个: %1/").arg(dir.filePath("locked2")),
-                     qPrintable(text));
+            QVERIFY2(
+                text == QString("2 个文件夹无法读取, 第一个: %1/").arg(dir.filePath("locked1")) ||
+                    text == QString("2 个文件夹无法读取, 第一个: %1/").arg(dir.filePath("locked2")),
+                qPrintable(text));
             QCOMPARE(m_shown.back().caption, QString("提示"));
         }
     }
@@ -266,12 +276,15 @@ private slots:
         const QByteArray name("bad\x1B[31m\n\xE2\x80\xAEgpj.exe");
         const QString locked = dir.path() + '/' + QFile::decodeName(name);
         QVERIFY(QDir().mkdir(locked));
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadGroup | QFile::ExeGroup |
+                                              QFile::ReadOther | QFile::ExeOther);
         QFile::setPermissions(locked, {});
         struct Unlock {
             QString path;
-            ~Unlock() { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+            ~Unlock() {
+                QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
         } unlock{locked};
         OtherUser user;
         if (user.as_root && !user.taken) QSKIP("cannot take another user's identity");
@@ -282,7 +295,8 @@ private slots:
         QVERIFY(finished.wait(10000));
         QCOMPARE(m_shown.size(), size_t(1));
         QCOMPARE(m_shown[0].text,
-                 QString("1 个文件夹无法读取, 第一个: %1/bad\\x1B[31m\\x0A\\xE2\\x80\\xAEgpj.exe/").arg(dir.path()));
+                 QString("1 个文件夹无法读取, 第一个: %1/bad\\x1B[31m\\x0A\\xE2\\x80\\xAEgpj.exe/")
+                     .arg(dir.path()));
     }
 
     // A second "检测" during a scan: the first walk stops and the list holds only the new scan.
@@ -296,7 +310,9 @@ private slots:
         QVERIFY(finished.wait(20000));
         QCOMPARE(finished.count(), 1);  // the replaced walk does not report
         QCOMPARE(dlg.Model()->rowCount(), 150);
-        for (int r = 0; r < 150; ++r) QVERIFY(dlg.Model()->Row(r).path.rfind(QFile::encodeName(m_big.filePath("d7/")).toStdString(), 0) == 0);
+        for (int r = 0; r < 150; ++r)
+            QVERIFY(dlg.Model()->Row(r).path.rfind(
+                        QFile::encodeName(m_big.filePath("d7/")).toStdString(), 0) == 0);
     }
 
     // Closing stops the walk: once the close returns nothing runs and no row arrives.
@@ -328,7 +344,8 @@ private slots:
 
 private:
     void scan(CPdfScanDialog& dlg, const QString& folder) {
-        SetFolderPickerHook([folder](QWidget*, const QString&) { return std::optional<QString>(folder); });
+        SetFolderPickerHook(
+            [folder](QWidget*, const QString&) { return std::optional<QString>(folder); });
         QTest::mouseClick(dlg.GetDlgItemAs<QPushButton>(1009), Qt::LeftButton);
         QTest::mouseClick(dlg.GetDlgItemAs<QPushButton>(1039), Qt::LeftButton);
     }

@@ -41,14 +41,16 @@ constexpr ControlTemplate kControls[] = {
     {ControlType::icon, 16, "128", 60, 84, 21, 21, 0},
     {ControlType::edit, 17, "", 110, 96, 40, 12, 0},  // a number field
 };
-constexpr korvane::DialogTemplate kTemplate{900, "Test", "宋体", 9, 210, 110, style::system_menu, kControls};
+constexpr korvane::DialogTemplate kTemplate{
+    900, "Test", "宋体", 9, 210, 110, style::system_menu, kControls};
 
 constexpr ControlTemplate kOkCancelControls[] = {
     {ControlType::edit, 11, "", 8, 8, 100, 14, 0},
     {ControlType::default_push_button, korvane::kIdOk, "OK", 8, 30, 40, 14, 0},
     {ControlType::push_button, korvane::kIdCancel, "Cancel", 60, 30, 40, 14, 0},
 };
-constexpr korvane::DialogTemplate kOkCancelTemplate{901, "OkCancel", "宋体", 9, 120, 50, 0, kOkCancelControls};
+constexpr korvane::DialogTemplate kOkCancelTemplate{901, "OkCancel", "宋体", 9,
+                                                    120, 50,         0,      kOkCancelControls};
 
 // Draws icon 128 only, and remembers which numbers the dialog asked for.
 QList<int> g_icons_asked;
@@ -100,8 +102,8 @@ private slots:
         const korvane::DialogBaseUnits base = BaseUnitsOf(dlg.font());
         QCOMPARE(dlg.BaseUnits().char_width, base.char_width);
         QVERIFY(base.char_width > 2 && base.char_height > 6);
-        QCOMPARE(dlg.ClientArea()->size(),
-                 QSize(korvane::dialog_units_to_pixels_x(210, base), korvane::dialog_units_to_pixels_y(110, base)));
+        QCOMPARE(dlg.ClientArea()->size(), QSize(korvane::dialog_units_to_pixels_x(210, base),
+                                                 korvane::dialog_units_to_pixels_y(110, base)));
         QCOMPARE(dlg.GetDlgItem(11)->geometry(), dlg.MapDialogRect(8, 24, 100, 14));
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Test"));
         QVERIFY(dlg.font().families().contains(QStringLiteral("WenQuanYi Zen Hei")));
@@ -128,7 +130,8 @@ private slots:
     }
     void iconControlWithoutPicture() {
         QFETCH(bool, with_lookup);
-        static constexpr ControlTemplate controls[] = {{ControlType::icon, 16, "7", 0, 0, 21, 21, 0}};
+        static constexpr ControlTemplate controls[] = {
+            {ControlType::icon, 16, "7", 0, 0, 21, 21, 0}};
         static constexpr korvane::DialogTemplate tmpl{902, "Icon", "宋体", 9, 40, 40, 0, controls};
         TestDialog dlg(tmpl, with_lookup ? IconLookup(TestIcon) : IconLookup());
         auto* label = dlg.GetDlgItemAs<QLabel>(16);
@@ -251,9 +254,11 @@ private slots:
         QTest::addColumn<int>("pressed");  // the button Enter pressed, 0: none
         QTest::newRow("no default, edit focused") << 0 << 11 << 0 << korvane::kIdOk << 0;
         QTest::newRow("no default, button focused") << 0 << 21 << 0 << 0 << 21;
-        QTest::newRow("OK default, edit focused") << 1 << 11 << int(korvane::kIdOk) << korvane::kIdOk << 0;
-        QTest::newRow("OK default, Cancel focused") << 1 << int(korvane::kIdCancel) << int(korvane::kIdOk)
-                                                    << korvane::kIdCancel << int(korvane::kIdCancel);
+        QTest::newRow("OK default, edit focused")
+            << 1 << 11 << int(korvane::kIdOk) << korvane::kIdOk << 0;
+        QTest::newRow("OK default, Cancel focused")
+            << 1 << int(korvane::kIdCancel) << int(korvane::kIdOk) << korvane::kIdCancel
+            << int(korvane::kIdCancel);
     }
     void defaultFrameOnlyOnTemplateDefault() {
         static constexpr ControlTemplate kBrowseControls[] = {
@@ -261,7 +266,8 @@ private slots:
             {ControlType::push_button, 21, "浏览...", 112, 8, 37, 14, 0},
             {ControlType::push_button, 22, "检测", 152, 8, 37, 14, 0},
         };
-        static constexpr korvane::DialogTemplate kBrowseTemplate{902, "Browse", "宋体", 9, 200, 30, 0, kBrowseControls};
+        static constexpr korvane::DialogTemplate kBrowseTemplate{
+            902, "Browse", "宋体", 9, 200, 30, 0, kBrowseControls};
         QFETCH(int, which);
         QFETCH(int, focus);
         QFETCH(int, framed);
@@ -270,7 +276,8 @@ private slots:
         TestDialog dlg(which == 0 ? kBrowseTemplate : kOkCancelTemplate);
         QList<int> clicked;
         for (int id : {21, 22, int(korvane::kIdCancel)})
-            if (auto* b = dlg.GetDlgItemAs<QPushButton>(id)) connect(b, &QPushButton::clicked, [&clicked, id] { clicked << id; });
+            if (auto* b = dlg.GetDlgItemAs<QPushButton>(id))
+                connect(b, &QPushButton::clicked, [&clicked, id] { clicked << id; });
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         dlg.GetDlgItem(focus)->setFocus();
@@ -298,11 +305,12 @@ private slots:
         QThread* gui = QThread::currentThread();
         QThread* ran_on = nullptr;
         QString seen;
-        SetMessageBoxHook([&](QWidget*, const QString& text, const QString& caption, unsigned type) {
-            ran_on = QThread::currentThread();
-            seen = caption + "/" + text + "/" + QString::number(type);
-            return kIdYes;
-        });
+        SetMessageBoxHook(
+            [&](QWidget*, const QString& text, const QString& caption, unsigned type) {
+                ran_on = QThread::currentThread();
+                seen = caption + "/" + text + "/" + QString::number(type);
+                return kIdYes;
+            });
         int answer = 0;
         QThread* worker = QThread::create(
             [&] { answer = ShowMessageBox(nullptr, "问题", "提示", kMbYesNo | kMbDefButton2); });
@@ -330,7 +338,8 @@ private slots:
             default_button = box->standardButton(box->defaultButton());
             QTest::keyClick(box, Qt::Key_Return);  // Enter picks the default
         });
-        const int answer = ShowMessageBox(nullptr, "确定要退出吗？", "提示", kMbYesNo | kMbDefButton2 | kMbIconError);
+        const int answer = ShowMessageBox(nullptr, "确定要退出吗？", "提示",
+                                          kMbYesNo | kMbDefButton2 | kMbIconError);
         QCOMPARE(caption, QStringLiteral("提示"));
         QCOMPARE(text, QStringLiteral("确定要退出吗？"));
         QCOMPARE(default_button, QMessageBox::No);
@@ -352,14 +361,14 @@ private slots:
                          "(*.pdf)|*.pdf|(*.doc)|*.doc|(*.exe)|*.exe|(*.*)|*.*||");
         QCOMPARE(open.DoModal(), korvane::kIdOk);
         QCOMPARE(open.GetPathName(), dir.filePath("report.pdf"));
-        QCOMPARE(seen.name_filters,
-                 QStringList({"(*.pdf)", "(*.doc)", "(*.exe)", "(*.*)"}));
+        QCOMPARE(seen.name_filters, QStringList({"(*.pdf)", "(*.doc)", "(*.exe)", "(*.*)"}));
         QVERIFY(seen.open);
         QCOMPARE(seen.flags, kOfnHideReadOnly | kOfnPathMustExist);
 
         // A folder that does not exist is refused with a notice.
         int notices = 0;
-        SetMessageBoxHook([&](QWidget*, const QString&, const QString&, unsigned) { return ++notices, kIdOk; });
+        SetMessageBoxHook(
+            [&](QWidget*, const QString&, const QString&, unsigned) { return ++notices, kIdOk; });
         typed = dir.filePath("no-such-folder/x.bin");
         CFileDialog save(false, "", "", kOfnHideReadOnly | kOfnPathMustExist, "(*.*)|*.*||");
         QCOMPARE(save.DoModal(), korvane::kIdCancel);
@@ -369,8 +378,10 @@ private slots:
         SetFileDialogHook([](const FileDialogRequest&) { return std::optional<QString>(); });
         QCOMPARE(save.DoModal(), korvane::kIdCancel);
 
-        SetFolderPickerHook([&](QWidget*, const QString& title) { return std::optional<QString>(title); });
-        QCOMPARE(BrowseForFolder(nullptr, "选择目标目录：").value_or(""), QStringLiteral("选择目标目录："));
+        SetFolderPickerHook(
+            [&](QWidget*, const QString& title) { return std::optional<QString>(title); });
+        QCOMPARE(BrowseForFolder(nullptr, "选择目标目录：").value_or(""),
+                 QStringLiteral("选择目标目录："));
     }
 
     void statusBarPanesHaveFixedWidths() {
