@@ -37,9 +37,23 @@ start_xvfb "$work"
 gui_pid=$!
 
 info=
+retried=
 for _ in $(seq 150); do
     if ! kill -0 "$gui_pid" 2>/dev/null; then
-        echo "FAIL: korvane exited early"; cat "$work/gui.log"; exit 1
+        # A connection refused once by a server that has just answered xdpyinfo has been seen on
+        # busy machines; one more start tells that apart from a program that cannot start.
+        if [ -z "$retried" ] && grep -q "could not connect to display" "$work/gui.log"; then
+            retried=1
+            echo "note: the first start could not connect to $DISPLAY; starting once more"
+            sleep 0.5
+            "$gui" >"$work/gui.log" 2>&1 &
+            gui_pid=$!
+            continue
+        fi
+        echo "FAIL: korvane exited early"; cat "$work/gui.log"
+        echo "server still running: $(kill -0 "$xvfb_pid" 2>/dev/null && echo yes || echo no)"
+        cat "$work/xvfb.log"
+        exit 1
     fi
     info=$(xwininfo -name Korvane 2>/dev/null) && echo "$info" | grep -q 'Map State: IsViewable' && break
     info=
