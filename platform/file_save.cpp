@@ -3,6 +3,7 @@
 #include "platform/file_io.h"
 #include "platform/native_file.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -103,6 +104,38 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+#ifdef __linux__
+// Writeback of a large save starts piece by piece while the rest is still being written, so the
+// closing fsync finds little left to do; waiting for the piece before last keeps the dirty pages
+// of one save to about two pieces.
+constexpr std::size_t kWritebackPiece = std::size_t{32} << 20;
+#endif
+
+// Writes the content of a regular file from `offset`; the caller syncs it afterwards.
+bool write_for_sync(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
+#ifdef __linux__
+    off_t previous = -1;
+    while (size > 0) {
+        const std::size_t piece = std::min(size, kWritebackPiece);
+        if (!write_all_at(fd, data, piece, offset)) return false;
+        // Both calls only schedule or wait for writeback; a failed write to disk is still
+        // reported by the fsync that ends every save.
+        ::sync_file_range(fd, offset, static_cast<off_t>(piece), SYNC_FILE_RANGE_WRITE);
+        if (previous >= 0)
+            ::sync_file_range(
+                fd, previous, static_cast<off_t>(kWritebackPiece),
+                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        previous = offset;
+        data += piece;
+        size -= piece;
+        offset += static_cast<off_t>(piece);
+    }
+    return true;
+#else
+    return write_all_at(fd, data, size, offset);
+#endif
 }
 
 // Copies the whole content of `from` (from its start) to the start of `to`; the length copied.
@@ -314,7 +347,7 @@ SaveResult write_in_place(const std::string& target, const struct stat& old,
     sync_folder(folder_of(copy_name));
 
     r.method = SaveMethod::in_place;
-    bool written = write_all_at(file.get(), data, size, 0) &&
+    bool written = write_for_sync(file.get(), data, size, 0) &&
                    ::ftruncate(file.get(), static_cast<off_t>(size)) == 0;
     restore_privileges(file.get(), old, attributes);
     written = written && ::fsync(file.get()) == 0;
@@ -354,7 +387,7 @@ SaveResult write_and_rename(const std::string& target, const struct stat* old,
         carried = old == nullptr;  // an existing file in a folder that takes no new file: in place
         return r;
     }
-    bool ok = write_all(fd.get(), data, size) && ::fsync(fd.get()) == 0;
+    bool ok = write_for_sync(fd.get(), data, size, 0) && ::fsync(fd.get()) == 0;
     if (ok && old) {
         carried = carry_identity(fd.get(), *old, attributes);
         ok = carried && ::fsync(fd.get()) == 0;
