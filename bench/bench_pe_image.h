@@ -54,7 +54,7 @@ inline korvane::test::PeBuilder Image() {
                 {false, static_cast<std::uint16_t>(f), "Function" + std::to_string(f)});
         pe.imports.push_back({"MODULE" + std::to_string(m) + ".dll", std::move(entries)});
     }
-    korvane::test::ExportSpec exports{"bench.dll", 1, 1000, {}};
+    korvane::test::TestExports exports{"bench.dll", 1, 1000, {}};
     for (int e = 0; e < 1000; ++e)
         exports.names.push_back({"Export" + std::to_string(e), static_cast<std::uint16_t>(e)});
     pe.exports = exports;

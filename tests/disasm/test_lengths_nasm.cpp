@@ -39,7 +39,7 @@ constexpr int kSlot = 32;
 struct Case {
     std::string file;  // name of the case file
     int line = 0;
-    std::string source;  // the instruction as written
+    std::string source;  // the instruction in nasm syntax
     int expected = -1;   // "; expect N", or -1
     std::string reason;
 };

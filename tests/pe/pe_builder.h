@@ -43,8 +43,8 @@ inline std::uint32_t align_up(std::uint32_t v, std::uint32_t a) {
     return a ? (v + a - 1) / a * a : v;
 }
 
-struct SectionSpec {
-    SectionSpec(std::string name_, Bytes data_, std::uint32_t characteristics_ = 0x60000020,
+struct TestSection {
+    TestSection(std::string name_, Bytes data_, std::uint32_t characteristics_ = 0x60000020,
                 std::uint16_t relocations_ = 0, std::optional<std::uint32_t> virtual_size_ = {},
                 std::optional<std::uint32_t> virtual_address_ = {},
                 std::optional<std::uint32_t> raw_pointer_ = {},
@@ -85,7 +85,7 @@ struct ImportModule {
     bool first_thunk_only = false;  // OriginalFirstThunk 0, as old linkers left it
 };
 
-struct ExportSpec {
+struct TestExports {
     std::string module_name;
     std::uint32_t base = 1;
     std::uint32_t function_count = 0;
@@ -116,9 +116,9 @@ struct PeBuilder {
     std::uint16_t subsystem = 2;
     std::uint16_t dll_characteristics = 0;
 
-    std::vector<SectionSpec> sections;
+    std::vector<TestSection> sections;
     std::vector<ImportModule> imports;
-    std::optional<ExportSpec> exports;
+    std::optional<TestExports> exports;
 
     // Filled by Build: where things went.
     mutable std::uint32_t import_rva = 0, export_rva = 0;
@@ -168,7 +168,7 @@ struct PeBuilder {
     }
 
     Bytes ExportSection(std::uint32_t va) const {
-        const ExportSpec& e = *exports;
+        const TestExports& e = *exports;
         Bytes s;
         const std::uint32_t functions = 40;
         const std::uint32_t names = functions + 4 * e.function_count;
@@ -194,7 +194,7 @@ struct PeBuilder {
     }
 
     Bytes Build() const {
-        std::vector<SectionSpec> all = sections;
+        std::vector<TestSection> all = sections;
         const bool with_imports = !imports.empty();
         if (with_imports) all.push_back({".idata", ImportSection(0), 0xC0000040});
         if (exports) all.push_back({".edata", ExportSection(0), 0x40000040});
@@ -206,7 +206,7 @@ struct PeBuilder {
         std::uint32_t va = align_up(std::max(headers, section_alignment), section_alignment);
         std::uint32_t raw = align_up(headers_end, file_alignment);
         std::vector<std::uint32_t> vas, raws, raw_sizes;
-        for (SectionSpec& sec : all) {
+        for (TestSection& sec : all) {
             const std::uint32_t size = static_cast<std::uint32_t>(sec.data.size());
             vas.push_back(sec.virtual_address.value_or(va));
             raws.push_back(sec.raw_pointer.value_or(raw));

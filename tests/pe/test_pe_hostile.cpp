@@ -123,7 +123,7 @@ TEST(PeHostile, HugeSectionCountStopsAtTheHeadersInTheFile) {
 
 TEST(PeHostile, DirectoriesBeyondTheEnd) {
     PeBuilder pe = test::typical_exe();
-    pe.exports = test::ExportSpec{"x.dll", 1, 1, {{"A", 0}}};
+    pe.exports = test::TestExports{"x.dll", 1, 1, {{"A", 0}}};
     Bytes b = pe.Build();
     const std::size_t nt = NtOf(b);
     put32(b, nt + 0x78, 0x7FFF0000);  // export RVA: no section, itself far past the end
@@ -231,7 +231,7 @@ TEST(PeHostile, ImportEntriesPointingOutside) {
 TEST(PeHostile, HugeNumberOfNames) {
     PeBuilder pe;
     pe.sections.push_back({".text", Bytes{0xC3}});
-    pe.exports = test::ExportSpec{"x.dll", 1, 2, {{"A", 0}, {"B", 1}}};
+    pe.exports = test::TestExports{"x.dll", 1, 2, {{"A", 0}, {"B", 1}}};
     Bytes b = pe.Build();
     PeImage probe;
     probe.Attach(b);
@@ -261,7 +261,7 @@ TEST(PeHostile, HugeNumberOfNames) {
 TEST(PeHostile, TablePositionsNearTheTopOfTheAddressSpace) {
     PeBuilder pe;
     pe.sections.push_back({".text", Bytes{0xC3}});
-    pe.exports = test::ExportSpec{"x.dll", 1, 1, {{"A", 0}}};
+    pe.exports = test::TestExports{"x.dll", 1, 1, {{"A", 0}}};
     pe.imports.push_back({"a.dll", {{true, 1}}});
     Bytes b = pe.Build();
     PeImage probe;
@@ -282,7 +282,7 @@ TEST(PeHostile, TablePositionsNearTheTopOfTheAddressSpace) {
 TEST(PeHostile, EveryPrefixOfAnImage) {
     // Each cut of a complete image, views, tree and rows: nothing outside, all bounded.
     PeBuilder pe = test::typical_exe();
-    pe.exports = test::ExportSpec{"x.dll", 1, 3, {{"A", 0}, {"B", 2}}};
+    pe.exports = test::TestExports{"x.dll", 1, 3, {{"A", 0}, {"B", 2}}};
     const Bytes full = pe.Build();
     for (std::size_t n = 0; n <= full.size(); n += (n < 0x400 ? 1 : 7)) {
         Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));

@@ -80,7 +80,7 @@ PeBuilder ThirteenSectionsAndModules() {
     for (const char* name :
          {"USER32.dll", "KERNEL32.dll", "advapi32.dll", "msvcrt.dll", "COMCTL32.dll"})
         pe.imports.push_back({name, {{false, 1, "F"}}});
-    pe.exports = test::ExportSpec{"twelve.dll", 1, 1, {{"Only", 0}}};
+    pe.exports = test::TestExports{"twelve.dll", 1, 1, {{"Only", 0}}};
     return pe;  // .idata and .edata make 13 sections
 }
 

@@ -218,7 +218,7 @@ TEST(PeViews, DllExportingFiveFunctionsThreeByName) {
     PeBuilder pe;
     pe.characteristics = 0x2000;
     pe.sections.push_back({".text", Bytes(0x60, 0xC3)});
-    pe.exports = test::ExportSpec{"sample.dll", 5, 5, {{"Alpha", 0}, {"Beta", 3}, {"Gamma", 4}}};
+    pe.exports = test::TestExports{"sample.dll", 5, 5, {{"Alpha", 0}, {"Beta", 3}, {"Gamma", 4}}};
     Loaded l(pe);
     ASSERT_TRUE(l.image.HasExports());
     const std::uint32_t rva = pe.export_rva;
@@ -240,7 +240,7 @@ TEST(PeViews, DllExportingFiveFunctionsThreeByName) {
 TEST(PeViews, ExportOrdinalIsSigned32Bit) {
     PeBuilder pe;
     pe.sections.push_back({".text", Bytes{0xC3}});
-    pe.exports = test::ExportSpec{"x.dll", 0xFFFFFFFF, 2, {{"Wraps", 1}, {"Min", 0}}};
+    pe.exports = test::TestExports{"x.dll", 0xFFFFFFFF, 2, {{"Wraps", 1}, {"Min", 0}}};
     Loaded l(pe);
     EXPECT_EQ(DescribeNameExports(l.image), rows({{"0", "Wraps"}, {"-1", "Min"}}));
     EXPECT_EQ(DescribeExportDirectory(l.image)[1].value, "-1");

@@ -65,7 +65,7 @@ std::vector<std::uint8_t> reference(const DecodeSchedule& s, const std::vector<s
 
 }  // namespace
 
-TEST(DecodeSchedules, GiveTheDocumentedBytes) {
+TEST(DecodeSchedules, GiveTheExpectedBytes) {
     for (const ScheduleCase& c : kScheduleCases) {
         SCOPED_TRACE(c.name);
         const DecodeSchedule s{c.method, c.width, c.operand};

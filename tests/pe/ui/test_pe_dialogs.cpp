@@ -40,7 +40,7 @@ test::PeBuilder SampleImage() {
     pe.size_of_code = 6;
     for (const char* name : {"USER32.dll", "KERNEL32.dll", "advapi32.dll"})
         pe.imports.push_back({name, {{false, 3, "Fn"}}});
-    pe.exports = test::ExportSpec{"sample.dll", 1, 2, {{"Run", 1}}};
+    pe.exports = test::TestExports{"sample.dll", 1, 2, {{"Run", 1}}};
     return pe;
 }
 
