@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/hex_digits.h"
+
 #if defined(__x86_64__) || defined(_M_X64) || defined(__SSE2__)
 #include <immintrin.h>
 #define KORVANE_SEARCH_SSE2 1
@@ -20,13 +22,6 @@ bool is_ascii_letter(uint8_t b) {
 }
 uint8_t ascii_lower(uint8_t b) {
     return (b >= 'A' && b <= 'Z') ? static_cast<uint8_t>(b + 32) : b;
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 bool is_blank(char c) {
@@ -80,7 +75,7 @@ ParsedPattern parse_hex_pattern(std::string_view text) {
             i += 2;
             continue;
         }
-        const int high = hex_value(text[i]);
+        const int high = hex_digit_value(static_cast<unsigned char>(text[i]));
         if (high < 0) {
             out.error = PatternError::bad_char;
             out.error_at = i;
@@ -91,7 +86,7 @@ ParsedPattern parse_hex_pattern(std::string_view text) {
             out.error_at = i;
             return out;
         }
-        const int low = hex_value(text[i + 1]);
+        const int low = hex_digit_value(static_cast<unsigned char>(text[i + 1]));
         if (low < 0) {
             out.error = PatternError::bad_char;
             out.error_at = i + 1;
