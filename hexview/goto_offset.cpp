@@ -1,5 +1,7 @@
 #include "hexview/goto_offset.h"
 
+#include "platform/hex_digits.h"
+
 namespace korvane {
 
 namespace {
@@ -16,16 +18,8 @@ bool parse_digits(std::string_view s, int base, int64_t& value) {
     if (s.empty()) return false;
     value = 0;
     for (char c : s) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return false;
-        if (d >= base) return false;
+        const int d = hex_digit_value(static_cast<unsigned char>(c));
+        if (d < 0 || d >= base) return false;
         value = value * base + d;
         if (value > (int64_t{1} << 40)) return false;
     }
