@@ -6,10 +6,6 @@
 
 namespace korvane {
 
-namespace {
-constexpr const char* kDigits = kHexDigits;
-}
-
 size_t clipboard_text_length(size_t n, int caret_mode) {
     return caret_mode == kCaretChar ? n : 3 * n;
 }
@@ -20,8 +16,8 @@ void write_clipboard_text(const uint8_t* bytes, size_t n, int caret_mode, char* 
         return;
     }
     for (size_t i = 0; i < n; ++i) {
-        *out++ = kDigits[bytes[i] >> 4];
-        *out++ = kDigits[bytes[i] & 0xF];
+        *out++ = kHexDigits[bytes[i] >> 4];
+        *out++ = kHexDigits[bytes[i] & 0xF];
         *out++ = ' ';
     }
 }
