@@ -167,14 +167,11 @@ Plan make_plan(const SearchPattern& pattern) {
     // The first filter byte is the rarest fixed one; the second the rarest fixed one of another
     // value where there is one, so that a run of one byte ("CC CC CC C3" over padding) does not
     // pass the filter at every position.
+    auto folds = [&](size_t k) { return pattern.ignore_case && is_ascii_letter(pattern.bytes[k]); };
     auto folded = [&](size_t k) {
-        const bool fold = pattern.ignore_case && is_ascii_letter(pattern.bytes[k]);
-        return static_cast<uint8_t>(pattern.bytes[k] | (fold ? 0x20 : 0));
+        return static_cast<uint8_t>(pattern.bytes[k] | (folds(k) ? 0x20 : 0));
     };
-    auto score_of = [&](size_t k) {
-        return commonness(pattern.bytes[k],
-                          pattern.ignore_case && is_ascii_letter(pattern.bytes[k]));
-    };
+    auto score_of = [&](size_t k) { return commonness(pattern.bytes[k], folds(k)); };
     int best = 1000;
     bool wildcard = false;
     for (size_t k = 0; k < pattern.size(); ++k) {
@@ -201,12 +198,10 @@ Plan make_plan(const SearchPattern& pattern) {
     }
     plan.any = best == 1000;
     if (second_best == 1000) plan.second = plan.first;
-    plan.first_fold = pattern.ignore_case && is_ascii_letter(pattern.bytes[plan.first]);
-    plan.second_fold = pattern.ignore_case && is_ascii_letter(pattern.bytes[plan.second]);
-    plan.first_byte =
-        static_cast<uint8_t>(pattern.bytes[plan.first] | (plan.first_fold ? 0x20 : 0));
-    plan.second_byte =
-        static_cast<uint8_t>(pattern.bytes[plan.second] | (plan.second_fold ? 0x20 : 0));
+    plan.first_fold = folds(plan.first);
+    plan.second_fold = folds(plan.second);
+    plan.first_byte = folded(plan.first);
+    plan.second_byte = folded(plan.second);
     plan.plain = !wildcard && !pattern.ignore_case;
     return plan;
 }
