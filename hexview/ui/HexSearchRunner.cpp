@@ -1,7 +1,6 @@
 #include "hexview/ui/HexSearchRunner.h"
 
 #include <QMetaObject>
-#include <QPointer>
 #include <algorithm>
 
 namespace korvane {
