@@ -8,8 +8,6 @@ namespace korvane {
 
 namespace {
 
-constexpr const char* kDigits = kHexDigits;
-
 HexScrollBarSetting make_setting(int64_t max, int64_t page, int64_t position) {
     HexScrollBarSetting s;
     s.min = 0;
@@ -26,7 +24,7 @@ HexScrollBarSetting make_setting(int64_t max, int64_t page, int64_t position) {
 
 int format_offset(uint32_t offset, char* out) {
     for (int i = 7; i >= 0; --i) {
-        out[i] = kDigits[offset & 0xF];
+        out[i] = kHexDigits[offset & 0xF];
         offset >>= 4;
     }
     return kHexOffsetChars;
@@ -35,8 +33,8 @@ int format_offset(uint32_t offset, char* out) {
 int format_hex_cells(const uint8_t* bytes, int count, int bytes_per_line, char* out) {
     char* p = out;
     for (int i = 0; i < count; ++i) {
-        *p++ = kDigits[bytes[i] >> 4];
-        *p++ = kDigits[bytes[i] & 0xF];
+        *p++ = kHexDigits[bytes[i] >> 4];
+        *p++ = kHexDigits[bytes[i] & 0xF];
         *p++ = ' ';
     }
     for (int i = count; i < bytes_per_line; ++i) {
