@@ -16,13 +16,10 @@ void HexModel::ScrollIntoView(int32_t p) {
     if (p >= m_top && p < m_top + shown * line) return;
     // The row a third of the way down, so some context above it shows.
     const int64_t row = std::max<int64_t>(0, p / line - shown / 3);
-    const bool former = m_keyboard_scroll;
-    m_keyboard_scroll = true;
-    Scroll(kScrollThumbTrack,
-           static_cast<int>(std::min<int64_t>(row, vertical_scroll_bar(*this).thumb_max)));
+    ScrollToRowKeepingCaret(
+        static_cast<int>(std::min<int64_t>(row, vertical_scroll_bar(*this).thumb_max)));
     // A thumb row past the last page start still shows p; a row before it may not.
-    if (p < m_top) Scroll(kScrollThumbTrack, static_cast<int>(p / line));
-    m_keyboard_scroll = former;
+    if (p < m_top) ScrollToRowKeepingCaret(static_cast<int>(p / line));
 }
 
 void HexModel::GoTo(int32_t p) {

@@ -188,6 +188,13 @@ bool HexModel::Scroll(int request, int position) {
     return top != old_top;
 }
 
+void HexModel::ScrollToRowKeepingCaret(int row) {
+    const bool former = m_keyboard_scroll;
+    m_keyboard_scroll = true;
+    Scroll(kScrollThumbTrack, row);
+    m_keyboard_scroll = former;
+}
+
 // --- caret ---------------------------------------------------------------------
 
 HexCaretPlacement HexModel::PlaceCaret(int32_t p) {

@@ -222,6 +222,8 @@ public:
     // handled the caret moves along. Returns true when m_top changed. The bar
     // position is announced and the caret placed in every case.
     bool Scroll(int request, int position);
+    // Thumb tracking to `row` with the caret staying on its byte.
+    void ScrollToRowKeepingCaret(int row);
 
     // --- caret --------------------------------------------------------------
     // Computes the caret's pixel position for byte p in the current caret

@@ -396,12 +396,8 @@ bool CHexView::LayoutIfDirty() {
         // thumb's last position come back to it, the caret staying on its byte,
         // so that the thumb still stands on the first row shown.
         const HexScrollBarSetting v = vertical_scroll_bar(m_model);
-        if (m_model.Top() / m_model.BytesPerLine() > v.thumb_max) {
-            const bool former = m_model.KeyboardScroll();
-            m_model.SetKeyboardScroll(true);
-            Scroll(ThumbTrack, v.thumb_max);
-            m_model.SetKeyboardScroll(former);
-        }
+        if (m_model.Top() / m_model.BytesPerLine() > v.thumb_max)
+            m_model.ScrollToRowKeepingCaret(v.thumb_max);
     }
     if (m_place_caret_after_layout) {
         m_place_caret_after_layout = false;
