@@ -82,11 +82,9 @@ HexEdit HexBuffer::ReplaceRange(int32_t first, int32_t last, const uint8_t* sour
                                 int32_t zeros) {
     if (!m_block || first < 0 || first > last || last > m_length || n < 0 || zeros < 0)
         return HexEdit::out_of_range;
-    const int64_t inserted = int64_t{n} + zeros;
-    const int64_t new_length = int64_t{m_length} - (last - first) + inserted;
+    const int64_t new_length = int64_t{m_length} - (last - first) + n + zeros;
     if (new_length > kHexMaxLength) return HexEdit::too_long;
-    const int32_t source_n = n;
-    n = static_cast<int32_t>(inserted);
+    const auto inserted = static_cast<int32_t>(int64_t{n} + zeros);
     NotifyChanging();
     const size_t head = static_cast<size_t>(first);
     const size_t tail = static_cast<size_t>(m_length - last);
@@ -94,7 +92,7 @@ HexEdit HexBuffer::ReplaceRange(int32_t first, int32_t last, const uint8_t* sour
     if (new_length <= m_capacity) {
         // In place: the tail moves once to its new start.
         uint8_t* p = m_block.get();
-        if (tail > 0 && n != last - first) std::memmove(p + head + n, p + last, tail);
+        if (tail > 0 && inserted != last - first) std::memmove(p + head + inserted, p + last, tail);
         room = p + head;
     } else {
         // One new block: the head and the tail are copied once each.
@@ -106,16 +104,17 @@ HexEdit HexBuffer::ReplaceRange(int32_t first, int32_t last, const uint8_t* sour
             if (!block) return HexEdit::no_memory;
         }
         std::memcpy(block.get(), m_block.get(), head);
-        if (tail > 0) std::memcpy(block.get() + head + n, m_block.get() + last, tail);
+        if (tail > 0) std::memcpy(block.get() + head + inserted, m_block.get() + last, tail);
         m_block = std::move(block);
         m_capacity = capacity;
         room = m_block.get() + head;
     }
-    if (source != nullptr && source_n > 0) std::memcpy(room, source, static_cast<size_t>(source_n));
-    const int32_t zero_from = source != nullptr ? source_n : 0;
-    if (n > zero_from) std::memset(room + zero_from, 0, static_cast<size_t>(n - zero_from));
+    if (source != nullptr && n > 0) std::memcpy(room, source, static_cast<size_t>(n));
+    const int32_t zero_from = source != nullptr ? n : 0;
+    if (inserted > zero_from)
+        std::memset(room + zero_from, 0, static_cast<size_t>(inserted - zero_from));
     m_length = static_cast<int32_t>(new_length);
-    Notify({first, last - first, n});
+    Notify({first, last - first, inserted});
     return HexEdit::done;
 }
 
