@@ -31,12 +31,6 @@ namespace korvane {
 
 namespace {
 
-using korvane::append_line;
-using korvane::DecodedInstruction;
-using korvane::for_each_instruction;
-using korvane::LineEnding;
-using korvane::ListingStyle;
-
 struct DisasmOptions {
     std::string file;
     std::string hex;

@@ -37,10 +37,6 @@ namespace korvane {
 
 namespace {
 
-using korvane::escape_field;
-using korvane::escape_text;
-using korvane::PdfScanRow;
-
 // What a command prints: the format, the path column (pdfscan only) and the keyword columns.
 struct RowLayout {
     std::string format = "tsv";

@@ -57,9 +57,7 @@ int run_xor(const XorOptions& o) {
     schedule.method = o.method_name == "inc"   ? DecodeMethod::incrementing
                       : o.method_name == "dec" ? DecodeMethod::decrementing
                                                : DecodeMethod::plain_xor;
-    schedule.width = o.width == 4   ? OperandWidth::double_word
-                     : o.width == 2 ? OperandWidth::word
-                                    : OperandWidth::byte;
+    schedule.width = static_cast<OperandWidth>(o.width);  // --width admits only 1, 2 and 4
     const OperandStatus status =
         parse_operand(o.operand, schedule.method, schedule.width, schedule.operand);
     if (status != OperandStatus::ok) {

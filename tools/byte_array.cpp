@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tools/hex_pairs.h"
+#include "disasm/text_out.h"
 
 namespace korvane {
 namespace {
@@ -52,7 +52,7 @@ void append_byte_array_entries(std::string& out, std::span<const std::uint8_t> b
         }
         p[0] = '0';
         p[1] = 'x';
-        std::memcpy(p + 2, kHexPairs.of(bytes[i]), 2);
+        std::memcpy(p + 2, text_out::kHexPairs.pair[bytes[i]], 2);
         p += 4;
         if (i + 1 != size) *p++ = ',';
     }

@@ -1,18 +1,9 @@
 #include "tools/decode_operand.h"
 
+#include "platform/hex_digits.h"
 #include "tools/decode_texts.h"
 
 namespace korvane {
-namespace {
-
-int hex_digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-}  // namespace
 
 std::size_t operand_length(DecodeMethod method, OperandWidth width) {
     if (method != DecodeMethod::plain_xor) return 2;
@@ -25,7 +16,7 @@ OperandStatus parse_operand(std::string_view text, DecodeMethod method, OperandW
     if (text.size() != operand_length(method, width)) return OperandStatus::wrong_length;
     std::uint32_t v = 0;
     for (char c : text) {
-        const int digit = hex_digit_value(c);
+        const int digit = hex_digit_value(static_cast<unsigned char>(c));
         if (digit < 0) return OperandStatus::not_hex;
         v = (v << 4) | static_cast<std::uint32_t>(digit);  // at most 8 digits: never overflows
     }

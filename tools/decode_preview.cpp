@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "tools/hex_pairs.h"
+#include "disasm/text_out.h"
 
 namespace korvane {
 namespace {
@@ -43,7 +43,7 @@ void append_preview(std::string& out, std::span<const std::uint8_t> bytes, std::
             std::memcpy(p, kPreviewIndent.data(), kPreviewIndent.size());
             p += kPreviewIndent.size();
         }
-        std::memcpy(p, kHexPairs.of(bytes[i]), 2);
+        std::memcpy(p, text_out::kHexPairs.pair[bytes[i]], 2);
         p[2] = ' ';
         p += 3;
     }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "tools/hex_pairs.h"
+#include "disasm/text_out.h"
 
 namespace korvane {
 namespace {
@@ -299,7 +299,7 @@ std::string operand_text(const DecodeSchedule& schedule) {
     const std::array<std::uint8_t, 4> bytes =
         operand_bytes(static_cast<OperandWidth>(w), schedule.operand);
     std::string text;
-    for (unsigned j = 0; j < w; ++j) text.append(kHexPairs.of(bytes[j]), 2);
+    for (unsigned j = 0; j < w; ++j) text.append(text_out::kHexPairs.pair[bytes[j]], 2);
     return text;
 }
 
@@ -311,7 +311,7 @@ std::string escape_bytes(std::span<const std::uint8_t> bytes) {
             out += static_cast<char>(b);
         } else {
             out += "\\x";
-            out.append(kHexPairs.of(b), 2);
+            out.append(text_out::kHexPairs.pair[b], 2);
         }
     }
     return out;

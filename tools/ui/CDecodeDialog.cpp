@@ -1,7 +1,5 @@
 #include "tools/ui/CDecodeDialog.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QPushButton>
 #include <QRadioButton>
 #include <new>
@@ -17,18 +15,10 @@
 #include "tools/decode_preview.h"
 #include "tools/decode_texts.h"
 #include "tools/dialog_templates.h"
+#include "tools/ui/BusyCursor.h"
 #include "tools/xor_decode.h"
 
 namespace texts = korvane::decode_texts;
-
-namespace {
-
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
 
 CDecodeDialog::CDecodeDialog(QWidget* parent) : CDialog(korvane::kDialogDecode, parent) {
     const auto on_click = [this](int id, void (CDecodeDialog::*handler)()) {
@@ -131,7 +121,7 @@ void CDecodeDialog::OnExecute() {
     korvane::ReadResult input;
     const char* failure = nullptr;
     {
-        BusyCursor busy;
+        korvane::BusyCursor busy;
         input = korvane::read_decode_input(path, korvane::OpenMode::create_if_missing);
         failure = korvane::decode_read_message(input.status);
         if (!failure) {
@@ -153,7 +143,7 @@ void CDecodeDialog::OnExecute() {
 
     korvane::SaveResult written;
     {
-        BusyCursor busy;
+        korvane::BusyCursor busy;
         UpdateData(false);
         try {
             if (m_preview_view) m_preview_view->setText(std::move(m_preview));

@@ -1,7 +1,5 @@
 #include "tools/ui/CShellcodeDialog.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QPushButton>
 #include <new>
 #include <span>
@@ -15,18 +13,9 @@
 #include "tools/dialog_templates.h"
 #include "tools/shellcode_file.h"
 #include "tools/shellcode_texts.h"
+#include "tools/ui/BusyCursor.h"
 
 namespace texts = korvane::shellcode_texts;
-
-namespace {
-
-// The wait cursor while a large file is read and turned into text.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
 
 CShellcodeDialog::CShellcodeDialog(QWidget* parent) : CDialog(korvane::kDialogShellcode, parent) {
     connect(GetDlgItemAs<QPushButton>(korvane::kIdcShellcodeBrowse), &QPushButton::clicked, this,
@@ -67,7 +56,7 @@ void CShellcodeDialog::RunCommand(BuildOutput build) {
     m_output.clear();
     const char* failure = nullptr;
     {
-        BusyCursor busy;
+        korvane::BusyCursor busy;
         const korvane::ReadResult file = korvane::read_shellcode_file(m_path.toStdString());
         failure = korvane::shellcode_read_message(file.status);
         if (!failure) {
@@ -84,7 +73,7 @@ void CShellcodeDialog::RunCommand(BuildOutput build) {
         return;
     }
     try {
-        BusyCursor busy;
+        korvane::BusyCursor busy;
         if (m_output_view) m_output_view->setText(std::move(m_output));
     } catch (const std::bad_alloc&) {  // the view's line index
         if (m_output_view) m_output_view->clear();
