@@ -204,7 +204,12 @@ int make_temporary(const std::string& folder, const char* stem, std::string& nam
 struct ExtendedAttribute {
     std::string name;
     std::string value;
+    bool operator==(const ExtendedAttribute&) const = default;
 };
+
+bool contains(const std::vector<ExtendedAttribute>& list, const ExtendedAttribute& a) {
+    return std::find(list.begin(), list.end(), a) != list.end();
+}
 
 // Every extended attribute of the file (ACLs are stored as such); false when they cannot all be
 // read. A file system without extended attributes has none.
@@ -234,10 +239,7 @@ bool same_attributes(int fd, const std::vector<ExtendedAttribute>& expected) {
     std::vector<ExtendedAttribute> got;
     if (!read_attributes(fd, got) || got.size() != expected.size()) return false;
     for (const ExtendedAttribute& e : expected) {
-        bool found = false;
-        for (const ExtendedAttribute& g : got)
-            found = found || (g.name == e.name && g.value == e.value);
-        if (!found) return false;
+        if (!contains(got, e)) return false;
     }
     return true;
 }
@@ -289,10 +291,8 @@ void restore_privileges(int fd, const struct stat& old,
     std::vector<ExtendedAttribute> present;
     if (!read_attributes(fd, present)) return;
     for (const ExtendedAttribute& a : attributes) {
-        bool kept = false;
-        for (const ExtendedAttribute& p : present)
-            kept = kept || (p.name == a.name && p.value == a.value);
-        if (!kept) ::fsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size(), 0);
+        if (!contains(present, a))
+            ::fsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size(), 0);
     }
 }
 
