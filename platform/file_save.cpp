@@ -168,11 +168,8 @@ std::string folder_of(const std::string& path) {
 // Makes a rename or a new name in the folder durable; a folder that cannot be synced does not
 // undo the save.
 void sync_folder(const std::string& folder) {
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
 }
 
 // A new file of our own beside the target (or in `folder`): a short name, since one built from
