@@ -11,8 +11,7 @@ out=$4
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf '#!/bin/sh\nexec -a %q %q "$@"\n' "$name" "$program" >"$work/$name"
-sed -i '1s|.*|#!/usr/bin/env bash|' "$work/$name"  # exec -a is a bash feature
+printf '#!/usr/bin/env bash\nexec -a %q %q "$@"\n' "$name" "$program" >"$work/$name"  # exec -a: bash
 chmod +x "$work/$name"
 
 # Help text as roff: backslashes escaped, lines kept as they are.

@@ -113,10 +113,6 @@ bool one_of(const std::array<std::string_view, N>& set, std::string_view value) 
     return std::find(set.begin(), set.end(), value) != set.end();
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 // The table writes space, tab, newline and backslash in names as "\ooo".
 std::string decode_octal(std::string_view field) {
     std::string out;
@@ -150,9 +146,9 @@ std::vector<std::string_view> fields_of(std::string_view line) {
 
 // "user@host:/path", "host:/path", "//server/share", "sftp://host/": a source that names a host.
 bool names_a_host(std::string_view source) {
-    if (starts_with(source, "//") || source.find("://") != std::string_view::npos) return true;
+    if (source.starts_with("//") || source.find("://") != std::string_view::npos) return true;
     const std::size_t colon = source.find(':');
-    return colon != std::string_view::npos && colon > 0 && !starts_with(source, "/");
+    return colon != std::string_view::npos && colon > 0 && !source.starts_with("/");
 }
 
 }  // namespace
@@ -183,8 +179,8 @@ DriveType classify_mount(const MountEntry& mount, const RemovableLookup& removab
     if (one_of(kNetworkTypes, type)) return DriveType::remote;
     if (one_of(kOpticalTypes, type)) return DriveType::cdrom;
     if (one_of(kMemoryTypes, type)) return DriveType::ramdisk;
-    const bool on_device = starts_with(mount.source, "/dev/");
-    if (starts_with(type, "fuse.") || type == "fuse") {
+    const bool on_device = mount.source.starts_with("/dev/");
+    if (type.starts_with("fuse.") || type == "fuse") {
         // A file system in user space: remote when its source names a host, else local.
         if (names_a_host(mount.source)) return DriveType::remote;
         if (!on_device) return DriveType::fixed;
@@ -198,9 +194,9 @@ DriveType classify_mount(const MountEntry& mount, const RemovableLookup& removab
 
 bool is_system_mount_point(std::string_view point) {
     if (one_of(kSystemFolders, point)) return true;
-    if (starts_with(point, "/run/media/")) return false;
+    if (point.starts_with("/run/media/")) return false;
     for (std::string_view tree : kSystemTrees)
-        if (starts_with(point, tree)) return true;
+        if (point.starts_with(tree)) return true;
     // A mount inside a hidden folder was hidden on purpose.
     return point.find("/.") != std::string_view::npos;
 }

@@ -1,7 +1,7 @@
 // The machine's drives as the explorer tree shows them. On Linux a "drive" is a mounted volume a
 // file manager would show: "/" first, then the user-visible mounts in mount-table order, each
 // named by its mount point. The rules work on the mount table's text, so they are testable
-// without the machine's own mounts; the system calls live in drives_linux.cpp.
+// without the machine's own mounts; the system calls live in drives_system.cpp.
 #pragma once
 
 #include <functional>

@@ -168,11 +168,8 @@ std::string folder_of(const std::string& path) {
 // Makes a rename or a new name in the folder durable; a folder that cannot be synced does not
 // undo the save.
 void sync_folder(const std::string& folder) {
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
 }
 
 // A new file of our own beside the target (or in `folder`): a short name, since one built from
@@ -204,7 +201,12 @@ int make_temporary(const std::string& folder, const char* stem, std::string& nam
 struct ExtendedAttribute {
     std::string name;
     std::string value;
+    bool operator==(const ExtendedAttribute&) const = default;
 };
+
+bool contains(const std::vector<ExtendedAttribute>& list, const ExtendedAttribute& a) {
+    return std::find(list.begin(), list.end(), a) != list.end();
+}
 
 // Every extended attribute of the file (ACLs are stored as such); false when they cannot all be
 // read. A file system without extended attributes has none.
@@ -234,10 +236,7 @@ bool same_attributes(int fd, const std::vector<ExtendedAttribute>& expected) {
     std::vector<ExtendedAttribute> got;
     if (!read_attributes(fd, got) || got.size() != expected.size()) return false;
     for (const ExtendedAttribute& e : expected) {
-        bool found = false;
-        for (const ExtendedAttribute& g : got)
-            found = found || (g.name == e.name && g.value == e.value);
-        if (!found) return false;
+        if (!contains(got, e)) return false;
     }
     return true;
 }
@@ -289,10 +288,8 @@ void restore_privileges(int fd, const struct stat& old,
     std::vector<ExtendedAttribute> present;
     if (!read_attributes(fd, present)) return;
     for (const ExtendedAttribute& a : attributes) {
-        bool kept = false;
-        for (const ExtendedAttribute& p : present)
-            kept = kept || (p.name == a.name && p.value == a.value);
-        if (!kept) ::fsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size(), 0);
+        if (!contains(present, a))
+            ::fsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size(), 0);
     }
 }
 

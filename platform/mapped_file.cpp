@@ -55,13 +55,13 @@ bool MappedFile::open(const std::string& path) {
     close();
     // O_NONBLOCK: a FIFO without a writer (refused below) must not hold the open; it does not
     // change how a regular file maps.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    const native::Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return false;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
     if (ok && st.st_size > 0) {
-        void* p =
-            ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE,
+                         fd.get(), 0);
         if (p == MAP_FAILED) {
             ok = false;
         } else {
@@ -69,7 +69,6 @@ bool MappedFile::open(const std::string& path) {
             m_size = static_cast<std::size_t>(st.st_size);
         }
     }
-    ::close(fd);
     return ok;
 }
 

@@ -17,13 +17,13 @@
 //   public:
 //       explicit CPdfScanDialog(QWidget* parent = nullptr) : CDialog(kDialog150, parent) {
 //           connect(GetDlgItemAs<QPushButton>(1009), &QPushButton::clicked, this,
-//           &CPdfScanDialog::OnBrowseFolder);
+//                   &CPdfScanDialog::OnBrowseFolder);
 //       }
 //   protected:
 //       bool OnInitDialog() override { CDialog::OnInitDialog(); /* columns, icon */ return true; }
 //       void DoDataExchange(CDataExchange* pDX) override {
-//           DDX_Control(pDX, 1038, m_list);    // QTreeView* m_list: the report list, give it a
-//           model DDX_Text(pDX, 1008, m_folder);     // QString or std::string (UTF-8)
+//           DDX_Control(pDX, 1038, m_list);  // QTreeView* m_list: the report list; give it a model
+//           DDX_Text(pDX, 1008, m_folder);   // QString or std::string (UTF-8)
 //       }
 //   };
 //

@@ -21,20 +21,6 @@ FolderPickerHook& FolderHook() {
     return hook;
 }
 
-QStringList ShownNames(const QString& filter) {
-    QStringList out;
-    for (const korvane::FileFilter& f : korvane::parse_file_filters(filter.toStdString()))
-        out << QString::fromStdString(f.name);
-    return out;
-}
-
-QStringList ToolkitFilters(const QString& filter) {
-    QStringList out;
-    for (const korvane::FileFilter& f : korvane::parse_file_filters(filter.toStdString()))
-        out << QString::fromStdString(korvane::to_name_filter(f));
-    return out;
-}
-
 // The toolkit's dialog keeps its history, last folder, view mode and column layout in the user's
 // settings file, which other programs share, and reads them back at the next start. Pointing the
 // user-scope settings below /dev/null, where no folder can ever be made, leaves nothing to read
@@ -116,9 +102,12 @@ CFileDialog::CFileDialog(bool open, const QString& default_extension, const QStr
       m_default_extension(default_extension),
       m_file_name(file_name),
       m_flags(flags),
-      m_name_filters(ShownNames(filter)),
-      m_toolkit_filters(ToolkitFilters(filter)),
-      m_parent(parent) {}
+      m_parent(parent) {
+    for (const korvane::FileFilter& f : korvane::parse_file_filters(filter.toStdString())) {
+        m_name_filters << QString::fromStdString(f.name);
+        m_toolkit_filters << QString::fromStdString(korvane::to_name_filter(f));
+    }
+}
 
 int CFileDialog::DoModal() {
     const FileDialogRequest request{m_open,         m_default_extension, m_file_name, m_flags,

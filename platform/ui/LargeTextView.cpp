@@ -173,6 +173,10 @@ void LargeTextView::UpdateMetrics() {
     m_tab_width = std::max(1, kTabColumns * BaseUnitsOf(m_font).char_width);
 }
 
+qreal LargeTextView::XAfter(qreal x, char32_t ch) const {
+    return ch == '\t' ? NextTabStop(x, m_tab_width) : x + Advance(ch);
+}
+
 qreal LargeTextView::Advance(char32_t ch) const {
     if (ch < 128) return m_ascii_advance[ch];
     auto it = m_other_advances.constFind(ch);
@@ -208,13 +212,13 @@ int LargeTextView::visibleLineCount() const {
 }
 
 qreal LargeTextView::LineWidthTo(std::size_t line, std::size_t pos) const {
-    const std::size_t begin = lineBegin(line);
-    const std::size_t end = std::min(pos, lineEnd(line));
+    const std::size_t line_end = lineEnd(line);
+    const std::size_t end = std::min(pos, line_end);
     qreal x = 0;
-    for (std::size_t p = begin; p < end;) {
+    for (std::size_t p = lineBegin(line); p < end;) {
         char32_t ch;
-        p += DecodeAt(m_text, p, lineEnd(line), ch);
-        x = ch == '\t' ? NextTabStop(x, m_tab_width) : x + Advance(ch);
+        p += DecodeAt(m_text, p, line_end, ch);
+        x = XAfter(x, ch);
     }
     return x;
 }
@@ -225,7 +229,7 @@ std::size_t LargeTextView::PositionInLine(std::size_t line, qreal x) const {
     for (std::size_t p = lineBegin(line); p < end;) {
         char32_t ch;
         const std::size_t len = DecodeAt(m_text, p, end, ch);
-        const qreal next = ch == '\t' ? NextTabStop(at, m_tab_width) : at + Advance(ch);
+        const qreal next = XAfter(at, ch);
         if (x < (at + next) / 2) return p;
         at = next;
         p += len;
@@ -462,7 +466,7 @@ void LargeTextView::PaintLine(QPainter& painter, std::size_t line, int y, qreal 
         char32_t ch;
         const std::size_t len = DecodeAt(m_text, p, end, ch);
         const bool selected = p >= sel_b && p < sel_e;
-        const qreal next = ch == '\t' ? NextTabStop(x, m_tab_width) : x + Advance(ch);
+        const qreal next = XAfter(x, ch);
         const qreal left = origin + x;
         if (left > right) break;
         if (origin + next >= 0) {

@@ -82,6 +82,8 @@ private:
     void UpdateMetrics();
     void UpdateScrollBars();
     qreal Advance(char32_t ch) const;
+    // Where the next character starts after ch drawn at x: its advance, or the next tab stop.
+    qreal XAfter(qreal x, char32_t ch) const;
     // Width from the line's start to pos (pos within the line), tabs expanded.
     qreal LineWidthTo(std::size_t line, std::size_t pos) const;
     std::size_t PositionInLine(std::size_t line, qreal x) const;
