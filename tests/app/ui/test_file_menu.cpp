@@ -10,6 +10,7 @@
 
 #include "app/file_commands.h"
 #include "app/ui/CMainDialog.h"
+#include "main_dialog_driver.h"
 #include "message_recorder.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MenuBar.h"
@@ -34,20 +35,10 @@ struct PickerScript {
     ~PickerScript() { SetFileDialogHook({}); }
 };
 
-QByteArray ViewBytes(CMainDialog& dlg) {
-    QByteArray out(dlg.HexView().GetLength(), '\0');
-    dlg.HexView().GetData(reinterpret_cast<uint8_t*>(out.data()), static_cast<int32_t>(out.size()));
-    return out;
-}
-
 // What an edit in the view would leave: new bytes of another length.
 void Edit(CMainDialog& dlg, const QByteArray& bytes) {
     dlg.HexView().SetData(reinterpret_cast<const uint8_t*>(bytes.constData()),
                           static_cast<int32_t>(bytes.size()));
-}
-
-void Command(CMainDialog& dlg, unsigned command) {
-    FindCommand(dlg.GetMenu(), command)->trigger();
 }
 
 }  // namespace
