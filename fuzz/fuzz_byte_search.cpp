@@ -12,17 +12,11 @@
 #include <vector>
 
 #include "hexview/byte_search.h"
+#include "require.h"
 
 namespace {
 
 using namespace korvane;
-
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "byte search mismatch: %s\n", what);
-        std::abort();
-    }
-}
 
 bool plain_match(const uint8_t* data, size_t at, const SearchPattern& p) {
     for (size_t k = 0; k < p.size(); ++k) {

@@ -16,6 +16,7 @@
 
 #include "hexview/hex_clipboard.h"
 #include "hexview/hex_model.h"
+#include "require.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ using namespace korvane;
 
 constexpr int kCell = 7;
 constexpr int kLine = 14;
-
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "hex edit mismatch: %s\n", what);
-        std::abort();
-    }
-}
 
 struct Clipboard : HexClipboard {
     bool full = false;

@@ -10,16 +10,10 @@
 #include "pdfscan/pdf_patterns.h"
 #include "pdfscan/pdf_scan_result.h"
 #include "pdfscan/text_escape.h"
+#include "require.h"
 #include "tests/pdfscan/reference_pass.h"
 
 namespace {
-
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "mismatch: %s\n", what);
-        std::abort();
-    }
-}
 
 bool fits(const char (&field)[20]) {
     return std::memchr(field, 0, sizeof field) != nullptr;

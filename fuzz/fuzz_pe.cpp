@@ -17,17 +17,7 @@
 #include "pe/pe_load.h"
 #include "pe/pe_tree.h"
 #include "pe/pe_views.h"
-
-namespace {
-
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "bound broken: %s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
+#include "require.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
     std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[size ? size : 1]);

@@ -4,24 +4,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/cli/run_command.h"
+
 namespace {
 
-struct RunResult {
-    int exit_code;
-    std::string out;
-};
+using RunResult = korvane::testing::CommandRun;
 
 RunResult run(const std::string& args) {
-    std::string cmd = std::string(KORVANE_CLI_PATH) + " " + args + " 2>/dev/null";
-    RunResult r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return korvane::testing::run_command(std::string(KORVANE_CLI_PATH) + " " + args +
+                                         " 2>/dev/null");
 }
 
 TEST(Cli, VersionAndHelpSucceed) {

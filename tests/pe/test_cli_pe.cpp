@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/cli/run_command.h"
 #include "tests/pe/pe_builder.h"
 #include "tests/platform/temp_folder.h"
 
@@ -22,16 +23,8 @@ struct CliRun {
 CliRun RunCli(const std::string& args, const TempFolder& dir) {
     const std::string err_file = dir.file("stderr.txt");
     const std::string cmd = std::string(KORVANE_CLI_PATH) + " " + args + " 2>" + err_file;
-    CliRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = TempFolder::read(err_file);
-    return r;
+    const testing::CommandRun run = testing::run_command(cmd);
+    return {run.exit_code, run.out, TempFolder::read(err_file)};
 }
 
 std::string Quote(const std::string& s) {

@@ -3,18 +3,7 @@
 # byte range, and the exit codes of bad input (1) and bad usage (2).
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
-expect_exit() {  # expect_exit NAME CODE STDERR-SUBSTRING ARGS...
-    local name=$1 code=$2 needle=$3
-    shift 3
-    local err rc
-    err=$("$cli" disasm "$@" 2>&1 >/dev/null)
-    rc=$?
-    check "$name: exit code" "$code" "$rc"
-    if [[ -n "$needle" && "$err" != *"$needle"* ]]; then
-        echo "FAIL $name: stderr lacks '$needle': $err"
-        failures=$((failures + 1))
-    fi
-}
+subcommand=disasm  # what expect_exit runs
 
 tab=$'\t'
 

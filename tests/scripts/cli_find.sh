@@ -4,18 +4,7 @@
 # codes of bad input (1) and bad usage (2).
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
-expect_exit() {  # expect_exit NAME CODE STDERR-SUBSTRING ARGS...
-    local name=$1 code=$2 needle=$3
-    shift 3
-    local err rc
-    err=$("$cli" find "$@" 2>&1 >/dev/null)
-    rc=$?
-    check "$name: exit code" "$code" "$rc"
-    if [[ -n "$needle" && "$err" != *"$needle"* ]]; then
-        echo "FAIL $name: stderr lacks '$needle': $err"
-        failures=$((failures + 1))
-    fi
-}
+subcommand=find  # what expect_exit runs
 
 # M Z 90 00 A A A A m z ! at 0..10
 printf 'MZ\x90\x00AAAAmz!' >"$tmp/a.bin"

@@ -4,18 +4,6 @@
 # dialogs' messages on stderr with exit 1, and usage errors with exit 2.
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
-expect_exit() {  # expect_exit NAME CODE STDERR-SUBSTRING ARGS...
-    local name=$1 code=$2 needle=$3
-    shift 3
-    local err rc
-    err=$("$cli" "$@" 2>&1 >/dev/null)
-    rc=$?
-    check "$name: exit code" "$code" "$rc"
-    if [[ -n "$needle" && "$err" != *"$needle"* ]]; then
-        echo "FAIL $name: stderr lacks '$needle': $err"
-        failures=$((failures + 1))
-    fi
-}
 bytes() { od -An -tx1 -v "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
 # carray: the exact text, "\n" or "\r\n" endings, one ending after "}".

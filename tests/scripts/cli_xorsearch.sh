@@ -5,18 +5,7 @@
 # exit codes (0 hits, 1 none, 2 usage errors and unreadable files).
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
-expect_exit() {  # expect_exit NAME CODE STDERR-SUBSTRING ARGS...
-    local name=$1 code=$2 needle=$3
-    shift 3
-    local err rc
-    err=$("$cli" xorsearch "$@" 2>&1 >/dev/null)
-    rc=$?
-    check "$name: exit code" "$code" "$rc"
-    if [[ -n "$needle" && "$err" != *"$needle"* ]]; then
-        echo "FAIL $name: stderr lacks '$needle': $err"
-        failures=$((failures + 1))
-    fi
-}
+subcommand=xorsearch  # what expect_exit runs
 
 noise() {  # noise N SEED: N pseudo-random bytes, the same on every run
     LC_ALL=C awk -v n="$1" -v seed="$2" 'BEGIN { srand(seed); for (i = 0; i < n; i++) printf "%c", int(rand() * 256) }'

@@ -9,6 +9,7 @@
 
 #include "app/ui/CMainDialog.h"
 #include "hexview/hex_texts.h"
+#include "main_dialog_driver.h"
 #include "message_recorder.h"
 #include "platform/ui/MenuBar.h"
 #include "res/main_resources.h"
@@ -16,16 +17,6 @@
 using namespace korvane;
 
 namespace {
-
-QByteArray ViewBytes(CMainDialog& dlg) {
-    QByteArray out(dlg.HexView().GetLength(), '\0');
-    dlg.HexView().GetData(reinterpret_cast<uint8_t*>(out.data()), static_cast<int32_t>(out.size()));
-    return out;
-}
-
-void Command(CMainDialog& dlg, unsigned command) {
-    FindCommand(dlg.GetMenu(), command)->trigger();
-}
 
 void Fill(CMainDialog& dlg, const QByteArray& bytes) {
     dlg.HexView().SetData(reinterpret_cast<const uint8_t*>(bytes.constData()),

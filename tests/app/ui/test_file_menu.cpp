@@ -10,11 +10,13 @@
 
 #include "app/file_commands.h"
 #include "app/ui/CMainDialog.h"
+#include "main_dialog_driver.h"
 #include "message_recorder.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MenuBar.h"
 #include "res/main_resources.h"
 #include "tests/platform/file_size_limit.h"
+#include "tests/platform/ui/qt_file_bytes.h"
 
 using namespace korvane;
 
@@ -33,31 +35,10 @@ struct PickerScript {
     ~PickerScript() { SetFileDialogHook({}); }
 };
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-QByteArray ViewBytes(CMainDialog& dlg) {
-    QByteArray out(dlg.HexView().GetLength(), '\0');
-    dlg.HexView().GetData(reinterpret_cast<uint8_t*>(out.data()), static_cast<int32_t>(out.size()));
-    return out;
-}
-
 // What an edit in the view would leave: new bytes of another length.
 void Edit(CMainDialog& dlg, const QByteArray& bytes) {
     dlg.HexView().SetData(reinterpret_cast<const uint8_t*>(bytes.constData()),
                           static_cast<int32_t>(bytes.size()));
-}
-
-void Command(CMainDialog& dlg, unsigned command) {
-    FindCommand(dlg.GetMenu(), command)->trigger();
 }
 
 }  // namespace
@@ -75,7 +56,7 @@ private slots:
         CMainDialog dlg;
         dlg.show();
         const QByteArray content("%PDF-1.4\n\x00\x01\xFF", 12);
-        WriteFile(path("a.pdf"), content);
+        write_file(path("a.pdf"), content);
         picker.answers << path("a.pdf");
         Command(dlg, kCmdOpenFile);
 
@@ -117,7 +98,7 @@ private slots:
         PickerScript picker;
         CMainDialog dlg;
         dlg.show();
-        WriteFile(path("sample"), "MZ\x90");
+        write_file(path("sample"), "MZ\x90");
         picker.answers << path("sample");
         Command(dlg, kCmdOpenFile);
         QVERIFY(boxes.boxes.isEmpty());
@@ -131,14 +112,14 @@ private slots:
         PickerScript picker;
         CMainDialog dlg;
         dlg.show();
-        WriteFile(path("orig.bin"), "original");
+        write_file(path("orig.bin"), "original");
         picker.answers << path("orig.bin");
         Command(dlg, kCmdOpenFile);
 
         Edit(dlg, "edited, and longer than before");
         dlg.HexView().ResetSelection(1, 4);
         Command(dlg, kCmdSave);
-        QCOMPARE(ReadFile(path("orig.bin")), QByteArray("edited, and longer than before"));
+        QCOMPARE(read_file(path("orig.bin")), QByteArray("edited, and longer than before"));
         QCOMPARE(dlg.HexView().Model().SelAnchor(), -1);  // selection cleared on success
 
         Edit(dlg, "second");
@@ -147,14 +128,14 @@ private slots:
         QCOMPARE(picker.requests.last().name_filters, QStringList({"(*.*)"}));
         QCOMPARE(picker.requests.last().default_extension, QString());
         QVERIFY(!picker.requests.last().open);
-        QCOMPARE(ReadFile(path("copy.bin")), QByteArray("second"));
+        QCOMPARE(read_file(path("copy.bin")), QByteArray("second"));
         QCOMPARE(dlg.Path(), path("orig.bin").toStdString());  // Save as does not move m_path
         QCOMPARE(dlg.StatusBar().GetPaneText(1), path("orig.bin"));
 
         Edit(dlg, "third");
         Command(dlg, kCmdSave);
-        QCOMPARE(ReadFile(path("orig.bin")), QByteArray("third"));
-        QCOMPARE(ReadFile(path("copy.bin")), QByteArray("second"));
+        QCOMPARE(read_file(path("orig.bin")), QByteArray("third"));
+        QCOMPARE(read_file(path("copy.bin")), QByteArray("second"));
         QVERIFY(boxes.boxes.isEmpty());
     }
 
@@ -178,12 +159,12 @@ private slots:
         PickerScript picker;
         CMainDialog dlg;
         dlg.show();
-        WriteFile(path("first.bin"), "first file");
+        write_file(path("first.bin"), "first file");
         picker.answers << path("first.bin");
         Command(dlg, kCmdOpenFile);
 
         // 2 GiB: beyond the view's signed 32-bit length; sparse, so it costs no disk space.
-        WriteFile(path("huge.bin"), "");
+        write_file(path("huge.bin"), "");
         QVERIFY(QFile::resize(path("huge.bin"), qint64(1) << 31));
         picker.answers << path("huge.bin");
         Command(dlg, kCmdOpenFile);
@@ -195,7 +176,7 @@ private slots:
         Command(dlg, kCmdSave);
         QCOMPARE(boxes.last(), QString::fromUtf8(kSaveAfterFailedLoad));
         QCOMPARE(QFileInfo(path("huge.bin")).size(), qint64(1) << 31);  // not replaced
-        QCOMPARE(ReadFile(path("first.bin")), QByteArray("first file"));
+        QCOMPARE(read_file(path("first.bin")), QByteArray("first file"));
 
         // A file that cannot even be opened (a name under a regular file), as the tree asks.
         dlg.SetPath((path("first.bin") + "/inside").toStdString());
@@ -210,7 +191,7 @@ private slots:
         const int before = boxes.boxes.size();
         Command(dlg, kCmdSave);
         QCOMPARE(boxes.boxes.size(), before);
-        QCOMPARE(ReadFile(path("first.bin")), QByteArray("changed"));
+        QCOMPARE(read_file(path("first.bin")), QByteArray("changed"));
     }
 
     void failedWritesLeaveTheTargetIntact() {
@@ -218,7 +199,7 @@ private slots:
         PickerScript picker;
         CMainDialog dlg;
         dlg.show();
-        WriteFile(path("target.bin"), "ORIGINAL");
+        write_file(path("target.bin"), "ORIGINAL");
         QFile::setPermissions(path("target.bin"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
         const QFile::Permissions permissions = QFileInfo(path("target.bin")).permissions();
@@ -231,7 +212,7 @@ private slots:
             Command(dlg, kCmdSave);
         }
         QCOMPARE(boxes.last(), QStringLiteral("写入文件出错!"));
-        QCOMPARE(ReadFile(path("target.bin")), QByteArray("ORIGINAL"));
+        QCOMPARE(read_file(path("target.bin")), QByteArray("ORIGINAL"));
         QCOMPARE(QFileInfo(path("target.bin")).permissions(), permissions);
         QCOMPARE(QDir(m_dir.path())
                      .entryList(QStringList("*target*"), QDir::Files | QDir::Hidden)
@@ -240,7 +221,7 @@ private slots:
         QCOMPARE(dlg.HexView().Model().SelAnchor(), 0);  // nothing happened to the view
 
         Command(dlg, kCmdSave);  // without the limit the same save works
-        QCOMPARE(ReadFile(path("target.bin")), QByteArray(8192, 'x'));
+        QCOMPARE(read_file(path("target.bin")), QByteArray(8192, 'x'));
         QCOMPARE(QFileInfo(path("target.bin")).permissions(), permissions);
 
         if (QFile::exists("/dev/full")) {
@@ -252,7 +233,7 @@ private slots:
         picker.answers << path("target.bin") + "/child.bin";
         Command(dlg, kCmdSaveAs);
         QVERIFY(boxes.last().startsWith(QStringLiteral("路径不存在")));
-        QCOMPARE(ReadFile(path("target.bin")), QByteArray(8192, 'x'));
+        QCOMPARE(read_file(path("target.bin")), QByteArray(8192, 'x'));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "app/ui/CMainDialog.h"
+#include "main_dialog_driver.h"
 #include "message_recorder.h"
 #include "platform/ui/MenuBar.h"
 #include "res/main_resources.h"
@@ -43,12 +44,6 @@ QByteArray Bytes(int n) {
 void Fill(CMainDialog& dlg, const QByteArray& bytes) {
     dlg.HexView().SetData(reinterpret_cast<const uint8_t*>(bytes.constData()),
                           static_cast<int32_t>(bytes.size()));
-}
-
-QByteArray ViewBytes(CMainDialog& dlg) {
-    QByteArray out(dlg.HexView().GetLength(), '\0');
-    dlg.HexView().GetData(reinterpret_cast<uint8_t*>(out.data()), static_cast<int32_t>(out.size()));
-    return out;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "hex_view_setup.h"
 #include "hexview/hex_layout.h"
 #include "hexview/ui/CHexView.h"
 
@@ -17,12 +18,6 @@ using namespace korvane;
 namespace {
 
 const QColor kHighlight(200, 0, 0);
-
-std::vector<uint8_t> counting(int n) {
-    std::vector<uint8_t> v(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-    return v;
-}
 
 bool all_white(const QImage& image, const QRect& area) {
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -65,12 +60,7 @@ private:
         pal.setColor(QPalette::Highlight, kHighlight);
         pal.setColor(QPalette::HighlightedText, Qt::white);
         view->setPalette(pal);
-        view->resize(700, 300);
-        view->show();
-        const QFontMetrics metrics(view->ViewFont());
-        const int frame = view->height() - view->viewport()->height();
-        view->resize(700, frame + rows * metrics.height() + metrics.height() / 2);
-        QCoreApplication::processEvents();
+        show_with_rows(*view, rows);
         return view;
     }
 

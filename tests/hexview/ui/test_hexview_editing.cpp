@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "hex_view_setup.h"
 #include "hexview/hex_texts.h"
 #include "hexview/ui/CHexView.h"
 #include "platform/ui/MessageBox.h"
@@ -23,12 +24,6 @@
 using namespace korvane;
 
 namespace {
-
-std::vector<uint8_t> counting(int n) {
-    std::vector<uint8_t> v(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-    return v;
-}
 
 std::vector<uint8_t> bytes_of(const CHexView& view) {
     return {view.Data(), view.Data() + view.GetLength()};
@@ -79,12 +74,7 @@ class TestHexViewEditing : public QObject {
 
     CHexView& view_with(int n, int rows = 20) {
         m_view = std::make_unique<CHexView>();
-        m_view->resize(700, 300);
-        m_view->show();
-        const QFontMetrics metrics(m_view->ViewFont());
-        const int frame = m_view->height() - m_view->viewport()->height();
-        m_view->resize(700, frame + rows * metrics.height() + metrics.height() / 2);
-        QCoreApplication::processEvents();
+        show_with_rows(*m_view, rows);
         const std::vector<uint8_t> bytes = counting(n);
         m_view->SetData(bytes.data(), n);
         m_view->RenderImage();  // first layout

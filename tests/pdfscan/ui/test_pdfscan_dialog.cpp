@@ -15,6 +15,7 @@
 #include <atomic>
 #include <memory>
 
+#include "../../platform/ui/qt_file_bytes.h"
 #include "pdfscan/pdf_folder_walk.h"
 #include "pdfscan/ui/CPdfScanDialog.h"
 #include "pdfscan/ui/PdfScanListModel.h"
@@ -27,13 +28,6 @@ struct Shown {
     QString text, caption;
     unsigned type;
 };
-
-void write_file(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // Asks for the keyword table, as the dialog does, so that its rows compare equal to the dialog's.
 class RecordingSink : public korvane::PdfScanSink {

@@ -15,6 +15,7 @@
 
 #include "../../app/ui/message_recorder.h"
 #include "../../platform/file_size_limit.h"
+#include "../../platform/ui/qt_file_bytes.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/LargeTextView.h"
 #include "tools/ui/CDecodeDialog.h"
@@ -24,17 +25,6 @@ namespace {
 constexpr int kPath = 1008, kBrowse = 1009, kCancel = 1010, kPreview = 1015, kOperand = 1029,
               kExecute = 1030;
 constexpr int kXor = 1023, kInc = 1024, kDec = 1025, kByte = 1026, kWord = 1027, kDword = 1028;
-
-void write_file(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray read_file(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 QRadioButton* radio(CDialog& dlg, int id) {
     return dlg.GetDlgItemAs<QRadioButton>(id);

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "../../app/ui/message_recorder.h"
+#include "../../platform/ui/qt_file_bytes.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/LargeTextView.h"
 #include "tools/ui/CShellcodeDialog.h"
@@ -17,12 +18,6 @@ namespace {
 
 constexpr int kPath = 1008, kBrowse = 1009, kOutput = 1015, kDisassemble = 1016,
               kMachineCode = 1018, kTest = 1019;
-
-void write_file(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 void click(CDialog& dlg, int id) {
     QTest::mouseClick(dlg.GetDlgItemAs<QPushButton>(id), Qt::LeftButton);
