@@ -9,23 +9,22 @@ namespace {
 namespace t = pe_texts;
 using pe_format::or_outside;
 
-template <class T>
-std::string hex(const std::optional<T>& v) {
-    return v ? pe_format::hex(*v) : std::string(t::kOutsideFile);
+std::string hex(const std::optional<std::uint32_t>& v) {
+    return or_outside(v, pe_format::hex);
 }
 std::string signed_decimal(const std::optional<std::uint32_t>& v) {
     return or_outside(v, pe_format::signed_decimal);
 }
 template <class T>
 std::string unsigned_decimal(const std::optional<T>& v) {
-    return v ? std::to_string(*v) : std::string(t::kOutsideFile);
+    return or_outside(v, [](T x) { return std::to_string(x); });
 }
 template <class T>
 std::string version(const std::optional<T>& major, const std::optional<T>& minor) {
     return major && minor ? pe_format::version(*major, *minor) : std::string(t::kOutsideFile);
 }
 std::string name(const std::optional<std::string>& text) {
-    return text ? *text : std::string(t::kOutsideFile);
+    return text.value_or(t::kOutsideFile);
 }
 
 // Fields of the optional header, at their positions relative to NT.
