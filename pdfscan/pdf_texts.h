@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <thread>
 
 namespace korvane {
 
@@ -32,11 +31,5 @@ inline constexpr const char* kNotRegularFileText =
 // (caption kPdfNoticeCaption).
 inline constexpr const char* kUnreadableFoldersFormat = "%d 个文件夹无法读取, 第一个: %s";
 inline constexpr const char* kBrowseFolderPrompt = "选择目标目录：";
-
-// Threads that run the checks of one scan: two where the machine has two cores, the walk
-// itself being the other half of the work.
-inline int pdf_check_threads() {
-    return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
-}
 
 }  // namespace korvane
