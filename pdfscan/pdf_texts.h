@@ -32,4 +32,12 @@ inline constexpr const char* kNotRegularFileText =
 inline constexpr const char* kUnreadableFoldersFormat = "%d 个文件夹无法读取, 第一个: %s";
 inline constexpr const char* kBrowseFolderPrompt = "选择目标目录：";
 
+// The scanner dialog (150): its caption and the texts of its controls.
+inline constexpr const char* kPdfScanCaption = "PDF分析工具";
+inline constexpr const char* kGroupScanFolder = "检测文件夹";
+inline constexpr const char* kScanFolderLabel = "选择目录:";
+inline constexpr const char* kPdfBrowseButton = "浏览...";
+inline constexpr const char* kScanButton = "检测";
+inline constexpr const char* kGroupScanResults = "检测结果";
+
 }  // namespace korvane
