@@ -3,14 +3,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMetaObject>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
-#include <algorithm>
 #include <mutex>
-#include <string_view>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "pdfscan/pdf_file_loader.h"
