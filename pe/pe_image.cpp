@@ -48,10 +48,10 @@ void PeImage::Index() {
     IndexRvaRanges();
 
     // Import descriptors before the all-zero one, or before the first one cut by the file's end.
+    m_import_table = RvaToOffset(DirectoryRva(1).value_or(0));
     m_import_count = 0;
     if (HasImports()) {
-        const std::uint64_t first = RvaToOffset(*DirectoryRva(1));
-        for (std::uint64_t at = first; Contains(at, kImportDescriptorSize);
+        for (std::uint64_t at = m_import_table; Contains(at, kImportDescriptorSize);
              at += kImportDescriptorSize) {
             static constexpr std::uint8_t kZero[kImportDescriptorSize] = {};
             if (std::memcmp(m_data + at, kZero, kImportDescriptorSize) == 0) break;
@@ -214,8 +214,7 @@ bool PeImage::HasExports() const {
 }
 
 std::uint64_t PeImage::ImportDescriptor(int j) const {
-    return std::uint64_t{RvaToOffset(DirectoryRva(1).value_or(0))} +
-           std::uint64_t{kImportDescriptorSize} * static_cast<std::uint64_t>(j);
+    return m_import_table + std::uint64_t{kImportDescriptorSize} * static_cast<std::uint64_t>(j);
 }
 
 std::optional<std::string> PeImage::ImportModuleName(int j) const {
