@@ -14,6 +14,12 @@ char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The folder's path ending with one separator, ready for an entry's name.
+std::string with_final_separator(std::string path) {
+    if (path.empty() || path.back() != kPathSeparator) path += kPathSeparator;
+    return path;
+}
+
 // One folder on the walk's stack: open, with subfolders still to walk.
 struct PendingFolder {
     std::shared_ptr<const OpenFolder> folder;
@@ -33,8 +39,7 @@ public:
             m_sink.report_problem(ScanProblem::folder_unreadable, root);
             return;
         }
-        m_path = root;
-        if (m_path.empty() || m_path.back() != kPathSeparator) m_path += kPathSeparator;
+        m_path = with_final_separator(root);
         if (!visit(std::move(folder), root)) return;
         while (!m_stack.empty()) {
             if (stopped()) return;
@@ -103,10 +108,9 @@ void list_folder(const std::string& folder, std::string_view pattern,
                  std::vector<std::string>& files, std::vector<std::string>& subfolders,
                  const std::atomic<bool>* stop) {
     std::vector<FolderEntry> entries;
-    list_folder_entries(folder, entries,
-                        stop);  // a listing cut short by an error keeps what it found
-    std::string prefix = folder;
-    if (prefix.empty() || prefix.back() != kPathSeparator) prefix += kPathSeparator;
+    // A listing cut short by an error keeps what it found.
+    list_folder_entries(folder, entries, stop);
+    const std::string prefix = with_final_separator(folder);
     for (const FolderEntry& e : entries) {
         if (e.kind != EntryKind::folder && e.kind != EntryKind::folder_link &&
             wildcard_match(pattern, e.name))

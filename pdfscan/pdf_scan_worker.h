@@ -9,6 +9,12 @@
 
 namespace korvane {
 
+// Threads that run the checks of one scan: two where the machine has two cores, the walk
+// itself being the other half of the work.
+inline int pdf_check_threads() {
+    return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+}
+
 // The body of the worker thread: empties the list, walks the folder, then says it finished.
 void scan_worker(const std::string& folder, PdfScanSink& sink, const std::atomic<bool>& stop,
                  int check_threads = 1);

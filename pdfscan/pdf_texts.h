@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <thread>
 
 namespace korvane {
 
@@ -33,10 +32,12 @@ inline constexpr const char* kNotRegularFileText =
 inline constexpr const char* kUnreadableFoldersFormat = "%d 个文件夹无法读取, 第一个: %s";
 inline constexpr const char* kBrowseFolderPrompt = "选择目标目录：";
 
-// Threads that run the checks of one scan: two where the machine has two cores, the walk
-// itself being the other half of the work.
-inline int pdf_check_threads() {
-    return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
-}
+// The scanner dialog (150): its caption and the texts of its controls.
+inline constexpr const char* kPdfScanCaption = "PDF分析工具";
+inline constexpr const char* kGroupScanFolder = "检测文件夹";
+inline constexpr const char* kScanFolderLabel = "选择目录:";
+inline constexpr const char* kPdfBrowseButton = "浏览...";
+inline constexpr const char* kScanButton = "检测";
+inline constexpr const char* kGroupScanResults = "检测结果";
 
 }  // namespace korvane

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pe/pe_texts.h"
+#include "platform/hex_digits.h"
 
 namespace korvane::pe_format {
 
@@ -35,8 +36,7 @@ inline std::string version(std::uint32_t major, std::uint32_t minor) {
 
 // "%02X " of one byte.
 inline std::string byte_hex(std::uint8_t b) {
-    static const char digits[] = "0123456789ABCDEF";
-    return {digits[b >> 4], digits[b & 0xF], ' '};
+    return {kHexDigits[b >> 4], kHexDigits[b & 0xF], ' '};
 }
 
 // A field shown through `format`, or the absent text when it lies outside the file.

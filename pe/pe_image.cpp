@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "pe/pe_layout.h"
 #include "pe/pe_texts.h"
 
 namespace korvane {
@@ -11,9 +12,6 @@ namespace {
 
 constexpr std::uint32_t kMz = 0x5A4D;
 constexpr std::uint32_t kPeSignature = 0x00004550;
-constexpr std::uint32_t kLfanewAt = 0x3C;
-constexpr std::uint32_t kNumberOfSectionsAt = 0x06;
-constexpr std::uint32_t kDataDirectoryAt = 0x78;  // export table RVA; import table RVA 8 bytes on
 
 }  // namespace
 
@@ -35,7 +33,7 @@ void PeImage::Attach(std::span<const std::uint8_t> bytes) {
 }
 
 void PeImage::Index() {
-    m_nt = U32(kLfanewAt);
+    m_nt = U32(pe_layout::e_lfanew);
 
     // Section headers in the file: the rest of the file holds at most this many whole ones.
     m_sections_in_file = 0;
@@ -50,10 +48,10 @@ void PeImage::Index() {
     IndexRvaRanges();
 
     // Import descriptors before the all-zero one, or before the first one cut by the file's end.
+    m_import_table = RvaToOffset(DirectoryRva(1).value_or(0));
     m_import_count = 0;
     if (HasImports()) {
-        const std::uint64_t first = RvaToOffset(*DirectoryRva(1));
-        for (std::uint64_t at = first; Contains(at, kImportDescriptorSize);
+        for (std::uint64_t at = m_import_table; Contains(at, kImportDescriptorSize);
              at += kImportDescriptorSize) {
             static constexpr std::uint8_t kZero[kImportDescriptorSize] = {};
             if (std::memcmp(m_data + at, kZero, kImportDescriptorSize) == 0) break;
@@ -109,7 +107,7 @@ bool PeImage::IsPe() const {
 }
 
 int PeImage::SectionCount() const {
-    return NtU16(kNumberOfSectionsAt).value_or(0);
+    return NtU16(pe_layout::nt::number_of_sections).value_or(0);
 }
 
 std::uint64_t PeImage::SectionHeader(int i) const {
@@ -204,7 +202,7 @@ std::uint32_t PeImage::RvaToOffset(std::uint32_t rva) const {
 }
 
 std::optional<std::uint32_t> PeImage::DirectoryRva(int index) const {
-    return NtU32(kDataDirectoryAt + 8 * static_cast<std::uint32_t>(index));
+    return NtU32(pe_layout::nt::data_directory + 8 * static_cast<std::uint32_t>(index));
 }
 
 bool PeImage::HasImports() const {
@@ -216,8 +214,7 @@ bool PeImage::HasExports() const {
 }
 
 std::uint64_t PeImage::ImportDescriptor(int j) const {
-    return std::uint64_t{RvaToOffset(DirectoryRva(1).value_or(0))} +
-           std::uint64_t{kImportDescriptorSize} * static_cast<std::uint64_t>(j);
+    return m_import_table + std::uint64_t{kImportDescriptorSize} * static_cast<std::uint64_t>(j);
 }
 
 std::optional<std::string> PeImage::ImportModuleName(int j) const {

@@ -112,6 +112,7 @@ private:
     std::size_t m_size = 0;
     std::optional<std::uint32_t> m_nt;
     int m_sections_in_file = 0;
+    std::uint64_t m_import_table = 0;  // file position of the first import descriptor
     int m_import_count = 0;
     std::vector<RvaRange> m_rva_ranges;  // sorted, disjoint
 };

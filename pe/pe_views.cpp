@@ -1,6 +1,7 @@
 #include "pe/pe_views.h"
 
 #include "pe/pe_format.h"
+#include "pe/pe_layout.h"
 #include "pe/pe_texts.h"
 
 namespace korvane {
@@ -9,38 +10,25 @@ namespace {
 namespace t = pe_texts;
 using pe_format::or_outside;
 
-template <class T>
-std::string hex(const std::optional<T>& v) {
-    return v ? pe_format::hex(*v) : std::string(t::kOutsideFile);
+std::string hex(const std::optional<std::uint32_t>& v) {
+    return or_outside(v, pe_format::hex);
 }
 std::string signed_decimal(const std::optional<std::uint32_t>& v) {
     return or_outside(v, pe_format::signed_decimal);
 }
 template <class T>
 std::string unsigned_decimal(const std::optional<T>& v) {
-    return v ? std::to_string(*v) : std::string(t::kOutsideFile);
+    return or_outside(v, [](T x) { return std::to_string(x); });
 }
 template <class T>
 std::string version(const std::optional<T>& major, const std::optional<T>& minor) {
     return major && minor ? pe_format::version(*major, *minor) : std::string(t::kOutsideFile);
 }
 std::string name(const std::optional<std::string>& text) {
-    return text ? *text : std::string(t::kOutsideFile);
+    return text.value_or(t::kOutsideFile);
 }
 
-// Fields of the optional header, at their positions relative to NT.
-namespace nt {
-constexpr std::uint32_t machine = 0x04, number_of_sections = 0x06, size_of_optional_header = 0x14,
-                        characteristics = 0x16, major_linker = 0x1A, minor_linker = 0x1B,
-                        size_of_code = 0x1C, size_of_initialized_data = 0x20,
-                        size_of_uninitialized_data = 0x24, address_of_entry_point = 0x28,
-                        base_of_code = 0x2C, base_of_data = 0x30, image_base = 0x34,
-                        section_alignment = 0x38, file_alignment = 0x3C, major_os = 0x40,
-                        minor_os = 0x42, major_image = 0x44, minor_image = 0x46,
-                        major_subsystem = 0x48, minor_subsystem = 0x4A, size_of_image = 0x50,
-                        size_of_headers = 0x54, check_sum = 0x58, subsystem = 0x5C,
-                        dll_characteristics = 0x5E;
-}  // namespace nt
+namespace nt = pe_layout::nt;
 
 // Fields of the export directory.
 namespace ex {
@@ -63,7 +51,7 @@ std::optional<std::uint64_t> Follow(const PeImage& image, const std::optional<st
 }  // namespace
 
 PeRows DescribeDosHeader(const PeImage& image) {
-    return {{t::kNtHeaderOffset, hex(image.U32(0x3C))}};
+    return {{t::kNtHeaderOffset, hex(image.U32(pe_layout::e_lfanew))}};
 }
 
 PeRows DescribeFileHeader(const PeImage& image) {

@@ -318,24 +318,28 @@ void CMainDialog::OnEditSelectAll() {
 
 // Tool dialogs have no parent, run modally and are destroyed when they end; they share nothing
 // with the main window.
-void CMainDialog::OnToolPe() {
-    auto dlg = std::make_unique<CPeToolDialog>();
+namespace {
+template <class Dialog>
+void RunToolDialog() {
+    auto dlg = std::make_unique<Dialog>();
     dlg->DoModal();
+}
+}  // namespace
+
+void CMainDialog::OnToolPe() {
+    RunToolDialog<CPeToolDialog>();
 }
 
 void CMainDialog::OnToolPdfScan() {
-    auto dlg = std::make_unique<CPdfScanDialog>();
-    dlg->DoModal();
+    RunToolDialog<CPdfScanDialog>();
 }
 
 void CMainDialog::OnToolShellcode() {
-    auto dlg = std::make_unique<CShellcodeDialog>();
-    dlg->DoModal();
+    RunToolDialog<CShellcodeDialog>();
 }
 
 void CMainDialog::OnToolDecode() {
-    auto dlg = std::make_unique<CDecodeDialog>();
-    dlg->DoModal();
+    RunToolDialog<CDecodeDialog>();
 }
 
 void CMainDialog::keyPressEvent(QKeyEvent* event) {

@@ -3,14 +3,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMetaObject>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
-#include <algorithm>
 #include <mutex>
-#include <string_view>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "pdfscan/pdf_file_loader.h"
@@ -34,25 +31,22 @@ constexpr int kIdScan = 1039;
 // Rows reach the list at most this often; between deliveries the dialog answers the user.
 constexpr int kDeliveryIntervalMs = 40;
 
+using T = korvane::ControlType;
+namespace s = korvane::style;
+using korvane::kPdfScanCaption;
+using korvane::kStaticId;
+
 constexpr korvane::ControlTemplate kControls[] = {
-    {korvane::ControlType::group_box, korvane::kStaticId, "检测文件夹", 2, 2, 394, 34, 0},
-    {korvane::ControlType::static_text, korvane::kStaticId, "选择目录:", 14, 17, 37, 8, 0},
-    {korvane::ControlType::edit, kIdFolderEdit, "", 59, 15, 228, 14, korvane::style::read_only},
-    {korvane::ControlType::push_button, kIdBrowse, "浏览...", 297, 14, 37, 14,
-     korvane::style::tab_stop},
-    {korvane::ControlType::push_button, kIdScan, "检测", 342, 14, 37, 14, korvane::style::tab_stop},
-    {korvane::ControlType::group_box, korvane::kStaticId, "检测结果", 2, 38, 394, 214, 0},
-    {korvane::ControlType::list_view, kIdList, "", 8, 49, 382, 197, korvane::style::border},
+    {T::group_box, kStaticId, korvane::kGroupScanFolder, 2, 2, 394, 34, 0},
+    {T::static_text, kStaticId, korvane::kScanFolderLabel, 14, 17, 37, 8, 0},
+    {T::edit, kIdFolderEdit, "", 59, 15, 228, 14, s::read_only},
+    {T::push_button, kIdBrowse, korvane::kPdfBrowseButton, 297, 14, 37, 14, s::tab_stop},
+    {T::push_button, kIdScan, korvane::kScanButton, 342, 14, 37, 14, s::tab_stop},
+    {T::group_box, kStaticId, korvane::kGroupScanResults, 2, 38, 394, 214, 0},
+    {T::list_view, kIdList, "", 8, 49, 382, 197, s::border},
 };
 constexpr korvane::DialogTemplate kDialog150{
-    150,
-    "PDF分析工具",
-    "宋体",
-    9,
-    399,
-    256,
-    korvane::style::system_menu | korvane::style::minimize_box,
-    kControls};
+    150, kPdfScanCaption, "宋体", 9, 399, 256, s::system_menu | s::minimize_box, kControls};
 
 }  // namespace
 

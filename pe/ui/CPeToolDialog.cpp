@@ -86,7 +86,6 @@ void CPeToolDialog::OnLoad() {
         return;
     }
     if (m_tree) m_tree->clear();
-    m_root_item = m_child_item = nullptr;
     ShowRows({});
 
     if (!m_image.Open(m_path.toStdString())) {
@@ -98,10 +97,13 @@ void CPeToolDialog::OnLoad() {
         return;
     }
 
-    for (const korvane::PeTreeRoot& root : korvane::build_pe_tree(m_image)) {
-        AddTreeItem(root.text, 0);
-        for (const std::string& child : root.children) AddTreeItem(child, 1);
-    }
+    // The children come already in display order.
+    if (m_tree)
+        for (const korvane::PeTreeRoot& root : korvane::build_pe_tree(m_image)) {
+            QTreeWidgetItem* item = MakeTreeItem(root.text);
+            for (const std::string& child : root.children) item->addChild(MakeTreeItem(child));
+            m_tree->addTopLevelItem(item);
+        }
 
     // The first bytes and the listing come from the mapped file itself: it already holds every
     // byte of the file, so it is not read a second time.
@@ -113,27 +115,10 @@ void CPeToolDialog::OnLoad() {
     UpdateData(false);
 }
 
-void CPeToolDialog::AddTreeItem(const std::string& text, int level) {
-    if (!m_tree) return;
+QTreeWidgetItem* CPeToolDialog::MakeTreeItem(const std::string& text) {
     auto* item = new QTreeWidgetItem(QStringList(QString::fromStdString(text)));
     item->setData(0, kBytesRole, QByteArray::fromStdString(text));
-    if (level == 0 || !m_root_item) {
-        m_tree->addTopLevelItem(item);
-        m_root_item = item;
-        return;
-    }
-    // Binary search over the siblings, which are always in order; children that arrive in order
-    // land at the end after one comparison per halving.
-    int lo = 0, hi = m_root_item->childCount();
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (korvane::pe_tree_less(text, ItemBytes(m_root_item->child(mid))))
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    m_root_item->insertChild(lo, item);
-    m_child_item = item;
+    return item;
 }
 
 void CPeToolDialog::ShowRows(korvane::PeRows rows) {

@@ -42,9 +42,8 @@ private slots:
     void OnTreeSelChanged(QTreeWidgetItem* current);
 
 private:
-    // Level 0 appends a root and remembers it; level 1 puts a child of the last root at its
-    // sorted place among its siblings (after equal texts) and remembers it.
-    void AddTreeItem(const std::string& text, int level);
+    // An item showing `text` that keeps its bytes for the selection.
+    static QTreeWidgetItem* MakeTreeItem(const std::string& text);
     void ShowRows(korvane::PeRows rows);
 
     korvane::PeImage m_image;
@@ -54,7 +53,5 @@ private:
     QString m_code_size;
     QString m_first_bytes;
     QString m_entry_point;
-    QTreeWidgetItem* m_root_item = nullptr;
-    QTreeWidgetItem* m_child_item = nullptr;
     PeRowsModel* m_rows;
 };
