@@ -15,7 +15,7 @@
 #include "cli/arg_text.h"
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "pdfscan/text_escape.h"
+#include "platform/text_escape.h"
 #include "tools/byte_array.h"
 #include "tools/shellcode_file.h"
 

@@ -18,9 +18,9 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "disasm/listing.h"
-#include "pdfscan/text_escape.h"
 #include "platform/file_io.h"
 #include "platform/hex_digits.h"
+#include "platform/text_escape.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -15,9 +15,9 @@
 #include "cli/output.h"
 #include "hexview/byte_search.h"
 #include "hexview/hex_find_texts.h"
-#include "pdfscan/text_escape.h"
 #include "platform/file_io.h"
 #include "platform/hex_digits.h"
+#include "platform/text_escape.h"
 
 namespace korvane {
 

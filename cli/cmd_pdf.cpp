@@ -31,7 +31,7 @@
 #include "pdfscan/pdf_scan_result.h"
 #include "pdfscan/pdf_scan_worker.h"
 #include "pdfscan/pdf_texts.h"
-#include "pdfscan/text_escape.h"
+#include "platform/text_escape.h"
 
 namespace korvane {
 

@@ -17,11 +17,11 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "disasm/listing.h"
-#include "pdfscan/text_escape.h"
 #include "pe/pe_image.h"
 #include "pe/pe_load.h"
 #include "pe/pe_texts.h"
 #include "pe/pe_tree.h"
+#include "platform/text_escape.h"
 
 namespace korvane {
 namespace {

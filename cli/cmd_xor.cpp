@@ -13,7 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "pdfscan/text_escape.h"
+#include "platform/text_escape.h"
 #include "tools/decode_file.h"
 #include "tools/decode_operand.h"
 #include "tools/decode_preview.h"

@@ -8,7 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/version.h"
-#include "pdfscan/text_escape.h"
+#include "platform/text_escape.h"
 
 namespace {
 

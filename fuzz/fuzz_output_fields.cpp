@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/row_format.h"
-#include "pdfscan/text_escape.h"
+#include "platform/text_escape.h"
 
 namespace {
 

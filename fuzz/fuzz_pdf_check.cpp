@@ -9,7 +9,7 @@
 
 #include "pdfscan/pdf_patterns.h"
 #include "pdfscan/pdf_scan_result.h"
-#include "pdfscan/text_escape.h"
+#include "platform/text_escape.h"
 #include "require.h"
 #include "tests/pdfscan/reference_pass.h"
 

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "pdfscan/text_escape.h"
+#include "platform/text_escape.h"
 
 const int PdfScanListModel::kWidths[kColumns] = {100, 70, 70, 80, 60, 93, 95};
 

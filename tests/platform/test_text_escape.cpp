@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pdfscan/text_escape.h"
+#include "platform/text_escape.h"
 
 namespace korvane {
 namespace {

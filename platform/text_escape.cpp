@@ -1,4 +1,4 @@
-#include "pdfscan/text_escape.h"
+#include "platform/text_escape.h"
 
 #include "platform/hex_digits.h"
 
