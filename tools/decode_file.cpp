@@ -26,7 +26,11 @@ ReadResult read_decode_input(const std::string& input_path, OpenMode mode) {
 
 SaveResult write_decoded_file(const std::string& input_path, const std::uint8_t* data,
                               std::size_t size) {
-    const std::string output = decoded_file_path(input_path);
+    return write_decoded_file_to(decoded_file_path(input_path), input_path, data, size);
+}
+
+SaveResult write_decoded_file_to(const std::string& output, const std::string& input_path,
+                                 const std::uint8_t* data, std::size_t size) {
     std::error_code ec;
     // A link under the output's name is never written through: in a sample folder it may have
     // been planted to lead anywhere (the input, a file outside). The decode reports it as an
@@ -34,7 +38,8 @@ SaveResult write_decoded_file(const std::string& input_path, const std::uint8_t*
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(utf8_path(output), ec)))
         return SaveResult{};  // open_failed, nothing written
     // Only a name that exists can lead to the input; equivalent() is false (with ec set) otherwise.
-    if (std::filesystem::equivalent(utf8_path(output), utf8_path(input_path), ec))
+    if (!input_path.empty() &&
+        std::filesystem::equivalent(utf8_path(output), utf8_path(input_path), ec))
         return SaveResult{};
     return save_file_bytes(output, data, size);
 }

@@ -24,6 +24,10 @@ ReadResult read_decode_input(const std::string& input_path, OpenMode mode);
 // or a hard link to the input is refused: the input and files outside are never written.
 SaveResult write_decoded_file(const std::string& input_path, const std::uint8_t* data,
                               std::size_t size);
+// The same to another name (the command line's --output); `input_path` may be empty when the
+// input was no file (standard input).
+SaveResult write_decoded_file_to(const std::string& output_path, const std::string& input_path,
+                                 const std::uint8_t* data, std::size_t size);
 
 // The message for a failed read ("打开文件出错!", "文件太大!"); nullptr for success.
 const char* decode_read_message(ReadStatus status);
