@@ -11,6 +11,7 @@ const char* file_message_text(FileMessage message) {
     case FileMessage::read_error: return kReadFileError;
     case FileMessage::write_error: return kWriteFileError;
     case FileMessage::save_after_failed_load: return kSaveAfterFailedLoad;
+    case FileMessage::read_only: return kOverwriteReadOnlyQuestion;
     }
     return nullptr;
 }
@@ -32,13 +33,17 @@ LoadedFile load_file(const std::string& path) {
     return out;
 }
 
-SavedFile save_file(const std::string& path, const std::uint8_t* data, std::size_t size) {
+SavedFile save_file(const std::string& path, const std::uint8_t* data, std::size_t size,
+                    bool overwrite_read_only) {
     SavedFile out;
-    const SaveResult r = save_file_bytes(path, data, size);
+    SaveOptions options;
+    options.overwrite_read_only = overwrite_read_only;
+    const SaveResult r = save_file_bytes(path, data, size, options);
     switch (r.status) {
     case WriteStatus::ok: out.message = FileMessage::none; break;
     case WriteStatus::open_failed: out.message = FileMessage::open_error; break;
     case WriteStatus::write_failed: out.message = FileMessage::write_error; break;
+    case WriteStatus::read_only: out.message = FileMessage::read_only; break;
     }
     out.kept_copy = r.kept_copy;
     return out;

@@ -15,13 +15,24 @@ inline constexpr char kOpenFileError[] = "打开文件出错!";
 inline constexpr char kReadFileError[] = "读取文件出错!";
 inline constexpr char kWriteFileError[] = "写入文件出错!";
 inline constexpr char kSaveAfterFailedLoad[] = "读取文件出错,不能保存!";
+// The question before Save writes a file whose write permission bits are all cleared.
+inline constexpr char kOverwriteReadOnlyQuestion[] = "文件为只读,确定要覆盖吗?";
 // Follows kWriteFileError when a failed in-place save left the old content only in a copy.
 inline constexpr char kOldContentKeptAt[] = "原文件内容的副本保存在: ";
 
 // The hex view counts bytes in a signed 32-bit number: larger files are refused, not cut.
 inline constexpr std::uint64_t kMaxViewBytes = 0x7FFFFFFF;
 
-enum class FileMessage { none, open_error, read_error, write_error, save_after_failed_load };
+// read_only: nothing was written, the file has no write permission bit; Save asks whether to
+// write it all the same (save_file with overwrite_read_only).
+enum class FileMessage {
+    none,
+    open_error,
+    read_error,
+    write_error,
+    save_after_failed_load,
+    read_only
+};
 
 // The text of a message box for the outcome (nullptr for none); all use kNoticeCaption.
 const char* file_message_text(FileMessage message);
@@ -46,8 +57,9 @@ struct SavedFile {
 // Writes size bytes as the new content of path, keeping the file's links, owner, mode, ACLs and
 // extended attributes; the old content survives any failure (in the file, or in kept_copy).
 // open_error: path is empty, or the target or its folder cannot be written; write_error: the
-// bytes could not all be written.
-SavedFile save_file(const std::string& path, const std::uint8_t* data, std::size_t size);
+// bytes could not all be written; read_only: see FileMessage.
+SavedFile save_file(const std::string& path, const std::uint8_t* data, std::size_t size,
+                    bool overwrite_read_only = false);
 
 // The message box text for a failed save: the outcome's text, and where the old content is.
 std::string saved_file_text(const SavedFile& saved);

@@ -1,12 +1,14 @@
 // korvane-cli xor (FILE | -) --method xor|inc|dec [--width 1|2|4] --operand HEX
-//                [--output PATH] [--quiet]
+//                [--output PATH] [--force] [--quiet]
 //
 // The XOR decode tool for terminals: decodes FILE whole, writes FILE_decode beside it exactly as
 // the dialog does (replacing an earlier one only once the new one is complete), or PATH with
 // --output ("-": the decoded bytes to standard output, no preview), then prints the dialog's
 // preview with every line ended by "\n". Operand and file errors print the dialog's messages on
 // stderr and exit 1; unlike the dialog, a missing FILE is refused, not created. Standard input
-// has no name to put "_decode" after: it needs --output.
+// has no name to put "_decode" after: it needs --output. An output without write permission
+// bits is left alone unless --force (root could write it, and would, silently); a symbolic link
+// under the output's name is never written through.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -34,6 +36,7 @@ struct XorOptions {
     unsigned width = 1;
     std::string operand;
     std::string output;  // empty: FILE_decode
+    bool force = false;
     bool quiet = false;
 };
 
@@ -90,9 +93,12 @@ int run_xor(const XorOptions& o) {
         return print_bytes({bytes, size}) ? kExitSuccess : kExitProblem;
     const std::string output = o.output.empty() ? decoded_file_path(o.file) : o.output;
     const SaveResult written =
-        write_decoded_file_to(output, from_stdin ? std::string() : o.file, bytes, size);
+        write_decoded_file_to(output, from_stdin ? std::string() : o.file, bytes, size, o.force);
     if (written.status != WriteStatus::ok)
-        return fail(kCommand, decode_write_message(written) + " " + escape_text(output));
+        return fail(kCommand, decode_write_message(written) + " " + escape_text(output) +
+                                  (written.status == WriteStatus::read_only
+                                       ? " (it has no write permission; --force overwrites it)"
+                                       : ""));
     if (!o.quiet && !print_preview({bytes, size})) return kExitProblem;
     return kExitSuccess;
 }
@@ -122,6 +128,8 @@ void add_xor_command(CLI::App& app, int& exit_code) {
                     "write the decoded bytes here instead of FILE_decode (- for standard output, "
                     "then without the preview)")
         ->type_name("PATH");
+    cmd->add_flag("--force", options->force,
+                  "overwrite an output file that has no write permission bits");
     cmd->add_flag("--quiet", options->quiet, "write the decoded file only, no preview");
     cmd->callback([options, &exit_code] { exit_code = run_xor(*options); });
 }

@@ -21,13 +21,16 @@ ReadResult read_decode_input(const std::string& input_path, OpenMode mode);
 // complete (or, for an output that a new file could not stand in for, the old bytes are copied
 // aside first and put back on failure), so a failed write leaves neither a truncated result nor
 // a damaged earlier one. An output name that is a symbolic link (to the input or anywhere else)
-// or a hard link to the input is refused: the input and files outside are never written.
+// is refused where it is opened, however late it was planted, and a hard link to the input is
+// refused: the input and files outside are never written. An output without write permission
+// bits is refused (WriteStatus::read_only) unless `overwrite_read_only`.
 SaveResult write_decoded_file(const std::string& input_path, const std::uint8_t* data,
                               std::size_t size);
 // The same to another name (the command line's --output); `input_path` may be empty when the
 // input was no file (standard input).
 SaveResult write_decoded_file_to(const std::string& output_path, const std::string& input_path,
-                                 const std::uint8_t* data, std::size_t size);
+                                 const std::uint8_t* data, std::size_t size,
+                                 bool overwrite_read_only = false);
 
 // The message for a failed read ("打开文件出错!", "文件太大!"); nullptr for success.
 const char* decode_read_message(ReadStatus status);

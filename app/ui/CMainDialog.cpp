@@ -250,8 +250,15 @@ void CMainDialog::OnSaveAs() {
 
 void CMainDialog::WriteView(const std::string& path) {
     const std::int32_t length = m_hex_view.GetLength();
-    const SavedFile result =
-        save_file(path, m_hex_view.Data(), static_cast<std::size_t>(length > 0 ? length : 0));
+    const std::size_t size = static_cast<std::size_t>(length > 0 ? length : 0);
+    SavedFile result = save_file(path, m_hex_view.Data(), size);
+    // A file whose owner took every write bit away (root may still write it) is asked about.
+    if (result.message == FileMessage::read_only) {
+        if (ShowMessageBox(this, QString::fromUtf8(kOverwriteReadOnlyQuestion),
+                           QString::fromUtf8(kNoticeCaption), kMbYesNo | kMbDefButton2) != kIdYes)
+            return;
+        result = save_file(path, m_hex_view.Data(), size, true);
+    }
     if (result.message != FileMessage::none) {
         ShowMessageBox(this, QString::fromStdString(saved_file_text(result)),
                        QString::fromUtf8(kNoticeCaption), kMbOk);

@@ -55,6 +55,16 @@ expect_exit "xor standard input without --output" 2 "--output" xor - --method xo
 expect_exit "xor --output to the input itself" 1 "打开文件出错!" xor "$tmp/a.bin" --method xor --operand c3 --output "$tmp/a.bin"
 check "xor input still unchanged" "00 c3 ff" "$(bytes "$tmp/a.bin")"
 
+# An output without write bits is left alone (root too), unless --force.
+echo "kept" >"$tmp/ro.out"
+chmod 0444 "$tmp/ro.out"
+expect_exit "read-only output refused" 1 "" xor "$tmp/a.bin" --method xor --operand c3 --output "$tmp/ro.out" --quiet
+check "read-only output kept" "kept" "$(cat "$tmp/ro.out")"
+if ((EUID == 0)); then
+    "$cli" xor "$tmp/a.bin" --method xor --operand c3 --output "$tmp/ro.out" --quiet --force
+    check "--force overwrites it" "c3 00 3c" "$(bytes "$tmp/ro.out")"
+fi
+
 # Operand and file errors: the dialog's messages, exit 1, nothing written.
 rm -f "$tmp/a.bin_decode"
 expect_exit "empty operand" 1 "操作数不能为空!" xor "$tmp/a.bin" --method xor --operand ""
