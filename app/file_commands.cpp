@@ -1,6 +1,9 @@
 #include "app/file_commands.h"
 
+#include <filesystem>
+
 #include "platform/file_io.h"
+#include "platform/text_escape.h"
 
 namespace korvane {
 
@@ -17,7 +20,7 @@ const char* file_message_text(FileMessage message) {
 
 LoadedFile load_file(const std::string& path) {
     LoadedFile out;
-    ReadResult r = read_whole_file(path, kMaxViewBytes, OpenMode::create_if_missing);
+    ReadResult r = read_whole_file(path, kMaxViewBytes, OpenMode::existing);
     switch (r.status) {
     case ReadStatus::open_failed: out.message = FileMessage::open_error; break;
     case ReadStatus::too_large:
@@ -47,8 +50,18 @@ SavedFile save_file(const std::string& path, const std::uint8_t* data, std::size
 std::string saved_file_text(const SavedFile& saved) {
     const char* text = file_message_text(saved.message);
     std::string out = text ? text : "";
-    if (!saved.kept_copy.empty()) out += std::string("\n") + kOldContentKeptAt + saved.kept_copy;
+    // The copy's name holds the file's: escaped, as every name shown.
+    if (!saved.kept_copy.empty())
+        out += std::string("\n") + kOldContentKeptAt + escape_text(saved.kept_copy);
     return out;
+}
+
+std::string start_file_path(const std::string& argument, const std::string& current_folder) {
+    // std::filesystem::path holds the native bytes unchanged on POSIX systems.
+    const std::filesystem::path arg(argument);
+    const std::filesystem::path whole =
+        arg.is_absolute() ? arg : std::filesystem::path(current_folder) / arg;
+    return whole.lexically_normal().string();
 }
 
 FileMessage check_save_target(const std::string& path, bool view_from_path) {

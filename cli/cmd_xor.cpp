@@ -65,7 +65,7 @@ int run_xor(const XorOptions& o) {
         return 1;
     }
 
-    ReadResult input = read_decode_input(o.file, OpenMode::existing);
+    ReadResult input = read_decode_input(o.file);
     if (input.status != ReadStatus::ok) {
         fail(decode_read_message(input.status), o.file);
         return 1;

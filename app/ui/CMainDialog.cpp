@@ -12,6 +12,7 @@
 #include "app/ui/CAboutDialog.h"
 #include "pdfscan/ui/CPdfScanDialog.h"
 #include "pe/ui/CPeToolDialog.h"
+#include "platform/text_escape.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MessageBox.h"
@@ -33,23 +34,29 @@ constexpr int kTreeImages[] = {kIconComputer, kIconHardDisk, kIconOpticalDrive,
 
 // File items are made with their own item type: they have no entries and are never listed.
 constexpr int kFileItemType = QTreeWidgetItem::UserType + 1;
-// The name's own bytes, kept only when the shown text cannot give them back (a name that is
-// not valid UTF-8), so that such a file can still be opened.
+// The name's own bytes, kept only when the shown text is not the name itself (a name that is
+// not valid UTF-8, or holds controls or bidirectional marks, is shown escaped), so that such a
+// file can still be opened.
 constexpr int kNameBytesRole = Qt::UserRole + 2;
 
+// Names come from the disk, which may be a sample's: shown escaped, so that a right-to-left
+// override or a line break cannot make one name look like another.
+QString Shown(const std::string& bytes) {
+    return QString::fromUtf8(escape_text(bytes));
+}
+
 QTreeWidgetItem* MakeItem(const std::string& name, const QIcon& icon, int type) {
-    const QByteArray bytes = QByteArray::fromStdString(name);
-    const QString text = QFile::decodeName(bytes);
-    auto* item = new QTreeWidgetItem(QStringList(text), type);
+    const std::string shown = escape_text(name);
+    auto* item = new QTreeWidgetItem(QStringList(QString::fromUtf8(shown)), type);
     item->setIcon(0, icon);
-    if (QFile::encodeName(text) != bytes) item->setData(0, kNameBytesRole, bytes);
+    if (shown != name) item->setData(0, kNameBytesRole, QByteArray::fromStdString(name));
     return item;
 }
 
 std::string NameBytes(const QTreeWidgetItem* item) {
     const QVariant bytes = item->data(0, kNameBytesRole);
     if (bytes.isValid()) return bytes.toByteArray().toStdString();
-    return QFile::encodeName(item->text(0)).toStdString();
+    return item->text(0).toStdString();  // the text is the name's own UTF-8
 }
 
 }  // namespace
@@ -209,14 +216,14 @@ void CMainDialog::OnOpenFile() {
     CFileDialog dlg(true, QStringLiteral(".pdf"), QString(), kOfnHideReadOnly | kOfnPathMustExist,
                     QString::fromLatin1(kOpenFilter), this);
     if (dlg.DoModal() != kIdOk) return;
-    m_path = dlg.GetPathName().toStdString();
+    m_path = QFile::encodeName(dlg.GetPathName()).toStdString();
     LoadFile();
 }
 
 void CMainDialog::LoadFile() {
     // The path is shown, and kept, even when the load then fails; Save is refused until a
     // load of it succeeds, so the file is never overwritten with the previous file's bytes.
-    m_status_bar.SetPaneText(1, QString::fromStdString(m_path));
+    m_status_bar.SetPaneText(1, Shown(m_path));
     m_view_from_path = false;
     LoadedFile loaded = load_file(m_path);
     if (loaded.message != FileMessage::none) {
@@ -245,7 +252,8 @@ void CMainDialog::OnSaveAs() {
     CFileDialog dlg(false, QString(), QString(), kOfnHideReadOnly | kOfnPathMustExist,
                     QString::fromLatin1(kSaveAsFilter), this);
     if (dlg.DoModal() != kIdOk) return;
-    WriteView(dlg.GetPathName().toStdString());  // m_path and pane 1 stay as they are
+    // m_path and pane 1 stay as they are.
+    WriteView(QFile::encodeName(dlg.GetPathName()).toStdString());
 }
 
 void CMainDialog::WriteView(const std::string& path) {
@@ -253,7 +261,7 @@ void CMainDialog::WriteView(const std::string& path) {
     const SavedFile result =
         save_file(path, m_hex_view.Data(), static_cast<std::size_t>(length > 0 ? length : 0));
     if (result.message != FileMessage::none) {
-        ShowMessageBox(this, QString::fromStdString(saved_file_text(result)),
+        ShowMessageBox(this, QString::fromUtf8(saved_file_text(result)),
                        QString::fromUtf8(kNoticeCaption), kMbOk);
         return;
     }
@@ -270,6 +278,12 @@ void CMainDialog::OnExit() {
 }
 
 void CMainDialog::OnClose() {
+    if (AskExit()) EndDialog(0);
+}
+
+void CMainDialog::OnOK() {}
+
+void CMainDialog::OnCancel() {
     if (AskExit()) EndDialog(0);
 }
 

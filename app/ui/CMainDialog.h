@@ -68,6 +68,10 @@ protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnClose() override;
+    // Enter ends nothing; Esc asks the exit question, as the close box does (unsaved edits in
+    // the view must not go with one key press).
+    void OnOK() override;
+    void OnCancel() override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

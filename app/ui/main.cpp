@@ -1,9 +1,11 @@
 #include <QApplication>
-#include <QFileInfo>
-#include <QStringList>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
+#include "app/file_commands.h"
 #include "app/ui/CAnalyzerApp.h"
 
 CAnalyzerApp theApp;
@@ -37,15 +39,20 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // The toolkit takes its own options out of argc and argv.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
-    const QStringList args = QApplication::arguments();  // the toolkit's options taken out
-    if (args.size() > 2) {
+    if (argc > 2) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    if (args.size() == 2)
-        theApp.m_file_at_start = QFileInfo(args[1]).absoluteFilePath().toStdString();
+    // The argument's bytes, never a conversion to text and back: a name that is not UTF-8 would
+    // come back as another name.
+    if (argc == 2) {
+        std::error_code ec;  // no current folder: the argument as it stands
+        theApp.m_file_at_start =
+            korvane::start_file_path(argv[1], std::filesystem::current_path(ec).string());
+    }
     theApp.InitInstance();
     return 0;
 }

@@ -8,7 +8,7 @@
 
 using namespace korvane;
 
-TEST(LoadFile, ReadsCreatesAndRefuses) {
+TEST(LoadFile, ReadsAndRefuses) {
     TempFolder dir;
     const std::string path = dir.file("a.bin");
     TempFolder::write(path, std::string("\x00\x01\xFF", 3));
@@ -17,12 +17,13 @@ TEST(LoadFile, ReadsCreatesAndRefuses) {
     ASSERT_EQ(loaded.length, 3);
     EXPECT_EQ(loaded.data.get()[2], 0xFF);
 
-    // A name typed into the open dialog that does not exist yet: created, empty.
+    // A name that does not exist (typed into the open dialog, or a file deleted since the tree
+    // listed it): refused, and nothing is created in the folder.
     const std::string typed = dir.file("typed.pdf");
-    LoadedFile created = load_file(typed);
-    EXPECT_EQ(created.message, FileMessage::none);
-    EXPECT_EQ(created.length, 0);
-    EXPECT_TRUE(std::filesystem::exists(typed));
+    LoadedFile missing = load_file(typed);
+    EXPECT_EQ(missing.message, FileMessage::open_error);
+    EXPECT_FALSE(missing.data);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(typed)));
 
     EXPECT_EQ(load_file(dir.file("missing-folder/x.bin")).message, FileMessage::open_error);
     EXPECT_EQ(load_file(dir.path().string()).message, FileMessage::open_error);  // a folder
@@ -51,11 +52,6 @@ TEST(LoadFile, NeverCreatesThroughASymbolicLink) {
     EXPECT_EQ(load_file(dir.file("deep.pdf")).message, FileMessage::open_error);
     std::filesystem::create_symlink(dir.file("loop.pdf"), dir.file("loop.pdf"));
     EXPECT_EQ(load_file(dir.file("loop.pdf")).message, FileMessage::open_error);
-
-    // A new name is created as a regular file at the path itself.
-    const std::string fresh = dir.file("fresh.pdf");
-    EXPECT_EQ(load_file(fresh).message, FileMessage::none);
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(fresh)));
 }
 
 TEST(LoadFile, TwoGibibytesAndMoreAreRefusedNotTruncated) {
@@ -87,9 +83,36 @@ TEST(SaveFile, OutcomesAndSaveRule) {
     EXPECT_EQ(saved_file_text({FileMessage::write_error, "/tmp/.korvane-backup-x"}),
               "写入文件出错!\n原文件内容的副本保存在: /tmp/.korvane-backup-x");
     EXPECT_EQ(saved_file_text({FileMessage::open_error, ""}), "打开文件出错!");
+    // The copy's name carries the sample's: its marks and breaks are escaped.
+    EXPECT_EQ(saved_file_text({FileMessage::write_error, "/s/.korvane-backup-a\u202Eb\n"}),
+              "写入文件出错!\n原文件内容的副本保存在: /s/.korvane-backup-a\\xE2\\x80\\xAEb\\x0A");
 
     EXPECT_EQ(check_save_target("", false), FileMessage::open_error);
     EXPECT_EQ(check_save_target("", true), FileMessage::open_error);
     EXPECT_EQ(check_save_target(target, false), FileMessage::save_after_failed_load);
     EXPECT_EQ(check_save_target(target, true), FileMessage::none);
+}
+
+// The command line's file keeps its bytes: a name that is not UTF-8 (Latin-1 "é", a lone
+// continuation byte) names the same file, never a converted one.
+TEST(StartFile, KeepsTheArgumentsBytes) {
+    const struct {
+        const char* argument;
+        const char* folder;
+        const char* path;
+    } cases[] = {
+        {"caf\xE9.bin", "/samples", "/samples/caf\xE9.bin"},
+        {"./x\x80y", "/s\xFF", "/s\xFF/x\x80y"},
+        {"/abs/\xC3\x28.exe", "/elsewhere", "/abs/\xC3\x28.exe"},
+        {"../up.bin", "/a/b", "/a/up.bin"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(start_file_path(c.argument, c.folder), c.path);
+
+    // And it loads that file.
+    TempFolder dir;
+    const std::string name = "caf\xE9.bin";
+    TempFolder::write(dir.file(name), "MZ");
+    const LoadedFile loaded = load_file(start_file_path(name, dir.path().string()));
+    ASSERT_EQ(loaded.message, FileMessage::none);
+    EXPECT_EQ(loaded.length, 2);
 }

@@ -222,12 +222,35 @@ private slots:
         // Deeper down, and a name that is not UTF-8 still opens by its own bytes.
         QTreeWidgetItem* docs = Child(w.drive, "docs");
         docs->setExpanded(true);
-        QTreeWidgetItem* odd = docs->child(docs->childCount() - 1);
-        QVERIFY(odd->text(0).startsWith("odd "));
+        QTreeWidgetItem* odd = Child(docs, QStringLiteral("odd \\xC3(.bin"));  // shown escaped
+        QVERIFY(odd);
         w.DoubleClick(odd);
         QCOMPARE(w.dlg.Path(), t.file("docs/odd \xC3\x28.bin"));
         QCOMPARE(w.dlg.HexView().GetLength(), 3);
         QVERIFY(w.boxes.boxes.isEmpty());
+    }
+
+    // A name with a right-to-left override would read "invoiceexe.pdf": the tree and the status
+    // bar show its marks escaped, and the file still opens by its own name.
+    void hostileNamesAreShownEscaped() {
+        TempFolder t;
+        const std::string name = "invoice\u202Efdp.exe";
+        TempFolder::write(t.file(name), "MZ");
+        TempFolder::write(t.file("two\nlines"), "x");
+        Window w(t);
+        QStringList texts = ChildTexts(w.drive);
+        texts.sort();  // listed in the file system's order
+        QCOMPARE(texts, QStringList({"invoice\\xE2\\x80\\xAEfdp.exe", "two\\x0Alines"}));
+        QTreeWidgetItem* item = Child(w.drive, QStringLiteral("invoice\\xE2\\x80\\xAEfdp.exe"));
+        QVERIFY(item);
+        w.dlg.Root()->setExpanded(true);
+        w.drive->setExpanded(true);
+        w.DoubleClick(item);
+        QVERIFY(w.boxes.boxes.isEmpty());
+        QCOMPARE(w.dlg.Path(), t.file(name));
+        QCOMPARE(w.dlg.HexView().GetLength(), 2);
+        QCOMPARE(w.dlg.StatusBar().GetPaneText(1),
+                 QString::fromStdString(t.file("invoice\\xE2\\x80\\xAEfdp.exe")));
     }
 
     // An empty folder has no children, so a double-click tries it as a file; a FIFO is refused
@@ -247,6 +270,15 @@ private slots:
             QCOMPARE(w.boxes.last(), QStringLiteral("打开文件出错!"));
         }
         QVERIFY(!fs::exists(t.path() / "missing"));
+
+        // A file deleted after the tree listed it: refused, and not created again.
+        fs::remove(t.path() / "top.bin");
+        w.boxes.boxes.clear();
+        w.DoubleClick(Child(w.drive, "top.bin"));
+        QCOMPARE(w.boxes.boxes.size(), 1);
+        QCOMPARE(w.boxes.last(), QStringLiteral("打开文件出错!"));
+        QVERIFY(!fs::exists(fs::symlink_status(t.path() / "top.bin")));
+
         w.boxes.boxes.clear();
         QTreeWidgetItem* docs = Child(w.drive, "docs");
         const std::string path = w.dlg.Path();

@@ -78,18 +78,22 @@ private slots:
         QCOMPARE(ViewBytes(dlg), content);
     }
 
-    void typedNameIsCreatedEmptyWithDefaultExtension() {
+    // A name that does not exist (typed, or a file deleted since the dialog listed it): refused
+    // with "打开文件出错!"; nothing is created and the view keeps what it showed.
+    void missingNameIsRefusedAndNotCreated() {
         MessageRecorder boxes;
         PickerScript picker;
         CMainDialog dlg;
         dlg.show();
-        picker.answers << path("typed");
+        write_file(path("shown.bin"), "abc");
+        picker.answers << path("shown.bin") << path("typed");
         Command(dlg, kCmdOpenFile);
-        QVERIFY(boxes.boxes.isEmpty());
-        QVERIFY(QFile::exists(path("typed.pdf")));
-        QCOMPARE(QFileInfo(path("typed.pdf")).size(), 0);
-        QVERIFY(dlg.HexView().HasData());
-        QCOMPARE(dlg.HexView().GetLength(), 0);
+        Command(dlg, kCmdOpenFile);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.last(), QStringLiteral("打开文件出错!"));
+        QVERIFY(!QFile::exists(path("typed.pdf")));
+        QVERIFY(!QFile::exists(path("typed")));
+        QCOMPARE(ViewBytes(dlg), QByteArray("abc"));
         QCOMPARE(dlg.StatusBar().GetPaneText(1), path("typed.pdf"));
     }
 
