@@ -30,6 +30,7 @@ LoadedFile load_file(const std::string& path) {
         out.message = FileMessage::none;
         out.length = static_cast<std::int32_t>(r.bytes.size());
         out.data = std::move(r.bytes);
+        out.identity = file_identity(path);
         break;
     }
     return out;
@@ -62,6 +63,10 @@ std::string start_file_path(const std::string& argument, const std::string& curr
     const std::filesystem::path whole =
         arg.is_absolute() ? arg : std::filesystem::path(current_folder) / arg;
     return whole.lexically_normal().string();
+}
+
+bool changed_since_load(const std::string& path, const FileIdentity& loaded) {
+    return file_identity(path) != loaded;
 }
 
 FileMessage check_save_target(const std::string& path, bool view_from_path) {

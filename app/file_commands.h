@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/file_buffer.h"
+#include "platform/file_identity.h"
 
 namespace korvane {
 
@@ -30,6 +31,7 @@ struct LoadedFile {
     FileMessage message = FileMessage::open_error;
     FileBuffer data;  // the transfer buffer, exactly length bytes
     std::int32_t length = 0;
+    FileIdentity identity;  // the file's state once read, for changed_since_load
 };
 
 // Reads the whole file at path (UTF-8). Loading never creates anything: a viewer must not write
@@ -58,6 +60,10 @@ std::string saved_file_text(const SavedFile& saved);
 // that is not UTF-8 must name the same file, not a converted one): a relative argument is taken
 // from current_folder; "." and ".." are resolved by the text alone, as a shell prints them.
 std::string start_file_path(const std::string& argument, const std::string& current_folder);
+
+// Whether the file at path is no longer the one loaded (another program wrote, truncated,
+// replaced or removed it since): Save asks before it overwrites such a file.
+bool changed_since_load(const std::string& path, const FileIdentity& loaded);
 
 // Whether Save may write the view to path: view_from_path tells that the latest load of path
 // succeeded, so the view's bytes came from it. An empty path cannot be opened (open_error);

@@ -236,6 +236,7 @@ void CMainDialog::LoadFile() {
         return;
     }
     m_view_from_path = true;
+    m_path_identity = loaded.identity;
     m_hex_view.Redraw();
 }
 
@@ -245,6 +246,10 @@ void CMainDialog::OnSave() {
         ShowNotice(file_message_text(refusal));
         return;
     }
+    if (changed_since_load(m_path, m_path_identity) &&
+        ShowMessageBox(this, QString::fromUtf8(kFileChangedQuestion), QString::fromUtf8(kNotice),
+                       kMbYesNo | kMbDefButton2) != kIdYes)
+        return;
     WriteView(m_path);
 }
 
@@ -256,16 +261,19 @@ void CMainDialog::OnSaveAs() {
     WriteView(QFile::encodeName(dlg.GetPathName()).toStdString());
 }
 
-void CMainDialog::WriteView(const std::string& path) {
+bool CMainDialog::WriteView(const std::string& path) {
     const std::int32_t length = m_hex_view.GetLength();
     const SavedFile result =
         save_file(path, m_hex_view.Data(), static_cast<std::size_t>(length > 0 ? length : 0));
     if (result.message != FileMessage::none) {
         ShowMessageBox(this, QString::fromUtf8(saved_file_text(result)),
                        QString::fromUtf8(kNoticeCaption), kMbOk);
-        return;
+        return false;
     }
+    // What is there now is the view's own: the next Save has nothing to ask about.
+    if (path == m_path) m_path_identity = file_identity(m_path);
     m_hex_view.ResetSelection(-1, -1);
+    return true;
 }
 
 bool CMainDialog::AskExit() {

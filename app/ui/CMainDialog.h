@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hexview/ui/CHexView.h"
+#include "platform/file_identity.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/CStatusBar.h"
 
@@ -78,7 +79,8 @@ protected:
 private:
     bool AskExit();
     void ApplyColumns();
-    void WriteView(const std::string& path);
+    // Writes the view to path; true when it was written (a failure has been reported).
+    bool WriteView(const std::string& path);
     void ShowNotice(const char* text);
     std::string ItemPath(QTreeWidgetItem* item, bool final_separator) const;
 
@@ -90,6 +92,9 @@ private:
     // The latest load of m_path succeeded: the view's bytes came from that file, so Save may
     // write them back. Cleared when a file is chosen for loading, set when it has been read.
     bool m_view_from_path = false;
+    // The file's state when it was loaded or last saved: Save asks before overwriting changes
+    // another program made since.
+    korvane::FileIdentity m_path_identity;
     QTreeWidget* m_tree = nullptr;
     korvane::CHexView m_hex_view;
     QList<QIcon> m_image_list;

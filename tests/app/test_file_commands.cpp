@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -115,4 +117,51 @@ TEST(StartFile, KeepsTheArgumentsBytes) {
     const LoadedFile loaded = load_file(start_file_path(name, dir.path().string()));
     ASSERT_EQ(loaded.message, FileMessage::none);
     EXPECT_EQ(loaded.length, 2);
+}
+
+// Each way another program can change a loaded file is noticed: new bytes of another length,
+// the same length with a new time, a new file renamed over the name, the file removed. Reading
+// it, or nothing at all, is no change.
+TEST(ChangedSinceLoad, SizeTimeAndInode) {
+    TempFolder dir;
+    const std::string path = dir.file("s.bin");
+    const auto loaded_state = [&] {
+        TempFolder::write(path, "abcd");
+        const LoadedFile loaded = load_file(path);
+        EXPECT_EQ(loaded.message, FileMessage::none);
+        EXPECT_TRUE(loaded.identity.exists);
+        return loaded.identity;
+    };
+    const auto set_time = [&](long seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+
+    FileIdentity id = loaded_state();
+    EXPECT_FALSE(changed_since_load(path, id));
+    (void)load_file(path);
+    EXPECT_FALSE(changed_since_load(path, id));
+
+    TempFolder::write(path, "abcdef");  // longer
+    EXPECT_TRUE(changed_since_load(path, id));
+
+    set_time(1000000000);
+    id = file_identity(path);
+    TempFolder::write(path, "ABCDEF");  // same length, new time
+    set_time(1000000001);
+    EXPECT_TRUE(changed_since_load(path, id));
+
+    // Same length and time, another file: only the inode tells.
+    id = file_identity(path);
+    TempFolder::write(dir.file("new"), "ABCDEF");
+    const timespec times[2] = {{1000000001, 0}, {1000000001, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("new").c_str(), times, 0), 0);
+    std::filesystem::rename(dir.file("new"), path);
+    EXPECT_EQ(file_identity(path).size, id.size);
+    EXPECT_EQ(file_identity(path).modified_ns, id.modified_ns);
+    EXPECT_TRUE(changed_since_load(path, id));
+
+    id = file_identity(path);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(changed_since_load(path, id));
 }

@@ -143,6 +143,37 @@ private slots:
         QVERIFY(boxes.boxes.isEmpty());
     }
 
+    // Another program changed the file after it was loaded: Save asks first (No is the default
+    // and leaves that program's bytes); Yes overwrites, and the next Save asks nothing.
+    void saveAsksBeforeOverwritingAnotherProgramsChanges() {
+        MessageRecorder boxes;
+        PickerScript picker;
+        CMainDialog dlg;
+        dlg.show();
+        write_file(path("shared.bin"), "loaded");
+        picker.answers << path("shared.bin");
+        Command(dlg, kCmdOpenFile);
+        Edit(dlg, "mine");
+
+        write_file(path("shared.bin"), "theirs, longer");
+        boxes.answer = kIdNo;
+        Command(dlg, kCmdSave);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.last(), QStringLiteral("文件载入后已被其他程序修改，仍要覆盖吗？"));
+        QCOMPARE(boxes.boxes[0].caption, QStringLiteral("提示"));
+        QCOMPARE(boxes.boxes[0].type, kMbYesNo | kMbDefButton2);
+        QCOMPARE(read_file(path("shared.bin")), QByteArray("theirs, longer"));
+
+        boxes.answer = kIdYes;
+        Command(dlg, kCmdSave);
+        QCOMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(read_file(path("shared.bin")), QByteArray("mine"));
+        Edit(dlg, "mine again");
+        Command(dlg, kCmdSave);
+        QCOMPARE(boxes.boxes.size(), 2);  // our own write is no change of another program
+        QCOMPARE(read_file(path("shared.bin")), QByteArray("mine again"));
+    }
+
     void saveBeforeAnyLoad() {
         MessageRecorder boxes;
         PickerScript picker;
