@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QTreeWidget>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/explorer_tree.h"
 #include "app/file_commands.h"
@@ -168,12 +170,91 @@ std::string CMainDialog::ItemPath(QTreeWidgetItem* item, bool final_separator) c
     return item_path(texts, final_separator);
 }
 
-void CMainDialog::OnTreeItemExpanded(QTreeWidgetItem* item) {
-    if (!item || item == m_root) return;  // the drives were listed at start-up
+void CMainDialog::RelistItem(QTreeWidgetItem* item, const std::string& path) {
+    m_listed.insert(item);
+    std::vector<FolderEntry> entries;
+    // Only a complete listing tells that an entry is gone: a folder that cannot be read now
+    // (or only in part) keeps what it showed, and gains what was found.
+    const bool complete = list_folder_entries(path, entries);
+    const std::size_t folders = order_for_tree(entries);
+
+    // What the item shows now, by name, folders and files apart: a name that changed from one
+    // to the other is a new entry.
+    std::unordered_map<std::string, QTreeWidgetItem*> shown[2];
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem* child = item->child(i);
-        if (child->type() == kFileItemType || m_listed.contains(child)) continue;
-        FillItem(child, ItemPath(child));
+        shown[child->type() == kFileItemType].emplace(NameBytes(child), child);
+    }
+    QList<QTreeWidgetItem*> added[2];
+    const QIcon& folder_icon = m_image_list.at(kImageFolder);
+    const QIcon& file_icon = m_image_list.at(kImageFile);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const bool file = i >= folders;
+        if (shown[file].erase(entries[i].name) > 0) continue;  // still there
+        added[file].append(MakeItem(entries[i].name, file ? file_icon : folder_icon,
+                                    file ? kFileItemType : QTreeWidgetItem::Type));
+    }
+
+    // What is left in `shown` is gone from the disk.
+    std::vector<QTreeWidgetItem*> gone;
+    if (complete)
+        for (const auto& group : shown)
+            for (const auto& [name, child] : group) gone.push_back(child);
+    constexpr std::size_t kFewRemovals = 64;
+    if (gone.size() > kFewRemovals) {
+        // Each removal looks the item up among its siblings: many of them are taken out at
+        // once, the rest put back in their order (the subtrees below them close).
+        std::unordered_set<const QTreeWidgetItem*> dropped(gone.begin(), gone.end());
+        QList<QTreeWidgetItem*> kept;
+        for (QTreeWidgetItem* child : item->takeChildren())
+            if (!dropped.contains(child)) kept.append(child);
+        item->addChildren(kept);
+    }
+    for (QTreeWidgetItem* child : gone) {
+        Forget(child);
+        delete child;  // also takes it out of its parent
+    }
+    int kept_folders = 0;
+    while (kept_folders < item->childCount() && item->child(kept_folders)->type() != kFileItemType)
+        ++kept_folders;
+    item->insertChildren(kept_folders, added[0]);
+    item->addChildren(added[1]);
+}
+
+void CMainDialog::Forget(const QTreeWidgetItem* item) {
+    m_listed.remove(item);
+    for (int i = 0; i < item->childCount(); ++i) Forget(item->child(i));
+}
+
+void CMainDialog::RelistExpanded(QTreeWidgetItem* item) {
+    RelistItem(item, ItemPath(item));
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (child->type() == kFileItemType) continue;
+        if (m_listed.contains(child))
+            RelistItem(child, ItemPath(child));
+        else
+            FillItem(child, ItemPath(child));
+    }
+}
+
+void CMainDialog::OnTreeItemExpanded(QTreeWidgetItem* item) {
+    // The drives were listed at start-up; a collapse changes nothing.
+    if (!item || item == m_root || !item->isExpanded()) return;
+    RelistExpanded(item);
+}
+
+void CMainDialog::RefreshTree() {
+    if (!m_root) return;
+    // Top down: an item that disappears takes its expanded children with it.
+    std::vector<QTreeWidgetItem*> pending;
+    for (int i = 0; i < m_root->childCount(); ++i) pending.push_back(m_root->child(i));
+    while (!pending.empty()) {
+        QTreeWidgetItem* item = pending.back();
+        pending.pop_back();
+        if (!item->isExpanded()) continue;
+        RelistExpanded(item);
+        for (int i = 0; i < item->childCount(); ++i) pending.push_back(item->child(i));
     }
 }
 
@@ -369,6 +450,11 @@ void CMainDialog::keyPressEvent(QKeyEvent* event) {
     // end the program.
     QWidget* focus = focusWidget();
     if (focus && (focus == &m_hex_view || m_hex_view.isAncestorOf(focus))) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        RefreshTree();
         event->accept();
         return;
     }
