@@ -1,11 +1,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <string>
-#include <system_error>
 
-#include "app/file_commands.h"
 #include "app/ui/CAnalyzerApp.h"
 
 CAnalyzerApp theApp;
@@ -42,16 +38,9 @@ int main(int argc, char** argv) {
     // The toolkit takes its own options out of argc and argv.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
-    if (argc > 2) {
+    if (!theApp.ParseCommandLine(argc, argv)) {
         std::fputs(kUsage, stderr);
         return 2;
-    }
-    // The argument's bytes, never a conversion to text and back: a name that is not UTF-8 would
-    // come back as another name.
-    if (argc == 2) {
-        std::error_code ec;  // no current folder: the argument as it stands
-        theApp.m_file_at_start =
-            korvane::start_file_path(argv[1], std::filesystem::current_path(ec).string());
     }
     theApp.InitInstance();
     return 0;
