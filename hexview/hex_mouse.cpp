@@ -11,7 +11,7 @@ HexHit HexModel::HitTest(int x, int y) {
     // Only whole rows: the strip under the last one shows the top of a row the user cannot
     // read, so a click there picks nothing.
     const int row = y / m_line_height;
-    if (y < 0 || row >= m_page_lines) return miss;
+    if (row < 0 || row >= m_page_lines) return miss;
     const int cw = m_char_width;
     const int line = m_bytes_per_line;
     int c = static_cast<int>((int64_t{x} + cw) / cw);
