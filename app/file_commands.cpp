@@ -20,6 +20,9 @@ const char* file_message_text(FileMessage message) {
 
 LoadedFile load_file(const std::string& path) {
     LoadedFile out;
+    // Taken before the read: a change made while or after the file is read is then a change
+    // Save notices, never one taken for the loaded state.
+    const FileIdentity before = file_identity(path);
     ReadResult r = read_whole_file(path, kMaxViewBytes, OpenMode::existing);
     switch (r.status) {
     case ReadStatus::open_failed: out.message = FileMessage::open_error; break;
@@ -30,7 +33,7 @@ LoadedFile load_file(const std::string& path) {
         out.message = FileMessage::none;
         out.length = static_cast<std::int32_t>(r.bytes.size());
         out.data = std::move(r.bytes);
-        out.identity = file_identity(path);
+        out.identity = before;
         break;
     }
     return out;
