@@ -81,8 +81,7 @@ int run_xor(const XorOptions& o) {
     if (from_stdin && o.output.empty())
         return usage_error(kCommand, "standard input has no FILE_decode: give --output PATH or -");
 
-    ReadResult input = from_stdin ? read_input(o.file, ReadOptions{})
-                                  : read_decode_input(o.file, OpenMode::existing);
+    ReadResult input = from_stdin ? read_input(o.file, ReadOptions{}) : read_decode_input(o.file);
     if (input.status != ReadStatus::ok)
         return fail(kCommand, read_failure(o.file, decode_read_message(input.status), input));
     std::uint8_t* bytes = input.bytes.get();

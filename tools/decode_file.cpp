@@ -4,6 +4,7 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/text_escape.h"
 #include "tools/decode_texts.h"
 
 namespace korvane {
@@ -20,8 +21,8 @@ std::string decoded_file_path(const std::string& input_path) {
     return input_path + decode_texts::kOutputSuffix;
 }
 
-ReadResult read_decode_input(const std::string& input_path, OpenMode mode) {
-    return read_whole_file(input_path, std::numeric_limits<std::size_t>::max(), mode);
+ReadResult read_decode_input(const std::string& input_path) {
+    return read_whole_file(input_path, std::numeric_limits<std::size_t>::max(), OpenMode::existing);
 }
 
 SaveResult write_decoded_file(const std::string& input_path, const std::uint8_t* data,
@@ -67,7 +68,8 @@ std::string decode_write_message(const SaveResult& result) {
     case WriteStatus::read_only: message = decode_texts::kOutputReadOnly; break;
     }
     if (!result.kept_copy.empty())
-        message += std::string("\n") + decode_texts::kEarlierOutputKeptAt + result.kept_copy;
+        message += std::string("\n") + decode_texts::kEarlierOutputKeptAt +
+                   escape_text(result.kept_copy);  // a name from the sample's folder
     return message;
 }
 

@@ -12,9 +12,9 @@ namespace korvane {
 
 std::string decoded_file_path(const std::string& input_path);
 
-// Reads the input whole. The dialog opens a missing input as a new empty file; the command line
-// refuses it (OpenMode::existing).
-ReadResult read_decode_input(const std::string& input_path, OpenMode mode);
+// Reads the input whole. A missing input is refused (open_failed) and never created: a decode
+// must not leave new files in a sample's folder.
+ReadResult read_decode_input(const std::string& input_path);
 
 // Writes `data` as the whole content of decoded_file_path(input_path) with the main window's
 // save: the bytes go to a new file beside it that replaces the old output only once it is
@@ -36,7 +36,7 @@ SaveResult write_decoded_file_to(const std::string& output_path, const std::stri
 const char* decode_read_message(ReadStatus status);
 // The message for a failed write ("打开文件出错!" when the output cannot be created,
 // "写入文件出错!" when it could not be completed), followed by the place of the earlier output's
-// copy when its bytes could not be put back; empty for success.
+// copy (escaped) when its bytes could not be put back; empty for success.
 std::string decode_write_message(const SaveResult& result);
 
 }  // namespace korvane

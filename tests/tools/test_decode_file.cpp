@@ -19,7 +19,7 @@ namespace {
 
 // Reads, decodes in place and writes as the dialog and the command line do.
 WriteStatus decode(const std::string& path, const DecodeSchedule& s) {
-    ReadResult in = read_decode_input(path, OpenMode::existing);
+    ReadResult in = read_decode_input(path);
     if (in.status != ReadStatus::ok) return WriteStatus::open_failed;
     apply_schedule(s, in.bytes.get(), in.bytes.get(), in.bytes.size());
     return write_decoded_file(path, in.bytes.get(), in.bytes.size()).status;
@@ -46,15 +46,14 @@ TEST(DecodeFile, WritesBesideTheInputAndLeavesTheInputAlone) {
     EXPECT_EQ(dir.entry_count(), 2u);
 }
 
-TEST(DecodeFile, MissingInputIsCreatedOnlyWhenAsked) {
+TEST(DecodeFile, MissingInputIsRefusedAndNotCreated) {
     TempFolder dir;
     const std::string input = dir.file("new.bin");
-    EXPECT_EQ(read_decode_input(input, OpenMode::existing).status, ReadStatus::open_failed);
+    const ReadResult r = read_decode_input(input);
+    EXPECT_EQ(r.status, ReadStatus::open_failed);
+    EXPECT_STREQ(decode_read_message(r.status), "打开文件出错!");
     EXPECT_FALSE(std::filesystem::exists(input));
-    const ReadResult created = read_decode_input(input, OpenMode::create_if_missing);
-    ASSERT_EQ(created.status, ReadStatus::ok);
-    EXPECT_EQ(created.bytes.size(), 0u);
-    EXPECT_TRUE(std::filesystem::exists(input));
+    EXPECT_EQ(dir.entry_count(), 0u);
 }
 
 // The disk fills up halfway through the new output: the earlier output stays as it was, no
@@ -88,8 +87,7 @@ TEST(DecodeFile, FailedWriteKeepsTheEarlierOutput) {
 // A folder nothing can be created in, even by root: the output cannot be opened.
 TEST(DecodeFile, ReadOnlyFolderIsAnOpenError) {
     const std::string input = "/proc/self/comm";
-    if (read_decode_input(input, OpenMode::existing).status != ReadStatus::ok)
-        GTEST_SKIP() << "no /proc here";
+    if (read_decode_input(input).status != ReadStatus::ok) GTEST_SKIP() << "no /proc here";
     EXPECT_EQ(decode(input, kByteC3), WriteStatus::open_failed);
     EXPECT_FALSE(std::filesystem::exists(input + "_decode"));
     EXPECT_EQ(decode_write_message({WriteStatus::open_failed, SaveMethod::none, ""}),
