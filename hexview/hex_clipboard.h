@@ -21,6 +21,10 @@ size_t clipboard_text_length(size_t n, int caret_mode);
 void write_clipboard_text(const uint8_t* bytes, size_t n, int caret_mode, char* out);
 std::string clipboard_text(const uint8_t* bytes, size_t n, int caret_mode);
 
+// The bytes as a YARA hex string, "{ 4D 5A 90 00 }", ready for a rule's strings section; empty
+// for no bytes (YARA has no empty hex string).
+std::string yara_hex_string(const uint8_t* bytes, size_t n);
+
 // What a paste inserts, without a copy of the clipboard's block: the exact
 // bytes as they are, or clipboard text as its bytes (UTF-8, as programs on
 // Linux offer text) followed by exactly one zero byte, the terminator a

@@ -61,6 +61,8 @@ public slots:
     void OnToolPdfScan();
     void OnToolShellcode();
     void OnToolDecode();
+    void OnToolYara();
+    void OnEditCopyYaraHex();
     void OnTreeItemExpanded(QTreeWidgetItem* item);
     void OnTreeDblClk();
 
