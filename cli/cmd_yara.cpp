@@ -105,7 +105,9 @@ void add_yara_command(CLI::App& app, int& exit_code) {
         "yara", "Run YARA rules over files and folder trees (exit 0: a match, 1: none, 2: errors)");
     cmd->add_option("--rules", options->rules,
                     "a rule file, yarac's compiled rules, or a folder of .yar files; repeatable")
-        ->required();
+        ->required()
+        ->allow_extra_args(false)  // one value per --rules: the paths after it are to scan
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     cmd->add_option("PATH", options->paths, "files and folders to scan (folders are walked)")
         ->required();
     cmd->add_option("--threads", options->threads, "scanning threads (default: the usable cores)")
@@ -116,7 +118,9 @@ void add_yara_command(CLI::App& app, int& exit_code) {
         ->check(CLI::Range(0, 86400));
     cmd->add_option("--format", options->format, "text (yara's own, default), json or tsv")
         ->check(CLI::IsMember({"text", "json", "tsv"}));
-    cmd->add_option("--define", options->defines, "external variable NAME=VALUE; repeatable");
+    cmd->add_option("--define", options->defines, "external variable NAME=VALUE; repeatable")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     cmd->callback([options, &exit_code] { exit_code = run_yara(*options); });
 }
 
