@@ -232,6 +232,8 @@ private slots:
                                         << "ShellCode辅助工具";
         QTest::newRow("decoder") << kCmdToolDecode << "DeCode"
                                  << "加密解密工具";
+        QTest::newRow("YARA scan") << kCmdToolYara << "YARA"
+                                   << "YARA规则扫描";
     }
     void toolRunsModallyAndChangesNothing() {
         QFETCH(unsigned, command);
