@@ -1,8 +1,10 @@
 #include "yara/yara_scan.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -14,7 +16,12 @@
 #include <sched.h>
 #endif
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #endif
 
 namespace korvane {
@@ -69,7 +76,90 @@ void deliver(YaraScanOutcome&& outcome, std::string path, SinkGate& gate) {
     gate.scanned(YaraFileResult{std::move(path), std::move(outcome.matches)});
 }
 
-void scan_job(ScanJob& job, YaraScanner& scanner, SinkGate& gate, const std::atomic<bool>& stop) {
+// A thread's read buffer, kept from file to file: a fresh block per file would cost its page
+// faults every time, which is most of the difference to scanning a mapping of the file. A block
+// grown for an unusually large file is given back afterwards.
+class ReadBuffer {
+public:
+    std::uint8_t* reserve(std::size_t size) {
+        if (size > m_capacity || !m_block) {
+            m_block.reset();
+            m_block.reset(new (std::nothrow) std::uint8_t[size ? size : 1]);
+            m_capacity = m_block ? size : 0;
+        }
+        return m_block.get();
+    }
+    void trim() {
+        if (m_capacity > kKeptBytes) {
+            m_block.reset();
+            m_capacity = 0;
+        }
+    }
+
+private:
+    static constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
+    std::unique_ptr<std::uint8_t[]> m_block;
+    std::size_t m_capacity = 0;
+};
+
+#ifndef _WIN32
+enum class ReadOutcome { ok, unreadable, special };
+
+// Reads a regular file's bytes as its length was when opened (a file that shrinks meanwhile
+// gives what was there). An entry of a walked folder is opened without following a link (one
+// put in place since the listing is refused), and nothing but a regular file is read: the open
+// itself does not wait on a FIFO.
+ReadOutcome read_file(const ScanJob& job, ReadBuffer& buffer, const std::uint8_t*& data,
+                      std::size_t& size) {
+    const int dir = job.folder ? static_cast<int>(job.folder->handle()) : AT_FDCWD;
+    const char* name = job.folder ? job.name.c_str() : job.path.c_str();
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (job.folder ? O_NOFOLLOW : 0);
+    const int fd = ::openat(dir, name, flags);
+    if (fd < 0) return ReadOutcome::unreadable;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return ReadOutcome::unreadable;
+    if (!S_ISREG(info.st_mode)) return ReadOutcome::special;
+    if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > SIZE_MAX)
+        return ReadOutcome::unreadable;
+    const auto want = static_cast<std::size_t>(info.st_size);
+    std::uint8_t* block = buffer.reserve(want);
+    if (!block) return ReadOutcome::unreadable;  // no memory for a file this large
+    std::size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::read(fd, block + got, std::min<std::size_t>(want - got, 1u << 30));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return ReadOutcome::unreadable;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    data = block;
+    size = got;
+    return ReadOutcome::ok;
+}
+#endif
+
+void scan_job(ScanJob& job, YaraScanner& scanner, ReadBuffer& buffer, SinkGate& gate,
+              const std::atomic<bool>& stop) {
+#ifndef _WIN32
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    const ReadOutcome read = read_file(job, buffer, data, size);
+    job.folder.reset();
+    if (stop.load(std::memory_order_relaxed)) return;
+    if (read != ReadOutcome::ok) {
+        gate.problem(
+            read == ReadOutcome::special ? YaraProblem::file_special : YaraProblem::file_unreadable,
+            job.path);
+        return;
+    }
+    deliver(scanner.scan(data, size, &stop), std::move(job.path), gate);
+    buffer.trim();
+#else
+    (void)buffer;
     ReadOptions read;
     read.streams = false;  // a FIFO that turned up in place of a file is refused, never waited on
     ReadResult file = job.folder
@@ -82,6 +172,7 @@ void scan_job(ScanJob& job, YaraScanner& scanner, SinkGate& gate, const std::ato
         return;
     }
     deliver(scanner.scan(file.bytes.get(), file.bytes.size(), &stop), std::move(job.path), gate);
+#endif
 }
 
 // The worker threads, fed by the walk through a bounded queue.
@@ -118,6 +209,7 @@ public:
 private:
     void run(std::shared_ptr<const YaraRules> rules, YaraScanSettings settings) {
         YaraScanner scanner(std::move(rules), settings);
+        ReadBuffer buffer;
         for (;;) {
             ScanJob job;
             {
@@ -133,7 +225,7 @@ private:
                 m_gate.problem(YaraProblem::scan_failed, job.path);
                 continue;
             }
-            scan_job(job, scanner, m_gate, m_stop);
+            scan_job(job, scanner, buffer, m_gate, m_stop);
         }
     }
 
@@ -256,6 +348,7 @@ YaraScanTotals yara_scan_paths(std::shared_ptr<const YaraRules> rules,
     const int threads = options.threads < 1 ? 1 : options.threads;
     std::unique_ptr<ScanPool> pool;
     std::unique_ptr<YaraScanner> own;  // one thread: the walk scans itself, with one scanner
+    ReadBuffer buffer;
     if (threads > 1)
         pool = std::make_unique<ScanPool>(threads, rules, options.settings, gate, stop);
     else
@@ -266,7 +359,7 @@ YaraScanTotals yara_scan_paths(std::shared_ptr<const YaraRules> rules,
         } else if (!own->ok()) {
             gate.problem(YaraProblem::scan_failed, job.path);
         } else {
-            scan_job(job, *own, gate, stop);
+            scan_job(job, *own, buffer, gate, stop);
         }
     };
     for (const std::string& path : paths) {
