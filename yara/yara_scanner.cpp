@@ -2,6 +2,7 @@
 
 #include <yara.h>
 
+#include <cstring>
 #include <utility>
 
 namespace korvane {
@@ -46,15 +47,21 @@ YaraRuleMatch match_of(YR_SCAN_CONTEXT* context, YR_RULE* rule, bool collect_str
     yr_rule_strings_foreach(rule, string) {
         // Private strings take part in the condition but are never shown, as in yara.
         if (STRING_IS_PRIVATE(string)) continue;
-        const YR_MATCH* match = nullptr;
-        yr_string_matches_foreach(context, string, match) {
+        // libyara keeps its matches in a packed arena, not always aligned for YR_MATCH: each is
+        // copied out whole before its fields are read (on strict-alignment machines too).
+        const void* next = context->matches[string->idx].head;
+        while (next) {
+            YR_MATCH match;
+            std::memcpy(&match, next, sizeof match);
+            next = match.next;
+            if (match.is_private) continue;
             YaraStringHit hit;
             hit.id = string->identifier;
-            hit.offset = static_cast<std::uint64_t>(match->base + match->offset);
-            hit.length = static_cast<std::uint32_t>(match->match_length);
+            hit.offset = static_cast<std::uint64_t>(match.base + match.offset);
+            hit.length = static_cast<std::uint32_t>(match.match_length);
             hit.hex_string = STRING_IS_HEX(string) != 0;
-            if (match->data && match->data_length > 0)
-                hit.data.assign(match->data, match->data + match->data_length);
+            if (match.data && match.data_length > 0)
+                hit.data.assign(match.data, match.data + match.data_length);
             m.strings.push_back(std::move(hit));
         }
     }
