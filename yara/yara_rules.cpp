@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <type_traits>
 
 #include "platform/open_folder.h"
@@ -134,6 +136,10 @@ bool rule_files_of(const std::string& path, std::vector<std::string>& files) {
 }
 
 bool is_compiled_rules_file(const std::string& path) {
+    // Only a regular file is looked into: the first bytes of a pipe (--rules <(...)) would be
+    // gone for the compiler that reads it next.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     char head[4] = {};

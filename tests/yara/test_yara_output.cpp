@@ -102,6 +102,12 @@ TEST_F(YaraCli, FormatsAndExitCodes) {
     r = run_command(cli("--format json " + m_tree.file("two.txt")));
     EXPECT_EQ(r.out, "[]\n");
 
+    // Rules from a pipe are read once, whole: nothing is taken from it to look for yarac's mark.
+    r = run_command("cat " + m_rules.file("r.yar") + " | " + KORVANE_CLI_PATH +
+                    " yara --threads 1 --rules /dev/stdin " + one);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "mz " + one + "\ntxt " + one + "\n");
+
     // An unreadable path is an error even when something else matched.
     r = run_command(cli(one + " " + m_tree.file("missing") + " 2>/dev/null"));
     EXPECT_EQ(r.exit_code, 2);
