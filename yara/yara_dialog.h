@@ -28,7 +28,7 @@ inline constexpr int kIdcYaraList = 1113;
 extern const DialogTemplate kDialogYara;  // 152
 
 // Column widths of the result list, in pixels.
-inline constexpr int kYaraColumnWidths[] = {260, 120, 90, 70, 80};
+inline constexpr int kYaraColumnWidths[] = {240, 110, 90, 70, 80};
 
 // One line of the result list: a string hit, or a rule that matched without one.
 struct YaraListRow {
