@@ -249,6 +249,10 @@ void CHexView::CopyAsYaraHex() {
     const HexSelection sel = m_model.Selection();
     const uint8_t* data = m_model.Data();
     if (!data || !sel.active || sel.hi <= sel.lo) return;
+    if (static_cast<size_t>(sel.hi - sel.lo) > kYaraHexStringMaxBytes) {
+        OnRefused(kHexYaraHexTooLong);
+        return;
+    }
     const std::string text = yara_hex_string(data + sel.lo, static_cast<size_t>(sel.hi - sel.lo));
     QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), text.size()));
 }

@@ -380,10 +380,24 @@ private slots:
             return kIdOk;
         });
         QVERIFY(!view.Model().InsertGap(0, kHexMaxLength - 4));
-        SetMessageBoxHook({});
         QCOMPARE(said, QStringList({QString::fromUtf8(kHexNotice) + QLatin1Char('|') +
                                     QString::fromUtf8(kHexTooLong)}));
         QCOMPARE(bytes_of(view), counting(16));
+
+        // A selection past the YARA copy's limit is said, and the clipboard keeps what it had.
+        said.clear();
+        CHexView& big = view_with(static_cast<int>(kYaraHexStringMaxBytes) + 1);
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        big.SelectAll();
+        big.CopyAsYaraHex();
+        QCOMPARE(said, QStringList({QString::fromUtf8(kHexNotice) + QLatin1Char('|') +
+                                    QString::fromUtf8(kHexYaraHexTooLong)}));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+        big.ResetSelection(0, static_cast<int32_t>(kYaraHexStringMaxBytes));  // at the limit
+        big.CopyAsYaraHex();
+        QCOMPARE(QGuiApplication::clipboard()->text().size(),
+                 qsizetype(3 * kYaraHexStringMaxBytes + 3));
+        SetMessageBoxHook({});
     }
 
     // Every entry of the vertical bar's own context menu leaves the bar on the
