@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     korvane::add_xorsearch_command(app, exit_code);
     korvane::add_pe_command(app, exit_code);
     korvane::add_find_command(app, exit_code);
+    korvane::add_yara_command(app, exit_code);
 
     try {
         app.parse(argc, argv);
