@@ -158,7 +158,7 @@ TEST(DataInspector, EveryFieldOfKnownBytes) {
         {"filetime", "2746-04-15T22:02:03Z"},
         {"guid", "0100FF80-0302-0504-0607-08090A0B0C0D"},
         {"utf8", "invalid"},
-        {"utf16le", "U+FF80"},
+        {"utf16le", "U+FF80 \xEF\xBE\x80"},
     };
     for (const auto& [key, text] : expected) EXPECT_EQ(field(v, key), text) << key;
 }
