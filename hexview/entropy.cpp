@@ -55,7 +55,22 @@ double shannon_entropy(std::span<const std::uint8_t> bytes) {
 }
 
 BlockEntropy::BlockEntropy(std::size_t block_size)
-    : m_block(std::max<std::size_t>(block_size, 1)) {}
+    : m_block(std::max<std::size_t>(block_size, 1)) {
+    if (m_block <= (std::size_t{1} << 20)) {
+        m_c_log_c.resize(m_block + 1);
+        for (std::size_t c = 1; c <= m_block; ++c)
+            m_c_log_c[c] = static_cast<double>(c) * std::log2(static_cast<double>(c));
+    }
+}
+
+double BlockEntropy::block_value() const {
+    if (m_c_log_c.empty()) return shannon_entropy(m_counts);
+    double sum = 0.0;
+    for (std::uint64_t c : m_counts) sum += m_c_log_c[c];
+    const double n = static_cast<double>(m_filled);
+    const double value = std::log2(n) - sum / n;
+    return value < 0.0 ? 0.0 : value;
+}
 
 void BlockEntropy::feed(std::span<const std::uint8_t> bytes, const Sink& sink) {
     while (!bytes.empty()) {
@@ -64,7 +79,7 @@ void BlockEntropy::feed(std::span<const std::uint8_t> bytes, const Sink& sink) {
         m_filled += take;
         bytes = bytes.subspan(take);
         if (m_filled == m_block) {
-            sink(shannon_entropy(m_counts));
+            sink(block_value());
             m_counts.fill(0);
             m_filled = 0;
         }
@@ -72,7 +87,7 @@ void BlockEntropy::feed(std::span<const std::uint8_t> bytes, const Sink& sink) {
 }
 
 void BlockEntropy::finish(const Sink& sink) {
-    if (m_filled > 0) sink(shannon_entropy(m_counts));
+    if (m_filled > 0) sink(block_value());
     m_counts.fill(0);
     m_filled = 0;
 }

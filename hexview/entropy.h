@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace korvane {
 
@@ -26,9 +27,14 @@ public:
     void finish(const Sink& sink);
 
 private:
+    double block_value() const;
+
     std::size_t m_block;
     std::size_t m_filled = 0;
     ByteCounts m_counts{};
+    // c * log2(c) for every count a block can hold, when blocks are small enough for a table:
+    // a block's value is then log2(n) - sum / n without a logarithm per byte value.
+    std::vector<double> m_c_log_c;
 };
 
 }  // namespace korvane

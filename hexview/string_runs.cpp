@@ -38,25 +38,37 @@ void StringScanner::feed(std::span<const std::uint8_t> bytes, const StringRunSin
         feed_utf16(bytes, sink);
 }
 
-// Whole stretches of printable bytes are appended at once; only their ends are looked at twice.
+// One pass with no branch on the byte itself (printable and not alternate unpredictably in
+// binary data); only the end of a long enough run, which is rare, branches. A run's text is taken
+// from the piece when it ends, and carried over only when the piece ends inside it.
 void StringScanner::feed_ascii(std::span<const std::uint8_t> bytes, const StringRunSink& sink) {
-    const std::uint8_t* p = bytes.data();
-    const std::uint8_t* const end = p + bytes.size();
-    while (p < end) {
-        const std::uint8_t* start = p;
-        while (p < end && kPrintable[*p]) ++p;
-        if (p > start) {
-            if (m_run.text.empty())
-                m_run.offset = m_position + static_cast<std::uint64_t>(start - bytes.data());
-            m_run.text.append(reinterpret_cast<const char*>(start),
-                              static_cast<std::size_t>(p - start));
+    const std::uint8_t* d = bytes.data();
+    const std::size_t n = bytes.size();
+    std::size_t length = m_ascii_length;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t printable = kPrintable[d[i]];
+        if ((printable == 0) & (length >= m_min)) {
+            const std::size_t here = std::min(length, i);  // the run's bytes in this piece
+            if (length > i) {
+                m_run.text.append(reinterpret_cast<const char*>(d), i);
+            } else {
+                m_run.text.assign(reinterpret_cast<const char*>(d + i - here), here);
+            }
+            m_run.offset = m_position + i - length;
+            sink(m_run);
+            m_run.text.clear();
         }
-        if (p == end) break;
-        end_run(sink);
-        // Skip the rest of the non-printable stretch without touching the run.
-        while (p < end && !kPrintable[*p]) ++p;
+        length = (length + 1) & (0 - printable);
     }
-    m_position += bytes.size();
+    // The piece ends inside a run (long enough or not yet): keep its bytes for the next piece.
+    if (length > n) {
+        m_run.text.append(reinterpret_cast<const char*>(d), n);
+    } else {
+        m_run.text.assign(reinterpret_cast<const char*>(d + n - length), length);
+    }
+    if (length > 0) m_run.offset = m_position + n - length;
+    m_ascii_length = length;
+    m_position += n;
 }
 
 void StringScanner::feed_utf16(std::span<const std::uint8_t> bytes, const StringRunSink& sink) {
@@ -84,6 +96,7 @@ void StringScanner::feed_utf16(std::span<const std::uint8_t> bytes, const String
 void StringScanner::finish(const StringRunSink& sink) {
     end_run(sink);
     m_have_low = false;
+    m_ascii_length = 0;
 }
 
 std::uint64_t StringScanner::pending_offset() const {
