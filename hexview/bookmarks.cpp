@@ -68,9 +68,12 @@ bool BookmarkStore::load(std::string& error) {
         error = "the bookmarks file cannot be read";
         return false;
     }
-    const auto* begin = reinterpret_cast<const char*>(read.bytes.get());
-    const nlohmann::json doc =
-        nlohmann::json::parse(begin, begin + read.bytes.size(), nullptr, false);
+    return load_text({reinterpret_cast<const char*>(read.bytes.get()), read.bytes.size()}, error);
+}
+
+bool BookmarkStore::load_text(std::string_view text, std::string& error) {
+    m_entries.clear();
+    const nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("files") ||
         !doc["files"].is_array()) {
         error = "the bookmarks file is damaged";

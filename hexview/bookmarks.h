@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvane {
@@ -23,6 +24,8 @@ public:
     // A missing store is an empty one; a damaged store is an error (and stays as it is on disk
     // until the next save replaces it). Entries of the wrong shape are left out.
     bool load(std::string& error);
+    // The same from the store's text (what load reads from the file).
+    bool load_text(std::string_view text, std::string& error);
     // Writes the whole store to a new file beside it and renames it into place.
     bool save(std::string& error) const;
 
