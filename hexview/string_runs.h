@@ -49,11 +49,11 @@ private:
 
     StringEncoding m_encoding;
     std::size_t m_min;
-    std::uint64_t m_position = 0;  // offset of the next byte fed
-    StringRun m_run;               // the run being read; text empty when none
+    std::uint64_t m_position = 0;    // offset of the next byte fed
+    StringRun m_run;                 // the run being read; text empty when none
     std::size_t m_ascii_length = 0;  // ASCII: printable bytes just read, those in m_run.text
                                      // (from earlier pieces) counted too
-    bool m_have_low = false;       // UTF-16: the first byte of a character read, the second not
+    bool m_have_low = false;         // UTF-16: the first byte of a character read, the second not
     std::uint8_t m_low = 0;
 };
 
