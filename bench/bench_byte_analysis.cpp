@@ -30,7 +30,8 @@ const std::vector<std::uint8_t>& data(int kind) {
             // Every 4 KiB: 1 KiB of zeros, an ASCII run of 40, a UTF-16 run of 20.
             for (std::size_t page = 0; page < d.size(); page += 4096) {
                 std::fill_n(d.begin() + static_cast<std::ptrdiff_t>(page), 1024, 0);
-                for (int k = 0; k < 40; ++k) d[page + 1100 + k] = static_cast<std::uint8_t>('a' + k % 26);
+                for (int k = 0; k < 40; ++k)
+                    d[page + 1100 + k] = static_cast<std::uint8_t>('a' + k % 26);
                 for (int k = 0; k < 20; ++k) {
                     d[page + 1200 + 2 * k] = static_cast<std::uint8_t>('A' + k);
                     d[page + 1201 + 2 * k] = 0;
@@ -57,7 +58,12 @@ void BM_Strings(benchmark::State& state) {
     state.SetLabel(std::string(state.range(0) == 0 ? "random " : "pe-like ") +
                    (state.range(1) == 0 ? "ascii" : "utf16le"));
 }
-BENCHMARK(BM_Strings)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Strings)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BlockEntropy(benchmark::State& state) {
     const auto& d = data(0);

@@ -54,8 +54,7 @@ double shannon_entropy(std::span<const std::uint8_t> bytes) {
     return shannon_entropy(counts);
 }
 
-BlockEntropy::BlockEntropy(std::size_t block_size)
-    : m_block(std::max<std::size_t>(block_size, 1)) {
+BlockEntropy::BlockEntropy(std::size_t block_size) : m_block(std::max<std::size_t>(block_size, 1)) {
     if (m_block <= (std::size_t{1} << 20)) {
         m_c_log_c.resize(m_block + 1);
         for (std::size_t c = 1; c <= m_block; ++c)
