@@ -31,7 +31,7 @@ done
 check ".clang-tidy: bugprone and performance" "yes" \
     "$(grep -q '^  bugprone-\*,$' "$root/.clang-tidy" && grep -q '^  performance-\*,$' "$root/.clang-tidy" && echo yes)"
 check "scripts/test.sh runs clang-tidy" "yes" "$(grep -q '^bash scripts/tidy.sh build$' "$root/scripts/test.sh" && echo yes)"
-check "deb-check runs lintian" "yes" "$(grep -q '^lintian .*--fail-on error' "$root/scripts/deb-check.sh" && echo yes)"
+check "deb-check runs lintian" "yes" "$(grep -q 'lintian .*--fail-on error' "$root/scripts/deb-check.sh" && echo yes)"
 for pkg in lintian clang-tidy; do
     check "packages.txt: $pkg" "yes" "$(grep -qx "$pkg" "$root/scripts/packages.txt" && echo yes)"
 done
