@@ -1,8 +1,8 @@
 #pragma once
 // The 50 MiB PE file of the PE benchmarks, made once as /tmp/korvane_bench_pe_50mib.exe: a
 // 20 MiB code section of a compiler-like instruction mix, 30 MiB of data, 20 imported modules
-// of 50 functions each and 1000 exports by name. The entry point's RVA is the code's file
-// position (the listing takes it as one), and SizeOfCode covers the whole code section.
+// of 50 functions each and 1000 exports by name. The entry point is the code section's
+// start, and SizeOfCode covers the whole code section.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -59,7 +59,6 @@ inline korvane::test::PeBuilder Image() {
         exports.names.push_back({"Export" + std::to_string(e), static_cast<std::uint16_t>(e)});
     pe.exports = exports;
     pe.size_of_code = kCodeSize;
-    pe.entry_point = 0x400;  // the code's file position: headers end below it
     return pe;
 }
 

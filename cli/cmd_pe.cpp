@@ -1,4 +1,4 @@
-// korvane-cli pe FILE [--view ITEM | --tree | --entry | --listing] [--format text|json]
+// korvane-cli pe FILE [--view ITEM | --tree | --entry | --listing | --dump] [--format text|json]
 //
 // The PE inspector for terminals: what its tree, list, fields and listing window show after
 // Load. By default every tree item in display order, each as "[ITEM]" and one "label\tvalue"
@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cmd_pe_dump.h"
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "disasm/listing.h"
@@ -36,6 +37,7 @@ struct PeOptions {
     bool tree = false;
     bool entry = false;
     bool listing = false;
+    bool dump = false;
     std::string format = "text";
 };
 
@@ -51,19 +53,17 @@ struct Item {
 constexpr std::size_t kMaxListedLines = std::size_t{1} << 18;
 
 std::vector<Item> items_in_tree_order(const PeImage& image) {
-    const PeModuleIndex modules(image);
     std::vector<Item> items;
     std::size_t lines = 0;
     for (const PeTreeRoot& root : build_pe_tree(image)) {
-        std::vector<std::string_view> texts = {root.text};
-        texts.insert(texts.end(), root.children.begin(), root.children.end());
-        for (const std::string_view text : texts) {
+        std::vector<const PeTreeItem*> all = {&root.item};
+        for (const PeTreeItem& child : root.children) all.push_back(&child);
+        for (const PeTreeItem* item : all) {
             if (lines >= kMaxListedLines) {
                 items.push_back({t::kRestLeftOut, {}});
                 return items;
             }
-            items.push_back(
-                {std::string(text), rows_for_tree_item(image, text, modules).value_or(PeRows{})});
+            items.push_back({item->text, rows_for_item(image, *item).value_or(PeRows{})});
             lines += 1 + items.back().rows.size();
         }
     }
@@ -78,8 +78,11 @@ std::string json_text(const Json& document) {
 
 Json rows_json(const PeRows& rows) {
     Json out = Json::array();
-    for (const PeInfoRow& row : rows)
-        out.push_back({escape_field(row.label), escape_field(row.value)});
+    for (const PeInfoRow& row : rows) {
+        Json cells = {escape_field(row.label), escape_field(row.value)};
+        if (!row.detail.empty()) cells.push_back(escape_field(row.detail));
+        out.push_back(std::move(cells));
+    }
     return out;
 }
 
@@ -93,8 +96,11 @@ std::string items_text(const std::vector<Item>& items, bool json) {
     std::string out;
     for (const Item& item : items) {
         out += "[" + escape_field(item.text) + "]\n";
-        for (const PeInfoRow& row : item.rows)
-            out += escape_field(row.label) + "\t" + escape_field(row.value) + "\n";
+        for (const PeInfoRow& row : item.rows) {
+            out += escape_field(row.label) + "\t" + escape_field(row.value);
+            if (!row.detail.empty()) out += "\t" + escape_field(row.detail);
+            out += "\n";
+        }
     }
     return out;
 }
@@ -105,15 +111,17 @@ std::string tree_text(const PeImage& image, bool json) {
         Json roots = Json::array();
         for (const PeTreeRoot& root : tree) {
             Json children = Json::array();
-            for (const std::string& child : root.children) children.push_back(escape_field(child));
-            roots.push_back({{"item", escape_field(root.text)}, {"children", std::move(children)}});
+            for (const PeTreeItem& child : root.children)
+                children.push_back(escape_field(child.text));
+            roots.push_back(
+                {{"item", escape_field(root.item.text)}, {"children", std::move(children)}});
         }
         return json_text(Json{{"tree", std::move(roots)}});
     }
     std::string out;
     for (const PeTreeRoot& root : tree) {
-        out += escape_field(root.text) + "\n";
-        for (const std::string& child : root.children) out += "  " + escape_field(child) + "\n";
+        out += escape_field(root.item.text) + "\n";
+        for (const PeTreeItem& child : root.children) out += "  " + escape_field(child.text) + "\n";
     }
     return out;
 }
@@ -148,6 +156,15 @@ int run_pe(const PeOptions& o) {
     PeImage image;
     if (!image.Open(o.file)) return fail(o.file, t::kOpenFailed);
     if (!image.IsPe()) return fail(o.file, t::kNotPe);
+    if (image.Format() == PeFormat::unknown)
+        return fail(
+            o.file,
+            t::unsupported_magic(image.Magic().value_or(0), image.Magic().has_value()).c_str());
+    if (o.dump) {
+        Output output;
+        output.text() = pe_dump_json(image);
+        return finish_output("pe", output) ? 0 : 1;
+    }
 
     const bool json = o.format == "json";
     std::string out;
@@ -183,7 +200,10 @@ void add_pe_command(CLI::App& app, int& exit_code) {
         cmd->add_flag("--entry", o->entry, "the entry point, code size and first bytes");
     CLI::Option* listing =
         cmd->add_flag("--listing", o->listing, "the disassembly listing Load prepares");
-    view->excludes(tree)->excludes(entry)->excludes(listing);
+    CLI::Option* dump = cmd->add_flag(
+        "--dump", o->dump, "every header, table and the entry as one JSON document, for scripts");
+    view->excludes(tree)->excludes(entry)->excludes(listing)->excludes(dump);
+    dump->excludes(tree)->excludes(entry)->excludes(listing);
     tree->excludes(entry)->excludes(listing);
     entry->excludes(listing);
     cmd->add_option("--format", o->format, "output format")->check(CLI::IsMember({"text", "json"}));

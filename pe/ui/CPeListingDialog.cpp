@@ -2,6 +2,7 @@
 
 #include "disasm/listing.h"
 #include "pe/pe_dialogs.h"
+#include "pe/pe_listing.h"
 #include "platform/ui/LargeTextView.h"
 #include "res/icon_table.h"
 #include "res/ui/Resources.h"
@@ -14,7 +15,11 @@ bool CPeListingDialog::OnInitDialog() {
     SetIcon(LoadIconResource(korvane::kIconListing), true);
     // A copy of the listing as it is now, moved straight into the view: a listing of a large
     // code section is hundreds of megabytes, so no second copy is kept in a member.
-    if (m_text) m_text->setText(korvane::get_listing_text());
+    if (m_text) {
+        std::string text;
+        korvane::g_pe_listing.AppendText(text, korvane::LineEnding::CrLf);
+        m_text->setText(std::move(text));
+    }
     return true;
 }
 
