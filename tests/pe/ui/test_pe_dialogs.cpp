@@ -1,6 +1,7 @@
 // The PE inspector (134) and its disassembly window (151) on images the tests build: browse,
 // Load, the tree, the selection dispatch, the fields, the messages and the listing window.
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "pe/pe_views.h"
 #include "pe/ui/CPeListingDialog.h"
 #include "pe/ui/CPeToolDialog.h"
+#include "pe/ui/PeListingView.h"
 #include "pe/ui/PeRowsModel.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/LargeTextView.h"
@@ -135,7 +137,7 @@ private slots:
         connect(&in.dlg, &CPeToolDialog::ListingWindowOpened, this, [&](CDialog* window) {
             QTimer::singleShot(0, window, [&, window] {
                 shown = QString::fromStdString(
-                    static_cast<CPeListingDialog*>(window)->TextView()->text());
+                    static_cast<CPeListingDialog*>(window)->TextView()->AllText());
                 window->close();
             });
         });
@@ -353,16 +355,27 @@ private slots:
     void listingWindowShowsTheLastLoad() {
         Inspector in;
         in.Load(m_exe);
-        QString caption, heading, shown;
+        QString caption, heading, shown, copied;
         bool large_view = false;
+        int painted = -1;
         QRect place, expected_place, frame, expected_frame;
         connect(&in.dlg, &CPeToolDialog::ListingWindowOpened, this, [&](CDialog* window) {
             QTimer::singleShot(0, window, [&, window] {
                 caption = window->windowTitle();
                 for (QLabel* label : window->findChildren<QLabel*>()) heading += label->text();
-                auto* view = window->GetDlgItemAs<LargeTextView>(kIdcPeListing);
+                auto* view = window->GetDlgItemAs<PeListingView>(kIdcPeListing);
                 large_view = view != nullptr;
-                if (view) shown = QString::fromStdString(view->text());
+                if (view) {
+                    shown = QString::fromStdString(view->AllText());
+                    // Drawn from the records: only the lines on screen, and Ctrl+A, Ctrl+C
+                    // copy every line.
+                    QTest::qWaitForWindowExposed(window);
+                    view->viewport()->repaint();
+                    painted = view->LastPaintedLineCount();
+                    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+                    copied = QApplication::clipboard()->text();
+                }
                 place = window->GetDlgItem(kIdcPeListing)->geometry();
                 expected_place = window->MapDialogRect(9, 20, 431, 311);
                 if (auto* box = window->findChild<QGroupBox*>()) frame = box->geometry();
@@ -378,11 +391,14 @@ private slots:
         QCOMPARE(place, expected_place);
         QCOMPARE(frame, expected_frame);
         std::string listing;
-        g_pe_listing.AppendText(listing, LineEnding::CrLf);
+        g_pe_listing.AppendText(listing, LineEnding::Lf);
         QCOMPARE(shown, QString::fromStdString(listing));
         QVERIFY(
-            shown.startsWith("00401000:                55   \tPUSH EBP\r\n00401001:              "
+            shown.startsWith("00401000:                55   \tPUSH EBP\n00401001:              "
                              "8BEC   \tMOV EBP, ESP"));
+        QCOMPARE(copied, shown);
+        QVERIFY2(painted >= 1 && painted <= static_cast<int>(g_pe_listing.LineCount()),
+                 qPrintable(QString::number(painted)));
         QVERIFY(in.dlg.isVisible());  // the inspector stays open behind it
     }
 
