@@ -136,7 +136,11 @@ struct PeBuilder {
     mutable std::uint32_t import_rva = 0, export_rva = 0;
 
     std::uint32_t optional_size() const { return pe32_plus ? 240 : 224; }
-    std::uint32_t section_table() const { return e_lfanew + 24 + optional_size(); }
+    // The section table follows the optional header as SizeOfOptionalHeader gives its length.
+    std::uint32_t section_table() const {
+        return e_lfanew + 24 +
+               size_of_optional_header.value_or(static_cast<std::uint16_t>(optional_size()));
+    }
 
     // Thunks are 4 bytes with the ordinal flag in bit 31 (PE32), or 8 with it in bit 63 (PE32+).
     Bytes ImportSection(std::uint32_t va) const {

@@ -186,6 +186,69 @@ TEST_F(CliPe, ManyModulesSharingOneLongTableAreListedUpToABound) {
     EXPECT_EQ(std::count(view.out.begin(), view.out.end(), '\n'), 1 + (0x10000 - 0x200) / 4);
 }
 
+// --dump: one JSON document with every key, the PE/COFF names, integers, escaped text.
+TEST_F(CliPe, DumpHoldsEveryKey) {
+    const CliRun r = Pe("--dump");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const nlohmann::json d = nlohmann::json::parse(r.out);
+    EXPECT_EQ(d["format"], "PE32");
+    EXPECT_EQ(d["dos_header"], (nlohmann::json{{"e_magic", 0x5A4D}, {"e_lfanew", 0x80}}));
+    EXPECT_EQ(d["file_header"]["Machine"], 0x14C);
+    EXPECT_EQ(d["file_header"]["TimeDateStamp"], 0x4C8E1234);
+    EXPECT_EQ(d["file_header"].size(), 7u);
+    const nlohmann::json& opt = d["optional_header"];
+    EXPECT_EQ(opt.size(), 30u);  // Magic ... NumberOfRvaAndSizes, BaseOfData included
+    // In the format's order.
+    const auto ordered = nlohmann::ordered_json::parse(r.out)["optional_header"];
+    EXPECT_EQ(ordered.begin().key(), "Magic");
+    EXPECT_EQ((--ordered.end()).key(), "NumberOfRvaAndSizes");
+    EXPECT_EQ(opt["BaseOfData"], 0x2000);
+    EXPECT_EQ(opt["ImageBase"], 0x400000);
+    EXPECT_EQ(opt["NumberOfRvaAndSizes"], 16);
+    ASSERT_EQ(d["data_directories"].size(), 16u);
+    EXPECT_EQ(d["data_directories"][1]["VirtualAddress"], 0x3000);
+    ASSERT_EQ(d["sections"].size(), 3u);
+    EXPECT_EQ(d["sections"][0]["Name"], ".text");
+    EXPECT_EQ(d["sections"][0]["PointerToRawData"], 0x200);
+    EXPECT_EQ(d["sections"][0].size(), 10u);
+    ASSERT_EQ(d["imports"].size(), 3u);
+    EXPECT_EQ(d["imports"][0]["dll"], "KERNEL32.dll");
+    EXPECT_EQ(d["imports"][0]["functions"][0],
+              (nlohmann::json{{"name", "ExitProcess"}, {"ordinal", nullptr}, {"hint", 0x123}}));
+    EXPECT_EQ(d["imports"][2]["dll"], "tab\\x09here\\x5Cx41.dll");
+    EXPECT_EQ(d["imports"][2]["functions"][0],
+              (nlohmann::json{{"name", nullptr}, {"ordinal", 0x10}, {"hint", nullptr}}));
+    EXPECT_TRUE(d["exports"].is_null());
+    EXPECT_EQ(d["entry"], (nlohmann::json{{"rva", 0x1000},
+                                          {"file_offset", 0x200},
+                                          {"bytes", "558bec6a00e800000000c30000000000"}}));
+
+    // PE32+: no BaseOfData, a 64-bit ImageBase; exports with a forwarder and an unnamed one.
+    test::PeBuilder pe;
+    pe.pe32_plus = true;
+    pe.machine = 0x8664;
+    pe.image_base = 0x180000000ull;
+    pe.sections.push_back({".text", test::Bytes{0xC3}});
+    pe.imports.push_back({"KERNEL32.dll", {{true, 5}, {false, 2, "HeapFree"}}});
+    pe.exports = test::TestExports{"x64.dll", 7, 2, {{"Named", 1}}};
+    ASSERT_TRUE(test::write_file(exe, pe.Build()));
+    const nlohmann::json p = nlohmann::json::parse(Pe("--dump").out);
+    EXPECT_EQ(p["format"], "PE32+");
+    EXPECT_FALSE(p["optional_header"].contains("BaseOfData"));
+    EXPECT_EQ(p["optional_header"].size(), 29u);
+    EXPECT_EQ(p["optional_header"]["ImageBase"], 0x180000000ull);
+    EXPECT_EQ(p["imports"][0]["functions"][0]["ordinal"], 5);
+    EXPECT_EQ(p["imports"][0]["functions"][1]["name"], "HeapFree");
+    EXPECT_EQ(p["exports"]["name"], "x64.dll");
+    EXPECT_EQ(p["exports"]["Base"], 7);
+    EXPECT_EQ(p["exports"]["functions"],
+              (nlohmann::json::array(
+                  {{{"ordinal", 7}, {"rva", 0x1000}, {"name", nullptr}, {"forwarder", nullptr}},
+                   {{"ordinal", 8}, {"rva", 0x1010}, {"name", "Named"}, {"forwarder", nullptr}}})));
+    EXPECT_EQ(p["entry"]["file_offset"], 0x200);
+    EXPECT_EQ(Pe("--dump --tree").exit_code, 2);
+}
+
 TEST_F(CliPe, MessagesAndUsage) {
     TempFolder::write(dir.file("text.txt"), "MZ but not a PE file");
     TempFolder::write(dir.file("empty.exe"), "");

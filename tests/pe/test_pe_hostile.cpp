@@ -2,6 +2,9 @@
 // absent and never read; counts are shown as read, but every loop stops at the file's end.
 // The images are exactly sized heap copies, so ASan sees any read past them.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "pe/pe_format.h"
 #include "pe/pe_image.h"
@@ -314,6 +317,76 @@ TEST(PeHostile, TablePositionsNearTheTopOfTheAddressSpace) {
     image.Attach(b);
     EXPECT_TRUE(DescribeNameExports(image).empty());
     EXPECT_TRUE(DescribeImportFunctions(image, 0).empty());
+}
+
+// Layouts the loader accepts and the old fixed-offset reading got wrong.
+TEST(PeHostile, LayoutsTheLoaderAccepts) {
+    const auto module_names = [](const PeImage& image) {
+        std::vector<std::string> names;
+        for (int j = 0; j < image.ImportModuleCount(); ++j)
+            names.push_back(image.ImportModuleName(j).value_or("?"));
+        return names;
+    };
+    const std::vector<std::string> both = {"KERNEL32.dll", "USER32.dll"};
+
+    // The section table after a longer optional header (SizeOfOptionalHeader 240 in PE32).
+    PeBuilder longer = test::typical_exe();
+    longer.size_of_optional_header = 240;
+    Bytes b = longer.Build();
+    PeImage image;
+    image.Attach(b);
+    EXPECT_EQ(image.SectionHeader(0), NtOf(b) + 24 + 240);
+    EXPECT_EQ(DescribeSection(image, 0)[0].value, ".text");
+    EXPECT_EQ(module_names(image), both);
+
+    // .idata's PointerToRawData 0x7FF: the loader reads from 0x600, rounded down to 512.
+    const Bytes plain = test::typical_exe().Build();
+    const std::size_t idata = NtOf(plain) + 24 + 224 + 2 * 40;
+    ASSERT_EQ(test::get32(plain, idata + 20), 0x600u);
+    b = plain;
+    put32(b, idata + 20, 0x7FF);
+    image.Attach(b);
+    EXPECT_EQ(module_names(image), both);
+
+    // A huge SizeOfRawData: the section still maps its virtual extent from its raw data.
+    b = plain;
+    put32(b, idata + 16, 0xFFFFFE00);
+    image.Attach(b);
+    EXPECT_EQ(module_names(image), both);
+    EXPECT_EQ(DescribeImportFunctions(image, 0)[0].value, "ExitProcess");
+
+    // OriginalFirstThunk of garbage: the functions come from FirstThunk, as the loader binds.
+    b = plain;
+    const std::uint64_t desc = FirstImportDescriptor(plain);
+    put32(b, desc, 0x7FFF0000);
+    image.Attach(b);
+    EXPECT_EQ(image.ImportTableRva(0), image.ImportDescriptor(0).first_thunk);
+    EXPECT_EQ(DescribeImportFunctions(image, 0)[1].value, "GetModuleHandleA");
+
+    // The list ends at the first descriptor without a name or an address table, as the
+    // loader ends it: what follows is not a module.
+    for (const std::uint32_t field : {12u, 16u}) {
+        b = plain;
+        put32(b, desc + 20 + field, 0);
+        image.Attach(b);
+        EXPECT_EQ(module_names(image), (std::vector<std::string>{"KERNEL32.dll"})) << field;
+    }
+}
+
+// The file is held in memory: another process cutting it short while it is shown changes
+// nothing (a mapped file would fault on the vanished pages).
+TEST(PeHostile, FileTruncatedWhileShown) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("korvane_pe_truncated_" + std::to_string(getpid()) + ".exe"))
+                                 .string();
+    ASSERT_TRUE(test::write_file(path, test::typical_exe().Build()));
+    PeImage image;
+    ASSERT_TRUE(image.Open(path));
+    const PeRows before = DescribeImportFunctions(image, 0);
+    std::filesystem::resize_file(path, 0);
+    EXPECT_EQ(DescribeImportFunctions(image, 0), before);
+    EXPECT_GT(RunEverything(image), 0u);
+    std::filesystem::remove(path);
 }
 
 TEST(PeHostile, EveryPrefixOfAnImage) {
