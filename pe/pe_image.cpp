@@ -26,7 +26,12 @@ std::uint64_t AlignUp(std::uint64_t v, std::uint32_t a) {
 }  // namespace
 
 bool PeImage::Open(const std::string& path) {
-    ReadResult read = read_whole_file(path, ReadOptions{});
+    // Every position the format can name lies in the first 4 GiB (its offsets and sizes are
+    // 32-bit): a larger file, a PE with a huge overlay, is read that far and no further.
+    ReadOptions options;
+    options.max_size = std::uint64_t{1} << 32;
+    options.over_limit = OverLimit::cut;
+    ReadResult read = read_whole_file(path, options);
     if (read.status != ReadStatus::ok || read.bytes.size() == 0) return false;
     m_file = std::move(read.bytes);
     m_data = m_file.get();

@@ -92,8 +92,8 @@ public:
     PeImage(PeImage&&) noexcept = default;
     PeImage& operator=(PeImage&&) noexcept = default;
 
-    // Reads the whole file into memory. False when it cannot be opened or read, or is empty;
-    // the previous image then stays.
+    // Reads the whole file into memory (at most its first 4 GiB, all the format can address).
+    // False when it cannot be opened or read, or is empty; the previous image then stays.
     bool Open(const std::string& path);
     // Views bytes the caller keeps alive and unchanged while the image uses them.
     void Attach(std::span<const std::uint8_t> bytes);

@@ -48,10 +48,11 @@ PeCodeRange pe_code_range(const PeImage& image) {
 }
 
 PeCodeMode pe_code_mode(const PeImage& image) {
-    // AMD64 images (machine 0x8664) hold 64-bit code; the decoder has a 32-bit mode only so far,
-    // so every image is listed as 32-bit code. This is where a 64-bit mode is to be chosen.
-    (void)image;
-    return PeCodeMode::x86_32;
+    // The one place the decoding mode follows the machine: AMD64 images hold 64-bit code, every
+    // other machine is listed as 32-bit x86.
+    constexpr std::uint16_t kMachineAmd64 = 0x8664;
+    return image.NtU16(pe_layout::nt::machine) == kMachineAmd64 ? PeCodeMode::x86_64
+                                                                : PeCodeMode::x86_32;
 }
 
 void list_pe_code_records(const PeImage& image) {

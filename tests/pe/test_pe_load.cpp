@@ -76,7 +76,11 @@ TEST(PeLoad, ListingNumberedFromImageBasePlusEntry) {
     list_pe_code(image);
     EXPECT_EQ(g_listing_text, "140002001:                C3   \tRETPop IP\r\n");
     EXPECT_EQ(pe_code_range(image).address, 0x140002001u);
-    EXPECT_EQ(pe_code_mode(image), PeCodeMode::x86_32);  // until the decoder has a 64-bit mode
+    EXPECT_EQ(pe_code_mode(image), PeCodeMode::x86_64);
+    pe.machine = 0x014C;
+    b = pe.Build();
+    image.Attach(b);
+    EXPECT_EQ(pe_code_mode(image), PeCodeMode::x86_32);
 }
 
 TEST(PeLoad, EntryAndCodeCutAtTheEndOfTheFile) {

@@ -180,7 +180,8 @@ TEST(PeTree, ItemsSelectByKindAndIndexNotByText) {
               (std::vector<std::string>{"DosHeader", "FileHeader", "same.dll", "same.dll"}));
     const auto values = [&](const PeTreeItem& item) {
         std::vector<std::string> out;
-        for (const PeInfoRow& row : *rows_for_item(image, item)) out.push_back(row.value);
+        const std::optional<PeRows> rows = rows_for_item(image, item);
+        for (const PeInfoRow& row : rows.value_or(PeRows{})) out.push_back(row.value);
         return out;
     };
     EXPECT_EQ(modules[0].kind, PeItemKind::import_module);
