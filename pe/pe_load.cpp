@@ -72,6 +72,8 @@ void list_pe_code_records(const PeImage& image) {
 void list_pe_code(const PeImage& image) {
     list_pe_code_records(image);
     g_listing_text.clear();
+    // Reserved once: growing by doubling would hold up to twice the text for a moment.
+    g_listing_text.reserve(listing_capacity_hint(pe_code_range(image).count));
     g_pe_listing.AppendText(g_listing_text, LineEnding::CrLf);
 }
 
