@@ -26,8 +26,11 @@
 
 #include "disasm/families.h"
 #include "disasm/group_names.h"
+#include "disasm/isa/x86_table.h"
 #include "disasm/text_out.h"
 #include "disasm/twobyte_names.h"
+#include "disasm/x86_decode.h"
+#include "disasm/x86_format.h"
 
 namespace korvane {
 
@@ -221,9 +224,8 @@ dispatch:
 
 }  // namespace
 
-void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
-                        uint32_t& index) {
-    if (index >= length) return;  // nothing to decode; the record stays as reset
+void decode_listing_families(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                             uint32_t& index) {
     const uint32_t remaining = length - index;
     uint32_t looked_at = 0;
     if (remaining >= kDecodeWindow) {
@@ -249,6 +251,101 @@ void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t 
     insn.opcode_size = static_cast<uint8_t>(remaining);
     insn.prefix_size = 0;
     index = length - 1;
+}
+
+namespace {
+
+// Fills the record from the table decoder's result: its text, the prefix
+// bytes as "66:" and the rest run together, the selected mandatory prefix
+// counted in opcode_size (as the scalar forms count their F3).
+void fill_from_record(DecodedInstruction& insn, const X86Instruction& x, const uint8_t* code,
+                      uint32_t length, uint32_t& index) {
+    const uint32_t remaining = length - index;
+    if (x.truncated || !x.valid) {
+        // Undefined: "???" over the bytes read up to the opcode; cut off by
+        // the end of the data: "???" over what is left.
+        const uint32_t n = x.truncated ? remaining : (x.length ? x.length : 1);
+        text_out::set(insn.text, "???");
+        TextCursor hex = TextCursor::replace(insn.opcode_hex);
+        for (uint32_t i = 0; i < n && i < 24; ++i) hex.put_hex2(code[index + i]);
+        hex.finish();
+        insn.opcode_size = static_cast<uint8_t>(n);
+        insn.prefix_size = 0;
+        index += n - 1;
+        return;
+    }
+    format_x86(x, insn.text, sizeof insn.text);
+    TextCursor hex = TextCursor::replace(insn.opcode_hex);
+    for (uint32_t i = 0; i < x.prefix_bytes; ++i) hex.put_hex2(code[index + i]).put_char(':');
+    // The immediate stands apart, as in the listing's two-byte forms ("0FC2C1 03").
+    const uint32_t body_end = x.immediate_at ? x.immediate_at : x.length;
+    hex.put_bytes(code + index + x.prefix_bytes, static_cast<int>(body_end - x.prefix_bytes));
+    if (x.immediate_at) hex.put_char(' ').put_bytes(code + index + body_end, x.length - body_end);
+    hex.finish();
+    const uint8_t counted =
+        static_cast<uint8_t>(x.prefix_bytes - (x.mandatory && x.encoding == 0 ? 1 : 0));
+    insn.prefix_size = counted;
+    insn.opcode_size = static_cast<uint8_t>(x.length - counted);
+    index += x.length - 1u;
+}
+
+// Bytes after which the 32-bit listing asks the table decoder first: the
+// prefixes, 0F and the VEX/EVEX escapes. Every other first byte is a
+// one-byte instruction the listing's families render as they stand.
+struct TableFirst {
+    bool first[256] = {};
+    constexpr TableFirst() {
+        for (uint8_t b : {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3, 0x0F,
+                          0xC4, 0xC5, 0x62})
+            first[b] = true;
+    }
+};
+constexpr TableFirst kTableFirst;
+
+bool starts_with(const char* s, const char* prefix) {
+    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+// Whether the listing's own families describe this encoding: if not (VEX,
+// EVEX, the 0F 38 and 0F 3A maps, the 66- and F2-selected forms, the exact
+// ModRM rows of 0F 01, and whatever they show as "???" or split into a
+// prefix entry while the table knows it), the table decoder's text is used.
+bool families_describe(const X86Instruction& x, const DecodedInstruction& legacy,
+                       uint32_t legacy_bytes) {
+    if (!x.valid) return true;
+    if (legacy_bytes != x.length && starts_with(legacy.remark, "Prefix ")) {
+        // The listing's repeated-prefix entries stay, except a repeat prefix
+        // that selects a two-byte form (F3 0F 1E FB endbr32, F3 0F 6F movdqu).
+        return !(x.map >= 1 && x.mandatory != 0 && std::strcmp(legacy.remark, "Prefix REP:") == 0);
+    }
+    if (x.encoding != 0 || x.map >= 2) return false;
+    if (x.mandatory == 2 || x.mandatory == 4) return false;
+    if (x.map == 1 && isa::kIsaRows[x.row].modrm >= 0) return false;
+    if (starts_with(legacy.text, "???") || starts_with(legacy.text, "lock ???")) return false;
+    return true;
+}
+
+}  // namespace
+
+void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                        uint32_t& index, CpuMode mode) {
+    if (index >= length) return;  // nothing to decode; the record stays as reset
+    if (mode == CpuMode::Bits32 && !kTableFirst.first[code[index]]) {
+        decode_listing_families(insn, code, length, index);
+        return;
+    }
+    X86Instruction x;
+    decode_x86(code + index, length - index, mode, insn.address, x);
+    if (mode == CpuMode::Bits32) {
+        const uint32_t start = index;
+        decode_listing_families(insn, code, length, index);
+        if (families_describe(x, insn, index + 1 - start)) return;
+        index = start;
+        const uint32_t address = insn.address;
+        reset_instruction(insn);
+        insn.address = address;
+    }
+    fill_from_record(insn, x, code, length, index);
 }
 
 namespace {

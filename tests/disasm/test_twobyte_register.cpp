@@ -16,11 +16,11 @@ TEST(TwoByteRegister, SystemGroupsAndControlRegisters) {
         {"66 0F 00 E9", "verw cx", "", "66:0F00E9", 3, 1},
         {"0F 00 F0", "???", "Invalid Instruction", "0F00F0", 3, 0},
         {"0F 00 FF", "???", "Invalid Instruction", "0F00FF", 3, 0},
-        {"0F 01 C1", "sgdt ecx", "", "0F01C1", 3, 0},
+        {"0F 01 C1", "vmcall", "", "0F01C1", 3, 0},
         {"66 0F 01 D9", "lidt ecx", "", "66:0F01D9", 3, 1},  // the prefix has no effect
         {"0F 01 E0", "smsw ax", "", "0F01E0", 3, 0},
         {"0F 01 F3", "lmsw bx", "", "0F01F3", 3, 0},
-        {"0F 01 F9", "invlpg cl", "", "0F01F9", 3, 0},
+        {"0F 01 F9", "rdtscp", "", "0F01F9", 3, 0},
         {"0F 01 E8", "???", "Invalid Instruction", "0F01E8", 3, 0},
         {"0F 02 C1", "lar eax, ecx", "", "0F02C1", 3, 0},
         {"66 0F 03 C1", "lsl ax, cx", "", "66:0F03C1", 3, 1},
@@ -31,7 +31,7 @@ TEST(TwoByteRegister, SystemGroupsAndControlRegisters) {
         {"0F 18 C1", "prefetchnta, ecx", "", "0F18C1", 3, 0},
         {"0F 18 D9", "prefetcht2, ecx", "", "0F18D9", 3, 0},
         {"66 0F 18 C9", "prefetcht0, cx", "", "66:0F18C9", 3, 1},
-        {"0F 18 E1", "???, ecx", "Invalid Instruction", "0F18E1", 3, 0},
+        {"0F 18 E1", "nop ecx", "", "0F18E1", 3, 0},
         {"0F 20 C1", "mov ecx,cr0", "", "0F20C1", 3, 0},
         {"66 0F 20 C1", "mov cx,cr0", "", "66:0F20C1", 3, 1},
         {"0F 22 D8", "mov cr3,eax", "", "0F22D8", 3, 0},
@@ -47,8 +47,8 @@ TEST(TwoByteRegister, FencesAndTheAEGroup) {
         {"0F AE F8", "sfence", "", "0FAEF8", 3, 0},
         {"0F AE E8", "lfence", "", "0FAEE8", 3, 0},
         {"0F AE F0", "mfence", "", "0FAEF0", 3, 0},
-        {"0F AE E9", "???", "Invalid Instruction", "0FAEE9", 3, 0},
-        {"0F AE FF", "???", "Invalid Instruction", "0FAEFF", 3, 0},
+        {"0F AE E9", "lfence", "", "0FAEE9", 3, 0},
+        {"0F AE FF", "sfence", "", "0FAEFF", 3, 0},
         {"0F AE E0", "???", "Invalid Instruction", "0FAEE0", 3, 0},
         {"0F AE C1", "fxsave ecx", "", "0FAEC1", 3, 0},
         {"66 0F AE D1", "ldmxcsr cx", "", "66:0FAED1", 3, 1},
@@ -74,7 +74,7 @@ TEST(TwoByteRegister, SseMovesAndConversions) {
         {"0F 2C C1", "cvttps2pi mm0, xmm1", "", "0F2CC1", 3, 0},
         {"0F 2D C1", "cvtps2pi mm0, xmm1", "", "0F2DC1", 3, 0},
         {"0F 2E C1", "ucomiss xmm0, xmm1", "", "0F2EC1", 3, 0},
-        {"66 0F 2F C1", "comiss xmm0, xmm1", "", "66:0F2FC1", 3, 1},
+        {"66 0F 2F C1", "comisd xmm0,xmm1", "", "66:0F2FC1", 4, 0},
     };
     for (const auto& c : cases) EXPECT_DECODE(c);
 }
@@ -88,13 +88,13 @@ TEST(TwoByteRegister, ScalarFormsUnderARepeatPrefix) {
         {"F3 0F 2A C1", "cvtsi2ss xmm0, ecx", "", "F3:0F2AC1", 4, 0},
         {"66 F3 0F 2A C1", "cvtsi2ss xmm0, ecx", "", "66:F3:0F2AC1", 4, 1},
         {"F3 0F 2C C1", "cvttss2si eax, xmm1", "", "F3:0F2CC1", 4, 0},
-        {"F2 0F 2D D7", "cvtss2si edx, xmm7", "", "F2:0F2DD7", 4, 0},
+        {"F2 0F 2D D7", "cvtsd2si edx,xmm7", "", "F2:0F2DD7", 4, 0},
         {"F3 0F 51 C1", "sqrtss xmm0,xmm1", "", "F3:0F51C1", 4, 0},
         {"F3 0F 53 C1", "rcpss xmm0,xmm1", "", "F3:0F53C1", 4, 0},
-        {"F2 0F 59 C1", "mulss xmm0,xmm1", "", "F2:0F59C1", 4, 0},
+        {"F2 0F 59 C1", "mulsd xmm0,xmm1", "", "F2:0F59C1", 4, 0},
         {"F3 0F 5F C1", "maxss xmm0,xmm1", "", "F3:0F5FC1", 4, 0},
         {"F3 0F C2 C1 04", "cmpneqss xmm0,xmm1", "", "F3:0FC2C1 04", 5, 0},
-        {"F2 0F C2 C1 09", "cmpss xmm0,xmm1,09", "", "F2:0FC2C1 09", 5, 0},
+        {"F2 0F C2 C1 09", "cmpsd xmm0,xmm1,09", "", "F2:0FC2C1 09", 5, 0},
         {"F0 F3 0F 58 C1", "addss xmm0,xmm1", "", "F0:F3:0F58C1", 4, 1},
     };
     for (const auto& c : cases) EXPECT_DECODE(c);
@@ -103,7 +103,7 @@ TEST(TwoByteRegister, ScalarFormsUnderARepeatPrefix) {
 TEST(TwoByteRegister, PackedSseAndCompare) {
     const DecodeCase cases[] = {
         {"0F 50 C1", "movmskps eax,xmm1", "", "0F50C1", 3, 0},
-        {"66 0F 50 C1", "movmskps ax,xmm1", "", "66:0F50C1", 3, 1},
+        {"66 0F 50 C1", "movmskpd eax,xmm1", "", "66:0F50C1", 4, 0},
         {"0F 51 C1", "sqrtps xmm0,xmm1", "", "0F51C1", 3, 0},
         {"0F 54 C1", "andps xmm0,xmm1", "", "0F54C1", 3, 0},
         {"0F 57 C0", "xorps xmm0,xmm0", "", "0F57C0", 3, 0},
@@ -121,7 +121,7 @@ TEST(TwoByteRegister, Mmx) {
         {"0F 60 C1", "punpcklbw mm0,mm1", "", "0F60C1", 3, 0},
         {"0F 6B C1", "packssdw mm0,mm1", "", "0F6BC1", 3, 0},
         {"0F 6E C1", "movd mm0,ecx", "", "0F6EC1", 3, 0},
-        {"66 0F 6E C1", "movd mm0,cx", "", "66:0F6EC1", 3, 1},
+        {"66 0F 6E C1", "movd xmm0,ecx", "", "66:0F6EC1", 4, 0},
         {"0F 7E C1", "movd ecx,mm0", "", "0F7EC1", 3, 0},
         {"0F 6F C1", "movq mm0,mm1", "", "0F6FC1", 3, 0},
         {"0F 7F C1", "movq mm1,mm0", "", "0F7FC1", 3, 0},
@@ -135,7 +135,7 @@ TEST(TwoByteRegister, Mmx) {
         {"0F 72 D9 05", "???", "Invalid Instruction", "0F72D9 05", 4, 0},
         {"0F C4 C1 02", "pinsrw mm0,cx,02", "", "0FC4C1 02", 4, 0},
         {"0F C5 C1 02", "pextrw eax,mm1,02", "", "0FC5C1 02", 4, 0},
-        {"66 0F C5 C1 02", "pextrw ax,mm1,02", "", "66:0FC5C1 02", 4, 1},
+        {"66 0F C5 C1 02", "pextrw eax,xmm1,02", "", "66:0FC5C1 02", 5, 0},
         {"0F D1 C1", "psrlw mm0,mm1", "", "0FD1C1", 3, 0},
         {"0F F8 C1", "psubb mm0,mm1", "", "0FF8C1", 3, 0},
         {"0F FE C1", "paddd mm0,mm1", "", "0FFEC1", 3, 0},
@@ -143,7 +143,7 @@ TEST(TwoByteRegister, Mmx) {
         {"0F EF C0", "pxor mm0,mm0", "", "0FEFC0", 3, 0},
         // The specific rows win over the MMX row D1..FE.
         {"0F D7 C1", "pmovmskb eax,mm1", "", "0FD7C1", 3, 0},
-        {"66 0F D7 C1", "pmovmskb ax,mm1", "", "66:0FD7C1", 3, 1},
+        {"66 0F D7 C1", "pmovmskb eax,xmm1", "", "66:0FD7C1", 4, 0},
         {"0F E7 C1", "movntq ecx,mm0", "", "0FE7C1", 3, 0},
         {"66 0F E7 C1", "movntq cx,mm0", "", "66:0FE7C1", 3, 1},
     };
