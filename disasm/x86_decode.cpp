@@ -460,8 +460,8 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         auto rm_operand = [&](auto reg_form) {
             if (mem_form) {
                 if (!memory_done) {
-                    const bool vsib = false;
-                    decode_memory(s, r, op, vsib, RegClass::None);
+                    const bool vsib = row->flags & isa::kVsib;
+                    decode_memory(s, r, op, vsib, vsib ? vector_class(W::x, out) : RegClass::None);
                     memory_done = true;
                 }
                 op.size = memory_bytes(spec.mem_width, out);
@@ -598,6 +598,16 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         }
     }
     if (r.cut || r.pos > 15) return fail(opcode_end);
+    if (encoding != 0) {
+        // vvvv names no operand: it must be 1111 (stored inverted), or the encoding is #UD.
+        bool uses_vvvv = false;
+        for (int i = 0; i < row->operand_count; ++i) {
+            const isa::OpLoc loc = row->operands[i].loc;
+            uses_vvvv |= loc == isa::kH || loc == isa::kB || loc == isa::kKH;
+        }
+        if (!uses_vvvv && (s.vvvv != 0 || (s.evex_v2 && !(row->flags & isa::kVsib))))
+            return fail(opcode_end);
+    }
     out.length = static_cast<uint8_t>(r.pos);
     if (r.pos > before_immediates) out.immediate_at = static_cast<uint8_t>(before_immediates);
 

@@ -258,7 +258,7 @@ size_t format_x86(const X86Instruction& in, char* buffer, size_t capacity) {
         }
         ++shown;
     }
-    const uint8_t flags = isa::kIsaRows[in.row].flags;
+    const uint16_t flags = isa::kIsaRows[in.row].flags;
     if (in.encoding == 2 && in.evex_b && in.has_modrm && (in.modrm >> 6) == 3 &&
         (flags & (isa::kRounding | isa::kSae))) {
         if (flags & isa::kSae) {

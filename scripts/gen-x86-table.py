@@ -16,7 +16,7 @@ MAPS = {"1B": (0, 0), "0F": (0, 1), "38": (0, 2), "3A": (0, 3),
         "V0F": (1, 1), "V38": (1, 2), "V3A": (1, 3),
         "E0F": (2, 1), "E38": (2, 2), "E3A": (2, 3), "E5": (2, 5), "E6": (2, 6)}
 PREFIX = {"NP": 1, "66": 2, "F3": 3, "F2": 4}
-FLAGS = {"i64": 1, "o64": 2, "d64": 4, "f64": 8, "asz": 16, "bcst": 32, "er": 64, "sae": 128}
+FLAGS = {"i64": 1, "o64": 2, "d64": 4, "f64": 8, "asz": 16, "bcst": 32, "er": 64, "sae": 128, "vsib": 256}
 
 # Operand letters -> location names of x86_table.h (OpLoc).
 LOC = {"E": "kE", "G": "kG", "M": "kM", "R": "kR", "B": "kB", "Z": "kZ", "P": "kP", "Q": "kQ",
@@ -105,6 +105,8 @@ def parse():
                 mn = mn * 3
             ops = [] if tok[i + 1] == "-" else [operand(o) for o in tok[i + 1].split(",")]
             ext = tok[i + 2] if len(tok) > i + 2 else "NONE"
+            for extra in tok[i + 3:]:
+                r["flags"] |= FLAGS[extra]
         except (IndexError, KeyError, ValueError) as e:
             sys.exit("%s:%d: %s: %s" % (SRC, lineno, e, line))
         if enc != 0:
@@ -142,7 +144,7 @@ def emit(rows, names, exts):
     for r in rows:
         ops = ", ".join("{%s, W::%s, %d, W::%s}" % (o[0], o[1], o[2],
                                                   o[3]) for o in r["ops"])
-        out.append("    {%d, %d, 0x%02X, %d, %d, %d, %d, %d, %d, %d, 0x%02X, %d, {%d, %d, %d}, %d, %d, {%s}},"
+        out.append("    {%d, %d, 0x%02X, %d, %d, %d, %d, %d, %d, %d, 0x%04X, %d, {%d, %d, %d}, %d, %d, {%s}},"
                    % (r["enc"], r["map"], r["opcode"], r["prefix"], r["mod"], r["reg"], r["rm"],
                       r["modrm"], r["w"], r["l"], r["flags"], int(r["has_modrm"]), r["mn"][0],
                       r["mn"][1], r["mn"][2], r["ext"], len(r["ops"]), ops))

@@ -88,7 +88,7 @@ struct OperandSpec {
     W::Width mem_width;  // width of the memory form (differs for Rd/Mb)
 };
 
-enum RowFlag : uint8_t {
+enum RowFlag : uint16_t {
     kInvalid64 = 1,     // not valid in 64-bit mode
     kOnly64 = 2,        // valid only in 64-bit mode
     kDefault64 = 4,     // 64-bit operand size by default in 64-bit mode
@@ -97,6 +97,7 @@ enum RowFlag : uint8_t {
     kBroadcast = 32,    // EVEX.b on a memory form broadcasts an element
     kRounding = 64,     // EVEX.b on a register form selects embedded rounding
     kSae = 128,         // EVEX.b on a register form suppresses exceptions
+    kVsib = 256,        // the SIB index is a vector register (gathers, scatters)
 };
 
 enum class Encoding : uint8_t { Legacy = 0, Vex = 1, Evex = 2 };
@@ -112,7 +113,7 @@ struct IsaRow {
     int16_t modrm;   // exact ModRM byte, or -1
     uint8_t w;       // 0 any, 1 W0, 2 W1
     uint8_t l;       // 0 any, 1 L0, 2 L1, 3 L2
-    uint8_t flags;   // RowFlag
+    uint16_t flags;  // RowFlag
     uint8_t has_modrm;
     uint16_t mnemonic[3];  // by operand (or address) size 16, 32, 64
     uint8_t extension;     // index into kExtensionNames
