@@ -264,7 +264,11 @@ void fill_from_record(DecodedInstruction& insn, const X86Instruction& x, const u
     if (x.truncated || !x.valid) {
         // Undefined: "???" over the bytes read up to the opcode; cut off by
         // the end of the data: "???" over what is left.
-        const uint32_t n = x.truncated ? remaining : (x.length ? x.length : 1);
+        // Only the first byte: the next entry starts on the byte after it, so
+        // data and misaligned code resynchronise as soon as they can. (The
+        // 32-bit listing never gets here: its families keep their own
+        // lengths for what they call "???".)
+        const uint32_t n = x.truncated ? remaining : 1;
         text_out::set(insn.text, "???");
         TextCursor hex = TextCursor::replace(insn.opcode_hex);
         for (uint32_t i = 0; i < n && i < 24; ++i) hex.put_hex2(code[index + i]);
@@ -320,7 +324,8 @@ bool families_describe(const X86Instruction& x, const DecodedInstruction& legacy
     }
     if (x.encoding != 0 || x.map >= 2) return false;
     if (x.mandatory == 2 || x.mandatory == 4) return false;
-    if (x.map == 1 && isa::kIsaRows[x.row].modrm >= 0) return false;
+    // The exact-ModRM rows: 0F 01 C1 vmcall, 0F 01 D0 xgetbv, C7 F8 xbegin ...
+    if (isa::kIsaRows[x.row].modrm >= 0) return false;
     if (starts_with(legacy.text, "???") || starts_with(legacy.text, "lock ???")) return false;
     return true;
 }
@@ -330,7 +335,13 @@ bool families_describe(const X86Instruction& x, const DecodedInstruction& legacy
 void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
                         uint32_t& index, CpuMode mode) {
     if (index >= length) return;  // nothing to decode; the record stays as reset
-    if (mode == CpuMode::Bits32 && !kTableFirst.first[code[index]]) {
+    // Besides the prefixes and escapes, C6 F8 / C7 F8 (xabort, xbegin) and
+    // 8F with an XOP map select need the table.
+    const uint8_t b = code[index];
+    const uint8_t next = index + 1 < length ? code[index + 1] : 0;
+    const bool table_first = kTableFirst.first[b] || ((b == 0xC6 || b == 0xC7) && next == 0xF8) ||
+                             (b == 0x8F && (next & 0x1F) >= 8);
+    if (mode == CpuMode::Bits32 && !table_first) {
         decode_listing_families(insn, code, length, index);
         return;
     }

@@ -18,8 +18,8 @@ namespace W = isa::W;
 
 // Rows of one (encoding, map, opcode): the generated table is sorted so.
 struct RowIndex {
-    uint16_t first[3][8][256] = {};
-    uint16_t count[3][8][256] = {};
+    uint16_t first[3][11][256] = {};  // map 4: the 3DNow! names by suffix
+    uint16_t count[3][11][256] = {};
     constexpr RowIndex() {
         for (int i = isa::kRowCount - 1; i >= 0; --i) {
             const IsaRow& r = isa::kIsaRows[i];
@@ -225,7 +225,9 @@ bool row_matches(const IsaRow& row, const State& s, uint8_t active_prefix) {
     if (row.has_modrm) {
         const int mod = s.modrm >> 6;
         if (row.mod == 1 && mod == 3) return false;
-        if (row.mod == 2 && mod != 3) return false;
+        const bool mod_ignored = in.map == 1 && (in.opcode & 0xFC) == 0x20 && in.encoding == 0 &&
+                                 s.mode != CpuMode::Bits32;
+        if (row.mod == 2 && mod != 3 && !mod_ignored) return false;
         if (row.reg >= 0 && ((s.modrm >> 3) & 7) != row.reg) return false;
         if (row.rm >= 0 && (s.modrm & 7) != row.rm) return false;
         if (row.modrm >= 0 && s.modrm != row.modrm) return false;
@@ -319,8 +321,10 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
 
     // VEX (C4, C5) and EVEX (62): outside 64-bit mode only when the next byte
     // could not be a ModRM with a memory operand (les, lds, bound).
-    if (b == 0xC4 || b == 0xC5 || b == 0x62) {
-        const bool is_prefix = m64 || (r.pos < length && (code[r.pos] & 0xC0) == 0xC0);
+    // XOP (AMD): 8F with a map select of 8 or more, which pop's /0 cannot have.
+    const bool xop = b == 0x8F && r.pos < length && (code[r.pos] & 0x1F) >= 8;
+    if (b == 0xC4 || b == 0xC5 || b == 0x62 || xop) {
+        const bool is_prefix = xop || m64 || (r.pos < length && (code[r.pos] & 0xC0) == 0xC0);
         if (is_prefix) {
             if (out.rex || out.opsize || out.lock || last_rep) return fail(r.pos);
             uint8_t pp = 0;
@@ -332,7 +336,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                 pp = p1 & 3;
                 map = 1;
                 encoding = 1;
-            } else if (b == 0xC4) {
+            } else if (b == 0xC4 || b == 0x8F) {
                 const uint8_t p1 = r.byte(), p2 = r.byte();
                 s.rex_r = !(p1 & 0x80);
                 s.rex_x = !(p1 & 0x40);
@@ -343,7 +347,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                 out.vector_length = (p2 >> 2) & 1;
                 pp = p2 & 3;
                 encoding = 1;
-                if (map < 1 || map > 3) return fail(r.pos);
+                if (b == 0xC4 ? (map < 1 || map > 3) : (map < 8 || map > 10)) return fail(r.pos);
             } else {
                 const uint8_t p0 = r.byte(), p1 = r.byte(), p2 = r.byte();
                 s.rex_r = !(p0 & 0x80);
@@ -361,7 +365,8 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                 out.opmask = p2 & 7;
                 encoding = 2;
                 if (r.cut) return fail(r.pos);
-                if (!(p1 & 0x04) || map == 0 || map == 4 || map == 7) return fail(r.pos);
+                if (!(p1 & 0x04) || (p0 & 0x08) || map == 0 || map == 4 || map == 7)
+                    return fail(r.pos);
             }
             if (r.cut) return fail(r.pos);
             if (!m64) {
@@ -384,11 +389,19 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     if (r.cut) return fail(r.pos);
     out.encoding = encoding;
     out.map = map;
+    if (encoding == 2 && out.evex_b && r.pos < length && (code[r.pos] >> 6) == 3) {
+        // A register form with EVEX.b: L'L is the rounding mode, the vector 512 bits.
+        out.rounding = out.vector_length;
+        out.vector_length = 2;
+    }
+    if (encoding == 2 && out.vector_length == 3) return fail(r.pos);
     out.opcode = b;
     const size_t opcode_end = r.pos;
 
-    const uint16_t first = kIndex.first[encoding][map][b];
-    const uint16_t count = kIndex.count[encoding][map][b];
+    // 90 with REX.B exchanges r8 with rAX rather than being a nop.
+    const uint8_t lookup = (b == 0x90 && map == 0 && encoding == 0 && s.rex_b) ? 0x91 : b;
+    const uint16_t first = kIndex.first[encoding][map][lookup];
+    const uint16_t count = kIndex.count[encoding][map][lookup];
     if (count == 0) return fail(opcode_end);
     const bool has_modrm = isa::kIsaRows[first].has_modrm;
     if (has_modrm) {
@@ -441,7 +454,10 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
 
     // Operands: the ModRM-borne ones first (the displacement precedes every
     // immediate), immediates in the row's order.
-    const bool mem_form = has_modrm && (s.modrm >> 6) != 3;
+    // mov to and from control and debug registers ignores mod (a register
+    // form whatever it says); the 32-bit listing keeps its "???" for them.
+    const bool mod_ignored = map == 1 && (b & 0xFC) == 0x20 && encoding == 0;
+    const bool mem_form = has_modrm && (s.modrm >> 6) != 3 && !mod_ignored;
     const int reg_field = (s.modrm >> 3) & 7, rm_field = s.modrm & 7;
     const int reg_ext = reg_field | (s.rex_r ? 8 : 0) | (s.evex_r2 ? 16 : 0);
     const int rm_reg = rm_field | (s.rex_b ? 8 : 0) | (s.rex_x && encoding == 2 ? 16 : 0);
@@ -630,6 +646,13 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             if (!m64) t &= out.operand_size == 16 ? 0xFFFF : 0xFFFFFFFF;
             op.imm = t;
         }
+    }
+    if (map == 1 && b == 0x0F && encoding == 0) {
+        // 3DNow!: the immediate names the operation.
+        const uint8_t suffix = static_cast<uint8_t>(out.operands[2].imm);
+        if (kIndex.count[0][4][suffix] == 0) return fail(opcode_end);
+        out.mnemonic = isa::kIsaRows[kIndex.first[0][4][suffix]].mnemonic[0];
+        out.operand_count = 2;
     }
     if (out.lock) {
         const bool ok = lockable(isa::kMnemonicNames[out.mnemonic]) && out.operand_count > 0 &&

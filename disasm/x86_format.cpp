@@ -269,7 +269,7 @@ size_t format_x86(const X86Instruction& in, char* buffer, size_t capacity) {
         static constexpr const char* kRounding[4] = {"{rn-sae}", "{rd-sae}", "{ru-sae}",
                                                      "{rz-sae}"};
         o.ch(',');
-        o.put(kRounding[in.vector_length & 3]);
+        o.put(kRounding[in.rounding & 3]);
     }
     *o.p = '\0';
     return static_cast<size_t>(o.p - buffer);

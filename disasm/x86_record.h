@@ -78,6 +78,7 @@ struct X86Instruction {
     uint8_t opmask = 0;         // EVEX.aaa
     bool zeroing = false;       // EVEX.z
     bool evex_b = false;        // broadcast / rounding / SAE
+    uint8_t rounding = 0;       // EVEX.L'L of a register form with EVEX.b: rn, rd, ru, rz
     uint8_t operand_size = 32;  // 16, 32 or 64
     uint8_t address_size = 32;
     uint16_t mnemonic = 0;  // index into isa::kMnemonicNames

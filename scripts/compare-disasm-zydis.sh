@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # compare-disasm-zydis.sh [BUILD_DIR] [ELF...]: instruction boundaries and
 # mnemonics of our listing against Zydis (libzydis-dev) on the .text of ELF
-# files; by default Debian's i386 and x86-64 libraries listed below.
+# files; by default Debian's i386 and x86-64 libraries listed below. Run twice:
+# against Zydis as it is, and with Zydis's Knights Corner encodings (no x86-64
+# instructions by the SDM) taken as undefined bytes.
 # Needs a built tree (the disassembler's static libraries) and libzydis-dev.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,3 +25,5 @@ trap 'rm -rf "$out"' EXIT
 g++ -std=c++20 -O2 -I"$root" "$root/scripts/compare-disasm-zydis/compare.cpp" \
     "$build/libkorvane_disasm.a" "$build/libkorvane_platform.a" -lZydis -o "$out/compare"
 "$out/compare" "${files[@]}"
+echo
+"$out/compare" --no-knc "${files[@]}"

@@ -26,6 +26,8 @@
 
 namespace {
 
+bool g_no_knc = false;
+
 using korvane::CpuMode;
 using korvane::DecodedInstruction;
 
@@ -93,14 +95,41 @@ std::string our_mnemonic(const DecodedInstruction& insn) {
         m += kw;
     }
     static const std::map<std::string, std::string> kSynonyms = {
-        {"ja", "jnbe"},       {"jge", "jnl"},        {"jg", "jnle"},       {"jpe", "jp"},
-        {"jpo", "jnp"},       {"cmove", "cmovz"},    {"cmovne", "cmovnz"}, {"cmova", "cmovnbe"},
-        {"cmovge", "cmovnl"}, {"cmovg", "cmovnle"},  {"cmovpe", "cmovp"},  {"cmovpo", "cmovnp"},
-        {"sete", "setz"},     {"setne", "setnz"},    {"seta", "setnbe"},   {"setge", "setnl"},
-        {"setg", "setnle"},   {"setpe", "setp"},     {"setpo", "setnp"},   {"wait", "fwait"},
-        {"fstsw", "fnstsw"},  {"fstenv", "fnstenv"}, {"fstcw", "fnstcw"},  {"fsave", "fnsave"},
-        {"fclex", "fnclex"},  {"finit", "fninit"},   {"retf", "ret"},      {"jecxz", "jecxz"},
-        {"sal", "shl"},       {"feni", "fneni"},     {"fdisi", "fndisi"},  {"pushaw", "pushaw"},
+        {"ja", "jnbe"},
+        {"jge", "jnl"},
+        {"jg", "jnle"},
+        {"jpe", "jp"},
+        {"jpo", "jnp"},
+        {"cmove", "cmovz"},
+        {"cmovne", "cmovnz"},
+        {"cmova", "cmovnbe"},
+        {"cmovge", "cmovnl"},
+        {"cmovg", "cmovnle"},
+        {"cmovpe", "cmovp"},
+        {"cmovpo", "cmovnp"},
+        {"sete", "setz"},
+        {"setne", "setnz"},
+        {"seta", "setnbe"},
+        {"setge", "setnl"},
+        {"setg", "setnle"},
+        {"setpe", "setp"},
+        {"setpo", "setnp"},
+        {"wait", "fwait"},
+        {"fstsw", "fnstsw"},
+        {"fstenv", "fnstenv"},
+        {"fstcw", "fnstcw"},
+        {"fsave", "fnsave"},
+        {"fclex", "fnclex"},
+        {"finit", "fninit"},
+        {"retf", "ret"},
+        {"jecxz", "jecxz"},
+        {"sal", "shl"},
+        {"feni", "feni8087_nop"},
+        {"fdisi", "fdisi8087_nop"},
+        {"pushfw", "pushf"},
+        {"popfw", "popf"},
+        {"iretw", "iret"},
+        {"fsetpm", "fsetpm287_nop"},
     };
     if (auto it = kSynonyms.find(m); it != kSynonyms.end()) m = it->second;
     // The compare predicates are one mnemonic with an immediate for Zydis.
@@ -146,8 +175,15 @@ void compare(const std::vector<uint8_t>& text, bool is64, Tally& t) {
     std::vector<uint8_t> zvalid(n + 1, 0);
     for (size_t at = 0; at < n;) {
         ZydisDecodedInstruction z;
-        const bool ok = ZYAN_SUCCESS(
+        bool ok = ZYAN_SUCCESS(
             ZydisDecoderDecodeInstruction(&dec, nullptr, text.data() + at, n - at, &z));
+        // Knights Corner's own encodings (jkzd, jknzd, ...) are no x86-64
+        // instructions by the SDM: with --no-knc Zydis's sweep skips them as
+        // undefined bytes, which is what a listing of x86-64 code should do.
+        if (ok && g_no_knc &&
+            (z.meta.isa_ext == ZYDIS_ISA_EXT_KNC || z.meta.isa_ext == ZYDIS_ISA_EXT_KNCE ||
+             z.meta.isa_ext == ZYDIS_ISA_EXT_KNCV))
+            ok = false;
         const size_t len = ok ? z.length : 1;
         zlen[at] = static_cast<uint8_t>(len);
         zvalid[at] = ok;
@@ -183,7 +219,13 @@ void compare(const std::vector<uint8_t>& text, bool is64, Tally& t) {
                     std::string key = std::string(ours_valid ? "ours " : "ours-invalid ") +
                                       (zvalid[at] ? "zydis " : "zydis-invalid ") +
                                       (len == zlen[at] ? "same-length" : "other-length");
-                    auto& e = t.boundary[key + " " + our_mnemonic(insn)];
+                    std::string theirs;
+                    if (zvalid[at]) {
+                        ZydisDecodedInstruction z;
+                        ZydisDecoderDecodeInstruction(&dec, nullptr, text.data() + at, n - at, &z);
+                        theirs = " / " + zydis_mnemonic(z);
+                    }
+                    auto& e = t.boundary[key + " " + our_mnemonic(insn) + theirs];
                     if (e.first++ == 0)
                         e.second = hex_of(text.data() + at, std::max<size_t>(len, zlen[at])) +
                                    "-> \"" + insn.text + "\" " + insn.remark + " (" +
@@ -208,11 +250,18 @@ void print_top(const char* title, const std::map<std::string, std::pair<uint64_t
 
 int main(int argc, char** argv) {
     size_t limit = 25;
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "--no-knc") == 0) {
+        g_no_knc = true;
+        first = 2;
+    }
+    std::printf("%s\n",
+                g_no_knc ? "Zydis without its Knights Corner encodings" : "Zydis as it stands");
     for (int mode64 = 0; mode64 < 2; ++mode64) {
         Tally t;
         uint64_t bytes = 0;
         int files = 0;
-        for (int i = 1; i < argc; ++i) {
+        for (int i = first; i < argc; ++i) {
             std::vector<uint8_t> text;
             bool is64 = false;
             if (!elf_text(argv[i], text, is64) || is64 != static_cast<bool>(mode64)) continue;

@@ -104,7 +104,7 @@ TEST(TwoByteMemory, UndefinedGroupMembersShowTheirOperand) {
         {"0F AE 20", "xsave DS:[eax]", "", "0FAE20", 3, 0},
         {"0F AE 38", "clflush Byte ptr DS:[eax]", "", "0FAE38", 3, 0},
         {"0F 0D 10", "prefetchwt1 Byte ptr DS:[eax]", "", "0F0D10", 3, 0},
-        {"0F 0D 3D 44 33 22 11", "???", "", "0F0D3D44332211", 7, 0},
+        {"0F 0D 3D 44 33 22 11", "prefetch Byte ptr DS:[11223344]", "", "0F0D3D44332211", 7, 0},
     };
     for (const auto& c : cases) EXPECT_DECODE(c);
 }
