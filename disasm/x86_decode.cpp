@@ -3,6 +3,7 @@
 // ModRM/SIB/displacement and the immediates that the row's operands ask for.
 #include "disasm/x86_decode.h"
 
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
@@ -74,6 +75,14 @@ struct Reader {
         return v;
     }
 };
+
+void clear_operand(DecodedOperand& op) {
+    std::memset(static_cast<void*>(&op), 0, sizeof op);
+    op.mem.base = -1;
+    op.mem.index = -1;
+    op.mem.scale = 1;
+    op.mem.segment = 3;
+}
 
 int64_t sign_extend(uint64_t v, int bytes) {
     if (bytes >= 8) return static_cast<int64_t>(v);
@@ -259,8 +268,12 @@ const char* x86_mnemonic_name(uint16_t mnemonic) {
 
 bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t address,
                 X86Instruction& out) {
-    out = X86Instruction{};
+    // Only the header is cleared; operands are cleared as the row asks for them.
+    std::memset(static_cast<void*>(&out), 0, offsetof(X86Instruction, operands));
+    out.segment = -1;
     out.mode = mode;
+    out.operand_size = 32;
+    out.address_size = 32;
     if (length == 0) return false;
     Reader r{code, length};
     State s{out, mode};
@@ -465,6 +478,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     bool memory_done = false;
     out.operand_count = row->operand_count;
     const bool rex_any = out.rex != 0;
+    for (int i = 0; i < row->operand_count; ++i) clear_operand(out.operands[i]);
     for (int i = 0; i < row->operand_count; ++i) {
         const OperandSpec& spec = row->operands[i];
         DecodedOperand& op = out.operands[i];
@@ -549,6 +563,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     if (mem_form && !memory_done) {
         // A row without a memory operand of its own (nop Ev reads none either): skip it.
         DecodedOperand scratch;
+        clear_operand(scratch);
         decode_memory(s, r, scratch, false, RegClass::None);
     }
     const size_t before_immediates = r.pos;

@@ -210,7 +210,10 @@ size_t format_x86(const X86Instruction& in, char* buffer, size_t capacity) {
     }
     const char* name = x86_mnemonic_name(in.mnemonic);
     if (in.lock) o.put("lock ");
-    if (in.map == 0 && in.encoding == 0 && is_string_op(name)) {
+    const bool string_opcode =
+        (in.opcode >= 0xA4 && in.opcode <= 0xAF && in.opcode != 0xA8 && in.opcode != 0xA9) ||
+        (in.opcode >= 0x6C && in.opcode <= 0x6F);
+    if (in.map == 0 && in.encoding == 0 && string_opcode && is_string_op(name)) {
         const bool compares = name[0] == 'c' || (name[0] == 's' && name[1] == 'c');
         if (in.rep) o.put(compares ? "repe " : "rep ");
         if (in.repne) o.put("repne ");
