@@ -262,8 +262,9 @@ size_t format_x86(const X86Instruction& in, char* buffer, size_t capacity) {
         ++shown;
     }
     const uint16_t flags = isa::kIsaRows[in.row].flags;
-    if (in.encoding == 2 && in.evex_b && in.has_modrm && (in.modrm >> 6) == 3 &&
-        (flags & (isa::kRounding | isa::kSae))) {
+    if (in.encoding == 2 && in.evex_b && in.has_modrm && (in.modrm >> 6) == 3) {
+        // EVEX.b on a register form: suppress-all-exceptions for the rows that
+        // say so, embedded rounding otherwise.
         if (flags & isa::kSae) {
             o.put(",{sae}");
             *o.p = '\0';
