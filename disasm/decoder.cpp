@@ -411,6 +411,12 @@ bool starts_with(const char* s, const char* prefix) {
 bool families_describe(const X86Instruction& x, const DecodedInstruction& legacy,
                        uint32_t legacy_bytes) {
     if (!x.valid) return true;
+    // The listing keeps its own entries for the moves to and from control
+    // and debug registers with a memory ModRM (a two-byte "???") and for the
+    // x87 register forms it calls undefined (DD C8, DF C8, DB E4 ...).
+    if (x.encoding == 0 && x.map == 1 && (x.opcode & 0xFC) == 0x20 && x.modrm < 0xC0) return true;
+    if (x.encoding == 0 && x.map == 0 && x.opcode >= 0xD8 && x.opcode <= 0xDF && x.modrm >= 0xC0)
+        return true;
     if (legacy_bytes != x.length && starts_with(legacy.remark, "Prefix ")) {
         // The listing's repeated-prefix entries stay, except a repeat prefix
         // that selects a two-byte form (F3 0F 1E FB endbr32, F3 0F 6F movdqu).

@@ -85,6 +85,7 @@ void clear_operand(DecodedOperand& op) {
 }
 
 int64_t sign_extend(uint64_t v, int bytes) {
+    if (bytes <= 0) return 0;
     if (bytes >= 8) return static_cast<int64_t>(v);
     const int shift = 64 - 8 * bytes;
     return static_cast<int64_t>(v << shift) >> shift;
@@ -227,15 +228,16 @@ void decode_memory(State& s, Reader& r, DecodedOperand& op, bool vsib, RegClass 
 
 bool row_matches(const IsaRow& row, const State& s, uint8_t active_prefix) {
     const X86Instruction& in = s.in;
-    if (row.prefix != 0) {
+    if (row.prefix == 5) {
+        if (active_prefix == 3 || active_prefix == 4) return false;  // NF: no F2/F3
+    } else if (row.prefix != 0) {
         const uint8_t want = row.prefix == 1 ? 0 : row.prefix;
         if (want != active_prefix) return false;
     }
     if (row.has_modrm) {
         const int mod = s.modrm >> 6;
         if (row.mod == 1 && mod == 3) return false;
-        const bool mod_ignored = in.map == 1 && (in.opcode & 0xFC) == 0x20 && in.encoding == 0 &&
-                                 s.mode != CpuMode::Bits32;
+        const bool mod_ignored = in.map == 1 && (in.opcode & 0xFC) == 0x20 && in.encoding == 0;
         if (row.mod == 2 && mod != 3 && !mod_ignored) return false;
         if (row.reg >= 0 && ((s.modrm >> 3) & 7) != row.reg) return false;
         if (row.rm >= 0 && (s.modrm & 7) != row.rm) return false;
@@ -432,7 +434,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     }
     if (!row) return fail(opcode_end);
     out.row = static_cast<uint16_t>(row - isa::kIsaRows);
-    out.mandatory = row->prefix >= 2 ? row->prefix : 0;
+    out.mandatory = row->prefix >= 2 && row->prefix <= 4 ? row->prefix : 0;
     out.extension = row->extension;
 
     // Operand and address size.
@@ -525,8 +527,17 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             set_reg(RegClass::Segment, reg_field);
             if (reg_field > 5 || (i == 0 && reg_field == 1)) return fail(opcode_end);
             break;
-        case isa::kC: set_reg(RegClass::Control, reg_ext & 15); break;
-        case isa::kD: set_reg(RegClass::Debug, reg_ext & 15); break;
+        case isa::kC: {
+            // cr0, cr2-cr4 and cr8 exist; the others are #UD.
+            const int cr = reg_ext & 15;
+            if (!(cr == 0 || (cr >= 2 && cr <= 4) || cr == 8)) return fail(opcode_end);
+            set_reg(RegClass::Control, cr);
+            break;
+        }
+        case isa::kD:
+            if (reg_ext > 7) return fail(opcode_end);  // dr0-dr7 only
+            set_reg(RegClass::Debug, reg_ext);
+            break;
         case isa::kKG: set_reg(RegClass::Mask, reg_field); break;
         case isa::kKH: set_reg(RegClass::Mask, s.vvvv & 7); break;
         case isa::kKE:
@@ -661,6 +672,16 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             if (!m64) t &= out.operand_size == 16 ? 0xFFFF : 0xFFFFFFFF;
             op.imm = t;
         }
+    }
+    if (map == 1 && (b == 0x1A || b == 0x1B) && encoding == 0 &&
+        std::strcmp(isa::kExtensionNames[row->extension], "MPX") == 0) {
+        // MPX: bnd0-bnd3 only, no 16-bit addressing, no RIP-relative bndldx/bndstx.
+        const bool rip = mem_form && out.operands[0].mem.base_class == RegClass::Rip;
+        const bool bnd_rm = row->prefix == 2 && !mem_form;  // bndmov bnd, bnd
+        if (reg_ext > 3 || (mem_form && out.address_size == 16) ||
+            (rip && (row->prefix == 1 || (b == 0x1B && row->prefix == 3))) ||
+            (bnd_rm && rm_reg > 3))
+            return fail(opcode_end);
     }
     if (map == 1 && b == 0x0F && encoding == 0) {
         // 3DNow!: the immediate names the operation.

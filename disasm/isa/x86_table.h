@@ -106,7 +106,7 @@ struct IsaRow {
     uint8_t encoding;  // Encoding
     uint8_t map;       // 0 one-byte, 1 0F, 2 0F38, 3 0F3A (5, 6 EVEX maps)
     uint8_t opcode;
-    uint8_t prefix;  // 0 any, 1 none, 2 66, 3 F3, 4 F2
+    uint8_t prefix;  // 0 any, 1 none, 2 66, 3 F3, 4 F2, 5 neither F2 nor F3
     uint8_t mod;     // 0 any, 1 memory, 2 register
     int8_t reg;      // ModRM.reg, or -1
     int8_t rm;       // ModRM.rm, or -1
