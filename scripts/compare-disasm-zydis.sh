@@ -13,8 +13,13 @@ files=("$@")
 if [ ${#files[@]} -eq 0 ]; then
     for f in /lib/i386-linux-gnu/libc.so.6 /lib/i386-linux-gnu/libm.so.6 \
              /lib/i386-linux-gnu/libstdc++.so.6 /usr/lib32/libc.so.6 \
+             /lib/i386-linux-gnu/libcrypto.so.3 /lib/i386-linux-gnu/libssl.so.3 \
+             /lib/i386-linux-gnu/libgmp.so.10 /lib/i386-linux-gnu/libxml2.so.2 \
+             /lib/i386-linux-gnu/libz.so.1 /lib/i386-linux-gnu/libgcc_s.so.1 \
              /lib/x86_64-linux-gnu/libc.so.6 /lib/x86_64-linux-gnu/libm.so.6 \
-             /lib/x86_64-linux-gnu/libcrypto.so.3 /lib/x86_64-linux-gnu/libstdc++.so.6 \
+             /lib/x86_64-linux-gnu/libcrypto.so.3 /lib/x86_64-linux-gnu/libssl.so.3 \
+             /lib/x86_64-linux-gnu/libstdc++.so.6 /lib/x86_64-linux-gnu/libasan.so.8 \
+             /lib/x86_64-linux-gnu/libgmp.so.10 /lib/x86_64-linux-gnu/libsqlite3.so.0 \
              /lib/x86_64-linux-gnu/libz.so.1; do
         [ -e "$f" ] && files+=("$(readlink -f "$f")")
     done
