@@ -347,18 +347,21 @@ BENCHMARK(BM_Decode_Zydis)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
 // One pass over the .text (not repeated), for the callgrind count. Prints
 // the number of decoded instructions; the script divides the executed
 // instructions of the pass function by it.
+// "ours64" and "zydis64" count the 64-bit corpus.
 int count_mode(const std::string& which) {
-    const auto& code = text_section();
+    const bool bits64 = which == "ours64" || which == "zydis64";
+    const auto& code = bits64 ? text_section64() : text_section();
     if (code.empty()) return 1;
     uint64_t n = 0;
-    if (which == "ours") {
+    if (which == "ours" || which == "ours64") {
         std::string out;
         out.reserve(listing_capacity_hint(static_cast<uint32_t>(code.size())));
-        n = korvane_listing_pass(code, out);
+        n = korvane_listing_pass(code, out,
+                                 bits64 ? korvane::CpuMode::Bits64 : korvane::CpuMode::Bits32);
         benchmark::DoNotOptimize(out.data());
-    } else if (which == "zydis") {
+    } else if (which == "zydis" || which == "zydis64") {
 #if KORVANE_HAVE_ZYDIS
-        Zydis z;
+        Zydis z(bits64);
         uint64_t checksum = 0;
         n = zydis_listing_pass(z, code, checksum);
         benchmark::DoNotOptimize(checksum);
@@ -367,7 +370,7 @@ int count_mode(const std::string& which) {
         return 1;
 #endif
     } else {
-        std::fprintf(stderr, "bench_disasm: --count=ours or --count=zydis\n");
+        std::fprintf(stderr, "bench_disasm: --count=ours, zydis, ours64 or zydis64\n");
         return 2;
     }
     std::printf("bytes %zu instructions %llu\n", code.size(), static_cast<unsigned long long>(n));

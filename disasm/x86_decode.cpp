@@ -56,19 +56,25 @@ constexpr uint8_t segment_of(uint8_t b) {
     }
 }
 
+// The instruction's bytes from a zero-padded local copy of at most 15 bytes,
+// so that reading needs no bounds check; whether the decode ran past the data
+// (or past the 15-byte limit) is told afterwards by pos.
 struct Reader {
-    const uint8_t* code;
-    size_t length;
+    uint8_t buf[32];
+    size_t limit;  // min(length, 15)
     size_t pos = 0;
-    bool cut = false;
-    uint8_t byte() {
-        if (pos >= length || pos >= 15) {
-            cut = true;
-            ++pos;
-            return 0;
+    Reader(const uint8_t* code, size_t length) : limit(length < 15 ? length : 15) {
+        std::memset(buf + 16, 0, 16);
+        if (length >= 16) {
+            std::memcpy(buf, code, 16);  // a fixed size: two moves
+            buf[15] = 0;
+        } else {
+            std::memset(buf, 0, 16);
+            for (size_t i = 0; i < length; ++i) buf[i] = code[i];
         }
-        return code[pos++];
     }
+    uint8_t byte() { return buf[pos++ & 31]; }
+    bool cut() const { return pos > limit; }
     uint64_t le(int bytes) {
         uint64_t v = 0;
         for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(byte()) << (8 * i);
@@ -277,7 +283,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     out.operand_size = 32;
     out.address_size = 32;
     if (length == 0) return false;
-    Reader r{code, length};
+    Reader r(code, length);
     State s{out, mode};
     const bool m64 = mode == CpuMode::Bits64;
     uint8_t last_rep = 0;
@@ -286,7 +292,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     uint8_t b = 0;
     for (;;) {
         b = r.byte();
-        if (r.cut) break;
+        if (r.cut()) break;
         const PrefixByte k = kPrefixKinds.kind[b];
         if (k == kNot) {
             if (m64 && (b & 0xF0) == 0x40) {
@@ -319,12 +325,12 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     }
     auto fail = [&](size_t len) {
         out.valid = false;
-        out.truncated = r.cut || r.pos > length;
+        out.truncated = r.pos > length;
         out.length = static_cast<uint8_t>(len < length ? (len ? len : 1) : length);
         if (out.length > 15) out.length = 15;
         return false;
     };
-    if (r.cut) return fail(r.pos);
+    if (r.cut()) return fail(r.pos);
     out.prefix_bytes = static_cast<uint8_t>(r.pos - 1);
     s.rex_r = out.rex & 4;
     s.rex_x = out.rex & 2;
@@ -379,11 +385,11 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                 s.evex_v2 = !(p2 & 0x08);
                 out.opmask = p2 & 7;
                 encoding = 2;
-                if (r.cut) return fail(r.pos);
+                if (r.cut()) return fail(r.pos);
                 if (!(p1 & 0x04) || (p0 & 0x08) || map == 0 || map == 4 || map == 7)
                     return fail(r.pos);
             }
-            if (r.cut) return fail(r.pos);
+            if (r.cut()) return fail(r.pos);
             if (!m64) {
                 s.rex_r = s.rex_x = s.rex_b = s.evex_r2 = false;
                 s.vvvv &= 7;
@@ -401,7 +407,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             b = r.byte();
         }
     }
-    if (r.cut) return fail(r.pos);
+    if (r.cut()) return fail(r.pos);
     out.encoding = encoding;
     out.map = map;
     if (encoding == 2 && out.evex_b && r.pos < length && (code[r.pos] >> 6) == 3) {
@@ -421,7 +427,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     const bool has_modrm = isa::kIsaRows[first].has_modrm;
     if (has_modrm) {
         s.modrm = r.byte();
-        if (r.cut) return fail(opcode_end);
+        if (r.cut()) return fail(opcode_end);
         out.modrm = s.modrm;
         out.has_modrm = true;
     }
@@ -610,7 +616,9 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             break;
         }
         case isa::kJ: {
-            int bytes = spec.width == W::b ? 1 : (out.operand_size == 16 && !m64) ? 2 : 4;
+            // 66 shortens the displacement except where 64-bit mode forces the size (jmp, call,
+            // jcc).
+            int bytes = spec.width == W::b ? 1 : out.operand_size == 16 ? 2 : 4;
             const int64_t rel = sign_extend(r.le(bytes), bytes);
             op.kind = OperandKind::Relative;
             op.size = static_cast<uint16_t>(bytes);
@@ -639,7 +647,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         default: break;
         }
     }
-    if (r.cut || r.pos > 15) return fail(opcode_end);
+    if (r.cut() || r.pos > 15) return fail(opcode_end);
     if (encoding != 0) {
         // vvvv names no operand: it must be 1111 (stored inverted), or the encoding is #UD.
         bool uses_vvvv = false;
