@@ -15,7 +15,9 @@ struct DecodedInstruction {
     // of an SSE form with SIB, disp32 and imm8 need more than 31 characters,
     // and every byte is shown rather than the field cut.
     char opcode_hex[64];
-    uint32_t address;     // owned by the listing loop; read for jump targets
+    // Owned by the listing loop; read for jump targets. 64 bits for 64-bit code (an image based
+    // above 4 GiB); 32-bit decoding uses its low half.
+    uint64_t address;
     uint8_t opcode_size;  // bytes not counted in prefix_size; 1 after reset
     uint8_t prefix_size;  // prefix bytes counted for the instruction; 0 after reset
 };
