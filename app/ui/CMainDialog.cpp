@@ -10,6 +10,9 @@
 #include "app/explorer_tree.h"
 #include "app/file_commands.h"
 #include "app/ui/CAboutDialog.h"
+#include "hexview/byte_source.h"
+#include "hexview/hex_save.h"
+#include "hexview/save_journal.h"
 #include "pdfscan/ui/CPdfScanDialog.h"
 #include "pe/ui/CPeToolDialog.h"
 #include "platform/ui/FileDialog.h"
@@ -61,6 +64,13 @@ CMainDialog::CMainDialog(QWidget* parent) : CDialog(kDialogMain, parent) {
     qApp->installEventFilter(this);
 
     SetMenu(CreateMenuBar(this, kMenuMain, [this](unsigned command) { OnCommand(command); }));
+    m_caption = windowTitle();
+    // Every change of the bytes, undo and redo included, may change the title and the Edit menu.
+    connect(&m_hex_view, &CHexView::bytesChanged, this, [this] { UpdateEditState(); });
+    connect(&m_hex_view, &CHexView::editRefused, this, &CMainDialog::ShowNote);
+    connect(&m_source_timer, &QTimer::timeout, this, &CMainDialog::CheckSource);
+    m_source_timer.start(1000);
+    UpdateEditState();
 }
 
 CMainDialog::~CMainDialog() {
@@ -174,7 +184,9 @@ void CMainDialog::OnTreeDblClk() {
     QTreeWidgetItem* item = m_tree->currentItem();
     // An item with children is expanded or collapsed by the tree itself.
     if (!item || item->childCount() > 0) return;
-    m_path = ItemPath(item, false);
+    const std::string path = ItemPath(item, false);
+    if (!AskSaveChanges()) return;
+    m_path = path;
     LoadFile();
 }
 
@@ -184,6 +196,8 @@ void CMainDialog::OnCommand(unsigned command) {
     case kCmdSave: OnSave(); break;
     case kCmdSaveAs: OnSaveAs(); break;
     case kCmdExit: OnExit(); break;
+    case kCmdEditUndo: OnEditUndo(); break;
+    case kCmdEditRedo: OnEditRedo(); break;
     case kCmdEditCopy: OnEditCopy(); break;
     case kCmdEditPaste: OnEditPaste(); break;
     case kCmdEditCut: OnEditCut(); break;
@@ -209,7 +223,9 @@ void CMainDialog::OnOpenFile() {
     CFileDialog dlg(true, QStringLiteral(".pdf"), QString(), kOfnHideReadOnly | kOfnPathMustExist,
                     QString::fromLatin1(kOpenFilter), this);
     if (dlg.DoModal() != kIdOk) return;
-    m_path = dlg.GetPathName().toStdString();
+    const std::string path = dlg.GetPathName().toStdString();
+    if (!AskSaveChanges()) return;
+    m_path = path;
     LoadFile();
 }
 
@@ -218,17 +234,23 @@ void CMainDialog::LoadFile() {
     // load of it succeeds, so the file is never overwritten with the previous file's bytes.
     m_status_bar.SetPaneText(1, QString::fromStdString(m_path));
     m_view_from_path = false;
-    LoadedFile loaded = load_file(m_path);
-    if (loaded.message != FileMessage::none) {
-        ShowNotice(file_message_text(loaded.message));
-        return;
-    }
-    // The view adopts the transfer buffer: no second copy of a large file.
-    if (!m_hex_view.SetData(std::move(loaded.data), loaded.length)) {
-        ShowNotice(kReadFileError);
+    // A save that was cut short leaves its journal: the old bytes go back before anything is read.
+    const RecoveryResult recovered = recover_journal(m_path);
+    if (recovered.what == Recovery::rolled_back) ShowNotice(kJournalRolledBack);
+    if (recovered.what == Recovery::failed)
+        ShowMessageBox(
+            this, QString::fromUtf8(kJournalFailed) + QString::fromStdString(recovered.journal),
+            QString::fromUtf8(kNoticeCaption), kMbOk);
+    // The file is read on demand, never whole and never mapped: any size opens at once.
+    OpenedSource opened = FileSource::Open(m_path);
+    if (opened.status != OpenSourceStatus::ok || !m_hex_view.SetSource(std::move(opened.source))) {
+        ShowNotice(kOpenFileError);
         return;
     }
     m_view_from_path = true;
+    m_reported_health = 0;
+    ShowNote(QString());
+    UpdateEditState();
     m_hex_view.Redraw();
 }
 
@@ -248,16 +270,58 @@ void CMainDialog::OnSaveAs() {
     WriteView(dlg.GetPathName().toStdString());  // m_path and pane 1 stay as they are
 }
 
-void CMainDialog::WriteView(const std::string& path) {
-    const std::int32_t length = m_hex_view.GetLength();
-    const SavedFile result =
-        save_file(path, m_hex_view.Data(), static_cast<std::size_t>(length > 0 ? length : 0));
-    if (result.message != FileMessage::none) {
-        ShowMessageBox(this, QString::fromStdString(saved_file_text(result)),
-                       QString::fromUtf8(kNoticeCaption), kMbOk);
-        return;
+bool CMainDialog::WriteView(const std::string& path) {
+    const HexSaveResult result = save_hex_buffer(m_hex_view.Model().Buffer(), path);
+    if (result.status != HexSaveStatus::ok) {
+        SavedFile failed;
+        failed.message = result.status == HexSaveStatus::open_failed ? FileMessage::open_error
+                                                                     : FileMessage::write_error;
+        failed.kept_copy = result.kept_copy;
+        std::string text = saved_file_text(failed);
+        if (result.status == HexSaveStatus::leftover_journal)
+            text += std::string("\n") + kJournalFailed + journal_path(path);
+        ShowMessageBox(this, QString::fromStdString(text), QString::fromUtf8(kNoticeCaption),
+                       kMbOk);
+        return false;
     }
     m_hex_view.ResetSelection(-1, -1);
+    UpdateEditState();
+    m_hex_view.Redraw();
+    return true;
+}
+
+QString CMainDialog::TitleText() const {
+    QString title = m_caption;
+    if (m_hex_view.IsModified()) title += QString::fromUtf8(kTitleModifiedMark);
+    if (m_hex_view.IsReadOnly()) title += QString::fromUtf8(kTitleReadOnlyMark);
+    return title;
+}
+
+void CMainDialog::UpdateEditState() {
+    setWindowTitle(TitleText());
+    if (QAction* undo = FindCommand(GetMenu(), kCmdEditUndo))
+        undo->setEnabled(m_hex_view.CanUndo());
+    if (QAction* redo = FindCommand(GetMenu(), kCmdEditRedo))
+        redo->setEnabled(m_hex_view.CanRedo());
+}
+
+void CMainDialog::ShowNote(const QString& note) {
+    m_status_bar.SetPaneText(3, note);
+}
+
+void CMainDialog::CheckSource() {
+    const std::shared_ptr<FileSource>& file = m_hex_view.Model().Buffer().File();
+    if (!file) return;
+    const SourceHealth health = file->Check();
+    if (static_cast<int>(health) == m_reported_health) return;
+    m_reported_health = static_cast<int>(health);
+    switch (health) {
+    case SourceHealth::ok: ShowNote(QString()); break;
+    case SourceHealth::shrunk: ShowNote(QString::fromUtf8(kSourceShrunkNote)); break;
+    case SourceHealth::vanished: ShowNote(QString::fromUtf8(kSourceVanishedNote)); break;
+    case SourceHealth::read_error: ShowNote(QString::fromUtf8(kSourceReadErrorNote)); break;
+    }
+    m_hex_view.Redraw();
 }
 
 bool CMainDialog::AskExit() {
@@ -265,12 +329,33 @@ bool CMainDialog::AskExit() {
                           kMbYesNo | kMbDefButton2) == kIdYes;
 }
 
+bool CMainDialog::AskSaveChanges() {
+    if (!m_hex_view.IsModified()) return true;
+    const int answer = ShowMessageBox(this, QString::fromUtf8(kSaveChangesQuestion),
+                                      QString::fromUtf8(kNotice), kMbYesNoCancel | kMbIconQuestion);
+    if (answer == kIdCancel || answer == kIdOk) return false;
+    if (answer == kIdNo) return true;
+    if (FileMessage refusal = check_save_target(m_path, m_view_from_path);
+        refusal != FileMessage::none) {
+        ShowNotice(file_message_text(refusal));
+        return false;
+    }
+    return WriteView(m_path);
+}
+
+bool CMainDialog::AskToolWithUnsavedEdits() {
+    if (!m_hex_view.IsModified()) return true;
+    return ShowMessageBox(this, QString::fromUtf8(kToolUnsavedQuestion), QString::fromUtf8(kNotice),
+                          kMbYesNo | kMbIconWarning) == kIdYes;
+}
+
+// With unsaved edits the save question replaces the exit question: it asks the same and more.
 void CMainDialog::OnExit() {
-    if (AskExit()) EndDialog(0);
+    if (m_hex_view.IsModified() ? AskSaveChanges() : AskExit()) EndDialog(0);
 }
 
 void CMainDialog::OnClose() {
-    if (AskExit()) EndDialog(0);
+    if (m_hex_view.IsModified() ? AskSaveChanges() : AskExit()) EndDialog(0);
 }
 
 void CMainDialog::OnAbout() {
@@ -300,6 +385,12 @@ void CMainDialog::OnViewAscii() {
 }
 
 // The Edit commands are the hex view's own operations.
+void CMainDialog::OnEditUndo() {
+    m_hex_view.Undo();
+}
+void CMainDialog::OnEditRedo() {
+    m_hex_view.Redo();
+}
 void CMainDialog::OnEditCopy() {
     m_hex_view.Copy();
 }
@@ -326,8 +417,9 @@ void RunToolDialog() {
 }
 }  // namespace
 
+// The PE, shellcode and XOR tools read their file from disk: unsaved edits are not in it.
 void CMainDialog::OnToolPe() {
-    RunToolDialog<CPeToolDialog>();
+    if (AskToolWithUnsavedEdits()) RunToolDialog<CPeToolDialog>();
 }
 
 void CMainDialog::OnToolPdfScan() {
@@ -335,11 +427,11 @@ void CMainDialog::OnToolPdfScan() {
 }
 
 void CMainDialog::OnToolShellcode() {
-    RunToolDialog<CShellcodeDialog>();
+    if (AskToolWithUnsavedEdits()) RunToolDialog<CShellcodeDialog>();
 }
 
 void CMainDialog::OnToolDecode() {
-    RunToolDialog<CDecodeDialog>();
+    if (AskToolWithUnsavedEdits()) RunToolDialog<CDecodeDialog>();
 }
 
 void CMainDialog::keyPressEvent(QKeyEvent* event) {

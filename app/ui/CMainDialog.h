@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QList>
 #include <QSet>
+#include <QTimer>
 #include <string>
 
 #include "hexview/ui/CHexView.h"
@@ -52,6 +53,8 @@ public slots:
     void OnViewOffset();
     void OnViewHex();
     void OnViewAscii();
+    void OnEditUndo();
+    void OnEditRedo();
     void OnEditCopy();
     void OnEditPaste();
     void OnEditCut();
@@ -71,10 +74,23 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // The window title: the caption, " *" with unsaved edits, " [只读]" for a read-only file.
+    QString TitleText() const;
+    // Looks at the file under the view again and says in the status bar when it shrank or
+    // went; the view keeps its edits either way.
+    void CheckSource();
+
 private:
     bool AskExit();
+    // With unsaved edits: save (true once saved), discard (true) or cancel (false); true at
+    // once without edits.
+    bool AskSaveChanges();
+    // With unsaved edits: whether a tool should run on the file on disk all the same.
+    bool AskToolWithUnsavedEdits();
+    void UpdateEditState();
+    void ShowNote(const QString& note);
     void ApplyColumns();
-    void WriteView(const std::string& path);
+    bool WriteView(const std::string& path);
     void ShowNotice(const char* text);
     std::string ItemPath(QTreeWidgetItem* item, bool final_separator) const;
 
@@ -96,4 +112,7 @@ private:
     // removed, so the pointers stay valid.
     QSet<const QTreeWidgetItem*> m_listed;
     QIcon m_icon;
+    QString m_caption;
+    QTimer m_source_timer;
+    int m_reported_health = 0;  // the SourceHealth last said in the status bar
 };

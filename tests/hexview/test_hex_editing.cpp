@@ -394,7 +394,7 @@ TEST(HexMouse, AnAnchorWithoutAnEndSelectsNothingUntilADragGivesItOne) {
     e.m.Copy();
     EXPECT_TRUE(e.clip.exact.empty());
     const std::vector<bool> menu = e.m.ContextMenuEnabled({true, true, true});
-    EXPECT_EQ(menu, (std::vector<bool>{false, false, false, true, false, true}));
+    EXPECT_EQ(menu, (std::vector<bool>{false, false, false, false, true, false, true}));
     // Dragging with the button held gives it an end.
     e.m.OnMouseMove(x_of_high(9), 2, true);
     EXPECT_EQ(e.m.SelAnchor(), 5);

@@ -163,19 +163,20 @@ private slots:
         picker.answers << path("first.bin");
         Command(dlg, kCmdOpenFile);
 
-        // 2 GiB: beyond the view's signed 32-bit length; sparse, so it costs no disk space.
-        write_file(path("huge.bin"), "");
-        QVERIFY(QFile::resize(path("huge.bin"), qint64(1) << 31));
-        picker.answers << path("huge.bin");
+        // A FIFO has no whole content to show: the load fails (any regular file now opens,
+        // whatever its size, since it is read on demand).
+        const QByteArray fifo = QFile::encodeName(path("pipe.bin"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        picker.answers << path("pipe.bin");
         Command(dlg, kCmdOpenFile);
-        QCOMPARE(boxes.last(), QStringLiteral("读取文件出错!"));
-        QCOMPARE(dlg.StatusBar().GetPaneText(1), path("huge.bin"));
-        QCOMPARE(dlg.Path(), path("huge.bin").toStdString());
+        QCOMPARE(boxes.last(), QStringLiteral("打开文件出错!"));
+        QCOMPARE(dlg.StatusBar().GetPaneText(1), path("pipe.bin"));
+        QCOMPARE(dlg.Path(), path("pipe.bin").toStdString());
         QCOMPARE(ViewBytes(dlg), QByteArray("first file"));  // the view is unchanged
 
         Command(dlg, kCmdSave);
         QCOMPARE(boxes.last(), QString::fromUtf8(kSaveAfterFailedLoad));
-        QCOMPARE(QFileInfo(path("huge.bin")).size(), qint64(1) << 31);  // not replaced
+        QVERIFY(QFileInfo(path("pipe.bin")).isFile() == false);  // not replaced
         QCOMPARE(read_file(path("first.bin")), QByteArray("first file"));
 
         // A file that cannot even be opened (a name under a regular file), as the tree asks.

@@ -63,8 +63,9 @@ private slots:
         QCOMPARE(MenuTitles(bar), QStringList({"File", "Edit", "View", "Tool", "Help"}));
         QCOMPARE(Items(bar, "File"), QStringList({"32771 &Open File", "32789 &Save",
                                                   "32790 Save as...", "32772 Exit"}));
-        QCOMPARE(Items(bar, "Edit"), QStringList({"32781 Copy", "32782 Paste", "32786 Cut",
-                                                  "32787 Clear", "32788 Select All"}));
+        QCOMPARE(Items(bar, "Edit"),
+                 QStringList({"32792 Undo", "32793 Redo", "32781 Copy", "32782 Paste", "32786 Cut",
+                              "32787 Clear", "32788 Select All"}));
         QCOMPARE(Items(bar, "View"), QStringList({"32783 Offset", "32784 Hex", "32785 Ascii"}));
         // Only the tools whose dialogs are built have items.
         QCOMPARE(Items(bar, "Tool"),

@@ -26,7 +26,7 @@ using namespace korvane;
 namespace {
 
 std::vector<uint8_t> bytes_of(const CHexView& view) {
-    return {view.Data(), view.Data() + view.GetLength()};
+    return view.Bytes(0, view.GetLength());
 }
 
 QByteArray binary_mime() {
@@ -99,7 +99,7 @@ private slots:
         CHexView& view = view_with(64);
         QSignalSpy changed(&view, &CHexView::bytesChanged);
         QTest::keyClicks(&view, "4dD");  // upper-case D is no digit
-        QCOMPARE(view.Data()[0], uint8_t{0x4D});
+        QCOMPARE(view.At(0), uint8_t{0x4D});
         QCOMPARE(view.Model().Caret(), 1);
         QCOMPARE(view.Model().CaretMode(), int{kCaretHigh});
         QCOMPARE(changed.count(), 2);
@@ -123,7 +123,7 @@ private slots:
         // Delete types nothing; it removes the caret's byte.
         QTest::keyClick(&view, Qt::Key_Delete);
         QCOMPARE(view.GetLength(), 63);
-        QCOMPARE(view.Data()[6], uint8_t{7});
+        QCOMPARE(view.At(6), uint8_t{7});
     }
 
     // In the character column a Ctrl key types the code a Windows keyboard
@@ -147,10 +147,10 @@ private slots:
         if (typed < 0) {
             QCOMPARE(view.GetLength(), 15);
             QCOMPARE(view.Model().Caret(), 0);
-            QCOMPARE(view.Data()[0], uint8_t{1});
+            QCOMPARE(view.At(0), uint8_t{1});
         } else {
             QCOMPARE(view.GetLength(), 16);
-            QCOMPARE(view.Data()[1], static_cast<uint8_t>(typed));
+            QCOMPARE(view.At(1), static_cast<uint8_t>(typed));
             QCOMPARE(view.Model().Caret(), 2);
         }
     }
@@ -170,8 +170,8 @@ private slots:
         QTest::keyClick(view, Qt::Key_Return);
         QTest::keyClick(view, Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(view->Data()[0], uint8_t{13});
-        QCOMPARE(view->Data()[1], uint8_t{27});
+        QCOMPARE(view->At(0), uint8_t{13});
+        QCOMPARE(view->At(1), uint8_t{27});
     }
 
     void arrowsPagesAndShiftSelections() {
@@ -205,13 +205,13 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Right);  // byte 1, high digit
         QTest::keyClick(&view, Qt::Key_Insert);
         QCOMPARE(view.GetLength(), 17);
-        QCOMPARE(view.Data()[1], uint8_t{0});
-        QCOMPARE(view.Data()[2], uint8_t{1});
+        QCOMPARE(view.At(1), uint8_t{0});
+        QCOMPARE(view.At(2), uint8_t{1});
         QCOMPARE(view.Model().Caret(), 1);
         QTest::keyClick(&view, Qt::Key_Backspace);
         QCOMPARE(view.GetLength(), 16);
-        QCOMPARE(view.Data()[0], uint8_t{0});
-        QCOMPARE(view.Data()[1], uint8_t{1});
+        QCOMPARE(view.At(0), uint8_t{0});
+        QCOMPARE(view.At(1), uint8_t{1});
         QCOMPARE(view.Model().Caret(), 0);
     }
 
@@ -318,15 +318,16 @@ private slots:
             texts << a->text();
             enabled << a->isEnabled();
         }
-        QCOMPARE(texts, QStringList({"&Undo", "Cu&t", "&Copy", "&Paste", "Clea&r", "Sel&All"}));
-        QCOMPARE(enabled, QList<bool>({false, false, false, false, false, true}));
+        QCOMPARE(texts,
+                 QStringList({"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Clea&r", "Sel&All"}));
+        QCOMPARE(enabled, QList<bool>({false, false, false, false, false, false, true}));
 
         view.ResetSelection(3, 3);  // an empty selection still counts
         QGuiApplication::clipboard()->setText(QStringLiteral("x"));
         menu.reset(view.CreateContextMenu());
         enabled.clear();
         for (QAction* a : menu->actions()) enabled << a->isEnabled();
-        QCOMPARE(enabled, QList<bool>({false, true, true, true, true, true}));
+        QCOMPARE(enabled, QList<bool>({false, false, true, true, true, true, true}));
 
         // A real context-menu event pops the menu up; its command reaches the view.
         view.ResetSelection(-1, -1);
