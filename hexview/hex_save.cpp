@@ -62,7 +62,16 @@ HexSaveResult save_hex_buffer(HexBuffer& buffer, const std::string& path, const 
         int64_t changed = 0;
         for (const ByteRange& r : ranges) changed += r.length;
         if (changed <= kInPlaceLimit) {
-            std::vector<std::vector<uint8_t>> old;
+            // The old bytes are kept by the source before the first write: a later range's
+            // new bytes may come from an earlier range's old place, and undo reads them too.
+            for (const ByteRange& r : ranges) {
+                std::vector<uint8_t> old(static_cast<size_t>(r.length));
+                if (!file->ReadFile(r.offset, old.data(), old.size())) {
+                    out.status = HexSaveStatus::write_failed;
+                    return out;
+                }
+                file->KeepOldBytes(r.offset, old);
+            }
             const PieceTable table = buffer.Table();
             const JournalStatus s = ranges.empty()
                                         ? JournalStatus::ok
@@ -71,14 +80,13 @@ HexSaveResult save_hex_buffer(HexBuffer& buffer, const std::string& path, const 
                                               [&table](int64_t at, uint8_t* p, size_t n) {
                                                   return table.Read(at, p, n);
                                               },
-                                              &old, crash);
+                                              nullptr, crash);
             switch (s) {
             case JournalStatus::ok: break;
             case JournalStatus::open_failed: out.status = HexSaveStatus::open_failed; return out;
             case JournalStatus::leftover: out.status = HexSaveStatus::leftover_journal; return out;
             default: out.status = HexSaveStatus::write_failed; return out;
             }
-            for (size_t i = 0; i < ranges.size(); ++i) file->KeepOldBytes(ranges[i].offset, old[i]);
             buffer.MarkSaved();
             out.status = HexSaveStatus::ok;
             out.in_place = true;

@@ -23,6 +23,12 @@ public:
     // Reads the file named by m_path into the hex view (also the tree's double-click).
     void LoadFile();
 
+    // The window title: the caption, " *" with unsaved edits, " [只读]" for a read-only file.
+    QString TitleText() const;
+    // Looks at the file under the view again and says in the status bar when it shrank or
+    // went; the view keeps its edits either way.
+    void CheckSource();
+
     // For tests and the tree: the current file and the controls.
     const std::string& Path() const { return m_path; }
     void SetPath(const std::string& path) { m_path = path; }
@@ -73,12 +79,6 @@ protected:
     void OnClose() override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-    // The window title: the caption, " *" with unsaved edits, " [只读]" for a read-only file.
-    QString TitleText() const;
-    // Looks at the file under the view again and says in the status bar when it shrank or
-    // went; the view keeps its edits either way.
-    void CheckSource();
 
 private:
     bool AskExit();
