@@ -94,6 +94,9 @@ public:
     // --- history --------------------------------------------------------------
     bool CanUndo() const { return m_done > 0; }
     bool CanRedo() const { return m_done < m_steps.size(); }
+    // Steps done (undo takes the last of them back); the history holds DoneSteps() plus the
+    // ones redo can bring back.
+    size_t DoneSteps() const { return m_done; }
     // Takes the last step back (or does it again); false when there is none. `change` tells
     // what the bytes did, as an edit's notice does.
     bool Undo(HexChange* change = nullptr);
