@@ -1,6 +1,7 @@
 // The hex view's bytes past 4 GiB: saving a one-byte change to a 6 GiB file (goal < 100 ms:
 // only the changed range and its journal are written) and Find over 6 GiB with edits in it
-// (goal >= 5 GB/s with the file in the page cache; a sparse file reads from no disk at all).
+// (goal >= 5 GB/s with the file in the page cache): once over a sparse file, whose holes are
+// zeros without a read, and once over 6 GiB of real bytes in the page cache.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +9,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/bench_support.h"
 #include "hexview/byte_search.h"
 #include "hexview/byte_source.h"
 #include "hexview/hex_buffer.h"
@@ -33,7 +36,7 @@ std::string sparse_file(const char* name, int64_t n) {
 }
 
 void BM_SaveOneByteOf6GiB(benchmark::State& state) {
-    const std::string path = sparse_file("korvane-bench-save-6g", kSize);
+    const std::string path = sparse_file("korvane-bench-save-6g", kSize + 4096);
     HexBuffer buffer;
     OpenedSource opened = FileSource::Open(path);
     if (!opened.source) {
@@ -79,6 +82,44 @@ void BM_FindIn6GiBWithEdits(benchmark::State& state) {
     ::unlink(path.c_str());
 }
 BENCHMARK(BM_FindIn6GiBWithEdits)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same over bytes that are really there: a 1 GiB file of mixed bytes, written once and then
+// in the page cache, shown six times over in one table of 6 GiB, with a thousand edits.
+void BM_FindIn6GiBOfCachedDataWithEdits(benchmark::State& state) {
+    const std::string path = bench_support::file_of_size(
+        "/tmp/korvane-bench/find-1g.bin", static_cast<std::uintmax_t>(kGiB), [](std::FILE* f) {
+            std::vector<uint8_t> block(1 << 20);
+            for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 131 + 7);
+            for (int i = 0; i < 1024; ++i)
+                if (std::fwrite(block.data(), 1, block.size(), f) != block.size()) return false;
+            return true;
+        });
+    OpenedSource opened = FileSource::Open(path);
+    if (!opened.source) {
+        state.SkipWithError("no data file");
+        return;
+    }
+    FileSource* source = opened.source.get();
+    PieceTable table = PieceTable::Of(Piece{nullptr, source, 0, kGiB});
+    for (int i = 1; i < 6; ++i)
+        table = table.Replace(table.Length(), table.Length(), Piece{nullptr, source, 0, kGiB});
+    static const uint8_t edit = 0x11;
+    for (int64_t i = 0; i < 1000; ++i) {
+        const int64_t at = i * (kSize / 1000) + 7;
+        table = table.Replace(at, at + 1, Piece{&edit, nullptr, 0, 1});
+    }
+    static const uint8_t needle[] = {'K', 'V', 'N', 'E', 'E', 'D', 'L', 'E'};
+    table = table.Replace(kSize - 4096, kSize - 4096 + 8, Piece{needle, nullptr, 0, 8});
+    const SearchPattern pattern = text_pattern("KVNEEDLE", true);
+    for (auto _ : state) {
+        int64_t found = kNoMatch;
+        find_in_table(table, 0, table.Length(), pattern, false, found);
+        if (found != kSize - 4096) state.SkipWithError("wrong match");
+    }
+    state.SetBytesProcessed(state.iterations() * kSize);
+    state.counters["pieces"] = static_cast<double>(table.PieceCount());
+}
+BENCHMARK(BM_FindIn6GiBOfCachedDataWithEdits)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

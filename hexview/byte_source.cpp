@@ -24,6 +24,9 @@ bool MemorySource::ReadDirect(int64_t offset, uint8_t* out, size_t n) const {
 
 namespace {
 
+// Reads of at least this many bytes skip the holes of sparse files.
+constexpr size_t kHoleCheckFrom = size_t{256} << 10;
+
 bool no_one_may_write(const struct stat& st) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
@@ -112,6 +115,25 @@ SourceHealth FileSource::Check() {
 }
 
 bool FileSource::ReadRaw(int64_t offset, uint8_t* out, size_t n) const {
+#ifdef SEEK_DATA
+    // A hole of a sparse file (a disk image, a memory dump) is zeros without a read: large
+    // reads ask where the data starts first.
+    if (n >= kHoleCheckFrom && !m_block_device) {
+        const off_t data = ::lseek(m_fd, static_cast<off_t>(offset), SEEK_DATA);
+        const int64_t end = offset + static_cast<int64_t>(n);
+        struct stat st {};
+        if (((data < 0 && errno == ENXIO) || data >= end) && ::fstat(m_fd, &st) == 0 &&
+            static_cast<int64_t>(st.st_size) >= end) {
+            std::memset(out, 0, n);
+            return true;
+        }
+        if (data > offset && data < end) {
+            const size_t hole = static_cast<size_t>(data - offset);
+            std::memset(out, 0, hole);
+            return ReadRaw(data, out + hole, n - hole);
+        }
+    }
+#endif
     size_t done = 0;
     while (done < n) {
         const ssize_t got = ::pread(m_fd, out + done, n - done, static_cast<off_t>(offset + done));
