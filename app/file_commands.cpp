@@ -15,23 +15,6 @@ const char* file_message_text(FileMessage message) {
     return nullptr;
 }
 
-LoadedFile load_file(const std::string& path) {
-    LoadedFile out;
-    ReadResult r = read_whole_file(path, kMaxViewBytes, OpenMode::create_if_missing);
-    switch (r.status) {
-    case ReadStatus::open_failed: out.message = FileMessage::open_error; break;
-    case ReadStatus::too_large:
-    case ReadStatus::read_failed:
-    case ReadStatus::abandoned: out.message = FileMessage::read_error; break;
-    case ReadStatus::ok:
-        out.message = FileMessage::none;
-        out.length = static_cast<std::int32_t>(r.bytes.size());
-        out.data = std::move(r.bytes);
-        break;
-    }
-    return out;
-}
-
 SavedFile save_file(const std::string& path, const std::uint8_t* data, std::size_t size) {
     SavedFile out;
     const SaveResult r = save_file_bytes(path, data, size);

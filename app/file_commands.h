@@ -1,5 +1,6 @@
-// The File commands' logic, apart from the window: loading a file for the hex view, writing the
-// view's bytes, and the rule that keeps Save from writing bytes into a file they did not come from.
+// The File commands' logic, apart from the window: the messages, writing a block of bytes, and
+// the rule that keeps Save from writing bytes into a file they did not come from. The hex view
+// reads its file on demand and saves it itself (hexview/byte_source.h, hexview/hex_save.h).
 #pragma once
 
 #include <cstddef>
@@ -18,24 +19,10 @@ inline constexpr char kSaveAfterFailedLoad[] = "读取文件出错,不能保存!
 // Follows kWriteFileError when a failed in-place save left the old content only in a copy.
 inline constexpr char kOldContentKeptAt[] = "原文件内容的副本保存在: ";
 
-// The hex view counts bytes in a signed 32-bit number: larger files are refused, not cut.
-inline constexpr std::uint64_t kMaxViewBytes = 0x7FFFFFFF;
-
 enum class FileMessage { none, open_error, read_error, write_error, save_after_failed_load };
 
 // The text of a message box for the outcome (nullptr for none); all use kNoticeCaption.
 const char* file_message_text(FileMessage message);
-
-struct LoadedFile {
-    FileMessage message = FileMessage::open_error;
-    FileBuffer data;  // the transfer buffer, exactly length bytes
-    std::int32_t length = 0;
-};
-
-// Reads the whole file at path (UTF-8). A file that does not exist, in a folder that does, is
-// created empty. open_error: cannot be opened or created; read_error: cannot be read, the
-// buffer cannot be had, or the file holds kMaxViewBytes + 1 bytes or more.
-LoadedFile load_file(const std::string& path);
 
 struct SavedFile {
     FileMessage message = FileMessage::write_error;

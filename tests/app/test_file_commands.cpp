@@ -8,69 +8,9 @@
 
 using namespace korvane;
 
-TEST(LoadFile, ReadsCreatesAndRefuses) {
-    TempFolder dir;
-    const std::string path = dir.file("a.bin");
-    TempFolder::write(path, std::string("\x00\x01\xFF", 3));
-    LoadedFile loaded = load_file(path);
-    ASSERT_EQ(loaded.message, FileMessage::none);
-    ASSERT_EQ(loaded.length, 3);
-    EXPECT_EQ(loaded.data.get()[2], 0xFF);
-
-    // A name typed into the open dialog that does not exist yet: created, empty.
-    const std::string typed = dir.file("typed.pdf");
-    LoadedFile created = load_file(typed);
-    EXPECT_EQ(created.message, FileMessage::none);
-    EXPECT_EQ(created.length, 0);
-    EXPECT_TRUE(std::filesystem::exists(typed));
-
-    EXPECT_EQ(load_file(dir.file("missing-folder/x.bin")).message, FileMessage::open_error);
-    EXPECT_EQ(load_file(dir.path().string()).message, FileMessage::open_error);  // a folder
+TEST(FileMessages, Texts) {
     EXPECT_STREQ(file_message_text(FileMessage::open_error), "打开文件出错!");
     EXPECT_STREQ(file_message_text(FileMessage::read_error), "读取文件出错!");
-}
-
-TEST(LoadFile, NeverCreatesThroughASymbolicLink) {
-    TempFolder dir;
-    // A dangling link: refused with "打开文件出错!", and its target is not created.
-    const std::string target = dir.file("nologin");
-    const std::string dangling = dir.file("x.pdf");
-    std::filesystem::create_symlink(target, dangling);
-    EXPECT_EQ(load_file(dangling).message, FileMessage::open_error);
-    EXPECT_FALSE(std::filesystem::exists(target));
-    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
-
-    // A link to an existing file opens that file.
-    TempFolder::write(target, "abc");
-    LoadedFile through = load_file(dangling);
-    ASSERT_EQ(through.message, FileMessage::none);
-    EXPECT_EQ(through.length, 3);
-
-    // A link to a missing name in a missing folder, and a link loop: refused as well.
-    std::filesystem::create_symlink(dir.file("no-folder/file"), dir.file("deep.pdf"));
-    EXPECT_EQ(load_file(dir.file("deep.pdf")).message, FileMessage::open_error);
-    std::filesystem::create_symlink(dir.file("loop.pdf"), dir.file("loop.pdf"));
-    EXPECT_EQ(load_file(dir.file("loop.pdf")).message, FileMessage::open_error);
-
-    // A new name is created as a regular file at the path itself.
-    const std::string fresh = dir.file("fresh.pdf");
-    EXPECT_EQ(load_file(fresh).message, FileMessage::none);
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(fresh)));
-}
-
-TEST(LoadFile, TwoGibibytesAndMoreAreRefusedNotTruncated) {
-    TempFolder dir;
-    const std::string path = dir.file("sparse.bin");
-    TempFolder::write(path, "");
-    // Sparse files: no disk space used. 2^31 bytes would be 0 and 2^32 + 5 would be 5 bytes if
-    // the size were cut to its low 32 bits.
-    for (std::uintmax_t size : {std::uintmax_t{0x80000000}, std::uintmax_t{0x100000005}}) {
-        std::filesystem::resize_file(path, size);
-        LoadedFile loaded = load_file(path);
-        EXPECT_EQ(loaded.message, FileMessage::read_error) << size;
-        EXPECT_FALSE(loaded.data);
-        EXPECT_EQ(loaded.length, 0);
-    }
 }
 
 TEST(SaveFile, OutcomesAndSaveRule) {

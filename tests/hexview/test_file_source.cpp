@@ -151,6 +151,17 @@ TEST(FileSource, OpeningCreatesAMissingFileButRefusesWhatHasNoContent) {
         EXPECT_EQ(FileSource::Open(p).status, OpenSourceStatus::open_failed) << p;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));  // the link was not followed
+    // A link to an existing file opens that file; a link loop and a link into a missing folder
+    // are refused.
+    TempFolder::write(dir.file("target"), "abc");
+    ASSERT_EQ(::symlink(dir.file("target").c_str(), dir.file("link").c_str()), 0);
+    auto through = open_source(dir.file("link"));
+    ASSERT_TRUE(through);
+    EXPECT_EQ(through->Size(), 3);
+    ASSERT_EQ(::symlink(dir.file("loop").c_str(), dir.file("loop").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("no-folder/file").c_str(), dir.file("deep").c_str()), 0);
+    EXPECT_EQ(FileSource::Open(dir.file("loop")).status, OpenSourceStatus::open_failed);
+    EXPECT_EQ(FileSource::Open(dir.file("deep")).status, OpenSourceStatus::open_failed);
 }
 
 TEST(FileSource, ASparseFileFarPast4GiBOpensAndEditsAtOnce) {
