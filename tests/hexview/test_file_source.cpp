@@ -12,6 +12,7 @@
 #include "../platform/temp_folder.h"
 #include "hexview/byte_source.h"
 #include "hexview/hex_buffer.h"
+#include "hexview/hex_layout.h"
 #include "hexview/hex_model.h"
 
 namespace {
@@ -191,6 +192,40 @@ TEST(FileSource, ASparseFileFarPast4GiBOpensAndEditsAtOnce) {
     m.Undo();
     EXPECT_EQ(m.At(0x180000001), 'Z');
     EXPECT_EQ(m.Caret(), 0x180000001);
+}
+
+// 64 GiB is 2^32 rows: more than a 32-bit scroll bar counts. Each bar step stands for several
+// rows, and the bar's last position shows the last page.
+TEST(FileSource, TheScrollBarOfMoreRowsThanItCanCountStillReachesEveryPage) {
+    TempFolder dir;
+    const std::string path = dir.file("huge.bin");
+    const int64_t size = int64_t{64} << 30;
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, size), 0);
+        ::close(fd);
+    }
+    HexModel m;
+    ASSERT_TRUE(m.OpenSource(open_source(path)));
+    m.SetClientSize(700, 560);
+    m.Layout(7, 14, 560);
+    EXPECT_EQ(m.OffsetDigits(), 9);
+    const HexScrollBarSetting bar = vertical_scroll_bar(m);
+    EXPECT_EQ(rows_per_bar_step(m), 4);
+    EXPECT_LE(bar.thumb_max, INT32_MAX);
+    EXPECT_GT(bar.thumb_max, 1 << 29);
+    m.Scroll(kScrollThumbTrack, 1000);
+    EXPECT_EQ(m.Top(), 1000 * 4 * 16);
+    EXPECT_EQ(m.ScrollRow(), 1000);
+    m.Scroll(kScrollThumbTrack, bar.thumb_max);
+    EXPECT_EQ(m.Top(), size - 16 * m.PageLines());  // the last page, whole
+    EXPECT_EQ(m.ScrollRow(), bar.thumb_max);
+    m.Scroll(kScrollLineDown, 0);  // at the end already
+    EXPECT_EQ(m.Top(), size - 16 * m.PageLines());
+    m.GoTo(size - 1);
+    EXPECT_EQ(m.Caret(), size - 1);
+    EXPECT_GE(size - 1, m.Top());
 }
 
 }  // namespace
