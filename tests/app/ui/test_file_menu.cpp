@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include "app/file_commands.h"
 #include "app/ui/CMainDialog.h"
+#include "hexview/hex_save.h"
 #include "hexview/hex_texts.h"
 #include "hexview/ui/CHexGotoBar.h"
 #include "main_dialog_driver.h"
@@ -392,6 +393,35 @@ private slots:
         QCOMPARE(dlg.HexView().At(1), uint8_t{'c'});
         QCOMPARE(dlg.HexView().At(90000), uint8_t{0});  // gone from the file, never cached
         QVERIFY(dlg.HexView().IsModified());
+    }
+
+    // A save cut short (here: stopped after its journal was written and the first range was
+    // written in place) is taken back when the file is opened again, and the user is told.
+    void anInterruptedSaveIsRolledBackAtTheNextOpen() {
+        write_file(path("torn.bin"), QByteArray(5000, 'o'));
+        {
+            HexBuffer b;
+            OpenedSource opened = FileSource::Open(path("torn.bin").toStdString());
+            QVERIFY(opened.source && b.Open(std::move(opened.source)));
+            b.ReplaceByte(10, 'n');
+            b.ReplaceByte(4000, 'n');
+            QCOMPARE(int(save_hex_buffer(b, path("torn.bin").toStdString(),
+                                         [](int step) { return step == 6; })
+                             .status),
+                     int(HexSaveStatus::write_failed));
+        }
+        QVERIFY(QFile::exists(path("torn.bin") + ".korvane-journal"));
+        QCOMPARE(read_file(path("torn.bin")).at(10), 'n');  // half written
+        MessageRecorder boxes;
+        PickerScript picker;
+        CMainDialog dlg;
+        dlg.show();
+        picker.answers << path("torn.bin");
+        Command(dlg, kCmdOpenFile);
+        QCOMPARE(boxes.last(), QString::fromUtf8(kJournalRolledBack));
+        QCOMPARE(ViewBytes(dlg), QByteArray(5000, 'o'));
+        QCOMPARE(read_file(path("torn.bin")), QByteArray(5000, 'o'));
+        QVERIFY(!QFile::exists(path("torn.bin") + ".korvane-journal"));
     }
 };
 
