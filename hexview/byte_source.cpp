@@ -49,15 +49,8 @@ FileSource::~FileSource() {
 OpenedSource FileSource::Open(const std::string& path) {
     OpenedSource out;
     if (path.empty()) return out;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0 && errno == ENOENT) {
-        // Created as the Open dialog promises; O_EXCL refuses to follow a dangling link.
-        const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (made >= 0) {
-            ::close(made);
-            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        }
-    }
+    // Never created: a viewer must not write into an evidence folder.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         out.error = errno;
         return out;

@@ -71,10 +71,10 @@ public:
     static constexpr size_t kPages = 64;
 
     ~FileSource() override;
-    // Opens path (UTF-8) for reading. A path that does not exist, in a folder that does, is
-    // created empty (a dangling link is refused). The source is read-only when the file cannot
-    // be opened for writing, when no one has write permission on it, or when it is a block
-    // device. FIFOs, folders and character devices are refused.
+    // Opens path (UTF-8) for reading; nothing is ever created (a missing file or a dangling
+    // link is refused). The source is read-only when the file cannot be opened for writing,
+    // when no one has write permission on it, or when it is a block device. FIFOs, folders and
+    // character devices are refused.
     static OpenedSource Open(const std::string& path);
 
     int64_t Size() const override { return m_size; }

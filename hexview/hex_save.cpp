@@ -1,8 +1,8 @@
 #include "hexview/hex_save.h"
 
-#include <algorithm>
+#include <sys/stat.h>
 
-#include "platform/file_io.h"
+#include <algorithm>
 
 namespace korvane {
 
@@ -48,9 +48,18 @@ bool is_own_file(const HexBuffer& buffer, const std::string& path) {
 
 }  // namespace
 
-HexSaveResult save_hex_buffer(HexBuffer& buffer, const std::string& path, const CrashPoint& crash) {
+HexSaveResult save_hex_buffer(HexBuffer& buffer, const std::string& path, const CrashPoint& crash,
+                              const SaveOptions& options) {
     HexSaveResult out;
     if (path.empty()) return out;
+    // A file whose owner took every write bit away is written only when the user has said so,
+    // whichever way the bytes get there.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0 &&
+        !options.overwrite_read_only) {
+        out.status = HexSaveStatus::read_only;
+        return out;
+    }
     const std::shared_ptr<FileSource> file = buffer.File();
     const bool same_inode = is_own_file(buffer, path);
     // A file deleted or replaced under the view is still its own file by name: saving there
@@ -103,12 +112,13 @@ HexSaveResult save_hex_buffer(HexBuffer& buffer, const std::string& path, const 
         return true;
     };
     content.reads_target = same_inode;
-    const SaveResult r = save_file_content(path, content);
+    const SaveResult r = save_file_content(path, content, options);
     out.kept_copy = r.kept_copy;
     switch (r.status) {
     case WriteStatus::ok: out.status = HexSaveStatus::ok; break;
     case WriteStatus::open_failed: out.status = HexSaveStatus::open_failed; return out;
     case WriteStatus::write_failed: out.status = HexSaveStatus::write_failed; return out;
+    case WriteStatus::read_only: out.status = HexSaveStatus::read_only; return out;
     }
     out.bytes_written = buffer.Length();
     if (!own) return out;

@@ -11,10 +11,13 @@
 
 #include "hexview/hex_buffer.h"
 #include "hexview/save_journal.h"
+#include "platform/file_io.h"
 
 namespace korvane {
 
-enum class HexSaveStatus { ok, open_failed, write_failed, leftover_journal };
+// read_only: nothing was written, the file has no write permission bit (see
+// SaveOptions::overwrite_read_only).
+enum class HexSaveStatus { ok, open_failed, write_failed, leftover_journal, read_only };
 
 struct HexSaveResult {
     HexSaveStatus status = HexSaveStatus::open_failed;
@@ -33,6 +36,6 @@ std::vector<ByteRange> changed_ranges(const HexBuffer& buffer);
 // Writes the buffer to path. A save to the buffer's own file marks the buffer saved and keeps
 // its history readable; a save to another path changes nothing in the buffer.
 HexSaveResult save_hex_buffer(HexBuffer& buffer, const std::string& path,
-                              const CrashPoint& crash = {});
+                              const CrashPoint& crash = {}, const SaveOptions& options = {});
 
 }  // namespace korvane

@@ -70,5 +70,7 @@ inline constexpr char kSourceReadErrorNote[] = "读取文件出错；修改仍�
 inline constexpr char kJournalRolledBack[] = "上次保存被中断，已用日志文件恢复原内容。";
 inline constexpr char kJournalFailed[] = "发现上次中断的保存留下的日志文件，无法恢复: ";
 inline constexpr char kNotice[] = "提示";
+// Save finds the file changed by another program since it was loaded (Yes overwrites).
+inline constexpr char kFileChangedQuestion[] = "文件载入后已被其他程序修改，仍要覆盖吗？";
 
 }  // namespace korvane

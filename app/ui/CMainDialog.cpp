@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QTreeWidget>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/explorer_tree.h"
 #include "app/file_commands.h"
@@ -15,6 +17,7 @@
 #include "hexview/save_journal.h"
 #include "pdfscan/ui/CPdfScanDialog.h"
 #include "pe/ui/CPeToolDialog.h"
+#include "platform/text_escape.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MessageBox.h"
@@ -36,23 +39,29 @@ constexpr int kTreeImages[] = {kIconComputer, kIconHardDisk, kIconOpticalDrive,
 
 // File items are made with their own item type: they have no entries and are never listed.
 constexpr int kFileItemType = QTreeWidgetItem::UserType + 1;
-// The name's own bytes, kept only when the shown text cannot give them back (a name that is
-// not valid UTF-8), so that such a file can still be opened.
+// The name's own bytes, kept only when the shown text is not the name itself (a name that is
+// not valid UTF-8, or holds controls or bidirectional marks, is shown escaped), so that such a
+// file can still be opened.
 constexpr int kNameBytesRole = Qt::UserRole + 2;
 
+// Names come from the disk, which may be a sample's: shown escaped, so that a right-to-left
+// override or a line break cannot make one name look like another.
+QString Shown(const std::string& bytes) {
+    return QString::fromUtf8(escape_text(bytes));
+}
+
 QTreeWidgetItem* MakeItem(const std::string& name, const QIcon& icon, int type) {
-    const QByteArray bytes = QByteArray::fromStdString(name);
-    const QString text = QFile::decodeName(bytes);
-    auto* item = new QTreeWidgetItem(QStringList(text), type);
+    const std::string shown = escape_text(name);
+    auto* item = new QTreeWidgetItem(QStringList(QString::fromUtf8(shown)), type);
     item->setIcon(0, icon);
-    if (QFile::encodeName(text) != bytes) item->setData(0, kNameBytesRole, bytes);
+    if (shown != name) item->setData(0, kNameBytesRole, QByteArray::fromStdString(name));
     return item;
 }
 
 std::string NameBytes(const QTreeWidgetItem* item) {
     const QVariant bytes = item->data(0, kNameBytesRole);
     if (bytes.isValid()) return bytes.toByteArray().toStdString();
-    return QFile::encodeName(item->text(0)).toStdString();
+    return item->text(0).toStdString();  // the text is the name's own UTF-8
 }
 
 }  // namespace
@@ -171,12 +180,91 @@ std::string CMainDialog::ItemPath(QTreeWidgetItem* item, bool final_separator) c
     return item_path(texts, final_separator);
 }
 
-void CMainDialog::OnTreeItemExpanded(QTreeWidgetItem* item) {
-    if (!item || item == m_root) return;  // the drives were listed at start-up
+void CMainDialog::RelistItem(QTreeWidgetItem* item, const std::string& path) {
+    m_listed.insert(item);
+    std::vector<FolderEntry> entries;
+    // Only a complete listing tells that an entry is gone: a folder that cannot be read now
+    // (or only in part) keeps what it showed, and gains what was found.
+    const bool complete = list_folder_entries(path, entries);
+    const std::size_t folders = order_for_tree(entries);
+
+    // What the item shows now, by name, folders and files apart: a name that changed from one
+    // to the other is a new entry.
+    std::unordered_map<std::string, QTreeWidgetItem*> shown[2];
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem* child = item->child(i);
-        if (child->type() == kFileItemType || m_listed.contains(child)) continue;
-        FillItem(child, ItemPath(child));
+        shown[child->type() == kFileItemType].emplace(NameBytes(child), child);
+    }
+    QList<QTreeWidgetItem*> added[2];
+    const QIcon& folder_icon = m_image_list.at(kImageFolder);
+    const QIcon& file_icon = m_image_list.at(kImageFile);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const bool file = i >= folders;
+        if (shown[file].erase(entries[i].name) > 0) continue;  // still there
+        added[file].append(MakeItem(entries[i].name, file ? file_icon : folder_icon,
+                                    file ? kFileItemType : QTreeWidgetItem::Type));
+    }
+
+    // What is left in `shown` is gone from the disk.
+    std::vector<QTreeWidgetItem*> gone;
+    if (complete)
+        for (const auto& group : shown)
+            for (const auto& [name, child] : group) gone.push_back(child);
+    constexpr std::size_t kFewRemovals = 64;
+    if (gone.size() > kFewRemovals) {
+        // Each removal looks the item up among its siblings: many of them are taken out at
+        // once, the rest put back in their order (the subtrees below them close).
+        std::unordered_set<const QTreeWidgetItem*> dropped(gone.begin(), gone.end());
+        QList<QTreeWidgetItem*> kept;
+        for (QTreeWidgetItem* child : item->takeChildren())
+            if (!dropped.contains(child)) kept.append(child);
+        item->addChildren(kept);
+    }
+    for (QTreeWidgetItem* child : gone) {
+        Forget(child);
+        delete child;  // also takes it out of its parent
+    }
+    int kept_folders = 0;
+    while (kept_folders < item->childCount() && item->child(kept_folders)->type() != kFileItemType)
+        ++kept_folders;
+    item->insertChildren(kept_folders, added[0]);
+    item->addChildren(added[1]);
+}
+
+void CMainDialog::Forget(const QTreeWidgetItem* item) {
+    m_listed.remove(item);
+    for (int i = 0; i < item->childCount(); ++i) Forget(item->child(i));
+}
+
+void CMainDialog::RelistExpanded(QTreeWidgetItem* item) {
+    RelistItem(item, ItemPath(item));
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (child->type() == kFileItemType) continue;
+        if (m_listed.contains(child))
+            RelistItem(child, ItemPath(child));
+        else
+            FillItem(child, ItemPath(child));
+    }
+}
+
+void CMainDialog::OnTreeItemExpanded(QTreeWidgetItem* item) {
+    // The drives were listed at start-up; a collapse changes nothing.
+    if (!item || item == m_root || !item->isExpanded()) return;
+    RelistExpanded(item);
+}
+
+void CMainDialog::RefreshTree() {
+    if (!m_root) return;
+    // Top down: an item that disappears takes its expanded children with it.
+    std::vector<QTreeWidgetItem*> pending;
+    for (int i = 0; i < m_root->childCount(); ++i) pending.push_back(m_root->child(i));
+    while (!pending.empty()) {
+        QTreeWidgetItem* item = pending.back();
+        pending.pop_back();
+        if (!item->isExpanded()) continue;
+        RelistExpanded(item);
+        for (int i = 0; i < item->childCount(); ++i) pending.push_back(item->child(i));
     }
 }
 
@@ -223,7 +311,7 @@ void CMainDialog::OnOpenFile() {
     CFileDialog dlg(true, QStringLiteral(".pdf"), QString(), kOfnHideReadOnly | kOfnPathMustExist,
                     QString::fromLatin1(kOpenFilter), this);
     if (dlg.DoModal() != kIdOk) return;
-    const std::string path = dlg.GetPathName().toStdString();
+    const std::string path = QFile::encodeName(dlg.GetPathName()).toStdString();
     if (!AskSaveChanges()) return;
     m_path = path;
     LoadFile();
@@ -232,15 +320,16 @@ void CMainDialog::OnOpenFile() {
 void CMainDialog::LoadFile() {
     // The path is shown, and kept, even when the load then fails; Save is refused until a
     // load of it succeeds, so the file is never overwritten with the previous file's bytes.
-    m_status_bar.SetPaneText(1, QString::fromStdString(m_path));
+    m_status_bar.SetPaneText(1, Shown(m_path));
     m_view_from_path = false;
     // A save that was cut short leaves its journal: the old bytes go back before anything is read.
     const RecoveryResult recovered = recover_journal(m_path);
     if (recovered.what == Recovery::rolled_back) ShowNotice(kJournalRolledBack);
     if (recovered.what == Recovery::failed)
-        ShowMessageBox(
-            this, QString::fromUtf8(kJournalFailed) + QString::fromStdString(recovered.journal),
-            QString::fromUtf8(kNoticeCaption), kMbOk);
+        ShowMessageBox(this, QString::fromUtf8(kJournalFailed) + Shown(recovered.journal),
+                       QString::fromUtf8(kNoticeCaption), kMbOk);
+    // Taken before the file is opened: a change made from then on is one Save notices.
+    const FileIdentity before = file_identity(m_path);
     // The file is read on demand, never whole and never mapped: any size opens at once.
     OpenedSource opened = FileSource::Open(m_path);
     if (opened.status != OpenSourceStatus::ok || !m_hex_view.SetSource(std::move(opened.source))) {
@@ -248,6 +337,7 @@ void CMainDialog::LoadFile() {
         return;
     }
     m_view_from_path = true;
+    m_path_identity = before;
     m_reported_health = 0;
     ShowNote(QString());
     UpdateEditState();
@@ -260,6 +350,10 @@ void CMainDialog::OnSave() {
         ShowNotice(file_message_text(refusal));
         return;
     }
+    if (changed_since_load(m_path, m_path_identity) &&
+        ShowMessageBox(this, QString::fromUtf8(kFileChangedQuestion), QString::fromUtf8(kNotice),
+                       kMbYesNo | kMbDefButton2) != kIdYes)
+        return;
     WriteView(m_path);
 }
 
@@ -267,23 +361,36 @@ void CMainDialog::OnSaveAs() {
     CFileDialog dlg(false, QString(), QString(), kOfnHideReadOnly | kOfnPathMustExist,
                     QString::fromLatin1(kSaveAsFilter), this);
     if (dlg.DoModal() != kIdOk) return;
-    WriteView(dlg.GetPathName().toStdString());  // m_path and pane 1 stay as they are
+    // m_path and pane 1 stay as they are.
+    WriteView(QFile::encodeName(dlg.GetPathName()).toStdString());
 }
 
 bool CMainDialog::WriteView(const std::string& path) {
-    const HexSaveResult result = save_hex_buffer(m_hex_view.Model().Buffer(), path);
+    HexBuffer& buffer = m_hex_view.Model().Buffer();
+    HexSaveResult result = save_hex_buffer(buffer, path);
+    // A file whose owner took every write bit away (root may still write it) is asked about.
+    if (result.status == HexSaveStatus::read_only) {
+        if (ShowMessageBox(this, QString::fromUtf8(kOverwriteReadOnlyQuestion),
+                           QString::fromUtf8(kNoticeCaption), kMbYesNo | kMbDefButton2) != kIdYes)
+            return false;
+        SaveOptions options;
+        options.overwrite_read_only = true;
+        result = save_hex_buffer(buffer, path, {}, options);
+    }
     if (result.status != HexSaveStatus::ok) {
         SavedFile failed;
         failed.message = result.status == HexSaveStatus::open_failed ? FileMessage::open_error
                                                                      : FileMessage::write_error;
         failed.kept_copy = result.kept_copy;
-        std::string text = saved_file_text(failed);
+        QString text = QString::fromUtf8(saved_file_text(failed));
         if (result.status == HexSaveStatus::leftover_journal)
-            text += std::string("\n") + kJournalFailed + journal_path(path);
-        ShowMessageBox(this, QString::fromStdString(text), QString::fromUtf8(kNoticeCaption),
-                       kMbOk);
+            text += QStringLiteral("\n") + QString::fromUtf8(kJournalFailed) +
+                    Shown(journal_path(path));
+        ShowMessageBox(this, text, QString::fromUtf8(kNoticeCaption), kMbOk);
         return false;
     }
+    // What is there now is the view's own: the next Save has nothing to ask about.
+    if (path == m_path) m_path_identity = file_identity(m_path);
     m_hex_view.ResetSelection(-1, -1);
     UpdateEditState();
     m_hex_view.Redraw();
@@ -329,6 +436,11 @@ bool CMainDialog::AskExit() {
                           kMbYesNo | kMbDefButton2) == kIdYes;
 }
 
+// With unsaved edits the save question replaces the exit question: it asks the same and more.
+bool CMainDialog::AskToEnd() {
+    return m_hex_view.IsModified() ? AskSaveChanges() : AskExit();
+}
+
 bool CMainDialog::AskSaveChanges() {
     if (!m_hex_view.IsModified()) return true;
     const int answer = ShowMessageBox(this, QString::fromUtf8(kSaveChangesQuestion),
@@ -349,13 +461,18 @@ bool CMainDialog::AskToolWithUnsavedEdits() {
                           kMbYesNo | kMbIconWarning) == kIdYes;
 }
 
-// With unsaved edits the save question replaces the exit question: it asks the same and more.
 void CMainDialog::OnExit() {
-    if (m_hex_view.IsModified() ? AskSaveChanges() : AskExit()) EndDialog(0);
+    if (AskToEnd()) EndDialog(0);
 }
 
 void CMainDialog::OnClose() {
-    if (m_hex_view.IsModified() ? AskSaveChanges() : AskExit()) EndDialog(0);
+    if (AskToEnd()) EndDialog(0);
+}
+
+void CMainDialog::OnOK() {}
+
+void CMainDialog::OnCancel() {
+    if (AskToEnd()) EndDialog(0);
 }
 
 void CMainDialog::OnAbout() {
@@ -439,6 +556,11 @@ void CMainDialog::keyPressEvent(QKeyEvent* event) {
     // end the program.
     QWidget* focus = focusWidget();
     if (focus && (focus == &m_hex_view || m_hex_view.isAncestorOf(focus))) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        RefreshTree();
         event->accept();
         return;
     }

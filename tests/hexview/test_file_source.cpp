@@ -139,18 +139,18 @@ TEST(FileSource, ReadOnlyOpensRefuseEveryEditWithANote) {
     m.SetObserver(nullptr);
 }
 
-TEST(FileSource, OpeningCreatesAMissingFileButRefusesWhatHasNoContent) {
+TEST(FileSource, OpeningNeverCreatesAndRefusesWhatHasNoContent) {
     TempFolder dir;
-    auto made = open_source(dir.file("new.bin"));
-    ASSERT_TRUE(made);
-    EXPECT_EQ(made->Size(), 0);
-    EXPECT_TRUE(std::filesystem::exists(dir.file("new.bin")));
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
     ASSERT_EQ(::symlink(dir.file("nowhere").c_str(), dir.file("dangling").c_str()), 0);
-    for (const std::string& p : {dir.file("pipe"), dir.path().string(), dir.file("dangling"),
-                                 dir.file("no/such/folder/x"), std::string()}) {
+    // A name typed into the open dialog, a file deleted since the tree listed it, a FIFO, a
+    // folder, a dangling link, a missing folder: refused, and nothing is created.
+    for (const std::string& p :
+         {dir.file("typed.pdf"), dir.file("pipe"), dir.path().string(), dir.file("dangling"),
+          dir.file("no/such/folder/x"), std::string()}) {
         EXPECT_EQ(FileSource::Open(p).status, OpenSourceStatus::open_failed) << p;
     }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("typed.pdf")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));  // the link was not followed
     // A link to an existing file opens that file; a link loop and a link into a missing folder
     // are refused.
