@@ -36,7 +36,7 @@ public:
     // Copies n bytes from offset (offset + n <= Size()) into out; bytes the file no longer
     // holds read as zeros. False when any byte could not be had.
     virtual bool Read(int64_t offset, uint8_t* out, size_t n) = 0;
-    virtual bool ReadDirect(int64_t offset, uint8_t* out, size_t n) const { return false; }
+    virtual bool ReadDirect(int64_t offset, uint8_t* out, size_t n) const = 0;
     virtual SourceHealth Health() const { return SourceHealth::ok; }
     // Looks at the file again (its length, whether the path still names it).
     virtual SourceHealth Check() { return Health(); }

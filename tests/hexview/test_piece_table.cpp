@@ -15,7 +15,9 @@ using namespace korvane;
 
 std::vector<uint8_t> contents(const HexBuffer& b) {
     std::vector<uint8_t> out(static_cast<size_t>(b.Length()));
-    if (!out.empty()) EXPECT_TRUE(b.Read(0, out.data(), out.size()));
+    if (!out.empty()) {
+        EXPECT_TRUE(b.Read(0, out.data(), out.size()));
+    }
     return out;
 }
 
@@ -26,9 +28,9 @@ struct Reference {
     const std::vector<uint8_t>& bytes() const { return states[now]; }
     void edit(std::vector<uint8_t> next, bool joins) {
         states.resize(now + 1);
-        if (joins)
+        if (joins) {
             states[now] = std::move(next);
-        else {
+        } else {
             states.push_back(std::move(next));
             ++now;
         }
