@@ -96,7 +96,7 @@ void ref_key(Ref& r, const HexModel& m, HexKey key) {
 
 void ref_char(Ref& r, const HexModel& m, const Clipboard& clip, int ch, bool ctrl) {
     if (ch == 9) return;
-    if (ctrl && (ch == 3 || ch == 25 || ch == 26)) return;
+    if (ctrl && (ch == 1 || ch == 3 || ch == 25 || ch == 26)) return;  // Ctrl+A: select all
     if (ctrl && ch == 22) {
         if (clip.full) ref_paste(r, m, clip.exact);
         return;
@@ -109,6 +109,9 @@ void ref_char(Ref& r, const HexModel& m, const Clipboard& clip, int ch, bool ctr
         if (m.Caret() > 0) ref_erase(r, m.Caret() - 1, m.Caret());
         return;
     }
+    // Typing into a hidden column changes nothing.
+    const bool shown = m.CaretMode() == kCaretChar ? m.ShowAscii() : m.ShowHex();
+    if (!shown) return;
     const int32_t c = m.Caret();
     if (c >= static_cast<int32_t>(r.size())) return;
     uint8_t& b = r[static_cast<size_t>(c)];
