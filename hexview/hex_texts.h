@@ -25,6 +25,9 @@ inline constexpr MenuCommand kHexContextMenuRows[] = {
     {kHexPopupName, kCmdHexSelectAll, "Sel&All"},
 };
 inline constexpr MenuTable kHexContextMenu{kHexContextMenuRows};
+// After a separator: the selection as a YARA hex string, as text (the Edit menu has it too).
+inline constexpr char kHexCopyYaraHexText[] = "复制为YARA十六进制串";
+inline constexpr char kHexYaraHexTooLong[] = "选中的数据超过1MB，无法复制为YARA十六进制串!";
 
 // An insert or paste whose result would pass what a view can hold (256 TiB).
 inline constexpr char kHexTooLong[] = "数据过长，无法插入!";

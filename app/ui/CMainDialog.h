@@ -78,6 +78,8 @@ public slots:
     void OnToolPdfScan();
     void OnToolShellcode();
     void OnToolDecode();
+    void OnToolYara();
+    void OnEditCopyYaraHex();
     void OnTreeItemExpanded(QTreeWidgetItem* item);
     void OnTreeDblClk();
 
