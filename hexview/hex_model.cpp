@@ -305,8 +305,7 @@ void HexModel::AfterHistoryStep(const HexChange& change) {
     m_layout_dirty = true;
     Redraw();
     ScrollIntoView(m_caret);
-    PlaceCaret(m_caret);
-    ShowCaretAtStoredPlace();
+    PlaceCaret(m_caret);  // shown, unless the client area cannot hold it
 }
 
 bool HexModel::DeleteRange(int64_t first, int64_t last) {
