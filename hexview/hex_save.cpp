@@ -91,16 +91,20 @@ HexSaveResult save_hex_buffer(HexBuffer& buffer, const std::string& path, const 
                                               },
                                               nullptr, crash);
             switch (s) {
-            case JournalStatus::ok: break;
-            case JournalStatus::open_failed: out.status = HexSaveStatus::open_failed; return out;
+            case JournalStatus::ok:
+                buffer.MarkSaved();
+                out.status = HexSaveStatus::ok;
+                out.in_place = true;
+                out.bytes_written = changed;
+                return out;
+            case JournalStatus::open_failed:
+                // No journal beside the file (a folder that takes no new file) or the file
+                // cannot be opened for writing: nothing was written; the whole content goes
+                // the way of every other save, which knows those cases.
+                break;
             case JournalStatus::leftover: out.status = HexSaveStatus::leftover_journal; return out;
             default: out.status = HexSaveStatus::write_failed; return out;
             }
-            buffer.MarkSaved();
-            out.status = HexSaveStatus::ok;
-            out.in_place = true;
-            out.bytes_written = changed;
-            return out;
         }
     }
 
