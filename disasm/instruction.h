@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "disasm/x86_record.h"
+
 namespace korvane {
 
 struct DecodedInstruction {
@@ -61,8 +63,10 @@ void reset_instruction(DecodedInstruction& insn);
 // Decodes the instruction at code[index] (index < length). On return index is
 // the offset of the instruction's last byte (the caller adds 1). Never reads
 // at or past code[length]; never fails.
+// `mode` picks 16-, 32- or 64-bit code; the listings' texts are those of
+// 32-bit code, which is the default.
 void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
-                        uint32_t& index);
+                        uint32_t& index, CpuMode mode = CpuMode::Bits32);
 
 // The two-operand mnemonic of a one-byte opcode, or "" (see alu table).
 const char* alu_mnemonic(uint8_t opcode);
