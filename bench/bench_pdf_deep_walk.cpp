@@ -25,7 +25,7 @@ const std::string kName(255, 'd');
 
 class NullSink : public korvane::PdfScanSink {
 public:
-    void add_row(korvane::PdfScanRow&& row) override { rows += row.path.empty() ? 0 : 1; }
+    void add_row(korvane::PdfScanRow&& row) override { rows += row.name.empty() ? 0 : 1; }
     void report_problem(korvane::ScanProblem, const std::string&) override { ++problems; }
     int rows = 0;
     int problems = 0;

@@ -54,7 +54,7 @@ std::vector<std::string> headings(const RowLayout& layout) {
 std::vector<std::string> fields_of(const PdfScanRow& r, const RowLayout& layout) {
     std::vector<std::string> f = {r.name, r.version,    r.object, r.stream,
                                   r.size, r.javascript, r.verdict};
-    if (layout.with_path) f.push_back(r.path);
+    if (layout.with_path) f.push_back(r.path.text());
     // Control bytes, non-UTF-8 and backslashes as \xHH, so every backslash begins an escape
     // (a Windows path keeps its separators). Applied once, here, for all three formats.
     for (std::string& s : f) s = escape_field(s, korvane::kPathSeparator == '\\');

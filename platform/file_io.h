@@ -53,8 +53,7 @@ struct ReadResult {
     int error = 0;     // the system's error number of a failed open or read, 0 when there is none
 };
 
-// Reads the whole file (paths are UTF-8) into one FileBuffer of its length (huge pages for large
-// files). A regular file is read by its known length, once; one larger than max_size is refused
+// Reads the whole file (paths are UTF-8) into one FileBuffer of its length. A regular file is read by its known length, once; one larger than max_size is refused
 // before any allocation. A file that shrinks while it is read yields the bytes that were there.
 ReadResult read_whole_file(const std::string& path, const ReadOptions& options);
 ReadResult read_whole_file(const std::string& path, std::uint64_t max_size,

@@ -182,7 +182,7 @@ TEST(ScanFolder, FilesBeforeSubfoldersDepthFirst) {
     ASSERT_EQ(rows.size(), files.size());
     std::map<std::string, std::size_t> at;  // relative path -> examining position
     for (std::size_t i = 0; i < rows.size(); ++i)
-        at[rows[i].path.substr(tree.root().string().size() + 1)] = i;
+        at[rows[i].path.text().substr(tree.root().string().size() + 1)] = i;
     // A folder's own files come before anything below it, and its whole subtree is contiguous.
     for (const std::string folder : {"", "s1/", "s1/t/", "s2/", "s3/"}) {
         std::size_t first = rows.size(), last = 0, own_last = 0, below_first = rows.size();
