@@ -215,8 +215,10 @@ void PdfKeywordScanner::feed_window(const unsigned char* window, std::size_t off
     }
     if (m_next == SIZE_MAX) return;
     KeywordPass pass(window, offset, end, last, m_state, m_counts);
+    // While a name run is open, the positions from where it goes on wait for its end (those
+    // inside it are passed over then).
     if (!pass.resume()) {
-        m_next = end;  // the whole window belongs to the open name
+        m_next = m_state.name_at;
         return;
     }
     const std::size_t limit = last ? end : (length > kLookahead ? end - kLookahead : offset);
@@ -227,7 +229,7 @@ void PdfKeywordScanner::feed_window(const unsigned char* window, std::size_t off
         while (mask != 0) {
             const std::size_t q = p + static_cast<std::size_t>(__builtin_ctz(mask));
             if (!pass.visit(q)) {
-                m_next = end;
+                m_next = m_state.name_at;
                 return;
             }
             mask &= mask - 1;
@@ -237,7 +239,7 @@ void PdfKeywordScanner::feed_window(const unsigned char* window, std::size_t off
 #endif
     for (; p < limit; ++p) {
         if (is_candidate(window + (p - offset), end - p) && !pass.visit(p)) {
-            m_next = end;
+            m_next = m_state.name_at;
             return;
         }
     }
@@ -247,9 +249,8 @@ void PdfKeywordScanner::feed_window(const unsigned char* window, std::size_t off
 std::size_t PdfKeywordScanner::next_position() const {
     if (!m_started) return 0;
     if (m_next == SIZE_MAX) return SIZE_MAX;
-    std::size_t first = m_state.in_name && m_state.name_at < m_next ? m_state.name_at : m_next;
     // A word test looks at the byte before its position.
-    return first > 0 ? first - 1 : 0;
+    return m_next > 0 ? m_next - 1 : 0;
 }
 
 PdfKeywordCounts count_pdf_keywords(const unsigned char* data, std::size_t size) {
