@@ -217,29 +217,22 @@ PdfScanRow make_row(std::string name, const PdfScanResult& record) {
 PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder,
                        std::shared_ptr<const ScanFolder> where, std::string name, EntryKind kind,
                        PdfScanSink& sink, const std::atomic<bool>& stop) {
-    // The whole path is made for the check's messages only; the row keeps the reference.
-    std::string path = where->text() + name;
-    // A file that vanishes between the check's own look and the loader's is said missing by the
-    // loader: once, not twice.
-    bool missing_said = false;
-    PdfErrorReporter report = [&sink, &missing_said](const std::string& p, const char* text,
-                                                     const char* caption) {
-        missing_said = true;
-        sink.report_error(p, text, caption);
-    };
-    PdfScanResult record(std::move(folder), name, std::move(path), std::move(report), &stop);
+    // The whole path is made only for a message: making it for every file would cost the
+    // depth of the tree per file. The row keeps the folder's reference.
+    RowPath row_path(where, name);
+    PdfScanResult record(std::move(folder), name, std::string(), {}, &stop);
     if (kind == EntryKind::special) {
         // Reading a FIFO or device could block or never end: its row stays empty.
-        sink.report_problem(ScanProblem::file_special, record.path);
-        return make_row(name, record, RowPath(std::move(where), name));
+        sink.report_problem(ScanProblem::file_special, row_path.text());
+        return make_row(std::move(name), record, std::move(row_path));
     }
     record.count_keywords = sink.wants_keywords();
     record.Check();  // a failed check still shows its row, with the texts it wrote
-    if (record.failure == PdfCheckFailure::missing && !missing_said)
-        sink.report_problem(ScanProblem::file_missing, record.path);
+    if (record.failure == PdfCheckFailure::missing)
+        sink.report_problem(ScanProblem::file_missing, row_path.text());
     if (record.failure == PdfCheckFailure::unreadable)
-        sink.report_problem(ScanProblem::file_unreadable, record.path);
-    return make_row(name, record, RowPath(std::move(where), name));
+        sink.report_problem(ScanProblem::file_unreadable, row_path.text());
+    return make_row(std::move(name), record, std::move(row_path));
 }
 
 void scan_folder(const std::string& folder, PdfScanSink& sink, const std::atomic<bool>& stop,

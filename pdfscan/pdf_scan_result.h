@@ -23,8 +23,9 @@ public:
     // large file; `report` receives the loader's "文件不存在！".
     explicit PdfScanResult(std::string file_path, PdfErrorReporter report = {},
                            const std::atomic<bool>* stop = nullptr);
-    // The entry `entry_name` of an open folder, whose whole path is `file_path`: the file is
-    // reached relative to the folder, so a path beyond the system's limit is still checked.
+    // The entry `entry_name` of an open folder, whose whole path is `file_path` (which may be
+    // left empty: the folder walk makes it only for a message): the file is reached relative
+    // to the folder, so a path beyond the system's limit is still checked.
     PdfScanResult(std::shared_ptr<const OpenFolder> folder, std::string entry_name,
                   std::string file_path, PdfErrorReporter report = {},
                   const std::atomic<bool>* stop = nullptr);
