@@ -33,7 +33,7 @@ HexPaste paste_of_exact(const uint8_t* bytes, size_t n) {
 }
 
 HexPaste paste_of_text(std::string_view utf8) {
-    return HexPaste{reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), true};
+    return HexPaste{reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), false};
 }
 
 std::vector<uint8_t> paste_bytes(const HexPaste& paste) {

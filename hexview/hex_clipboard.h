@@ -23,8 +23,9 @@ std::string clipboard_text(const uint8_t* bytes, size_t n, int caret_mode);
 
 // What a paste inserts, without a copy of the clipboard's block: the exact
 // bytes as they are, or clipboard text as its bytes (UTF-8, as programs on
-// Linux offer text) followed by exactly one zero byte, the terminator a
-// Windows text block brings with it.
+// Linux offer text) and nothing more: a terminating zero is not part of the
+// text another program copied. `zero_after` adds one zero byte after them;
+// no paste of this view sets it any more.
 struct HexPaste {
     const uint8_t* bytes = nullptr;
     size_t size = 0;

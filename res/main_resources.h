@@ -53,5 +53,7 @@ inline constexpr char kAboutContactLead[] = "有任何意见或建议，请联�
 // The exit question.
 inline constexpr char kExitQuestion[] = "确定要退出吗？";
 inline constexpr char kNotice[] = "提示";
+// Save finds the file changed by another program since it was loaded (Yes overwrites).
+inline constexpr char kFileChangedQuestion[] = "文件载入后已被其他程序修改，仍要覆盖吗？";
 
 }  // namespace korvane

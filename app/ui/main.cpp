@@ -1,6 +1,4 @@
 #include <QApplication>
-#include <QFileInfo>
-#include <QStringList>
 #include <cstdio>
 #include <cstring>
 
@@ -37,15 +35,13 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // The toolkit takes its own options out of argc and argv.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
-    const QStringList args = QApplication::arguments();  // the toolkit's options taken out
-    if (args.size() > 2) {
+    if (!theApp.ParseCommandLine(argc, argv)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    if (args.size() == 2)
-        theApp.m_file_at_start = QFileInfo(args[1]).absoluteFilePath().toStdString();
     theApp.InitInstance();
     return 0;
 }

@@ -34,10 +34,10 @@ TEST(HexClipboardForms, TextFormsAndPasteBytes) {
         EXPECT_EQ(clipboard_text(c.bytes.data(), c.bytes.size(), c.mode), c.text) << c.text;
         EXPECT_EQ(clipboard_text_length(c.bytes.size(), c.mode), c.text.size()) << c.text;
     }
-    // A text paste brings the text's bytes and exactly one zero.
-    EXPECT_EQ(paste_bytes_from_text("AB"), (Bytes{'A', 'B', 0}));
-    EXPECT_EQ(paste_bytes_from_text(""), (Bytes{0}));
-    EXPECT_EQ(paste_bytes_from_text("\xC3\xA9"), (Bytes{0xC3, 0xA9, 0}));
+    // A text paste brings the text's bytes and nothing more.
+    EXPECT_EQ(paste_bytes_from_text("AB"), (Bytes{'A', 'B'}));
+    EXPECT_EQ(paste_bytes_from_text(""), Bytes{});
+    EXPECT_EQ(paste_bytes_from_text("\xC3\xA9"), (Bytes{0xC3, 0xA9}));
 }
 
 TEST(HexClipboardCommands, CopyTakesTheSelectionEitherWayRound) {
@@ -187,12 +187,13 @@ TEST(HexClipboardCommands, CopyThenPasteRoundTrips) {
     EXPECT_EQ(e.m.Caret(), 4);  // on the first pasted byte
 }
 
-TEST(HexClipboardCommands, TextFromAnotherProgramBringsOneZero) {
+// Text copied in another program is its characters: no trailing 00 is added.
+TEST(HexClipboardCommands, TextFromAnotherProgramBringsItsBytesOnly) {
     Editor e(4);
     e.clip.OfferText("hi");
     e.Put(1, kCaretChar);
     e.m.Paste();
-    EXPECT_EQ(e.bytes(), (Bytes{0, 'h', 'i', 0, 1, 2, 3}));
+    EXPECT_EQ(e.bytes(), (Bytes{0, 'h', 'i', 1, 2, 3}));
 }
 
 TEST(HexClipboardCommands, NothingToPasteChangesNothing) {

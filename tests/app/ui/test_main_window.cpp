@@ -169,14 +169,24 @@ private slots:
         }
     }
 
-    void enterAndEscOutsideTheHexViewEndAtOnce_data() {
+    // Outside the hex view Esc asks the exit question as the close box does, and Enter ends
+    // nothing; inside it both are the view's own keys.
+    void enterAndEscOutsideTheHexView_data() {
         QTest::addColumn<int>("key");
-        QTest::newRow("Enter") << int(Qt::Key_Return);
-        QTest::newRow("Esc") << int(Qt::Key_Escape);
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(kIdYes) << 0 << true;
+        QTest::newRow("Esc, No") << int(Qt::Key_Escape) << int(kIdNo) << 1 << true;
+        QTest::newRow("Esc, Yes") << int(Qt::Key_Escape) << int(kIdYes) << 1 << false;
     }
-    void enterAndEscOutsideTheHexViewEndAtOnce() {
+    void enterAndEscOutsideTheHexView() {
         QFETCH(int, key);
+        QFETCH(int, answer);
+        QFETCH(int, questions);
+        QFETCH(bool, stays);
         MessageRecorder boxes;
+        boxes.answer = answer;
         CMainDialog dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
@@ -185,11 +195,14 @@ private slots:
         dlg.HexView().setFocus();
         QTest::keyClick(&dlg.HexView(), Qt::Key(key));
         QVERIFY(dlg.isVisible());  // the hex view keeps its keys
+        QVERIFY(boxes.boxes.isEmpty());
 
         dlg.Tree()->setFocus();
         QTest::keyClick(dlg.Tree(), Qt::Key(key));
-        QVERIFY(!dlg.isVisible());
-        QVERIFY(boxes.boxes.isEmpty());  // no question
+        QCOMPARE(boxes.boxes.size(), questions);
+        if (questions) QCOMPARE(boxes.last(), QStringLiteral("确定要退出吗？"));
+        QCOMPARE(dlg.isVisible(), stays);
+        if (stays) QCOMPARE(ViewBytes(dlg), Bytes(100));
     }
 
     void aboutBoxFromHelpMenu() {
