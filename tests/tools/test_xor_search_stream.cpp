@@ -47,12 +47,20 @@ TEST(XorSearchStream, HitsAcrossBlockBordersEqualTheWholeSearch) {
         ASSERT_FALSE(expected.empty());
         const std::string bytes(encoded.begin(), encoded.end());
         for (bool pipe : {false, true}) {
-            testing::BlockSource source(bytes, pipe, xor_search_reader_options(text.size(), 64));
+            testing::BlockSource source(bytes, pipe,
+                                        xor_search_reader_options(text.size(), 32, 64));
             ASSERT_TRUE(source.ok());
             std::vector<std::string> found;
-            const XorStreamSearch r =
-                xor_search_stream(source.reader, t, {}, [&](const XorSearchHit& h) {
+            const XorStreamSearch r = xor_search_stream(
+                source.reader, t, {}, 32,
+                [&](const XorSearchHit& h, std::span<const std::uint8_t> from_hit) {
                     found.push_back(hit_text(h));
+                    // The bytes after the hit are the input's.
+                    const std::size_t n = std::min<std::size_t>(32, encoded.size() - h.offset);
+                    EXPECT_GE(from_hit.size(), n);
+                    EXPECT_TRUE(
+                        std::equal(from_hit.begin(), from_hit.begin() + n,
+                                   encoded.begin() + static_cast<std::ptrdiff_t>(h.offset)));
                     return true;
                 });
             EXPECT_TRUE(r.read_ok);
