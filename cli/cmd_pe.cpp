@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -134,14 +135,35 @@ std::string entry_text(const PeImage& image, bool json) {
     return out;
 }
 
-// The listing window's text ends its lines with CR LF; a terminal listing ends them with LF,
-// as every other command does, unless asked.
-std::string listing_text(const PeImage& image, bool json, bool crlf) {
-    list_pe_code(image);
-    std::string text = std::move(g_listing_text);
-    if (!crlf) std::erase(text, '\r');  // listing lines hold no other CR
-    if (json) return json_text(Json{{"listing", text}});
-    return text;
+// The listing's text as a piece of a JSON string (without its quotes).
+std::string json_string_piece(const std::string& text) {
+    const std::string quoted = Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
+// The listing Load prepares, written out while it is made instead of built whole first (the
+// text is some eight times the code's size). The listing window's text ends its lines with
+// CR LF; a terminal listing ends them with LF, as every other command does, unless asked.
+bool write_listing(const PeImage& image, bool json, bool crlf, Output& out) {
+    const PeCodeRange range = pe_code_range(image);
+    const auto length =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(image.size(), UINT32_MAX));
+    const LineEnding ending = crlf ? LineEnding::CrLf : LineEnding::Lf;
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    std::string lines;
+    if (json) out.append("{\n  \"listing\": \"");
+    for_each_instruction(image.data(), length, range.start, range.count, true,
+                         [&](const DecodedInstruction& insn) {
+                             if (!out.ok()) return;
+                             append_line(json ? lines : out.text(), insn, ListingStyle::Pe, ending);
+                             if (json && lines.size() >= kPiece) {
+                                 out.append(json_string_piece(lines));
+                                 lines.clear();
+                             }
+                             out.maybe_flush();
+                         });
+    if (json) out.append(json_string_piece(lines) + "\"\n}\n");
+    return finish_output("pe", out);
 }
 
 constexpr char kCommand[] = "pe";
@@ -188,13 +210,15 @@ int run_pe(const PeOptions& o) {
     if (const int failed = load_image(o.file, image, bytes); failed != kExitSuccess) return failed;
 
     const bool json = o.format == "json";
+    if (o.listing) {
+        Output output;
+        return write_listing(image, json, o.crlf, output) ? kExitSuccess : kExitProblem;
+    }
     std::string out;
     if (o.tree)
         out = tree_text(image, json);
     else if (o.entry)
         out = entry_text(image, json);
-    else if (o.listing)
-        out = listing_text(image, json, o.crlf);
     else if (o.has_view) {
         std::optional<PeRows> rows = rows_for_tree_item(image, o.view);
         if (!rows && is_tree_item(image, o.view)) rows = PeRows{};  // a root: it selects no rows
