@@ -53,8 +53,9 @@ struct ReadResult {
     int error = 0;     // the system's error number of a failed open or read, 0 when there is none
 };
 
-// Reads the whole file (paths are UTF-8) into one FileBuffer of its length. A regular file is read by its known length, once; one larger than max_size is refused
-// before any allocation. A file that shrinks while it is read yields the bytes that were there.
+// Reads the whole file (paths are UTF-8) into one FileBuffer of its length. A regular file is read
+// by its known length, once; one larger than max_size is refused before any allocation. A file that
+// shrinks while it is read yields the bytes that were there.
 ReadResult read_whole_file(const std::string& path, const ReadOptions& options);
 ReadResult read_whole_file(const std::string& path, std::uint64_t max_size,
                            OpenMode mode = OpenMode::existing);
@@ -122,6 +123,20 @@ struct SaveResult {
 SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size);
 SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size,
                            const SaveOptions& options);
+
+// The new content of a save, either a block in memory or made piece by piece on demand (a
+// decode of a file read in blocks), so that a save of any length holds one piece at a time.
+// `fill(offset, into, n)` puts the n bytes at `offset` of the content into `into`; it may be
+// asked for the same bytes again (a save that falls back to writing in place starts over), and
+// returns false when they cannot be made: the save then fails with write_failed and leaves the
+// old file as save_file_bytes does.
+struct SaveContent {
+    std::uint64_t size = 0;
+    const std::uint8_t* bytes = nullptr;  // the whole content, when it is in memory
+    std::function<bool(std::uint64_t offset, std::uint8_t* into, std::size_t n)> fill;
+};
+SaveResult save_file_content(const std::string& path, const SaveContent& content,
+                             const SaveOptions& options);
 
 // A read-only view of a whole file in memory, for reading large files without a copy.
 class MappedFile {

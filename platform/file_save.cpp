@@ -42,10 +42,22 @@ bool write_all(HANDLE h, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+bool write_content(HANDLE h, const SaveContent& content) {
+    if (content.bytes) return write_all(h, content.bytes, static_cast<std::size_t>(content.size));
+    std::vector<std::uint8_t> piece(std::size_t{1} << 20);
+    for (std::uint64_t at = 0; at < content.size;) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), content.size - at));
+        if (!content.fill(at, piece.data(), n) || !write_all(h, piece.data(), n)) return false;
+        at += n;
+    }
+    return true;
+}
+
 }  // namespace
 
-SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size,
-                           const SaveOptions&) {
+SaveResult save_file_content(const std::string& path, const SaveContent& content,
+                             const SaveOptions&) {
     SaveResult result;
     if (path.empty()) return result;
     const std::wstring target = widen(path);
@@ -57,7 +69,7 @@ SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, st
     HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return result;
-    bool ok = write_all(h, data, size) && FlushFileBuffers(h);
+    bool ok = write_content(h, content) && FlushFileBuffers(h);
     ok = CloseHandle(h) && ok;
     if (ok) {
         // ReplaceFileW keeps the target's attributes and security; a new target is simply moved.
@@ -115,13 +127,49 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
 constexpr std::size_t kWritebackPiece = std::size_t{32} << 20;
 #endif
 
-// Writes the content of a regular file from `offset`; the caller syncs it afterwards.
-bool write_for_sync(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
+// A piece of made content at a time.
+constexpr std::size_t kFillPiece = std::size_t{1} << 20;
+
+// Writes content[from, from + n) at `offset` of the file.
+bool write_content_at(int fd, const SaveContent& content, std::uint64_t from, std::size_t n,
+                      off_t offset) {
+    if (content.bytes) return write_all_at(fd, content.bytes + from, n, offset);
+    std::vector<std::uint8_t> piece(std::min(n, kFillPiece));
+    while (n > 0) {
+        const std::size_t k = std::min(n, piece.size());
+        if (!content.fill(from, piece.data(), k) || !write_all_at(fd, piece.data(), k, offset))
+            return false;
+        from += k;
+        offset += static_cast<off_t>(k);
+        n -= k;
+    }
+    return true;
+}
+
+// The same written with write(2) (a device, which may not seek).
+bool write_content(int fd, const SaveContent& content) {
+    if (content.bytes) return write_all(fd, content.bytes, static_cast<std::size_t>(content.size));
+    std::vector<std::uint8_t> piece(kFillPiece);
+    for (std::uint64_t at = 0; at < content.size;) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), content.size - at));
+        if (!content.fill(at, piece.data(), n) || !write_all(fd, piece.data(), n)) return false;
+        at += n;
+    }
+    return true;
+}
+
+// Writes the content of a regular file from its start; the caller syncs it afterwards.
+bool write_for_sync(int fd, const SaveContent& content) {
+    std::uint64_t from = 0;
+    std::uint64_t size = content.size;
+    off_t offset = 0;
 #ifdef __linux__
     off_t previous = -1;
     while (size > 0) {
-        const std::size_t piece = std::min(size, kWritebackPiece);
-        if (!write_all_at(fd, data, piece, offset)) return false;
+        const std::size_t piece =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size, kWritebackPiece));
+        if (!write_content_at(fd, content, from, piece, offset)) return false;
         // Both calls only schedule or wait for writeback; a failed write to disk is still
         // reported by the fsync that ends every save.
         ::sync_file_range(fd, offset, static_cast<off_t>(piece), SYNC_FILE_RANGE_WRITE);
@@ -130,13 +178,13 @@ bool write_for_sync(int fd, const std::uint8_t* data, std::size_t size, off_t of
                 fd, previous, static_cast<off_t>(kWritebackPiece),
                 SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
         previous = offset;
-        data += piece;
+        from += piece;
         size -= piece;
         offset += static_cast<off_t>(piece);
     }
     return true;
 #else
-    return write_all_at(fd, data, size, offset);
+    return write_content_at(fd, content, from, static_cast<std::size_t>(size), offset);
 #endif
 }
 
@@ -297,8 +345,7 @@ void restore_privileges(int fd, const struct stat& old,
 
 // A device: it cannot be replaced, only written. Non-blocking open: a FIFO without a reader
 // fails at once instead of hanging the caller.
-SaveResult write_device(const std::string& path, const std::uint8_t* data, std::size_t size,
-                        bool follow_links) {
+SaveResult write_device(const std::string& path, const SaveContent& content, bool follow_links) {
     SaveResult r;
     Descriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY |
                                            (follow_links ? 0 : O_NOFOLLOW)));
@@ -306,7 +353,7 @@ SaveResult write_device(const std::string& path, const std::uint8_t* data, std::
     const int fl = ::fcntl(fd.get(), F_GETFL);
     if (fl >= 0)
         ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);  // the write itself may wait as usual
-    bool ok = write_all(fd.get(), data, size) && flush_to_disk(fd.get());
+    bool ok = write_content(fd.get(), content) && flush_to_disk(fd.get());
     ok = fd.close() && ok;
     r.status = ok ? WriteStatus::ok : WriteStatus::write_failed;
     r.method = SaveMethod::in_place;
@@ -318,7 +365,7 @@ SaveResult write_device(const std::string& path, const std::uint8_t* data, std::
 // new content is synced the copy goes. On a failure the old content is put back from the copy;
 // only when that fails too does the copy stay, and its name is returned.
 SaveResult write_in_place(const std::string& target, const struct stat& old,
-                          const std::uint8_t* data, std::size_t size) {
+                          const SaveContent& content) {
     SaveResult r;
     Descriptor file(
         ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
@@ -348,8 +395,8 @@ SaveResult write_in_place(const std::string& target, const struct stat& old,
     sync_folder(folder_of(copy_name));
 
     r.method = SaveMethod::in_place;
-    bool written = write_for_sync(file.get(), data, size, 0) &&
-                   ::ftruncate(file.get(), static_cast<off_t>(size)) == 0;
+    bool written = write_for_sync(file.get(), content) &&
+                   ::ftruncate(file.get(), static_cast<off_t>(content.size)) == 0;
     restore_privileges(file.get(), old, attributes);
     written = written && ::fsync(file.get()) == 0;
     if (written) {
@@ -376,7 +423,7 @@ SaveResult write_in_place(const std::string& target, const struct stat& old,
 // renamed and `carried` is false.
 SaveResult write_and_rename(const std::string& target, const struct stat* old,
                             const std::vector<ExtendedAttribute>& attributes,
-                            const std::uint8_t* data, std::size_t size, bool& carried) {
+                            const SaveContent& content, bool& carried) {
     SaveResult r;
     carried = true;
     const std::string folder = folder_of(target);
@@ -390,7 +437,7 @@ SaveResult write_and_rename(const std::string& target, const struct stat* old,
         return r;
     }
     const SaveTemporaryGuard guard(temp, fd.get());  // removed if a signal ends the process
-    bool ok = write_for_sync(fd.get(), data, size, 0) && ::fsync(fd.get()) == 0;
+    bool ok = write_for_sync(fd.get(), content) && ::fsync(fd.get()) == 0;
     if (ok && old) {
         carried = carry_identity(fd.get(), *old, attributes);
         ok = carried && ::fsync(fd.get()) == 0;
@@ -415,8 +462,8 @@ SaveResult write_and_rename(const std::string& target, const struct stat* old,
 
 }  // namespace
 
-SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size,
-                           const SaveOptions& options) {
+SaveResult save_file_content(const std::string& path, const SaveContent& content,
+                             const SaveOptions& options) {
     SaveResult r;
     if (path.empty()) return r;
     struct stat link_info {};
@@ -424,7 +471,7 @@ SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, st
         if (errno != ENOENT) return r;
         // Renamed over the name: a link planted there meanwhile is replaced, never followed.
         bool carried = true;
-        return write_and_rename(path, nullptr, {}, data, size, carried);
+        return write_and_rename(path, nullptr, {}, content, carried);
     }
     if (S_ISLNK(link_info.st_mode) && !options.follow_links) return r;
     struct stat st = link_info;
@@ -432,7 +479,7 @@ SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, st
     // target, which may lie anywhere.
     if (options.follow_links && ::stat(path.c_str(), &st) != 0) return r;
     if (S_ISDIR(st.st_mode)) return r;
-    if (!S_ISREG(st.st_mode)) return write_device(path, data, size, options.follow_links);
+    if (!S_ISREG(st.st_mode)) return write_device(path, content, options.follow_links);
     // A file this process may not write is not replaced; one it may write (root may write any)
     // but whose owner took every write bit away is written only when the user has said so.
     if (::access(path.c_str(), W_OK) != 0) return r;
@@ -458,15 +505,23 @@ SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, st
     }
     if (can_rename) {
         bool carried = true;
-        SaveResult renamed = write_and_rename(target, &st, attributes, data, size, carried);
+        SaveResult renamed = write_and_rename(target, &st, attributes, content, carried);
         if (carried) return renamed;
         // The new file could not take everything over (an attribute this process may not set,
         // a group it is not in): the old file is kept and written in place.
     }
-    return write_in_place(target, st, data, size);
+    return write_in_place(target, st, content);
 }
 
 #endif
+
+SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size,
+                           const SaveOptions& options) {
+    SaveContent content;
+    content.size = size;
+    content.bytes = data;
+    return save_file_content(path, content, options);
+}
 
 SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
     return save_file_bytes(path, data, size, SaveOptions{});
