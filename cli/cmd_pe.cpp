@@ -21,11 +21,13 @@
 #include "cli/exit_codes.h"
 #include "cli/input.h"
 #include "cli/output.h"
+#include "cli/stream_listing.h"
 #include "disasm/listing.h"
 #include "pe/pe_image.h"
 #include "pe/pe_load.h"
 #include "pe/pe_texts.h"
 #include "pe/pe_tree.h"
+#include "platform/block_reader.h"
 #include "platform/text_escape.h"
 
 namespace korvane {
@@ -144,7 +146,8 @@ std::string json_string_piece(const std::string& text) {
 // The listing Load prepares, written out while it is made instead of built whole first (the
 // text is some eight times the code's size). The listing window's text ends its lines with
 // CR LF; a terminal listing ends them with LF, as every other command does, unless asked.
-bool write_listing(const PeImage& image, bool json, bool crlf, Output& out) {
+bool write_listing(const PeImage& image, const std::string& path, bool json, bool crlf,
+                   Output& out) {
     const PeCodeRange range = pe_code_range(image);
     const auto length =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(image.size(), UINT32_MAX));
@@ -152,16 +155,37 @@ bool write_listing(const PeImage& image, bool json, bool crlf, Output& out) {
     constexpr std::size_t kPiece = std::size_t{1} << 16;
     std::string lines;
     if (json) out.append("{\n  \"listing\": \"");
-    for_each_instruction(image.data(), length, range.start, range.count, true,
-                         [&](const DecodedInstruction& insn) {
-                             if (!out.ok()) return;
-                             append_line(json ? lines : out.text(), insn, ListingStyle::Pe, ending);
-                             if (json && lines.size() >= kPiece) {
-                                 out.append(json_string_piece(lines));
-                                 lines.clear();
-                             }
-                             out.maybe_flush();
-                         });
+    auto append = [&](const DecodedInstruction& insn) {
+        if (!out.ok()) return false;
+        append_line(json ? lines : out.text(), insn, ListingStyle::Pe, ending);
+        if (json && lines.size() >= kPiece) {
+            out.append(json_string_piece(lines));
+            lines.clear();
+        }
+        out.maybe_flush();
+        return true;
+    };
+    // A file's code is read again block by block for the listing rather than through the
+    // image's view, so that only the headers of the view are ever touched: memory stays at one
+    // block however large the code. Standard input was read whole already.
+    bool listed = false;
+    if (!is_standard_input(path) && range.count > 0) {
+        BlockReader reader;
+        if (reader.open(path, listing_reader_options(range.start, range.count)) == ReadStatus::ok &&
+            reader.known_size() == image.size()) {
+            const StreamListing r = list_stream(reader, true, UINT64_MAX, append);
+            listed = r.read_ok && (r.stopped || r.end == std::uint64_t{range.start} + range.count);
+            if (!listed && !r.stopped) {
+                out.flush();
+                fail("pe", input_name(path) + ": " + t::kOpenFailed +
+                               ": the file changed while it was listed");
+                return false;
+            }
+        }
+    }
+    if (!listed)
+        for_each_instruction(image.data(), length, range.start, range.count, true,
+                             [&](const DecodedInstruction& insn) { append(insn); });
     if (json) out.append(json_string_piece(lines) + "\"\n}\n");
     return finish_output("pe", out);
 }
@@ -212,7 +236,7 @@ int run_pe(const PeOptions& o) {
     const bool json = o.format == "json";
     if (o.listing) {
         Output output;
-        return write_listing(image, json, o.crlf, output) ? kExitSuccess : kExitProblem;
+        return write_listing(image, o.file, json, o.crlf, output) ? kExitSuccess : kExitProblem;
     }
     std::string out;
     if (o.tree)
