@@ -1,5 +1,6 @@
 #include "pdfscan/pdf_check_pool.h"
 
+#include <system_error>
 #include <utility>
 
 #include "pdfscan/pdf_scan_result.h"
@@ -17,7 +18,16 @@ PdfCheckPool::PdfCheckPool(int threads, PdfScanSink& sink, const std::atomic<boo
     : m_sink(sink),
       m_stop(stop),
       m_window(static_cast<std::size_t>(threads > 0 ? threads : 1) * kBatchesPerThread) {
-    for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { run(); });
+    // A thread the system cannot give (a limit on threads or on address space) is simply not
+    // there: the scan goes on with those it got, or on the walking thread alone.
+    for (int i = 0; i < threads; ++i) {
+        try {
+            m_threads.emplace_back([this] { run(); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    m_window = (m_threads.empty() ? 1 : m_threads.size()) * kBatchesPerThread;
 }
 
 PdfCheckPool::~PdfCheckPool() {

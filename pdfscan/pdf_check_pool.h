@@ -31,6 +31,8 @@ public:
     // too many batches are in flight. Call from the walking thread only.
     void submit(std::shared_ptr<const OpenFolder> folder, std::shared_ptr<const ScanFolder> where,
                 std::string name, EntryKind kind);
+    // How many threads run the checks: those asked for, or fewer when the system gave fewer.
+    std::size_t threads() const { return m_threads.size(); }
     // Hands off the files gathered so far, waits for every submitted file and delivers the
     // remaining rows (none once stopped).
     void finish();

@@ -242,6 +242,10 @@ void scan_folder(const std::string& folder, PdfScanSink& sink, const std::atomic
         return;
     }
     PdfCheckPool pool(check_threads, sink, stop);
+    if (pool.threads() == 0) {
+        FolderWalk(sink, stop, nullptr).run(folder);
+        return;
+    }
     FolderWalk(sink, stop, &pool).run(folder);
     pool.finish();
 }
