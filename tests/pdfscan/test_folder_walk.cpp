@@ -19,7 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The address sanitizer's count of the bytes allocated (its malloc keeps no mallinfo).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 #endif
 
