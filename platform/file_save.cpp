@@ -130,11 +130,11 @@ constexpr std::size_t kWritebackPiece = std::size_t{32} << 20;
 // A piece of made content at a time.
 constexpr std::size_t kFillPiece = std::size_t{1} << 20;
 
-// Writes content[from, from + n) at `offset` of the file.
+// Writes content[from, from + n) at `offset` of the file; made content goes through `piece`.
 bool write_content_at(int fd, const SaveContent& content, std::uint64_t from, std::size_t n,
-                      off_t offset) {
+                      off_t offset, std::vector<std::uint8_t>& piece) {
     if (content.bytes) return write_all_at(fd, content.bytes + from, n, offset);
-    std::vector<std::uint8_t> piece(std::min(n, kFillPiece));
+    if (piece.empty()) piece.resize(kFillPiece);
     while (n > 0) {
         const std::size_t k = std::min(n, piece.size());
         if (!content.fill(from, piece.data(), k) || !write_all_at(fd, piece.data(), k, offset))
@@ -161,30 +161,31 @@ bool write_content(int fd, const SaveContent& content) {
 
 // Writes the content of a regular file from its start; the caller syncs it afterwards.
 bool write_for_sync(int fd, const SaveContent& content) {
+    std::vector<std::uint8_t> piece;  // one for the whole save
     std::uint64_t from = 0;
     std::uint64_t size = content.size;
     off_t offset = 0;
 #ifdef __linux__
     off_t previous = -1;
     while (size > 0) {
-        const std::size_t piece =
+        const std::size_t step =
             static_cast<std::size_t>(std::min<std::uint64_t>(size, kWritebackPiece));
-        if (!write_content_at(fd, content, from, piece, offset)) return false;
+        if (!write_content_at(fd, content, from, step, offset, piece)) return false;
         // Both calls only schedule or wait for writeback; a failed write to disk is still
         // reported by the fsync that ends every save.
-        ::sync_file_range(fd, offset, static_cast<off_t>(piece), SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(fd, offset, static_cast<off_t>(step), SYNC_FILE_RANGE_WRITE);
         if (previous >= 0)
             ::sync_file_range(
                 fd, previous, static_cast<off_t>(kWritebackPiece),
                 SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
         previous = offset;
-        from += piece;
-        size -= piece;
-        offset += static_cast<off_t>(piece);
+        from += step;
+        size -= step;
+        offset += static_cast<off_t>(step);
     }
     return true;
 #else
-    return write_content_at(fd, content, from, static_cast<std::size_t>(size), offset);
+    return write_content_at(fd, content, from, static_cast<std::size_t>(size), offset, piece);
 #endif
 }
 

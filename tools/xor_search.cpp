@@ -25,8 +25,15 @@ struct Found {
 // One schedule's hits in a block: room for every offset of it, filled without checks.
 struct FoundList {
     std::unique_ptr<Found[]> items;
+    std::size_t capacity = 0;
     std::size_t size = 0;
-    void reserve(std::size_t offsets) { items.reset(new Found[std::min(offsets, kBlock)]); }
+    // Keeps a block already large enough: a search over many windows allocates it once.
+    void reserve(std::size_t offsets) {
+        const std::size_t wanted = std::min(offsets, kBlock);
+        if (capacity >= wanted) return;
+        items.reset(new Found[wanted]);
+        capacity = wanted;
+    }
     void push(std::size_t offset, std::uint32_t operand) {
         items[size++] = {static_cast<std::uint32_t>(offset), operand};
     }
@@ -238,7 +245,8 @@ std::size_t xor_search_window(std::span<const std::uint8_t> file, std::uint64_t 
     search.narrow_word = search.searching(SearchSchedule::xor_word);
     const std::size_t offsets = file.size() - text.size() + 1;
 
-    FoundList hits[kSearchScheduleCount];
+    // One set of lists per thread, kept between calls: a streamed search calls once a window.
+    thread_local FoundList hits[kSearchScheduleCount];
     DecodeSchedule schedules[kSearchScheduleCount];
     for (unsigned s = 0; s < kSearchScheduleCount; ++s) {
         schedules[s] = schedule_of(static_cast<SearchSchedule>(s));

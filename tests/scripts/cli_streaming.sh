@@ -2,7 +2,7 @@
 # The reading commands hold one block, not their input: each runs over a 512 MiB sparse file (no
 # disk used) and over pipes with its address space limited to 64 MiB, far below the input (a
 # sanitizer build reserves terabytes of address space, so there the peak resident size is held
-# against the same bound instead). Patterns, instructions and PDF markers placed across the
+# against a bound instead: 128 MiB, as its shadow memory alone takes some 55 MiB). Patterns, instructions and PDF markers placed across the
 # readers' block borders give what they give anywhere else; a pipe's listing starts before the
 # pipe ends, and `| head -1` needs no more than its line.
 source "$(dirname "$0")/common.bash"
@@ -10,7 +10,10 @@ source "$(dirname "$0")/common.bash"
 command -v prlimit >/dev/null || { echo "prlimit (util-linux) is missing"; exit 77; }
 limit_kib=$((64 * 1024))
 sanitized=0
-if ldd "$cli" 2>/dev/null | grep -q 'libasan\|libtsan'; then sanitized=1; fi
+if ldd "$cli" 2>/dev/null | grep -q 'libasan\|libtsan'; then
+    sanitized=1
+    limit_kib=$((128 * 1024))
+fi
 
 # bounded NAME EXPECTED-EXIT COMMAND...: runs the command under the limit; checks its exit code
 # and, under a sanitizer, its peak resident memory.
