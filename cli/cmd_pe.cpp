@@ -157,15 +157,13 @@ std::string json_string_piece(const std::string& text) {
 bool write_listing(const PeImage& image, const std::string& path, bool json, bool crlf,
                    Output& out) {
     const PeCodeRange range = pe_code_range(image);
-    const auto length =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(image.size(), UINT32_MAX));
     const LineEnding ending = crlf ? LineEnding::CrLf : LineEnding::Lf;
     constexpr std::size_t kPiece = std::size_t{1} << 16;
     std::string lines;
     if (json) out.append("{\n  \"listing\": \"");
-    auto append = [&](const DecodedInstruction& insn) {
+    auto append = [&](const DecodedInstruction& insn, std::uint64_t address) {
         if (!out.ok()) return false;
-        append_line(json ? lines : out.text(), insn, ListingStyle::Pe, ending);
+        append_pe_line(json ? lines : out.text(), insn, address, ending);
         if (json && lines.size() >= kPiece) {
             out.append(json_string_piece(lines));
             lines.clear();
@@ -173,16 +171,25 @@ bool write_listing(const PeImage& image, const std::string& path, bool json, boo
         out.maybe_flush();
         return true;
     };
-    // A file's code is read again block by block for the listing rather than through the
-    // image's view, so that only the headers of the view are ever touched: memory stays at one
-    // block however large the code. Standard input was read whole already.
+    // A file's code is read again block by block for the listing, decoded as the listing
+    // decodes it, rather than copied out of the image: memory stays at one block however large
+    // the code. Standard input, read whole already, is listed from its records.
+    // Only where the mode is the 32-bit decoder's own, which the stream drives.
     bool listed = false;
-    if (!is_standard_input(path) && range.count > 0) {
+    if (!is_standard_input(path) && range.count > 0 && pe_code_mode(image) == PeCodeMode::x86_32) {
         BlockReader reader;
         if (reader.open(path, listing_reader_options(range.start, range.count)) == ReadStatus::ok &&
             reader.known_size() == image.size()) {
-            const StreamListing r = list_stream(reader, true, UINT64_MAX, append);
-            listed = r.read_ok && (r.stopped || r.end == std::uint64_t{range.start} + range.count);
+            std::uint64_t address = range.address;
+            const StreamListing r = list_stream(
+                reader, true, UINT64_MAX,
+                [&](const DecodedInstruction& insn) {
+                    const bool go_on = append(insn, address);
+                    address += static_cast<std::uint32_t>(insn.opcode_size) + insn.prefix_size;
+                    return go_on;
+                },
+                {}, static_cast<std::uint32_t>(range.address));
+            listed = r.read_ok && (r.stopped || r.end == range.start + range.count);
             if (!listed && !r.stopped) {
                 out.flush();
                 fail("pe", input_name(path) + ": " + t::kOpenFailed +
@@ -191,9 +198,13 @@ bool write_listing(const PeImage& image, const std::string& path, bool json, boo
             }
         }
     }
-    if (!listed)
-        for_each_instruction(image.data(), length, range.start, range.count, true,
-                             [&](const DecodedInstruction& insn) { append(insn); });
+    if (!listed) {
+        list_pe_code_records(image);
+        g_pe_listing.ForEachLine(0, g_pe_listing.LineCount(), [&](const PeListing::Line& line) {
+            append(line.insn, line.address);
+        });
+        g_pe_listing.Clear();
+    }
     if (json) out.append(json_string_piece(lines) + "\"\n}\n");
     return finish_output("pe", out);
 }

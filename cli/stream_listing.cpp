@@ -15,10 +15,10 @@ BlockReaderOptions listing_reader_options(std::uint64_t start, std::uint64_t cou
 
 StreamListing list_stream(BlockReader& reader, bool upper_case, std::uint64_t max_input,
                           const std::function<bool(const DecodedInstruction&)>& on_instruction,
-                          const std::function<void()>& after_window) {
+                          const std::function<void()>& after_window, std::uint32_t first_address) {
     StreamListing result;
     DecodedInstruction insn;
-    insn.address = kListingBaseAddress;
+    insn.address = first_address;
     reset_instruction(insn);
     bool first = true;
     std::size_t keep = 0;

@@ -25,11 +25,13 @@ struct StreamListing {
     std::uint64_t end = 0;  // the input offset after the last byte listed
 };
 
-// Lists the reader's input from its first window on, addresses from 00401000, text upper-cased
-// when asked. on_instruction returns false to stop; after_window is called after each window's
-// entries (to write them out). Stops with too_long once the input reaches past `max_input`.
+// Lists the reader's input from its first window on, addresses from `first_address` (00401000
+// unless given), text upper-cased when asked. on_instruction returns false to stop;
+// after_window is called after each window's entries (to write them out). Stops with too_long
+// once the input reaches past `max_input`.
 StreamListing list_stream(BlockReader& reader, bool upper_case, std::uint64_t max_input,
                           const std::function<bool(const DecodedInstruction&)>& on_instruction,
-                          const std::function<void()>& after_window = {});
+                          const std::function<void()>& after_window = {},
+                          std::uint32_t first_address = 0x00401000);
 
 }  // namespace korvane

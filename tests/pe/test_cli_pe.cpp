@@ -143,7 +143,7 @@ TEST_F(CliPe, LongListingIsTheWindowsText) {
     std::uint32_t x = 7;
     for (auto& b : code) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
     pe.sections.push_back({".text", code});
-    pe.entry_point = 0x200;
+    pe.image_base = 0xFFFFF000;  // addresses past 4 GiB from the second page on
     pe.size_of_code = static_cast<std::uint32_t>(code.size());
     ASSERT_TRUE(test::write_file(exe, pe.Build()));
     PeImage image;
@@ -156,6 +156,7 @@ TEST_F(CliPe, LongListingIsTheWindowsText) {
     EXPECT_EQ(Pe("--listing --crlf").out, window);
     EXPECT_EQ(Pe("--listing").out, lf);
     EXPECT_EQ(nlohmann::json::parse(Pe("--listing --format json").out)["listing"], lf);
+    EXPECT_EQ(RunCli("pe - --listing < " + Quote(exe), dir).out, lf);
 }
 
 TEST_F(CliPe, JsonHoldsTheSameContent) {
