@@ -5,7 +5,8 @@
 # size: the peak resident memory (/usr/bin/time %M), the wall time and the exit code. Each input
 # begins with a PDF head, an "MZ" and an x86 instruction and is zeros after; the PE input is a
 # minimal 32-bit image whose code (SizeOfCode from the entry point) is the whole file up to
-# 256 MiB, so that the listing of the 4 GiB file stays some seconds long.
+# 256 MiB, so that the listing of the 4 GiB file stays some seconds long. (pe's own reading of
+# the image, apart from the listing, is the PE reader's: it counts in its figure.)
 # Inputs of 2 GiB and more are outside what some commands take (pdfcheck and pdfscan: 2^31
 # bytes, a signed 32-bit length; disasm: 4 GiB, a listing's 32-bit addresses); those refuse
 # them before reading, which the exit code shows.
@@ -37,7 +38,7 @@ head[0x80:0x84] = b"PE\0\0"
 struct.pack_into("<HHIIIHH", head, 0x84, 0x14C, 1, 0, 0, 0, 224, 0x102)
 opt = 0x98
 struct.pack_into("<HBBIII", head, opt, 0x10B, 1, 0, code, 0, 0)
-struct.pack_into("<I", head, opt + 16, 0x200)          # AddressOfEntryPoint: taken as a position
+struct.pack_into("<I", head, opt + 16, 0x1000)         # AddressOfEntryPoint: .text's first byte
 struct.pack_into("<I", head, opt + 28, 0x400000)       # ImageBase
 struct.pack_into("<II", head, opt + 32, 0x1000, 0x200)  # alignments
 struct.pack_into("<I", head, opt + 56, 0x1000 + code)   # SizeOfImage
