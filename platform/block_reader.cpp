@@ -40,9 +40,12 @@ ReadStatus BlockReader::open(const std::string& path, const BlockReaderOptions& 
 #ifdef _WIN32
     const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY);
 #else
-    // Not blocking while it opens: a FIFO without a writer is refused or waited for below, by
-    // the read, not by the open. Never the controlling terminal.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // Where streams are refused, the open must not wait for a FIFO's writer (the look at the
+    // descriptor refuses the FIFO then); where they are read, it waits as any reader of a FIFO
+    // does, since a FIFO opened before its writer would read as empty. Never the controlling
+    // terminal.
+    const int fd =
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (options.streams ? 0 : O_NONBLOCK));
 #endif
     if (fd < 0) {
         m_error = errno;
@@ -63,7 +66,7 @@ ReadStatus BlockReader::open_at(std::intptr_t folder_handle, const std::string& 
     m_error = 0;
     if (name.empty() || name.find('\0') != std::string::npos) return m_status;
     const int fd = ::openat(static_cast<int>(folder_handle), name.c_str(),
-                            O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+                            O_RDONLY | O_CLOEXEC | O_NOCTTY | (options.streams ? 0 : O_NONBLOCK));
     if (fd < 0) {
         m_error = errno;
         return m_status;
