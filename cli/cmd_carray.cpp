@@ -107,7 +107,7 @@ int run_carray(const CarrayOptions& o) {
         if (!parse_hex(o.hex, from_hex, error)) return usage_error(kCommand, error);
         return print_declaration(from_hex, line_end) ? kExitSuccess : kExitProblem;
     }
-    InputSource input = open_input(o.file, true);
+    InputSource input = open_input(o.file, false);
     if (!input.ok()) return read_failed(o.file, input.error(), ReadStatus::open_failed);
     if (input.is_regular()) return print_file_declaration(o.file, input.fd(), line_end);
     std::FILE* spool = std::tmpfile();

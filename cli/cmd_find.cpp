@@ -67,7 +67,7 @@ int run_find(const FindOptions& o) {
         if (!parse_hex_pattern_arg(o.hex, pattern, error)) return usage_error(kCommand, error);
     }
 
-    InputSource input = open_input(o.file, true);
+    InputSource input = open_input(o.file, false);
     BlockReader reader;
     if (!input.ok() || reader.adopt(input.fd(), search_reader_options(pattern)) != ReadStatus::ok) {
         ReadResult failed;

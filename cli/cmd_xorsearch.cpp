@@ -159,7 +159,7 @@ int run_xorsearch(const XorSearchCliOptions& o) {
 
     // The input is searched block by block while it is read: memory stays at one block, and
     // rows come out while a pipe is still being written.
-    InputSource input = open_input(o.file, true);
+    InputSource input = open_input(o.file, false);
     BlockReader reader;
     if (!input.ok() || reader.adopt(input.fd(), xor_search_reader_options(
                                                     text.size(), kSampleBytes)) != ReadStatus::ok) {

@@ -71,6 +71,12 @@ bounded "find in a pipe" 0 sh -c "cat '$big' | '$cli' find - --hex '4D 5A ?? 00'
 check "find in a pipe" "000FFFFE
 1FFFFFFC" "$(cat "$tmp/out")"
 
+# A FIFO named as disasm's input is read as its writer writes, even when the writer comes later.
+mkfifo "$tmp/fifo"
+(sleep 0.3; printf '\xC3' >"$tmp/fifo") &
+check "disasm of a FIFO whose writer comes later" "00401000:            C3   	RETPop IP" "$(timeout 10 "$cli" disasm "$tmp/fifo")"
+wait
+
 # A file and a pipe give the same listing wherever their blocks end (a pipe's are 64 KiB at
 # most, a file's 1 MiB), instructions across the borders included.
 head -c $((3 * 1024 * 1024 + 5)) /dev/urandom >"$tmp/code.bin"
