@@ -1,9 +1,10 @@
 // Loading a big file into the main window's hex view, against a plain read of the same file.
 //
 //   BM_PlainRead          open, allocate from the heap, read the whole file
-//   BM_BlockRead          the same into the file reader's block: the floor for any load
-//   BM_LoadAndPaintFirstPage  File command path: LoadFile (read + hand over to the view) and
-//                         one paint of the first page. Goal: at most 1.5x BM_BlockRead.
+//   BM_BlockRead          the same into the file reader's block: the floor for any whole read
+//   BM_LoadAndPaintFirstPage  File command path: LoadFile (the file opened to be read on
+//                         demand; no whole read any more) and one paint of the first page.
+//                         Goal: at most 1.5x BM_BlockRead (now far below it).
 //   These three run nine times, one load each, and report min, median, mean and max: the
 //   spread is the goal too (no load slower than the plain read's slowest).
 //   BM_PaintFirstPage/N   one paint with N bytes in the view: the same for 1 KiB and 1 GiB.

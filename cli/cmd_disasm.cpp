@@ -1,9 +1,10 @@
-// korvane-cli disasm (FILE | --hex BYTES) [--pe] [--fields] [--crlf] [--start N] [--count N]
+// korvane-cli disasm (FILE | --hex BYTES) [--mode 16|32|64] [--pe] [--fields] [--crlf]
+//                    [--start N] [--count N]
 //
-// Lists 32-bit x86 code with the same loop as the shellcode tool and the PE
-// listing. The input is decoded while it is read, block by block, and the
-// listing written out as it goes: memory stays at one block whatever the
-// input (a pipe, /dev/zero), and `| head` sees its lines at once.
+// Lists x86 code (32-bit unless --mode says otherwise) with the same loop as the shellcode
+// tool and the PE listing. The input is decoded while it is read, block by block, and the
+// listing written out as it goes: memory stays at one block whatever the input (a pipe,
+// /dev/zero), and `| head` sees its lines at once.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -39,6 +40,7 @@ struct DisasmOptions {
     bool crlf = false;
     std::string start, count;
     bool has_start = false, has_count = false;
+    int mode = 32;
 };
 
 constexpr char kCommand[] = "disasm";
@@ -93,8 +95,8 @@ std::string count_past_end(const DisasmOptions& o, std::uint64_t start, std::uin
 
 // The listing of --hex BYTES, held in memory.
 template <class Append>
-int list_hex(const DisasmOptions& o, std::uint64_t start, std::uint64_t count, Append& append,
-             Output& out) {
+int list_hex(const DisasmOptions& o, std::uint64_t start, std::uint64_t count, CpuMode mode,
+             Append& append, Output& out) {
     std::vector<uint8_t> code;
     std::string error;
     if (!parse_hex(o.hex, code, error)) return usage_error(kCommand, error);
@@ -103,7 +105,7 @@ int list_hex(const DisasmOptions& o, std::uint64_t start, std::uint64_t count, A
     if (!o.has_count) count = size - start;
     if (count > size - start) return fail_code(count_past_end(o, start, size));
     for_each_instruction(code.data(), static_cast<uint32_t>(size), static_cast<uint32_t>(start),
-                         static_cast<uint32_t>(count), !o.fields,
+                         static_cast<uint32_t>(count), !o.fields, mode,
                          [&](const DecodedInstruction& insn) { append(insn); });
     return finish_output(kCommand, out) ? kExitSuccess : kExitProblem;
 }
@@ -128,7 +130,10 @@ int run_disasm(const DisasmOptions& o) {
         out.maybe_flush();
         return out.ok();
     };
-    if (o.from_hex) return list_hex(o, start, count, append, out);
+    const CpuMode mode = o.mode == 16   ? CpuMode::Bits16
+                         : o.mode == 64 ? CpuMode::Bits64
+                                        : CpuMode::Bits32;
+    if (o.from_hex) return list_hex(o, start, count, mode, append, out);
 
     // The file or stream is listed while it is read, block by block: memory stays at one block,
     // and a pipe's listing starts with its first bytes. A regular file's range is checked before
@@ -156,10 +161,12 @@ int run_disasm(const DisasmOptions& o) {
         return fail_code(read_failure(o.file, "打开文件出错!", failed));
     }
     const bool stream = reader.is_stream();
-    const StreamListing listed =
-        list_stream(reader, !o.fields, range_fits ? UINT64_MAX : kMaxInput, append, [&] {
+    const StreamListing listed = list_stream(
+        reader, !o.fields, range_fits ? UINT64_MAX : kMaxInput, append,
+        [&] {
             if (stream) out.flush();  // a slow pipe's lines appear as its bytes arrive
-        });
+        },
+        kListingBaseAddress, mode);
     if (!finish_output(kCommand, out)) return kExitProblem;
     if (listed.stopped) return kExitProblem;  // only a failed write stops the listing
     if (!listed.read_ok) {
@@ -180,7 +187,9 @@ int run_disasm(const DisasmOptions& o) {
 
 void add_disasm_command(CLI::App& app, int& exit_code) {
     auto options = std::make_shared<DisasmOptions>();
-    CLI::App* cmd = app.add_subcommand("disasm", "List 32-bit x86 code as the shellcode tool does");
+    CLI::App* cmd = app.add_subcommand("disasm", "List x86 code as the shellcode tool does");
+    cmd->add_option("--mode", options->mode, "16-, 32- or 64-bit code (default 32)")
+        ->check(CLI::IsMember({16, 32, 64}));
     CLI::Option* file =
         cmd->add_option("FILE", options->file, "raw code file (- for standard input)");
     CLI::Option* hex =

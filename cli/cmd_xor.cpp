@@ -196,7 +196,7 @@ int run_xor(const XorOptions& o) {
     const std::string output = o.output.empty() ? decoded_file_path(o.file) : o.output;
     SaveContent content;
     content.size = size;
-    content.fill = [&decoded](std::uint64_t offset, std::uint8_t* into, std::size_t n) {
+    content.read = [&decoded](std::uint64_t offset, std::uint8_t* into, std::size_t n) {
         return decoded.fill(offset, into, n);
     };
     const SaveResult written =

@@ -15,7 +15,8 @@ BlockReaderOptions listing_reader_options(std::uint64_t start, std::uint64_t cou
 
 StreamListing list_stream(BlockReader& reader, bool upper_case, std::uint64_t max_input,
                           const std::function<bool(const DecodedInstruction&)>& on_instruction,
-                          const std::function<void()>& after_window, std::uint32_t first_address) {
+                          const std::function<void()>& after_window, std::uint32_t first_address,
+                          CpuMode mode) {
     StreamListing result;
     DecodedInstruction insn;
     insn.address = first_address;
@@ -38,7 +39,7 @@ StreamListing list_stream(BlockReader& reader, bool upper_case, std::uint64_t ma
         // With the input's end in this window the last instructions are decoded against it
         // (one cut off by it becomes "???"); otherwise only those with the margin behind them.
         while (index < size && (at_end || size - index >= kListingMargin)) {
-            decode_instruction(insn, reader.data(), static_cast<std::uint32_t>(size), index);
+            decode_instruction(insn, reader.data(), static_cast<std::uint32_t>(size), index, mode);
             if (upper_case) upper_case_text(insn);
             const bool go_on = on_instruction(static_cast<const DecodedInstruction&>(insn));
             insn.address += static_cast<std::uint32_t>(insn.opcode_size) + insn.prefix_size;

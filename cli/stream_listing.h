@@ -26,12 +26,12 @@ struct StreamListing {
 };
 
 // Lists the reader's input from its first window on, addresses from `first_address` (00401000
-// unless given), text upper-cased when asked. on_instruction returns false to stop;
-// after_window is called after each window's entries (to write them out). Stops with too_long
+// unless given), decoded in `mode`, text upper-cased when asked. on_instruction returns false to
+// stop; after_window is called after each window's entries (to write them out). Stops with too_long
 // once the input reaches past `max_input`.
 StreamListing list_stream(BlockReader& reader, bool upper_case, std::uint64_t max_input,
                           const std::function<bool(const DecodedInstruction&)>& on_instruction,
                           const std::function<void()>& after_window = {},
-                          std::uint32_t first_address = 0x00401000);
+                          std::uint32_t first_address = 0x00401000, CpuMode mode = CpuMode::Bits32);
 
 }  // namespace korvane

@@ -53,9 +53,9 @@ struct ReadResult {
     int error = 0;     // the system's error number of a failed open or read, 0 when there is none
 };
 
-// Reads the whole file (paths are UTF-8) into one FileBuffer of its length. A regular file is read
-// by its known length, once; one larger than max_size is refused before any allocation. A file that
-// shrinks while it is read yields the bytes that were there.
+// Reads the whole file (paths are UTF-8) into one FileBuffer of its length (huge pages for large
+// files). A regular file is read by its known length, once; one larger than max_size is refused
+// before any allocation. A file that shrinks while it is read yields the bytes that were there.
 ReadResult read_whole_file(const std::string& path, const ReadOptions& options);
 ReadResult read_whole_file(const std::string& path, std::uint64_t max_size,
                            OpenMode mode = OpenMode::existing);
@@ -124,19 +124,20 @@ SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, st
 SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size,
                            const SaveOptions& options);
 
-// The new content of a save, either a block in memory or made piece by piece on demand (a
-// decode of a file read in blocks), so that a save of any length holds one piece at a time.
-// `fill(offset, into, n)` puts the n bytes at `offset` of the content into `into`; it may be
-// asked for the same bytes again (a save that falls back to writing in place starts over), and
-// returns false when they cannot be made: the save then fails with write_failed and leaves the
-// old file as save_file_bytes does.
+// The new content of a save given piece by piece instead of in one block: `read` fills `out`
+// with the n bytes from `offset` and returns false when it cannot. With `reads_target` the
+// pieces come from the file being saved (it was opened from it), so that file is never
+// overwritten before every piece has been read: where the save must write in place, the content
+// is first written to a temporary file and copied from there.
 struct SaveContent {
     std::uint64_t size = 0;
-    const std::uint8_t* bytes = nullptr;  // the whole content, when it is in memory
-    std::function<bool(std::uint64_t offset, std::uint8_t* into, std::size_t n)> fill;
+    std::function<bool(std::uint64_t offset, std::uint8_t* out, std::size_t n)> read;
+    bool reads_target = false;
 };
+
+// save_file_bytes for content given piece by piece; the same identity rules and options.
 SaveResult save_file_content(const std::string& path, const SaveContent& content,
-                             const SaveOptions& options);
+                             const SaveOptions& options = {});
 
 // A read-only view of a whole file in memory, for reading large files without a copy.
 class MappedFile {

@@ -42,22 +42,10 @@ bool write_all(HANDLE h, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-bool write_content(HANDLE h, const SaveContent& content) {
-    if (content.bytes) return write_all(h, content.bytes, static_cast<std::size_t>(content.size));
-    std::vector<std::uint8_t> piece(std::size_t{1} << 20);
-    for (std::uint64_t at = 0; at < content.size;) {
-        const std::size_t n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), content.size - at));
-        if (!content.fill(at, piece.data(), n) || !write_all(h, piece.data(), n)) return false;
-        at += n;
-    }
-    return true;
-}
-
 }  // namespace
 
-SaveResult save_file_content(const std::string& path, const SaveContent& content,
-                             const SaveOptions&) {
+SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size,
+                           const SaveOptions&) {
     SaveResult result;
     if (path.empty()) return result;
     const std::wstring target = widen(path);
@@ -69,7 +57,7 @@ SaveResult save_file_content(const std::string& path, const SaveContent& content
     HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return result;
-    bool ok = write_content(h, content) && FlushFileBuffers(h);
+    bool ok = write_all(h, data, size) && FlushFileBuffers(h);
     ok = CloseHandle(h) && ok;
     if (ok) {
         // ReplaceFileW keeps the target's attributes and security; a new target is simply moved.
@@ -84,6 +72,17 @@ SaveResult save_file_content(const std::string& path, const SaveContent& content
         result.method =
             attributes != INVALID_FILE_ATTRIBUTES ? SaveMethod::replaced : SaveMethod::created;
     return result;
+}
+
+SaveResult save_file_content(const std::string& path, const SaveContent& content,
+                             const SaveOptions& options) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(content.size));
+    if (!bytes.empty() && !content.read(0, bytes.data(), bytes.size())) {
+        SaveResult r;
+        r.status = WriteStatus::write_failed;
+        return r;
+    }
+    return save_file_bytes(path, bytes.data(), bytes.size(), options);
 }
 
 #else  // POSIX
@@ -127,65 +126,28 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
 constexpr std::size_t kWritebackPiece = std::size_t{32} << 20;
 #endif
 
-// A piece of made content at a time.
-constexpr std::size_t kFillPiece = std::size_t{1} << 20;
-
-// Writes content[from, from + n) at `offset` of the file; made content goes through `piece`.
-bool write_content_at(int fd, const SaveContent& content, std::uint64_t from, std::size_t n,
-                      off_t offset, std::vector<std::uint8_t>& piece) {
-    if (content.bytes) return write_all_at(fd, content.bytes + from, n, offset);
-    if (piece.empty()) piece.resize(kFillPiece);
-    while (n > 0) {
-        const std::size_t k = std::min(n, piece.size());
-        if (!content.fill(from, piece.data(), k) || !write_all_at(fd, piece.data(), k, offset))
-            return false;
-        from += k;
-        offset += static_cast<off_t>(k);
-        n -= k;
-    }
-    return true;
-}
-
-// The same written with write(2) (a device, which may not seek).
-bool write_content(int fd, const SaveContent& content) {
-    if (content.bytes) return write_all(fd, content.bytes, static_cast<std::size_t>(content.size));
-    std::vector<std::uint8_t> piece(kFillPiece);
-    for (std::uint64_t at = 0; at < content.size;) {
-        const std::size_t n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), content.size - at));
-        if (!content.fill(at, piece.data(), n) || !write_all(fd, piece.data(), n)) return false;
-        at += n;
-    }
-    return true;
-}
-
-// Writes the content of a regular file from its start; the caller syncs it afterwards.
-bool write_for_sync(int fd, const SaveContent& content) {
-    std::vector<std::uint8_t> piece;  // one for the whole save
-    std::uint64_t from = 0;
-    std::uint64_t size = content.size;
-    off_t offset = 0;
+// Writes the content of a regular file from `offset`; the caller syncs it afterwards.
+bool write_for_sync(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
 #ifdef __linux__
     off_t previous = -1;
     while (size > 0) {
-        const std::size_t step =
-            static_cast<std::size_t>(std::min<std::uint64_t>(size, kWritebackPiece));
-        if (!write_content_at(fd, content, from, step, offset, piece)) return false;
+        const std::size_t piece = std::min(size, kWritebackPiece);
+        if (!write_all_at(fd, data, piece, offset)) return false;
         // Both calls only schedule or wait for writeback; a failed write to disk is still
         // reported by the fsync that ends every save.
-        ::sync_file_range(fd, offset, static_cast<off_t>(step), SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(fd, offset, static_cast<off_t>(piece), SYNC_FILE_RANGE_WRITE);
         if (previous >= 0)
             ::sync_file_range(
                 fd, previous, static_cast<off_t>(kWritebackPiece),
                 SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
         previous = offset;
-        from += step;
-        size -= step;
-        offset += static_cast<off_t>(step);
+        data += piece;
+        size -= piece;
+        offset += static_cast<off_t>(piece);
     }
     return true;
 #else
-    return write_content_at(fd, content, from, static_cast<std::size_t>(size), offset, piece);
+    return write_all_at(fd, data, size, offset);
 #endif
 }
 
@@ -344,6 +306,45 @@ void restore_privileges(int fd, const struct stat& old,
     }
 }
 
+// The pieces of a content go through one buffer of this size.
+constexpr std::size_t kContentPiece = std::size_t{8} << 20;
+
+// Writes the whole content from offset 0, piece by piece (see write_for_sync).
+bool write_content_for_sync(int fd, const SaveContent& content) {
+    std::vector<std::uint8_t> buffer(
+        static_cast<std::size_t>(std::min<std::uint64_t>(content.size, kContentPiece)));
+    for (std::uint64_t at = 0; at < content.size;) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(content.size - at, kContentPiece));
+        if (!content.read(at, buffer.data(), n)) return false;
+        if (!write_for_sync(fd, buffer.data(), n, static_cast<off_t>(at))) return false;
+        at += n;
+    }
+    return true;
+}
+
+bool write_content(int fd, const SaveContent& content) {
+    std::vector<std::uint8_t> buffer(
+        static_cast<std::size_t>(std::min<std::uint64_t>(content.size, kContentPiece)));
+    for (std::uint64_t at = 0; at < content.size;) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(content.size - at, kContentPiece));
+        if (!content.read(at, buffer.data(), n) || !write_all(fd, buffer.data(), n)) return false;
+        at += n;
+    }
+    return true;
+}
+
+SaveContent content_of(const std::uint8_t* data, std::size_t size) {
+    SaveContent c;
+    c.size = size;
+    c.read = [data](std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+        std::copy(data + offset, data + offset + n, out);
+        return true;
+    };
+    return c;
+}
+
 // A device: it cannot be replaced, only written. Non-blocking open: a FIFO without a reader
 // fails at once instead of hanging the caller.
 SaveResult write_device(const std::string& path, const SaveContent& content, bool follow_links) {
@@ -367,6 +368,7 @@ SaveResult write_device(const std::string& path, const SaveContent& content, boo
 // only when that fails too does the copy stay, and its name is returned.
 SaveResult write_in_place(const std::string& target, const struct stat& old,
                           const SaveContent& content) {
+    const std::size_t size = static_cast<std::size_t>(content.size);
     SaveResult r;
     Descriptor file(
         ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
@@ -396,8 +398,8 @@ SaveResult write_in_place(const std::string& target, const struct stat& old,
     sync_folder(folder_of(copy_name));
 
     r.method = SaveMethod::in_place;
-    bool written = write_for_sync(file.get(), content) &&
-                   ::ftruncate(file.get(), static_cast<off_t>(content.size)) == 0;
+    bool written = write_content_for_sync(file.get(), content) &&
+                   ::ftruncate(file.get(), static_cast<off_t>(size)) == 0;
     restore_privileges(file.get(), old, attributes);
     written = written && ::fsync(file.get()) == 0;
     if (written) {
@@ -438,7 +440,7 @@ SaveResult write_and_rename(const std::string& target, const struct stat* old,
         return r;
     }
     const SaveTemporaryGuard guard(temp, fd.get());  // removed if a signal ends the process
-    bool ok = write_for_sync(fd.get(), content) && ::fsync(fd.get()) == 0;
+    bool ok = write_content_for_sync(fd.get(), content) && ::fsync(fd.get()) == 0;
     if (ok && old) {
         carried = carry_identity(fd.get(), *old, attributes);
         ok = carried && ::fsync(fd.get()) == 0;
@@ -461,7 +463,47 @@ SaveResult write_and_rename(const std::string& target, const struct stat* old,
     return r;
 }
 
+// Content that reads the file it replaces goes to a temporary file first; the in-place write
+// then copies from there.
+SaveResult write_in_place_staged(const std::string& target, const struct stat& old,
+                                 const SaveContent& content) {
+    SaveResult r;
+    std::string staged;
+    Descriptor fd(make_temporary(folder_of(target), ".korvane-stage", staged));
+    if (fd.get() < 0) {
+        std::error_code ec;
+        const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+        if (!ec) fd.reset(make_temporary(tmp.string(), "korvane-stage", staged));
+    }
+    if (fd.get() < 0) return r;
+    ::unlink(staged.c_str());  // the descriptor keeps it as long as it is needed
+    if (!write_content(fd.get(), content)) {
+        r.status = WriteStatus::write_failed;
+        return r;
+    }
+    SaveContent copy;
+    copy.size = content.size;
+    const int from = fd.get();
+    copy.read = [from](std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+        std::size_t done = 0;
+        while (done < n) {
+            const ssize_t got =
+                ::pread(from, out + done, n - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
+    };
+    return write_in_place(target, old, copy);
+}
+
 }  // namespace
+
+SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size,
+                           const SaveOptions& options) {
+    return save_file_content(path, content_of(data, size), options);
+}
 
 SaveResult save_file_content(const std::string& path, const SaveContent& content,
                              const SaveOptions& options) {
@@ -511,18 +553,11 @@ SaveResult save_file_content(const std::string& path, const SaveContent& content
         // The new file could not take everything over (an attribute this process may not set,
         // a group it is not in): the old file is kept and written in place.
     }
-    return write_in_place(target, st, content);
+    return content.reads_target ? write_in_place_staged(target, st, content)
+                                : write_in_place(target, st, content);
 }
 
 #endif
-
-SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size,
-                           const SaveOptions& options) {
-    SaveContent content;
-    content.size = size;
-    content.bytes = data;
-    return save_file_content(path, content, options);
-}
 
 SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
     return save_file_bytes(path, data, size, SaveOptions{});

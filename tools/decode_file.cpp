@@ -1,5 +1,6 @@
 #include "tools/decode_file.h"
 
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -35,7 +36,10 @@ SaveResult write_decoded_file_to(const std::string& output, const std::string& i
                                  bool overwrite_read_only) {
     SaveContent content;
     content.size = size;
-    content.bytes = data;
+    content.read = [data](std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+        std::memcpy(out, data + offset, n);
+        return true;
+    };
     return write_decoded_content_to(output, input_path, content, overwrite_read_only);
 }
 
