@@ -80,7 +80,13 @@ wait
 # A file and a pipe give the same listing wherever their blocks end (a pipe's are 64 KiB at
 # most, a file's 1 MiB), instructions across the borders included.
 head -c $((3 * 1024 * 1024 + 5)) /dev/urandom >"$tmp/code.bin"
-check "disasm: file and pipe agree" "$("$cli" disasm "$tmp/code.bin" | cksum)" "$(cat "$tmp/code.bin" | "$cli" disasm - | cksum)"
+for mode in 16 32 64; do
+    check "disasm --mode $mode: file and pipe agree" "$("$cli" disasm --mode $mode "$tmp/code.bin" | cksum)" \
+        "$(cat "$tmp/code.bin" | "$cli" disasm --mode $mode - | cksum)"
+done
+head -c 300 "$tmp/code.bin" >"$tmp/short.bin"
+check "disasm --mode 64: a file lists as its bytes given with --hex" \
+    "$("$cli" disasm --mode 64 --hex "$(od -An -tx1 -v "$tmp/short.bin" | tr -d ' \n')")" "$("$cli" disasm --mode 64 "$tmp/short.bin")"
 check "xorsearch: file and pipe agree" "$("$cli" xorsearch "$tmp/code.bin" --hex "00 00" --method inc --limit 100000 | cksum)" \
     "$(cat "$tmp/code.bin" | "$cli" xorsearch - --hex "00 00" --method inc --limit 100000 | cksum)"
 check "carray: file and pipe agree" "$("$cli" carray "$tmp/code.bin" | cksum)" "$(cat "$tmp/code.bin" | "$cli" carray - | cksum)"
