@@ -64,8 +64,13 @@ def escape(raw):
     return "".join(out)
 
 
+# pefile stops at 8192 exports, at 121 exports of one address and at 8192 imports, and calls
+# the rest corrupt; real DLLs have more (libgnat-12.dll exports over 10,000 functions).
+pefile.MAX_IMPORT_SYMBOLS = 1 << 24
+
+
 def from_pefile(path):
-    pe = pefile.PE(path, fast_load=False)
+    pe = pefile.PE(path, fast_load=False, max_symbol_exports=1 << 24, max_repeated_symbol=1 << 24)
     fh, oh = pe.FILE_HEADER, pe.OPTIONAL_HEADER
     wide = oh.Magic == 0x20B
     d = {"format": "PE32+" if wide else "PE32",
@@ -136,7 +141,8 @@ def differences(ours, theirs, prefix=""):
         for i, (a, b) in enumerate(zip(ours, theirs)):
             out += differences(a, b, "%s[%d]" % (prefix, i))
         return out
-    return [] if ours == theirs else [(prefix, ours, theirs)]
+    # Same value and same JSON type: 1, 1.0 and true are all equal in Python.
+    return [] if ours == theirs and type(ours) is type(theirs) else [(prefix, ours, theirs)]
 
 
 def compare(args):
