@@ -9,6 +9,12 @@ Every key of the dump is computed again from pefile's reading of the same file (
 OPTIONAL_HEADER, DATA_DIRECTORY, sections, DIRECTORY_ENTRY_IMPORT, DIRECTORY_ENTRY_EXPORT and
 get_offset_from_rva) and compared. Prints one line per disagreeing file and key and a summary;
 exits 1 when any file disagrees. Run by hand, not in CI.
+
+Where the two part by design (crafted files only): entry.bytes is read here from the file at
+the entry's offset, by korvane from the image as the loader maps it (zero fill past a
+section's raw data, then the next section); pefile maps an RVA past the raw data, or in no
+section at all, to a file offset where korvane gives null; pefile ends the import list only at
+an all-zero descriptor, the loader (and korvane) at the first one without Name or FirstThunk.
 """
 import argparse
 import json
