@@ -211,14 +211,20 @@ bool write_listing(const PeImage& image, const std::string& path, bool json, boo
 
 constexpr char kCommand[] = "pe";
 
-bool is_tree_item(const PeImage& image, std::string_view text) {
-    for (const PeTreeRoot& root : build_pe_tree(image)) {
-        if (root.item.text == text) return true;
-        for (const PeTreeItem& child : root.children) {
-            if (child.text == text) return true;
+// The tree item named `text`: as it stands, or as --tree prints it (escaped), so that a name
+// copied from --tree finds its item.
+const PeTreeItem* find_tree_item(const std::vector<PeTreeRoot>& tree, std::string_view text) {
+    for (const bool escaped : {false, true}) {
+        const auto named = [&](const PeTreeItem& item) {
+            return (escaped ? escape_field(item.text) : item.text) == text;
+        };
+        for (const PeTreeRoot& root : tree) {
+            if (named(root.item)) return &root.item;
+            for (const PeTreeItem& child : root.children)
+                if (named(child)) return &child;
         }
     }
-    return false;
+    return nullptr;
 }
 
 // Loads the image: a path read, standard input read whole into `bytes`. On failure says which
@@ -272,12 +278,20 @@ int run_pe(const PeOptions& o) {
     else if (o.entry)
         out = entry_text(image, json);
     else if (o.has_view) {
+        std::string item_text = o.view;
         std::optional<PeRows> rows = rows_for_tree_item(image, o.view);
-        if (!rows && is_tree_item(image, o.view)) rows = PeRows{};  // a root: it selects no rows
+        if (!rows) {
+            const std::vector<PeTreeRoot> tree = build_pe_tree(image);
+            if (const PeTreeItem* item = find_tree_item(tree, o.view)) {
+                // A root selects no rows.
+                rows = rows_for_item(image, *item).value_or(PeRows{});
+                item_text = item->text;
+            }
+        }
         if (!rows)
             return fail(kCommand, "--view: no tree item \"" + escape_text(o.view) +
                                       "\" in this file (--tree lists them)");
-        out = items_text({{o.view, std::move(*rows)}}, json);
+        out = items_text({{item_text, std::move(*rows)}}, json);
     } else
         out = items_text(items_in_tree_order(image), json);
 

@@ -5,9 +5,10 @@
 //
 // Seeds (fuzz/corpus/pe/) are images from tests/pe/pe_builder.h: an executable with imports,
 // a DLL with exports, PE32+ images with imports and exports, many sections, ordinal imports,
-// many import modules, a flat-mapped image, and cut copies of them. Tree items are looked up
-// by their kind and index, as the inspector and the CLI do, so a file with tens of thousands
-// of modules costs one pass, not one search per module.
+// many import modules, a flat-mapped image, sections that map one block of the file many times
+// over, and cut copies of them. Tree items are looked up by their kind and index, as the
+// inspector and the CLI do, so a file with tens of thousands of modules costs one pass, not one
+// search per module.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -139,7 +139,7 @@ void CPeToolDialog::OnLoad() {
 QTreeWidgetItem* CPeToolDialog::MakeTreeItem(korvane::PeTreeItem item) {
     // Names from the file are shown escaped, as the command line prints them.
     auto* widget_item =
-        new QTreeWidgetItem(QStringList(QString::fromStdString(korvane::escape_text(item.text))));
+        new QTreeWidgetItem(QStringList(QString::fromStdString(korvane::escape_field(item.text))));
     widget_item->setData(0, kItemRole, static_cast<qulonglong>(m_items.size()));
     m_items.push_back(std::move(item));
     return widget_item;

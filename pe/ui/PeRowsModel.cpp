@@ -30,7 +30,7 @@ QVariant PeRowsModel::data(const QModelIndex& index, int role) const {
     const std::string& text = index.column() == 0   ? row.label
                               : index.column() == 1 ? row.value
                                                     : row.detail;
-    return QString::fromStdString(korvane::escape_text(text));
+    return QString::fromStdString(korvane::escape_field(text));
 }
 
 QVariant PeRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -103,6 +103,13 @@ TEST_F(CliPe, ViewOfOneItem) {
         EXPECT_EQ(r.exit_code, 0) << c.item;
         EXPECT_EQ(r.out, c.out) << c.item;
     }
+    // A name with escaped bytes: given as it stands or as --tree prints it, the same item.
+    const CliRun raw = Pe("--view " + Quote("tab\there\\x41.dll"));
+    ASSERT_EQ(raw.exit_code, 0) << raw.err;
+    EXPECT_TRUE(raw.out.starts_with("[tab\\x09here\\x5Cx41.dll]\n序号导出函数:\t16\t")) << raw.out;
+    const CliRun printed = Pe("--view " + Quote("tab\\x09here\\x5Cx41.dll"));
+    EXPECT_EQ(printed.exit_code, 0) << printed.err;
+    EXPECT_EQ(printed.out, raw.out);
 }
 
 TEST_F(CliPe, TreeEntryAndListing) {

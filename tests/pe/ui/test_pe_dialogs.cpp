@@ -341,9 +341,14 @@ private slots:
         pe.sections.push_back({"\x1B[31m", test::Bytes{0xC3}});
         pe.imports.push_back({"f\u202Eexe.txt", {{true, 1}}});
         pe.imports.push_back({std::string(200, 'L') + ".dll", {{true, 2}}});
+        // A backslash from the file is escaped too: "\x41" written in a name must not read as
+        // an escaped "A".
+        pe.imports.push_back({"a\\x41.dll", {{false, 4, "b\\x42"}}});
         Inspector in;
         in.Load(Write("names.exe", pe.Build()));
         QVERIFY(FindItem(in.tree, QStringLiteral("f\\xE2\\x80\\xAEexe.txt")));
+        in.Select(QStringLiteral("a\\x5Cx41.dll"));
+        QCOMPARE(in.list->model()->index(0, 1).data().toString(), QStringLiteral("b\\x5Cx42"));
         in.Select("第0节");
         QCOMPARE(in.list->model()->index(0, 1).data().toString(), QStringLiteral("\\x1B[31m"));
         QCOMPARE(in.tree->textElideMode(), Qt::ElideNone);
