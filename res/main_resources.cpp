@@ -1,5 +1,7 @@
 #include "res/main_resources.h"
 
+#include "res/help_resources.h"
+
 namespace korvane {
 namespace {
 
@@ -50,6 +52,8 @@ constexpr MenuCommand kMainMenuRows[] = {
     {"Edit", kCmdEditCut, "Cut"},
     {"Edit", kCmdEditClear, "Clear"},
     {"Edit", kCmdEditSelectAll, "Select All"},
+    {"Edit", kCmdFind, "&Find..."},
+    {"Edit", kCmdGoto, "&Go to..."},
     {"View", kCmdViewOffset, "Offset"},
     {"View", kCmdViewHex, "Hex"},
     {"View", kCmdViewAscii, "Ascii"},
@@ -57,6 +61,7 @@ constexpr MenuCommand kMainMenuRows[] = {
     {"Tool", kCmdToolShellcode, "Dislet"},
     {"Tool", kCmdToolDecode, "DeCode"},
     {"Tool", kCmdToolPdfScan, "Korvane"},
+    {"Help", kCmdManual, "使用说明"},
     {"Help", kCmdAbout, "关于"},
 };
 

@@ -3,18 +3,24 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <memory>
 
 #include "app/explorer_tree.h"
 #include "app/file_commands.h"
 #include "app/ui/CAboutDialog.h"
+#include "app/ui/CManualDialog.h"
 #include "pdfscan/ui/CPdfScanDialog.h"
 #include "pe/ui/CPeToolDialog.h"
+#include "platform/text_escape.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Translation.h"
+#include "res/help_resources.h"
 #include "res/icon_table.h"
 #include "res/main_resources.h"
 #include "res/ui/Resources.h"
@@ -61,6 +67,7 @@ CMainDialog::CMainDialog(QWidget* parent) : CDialog(kDialogMain, parent) {
     qApp->installEventFilter(this);
 
     SetMenu(CreateMenuBar(this, kMenuMain, [this](unsigned command) { OnCommand(command); }));
+    ApplyMenuExtras(GetMenu(), kMainMenuExtras);  // shortcuts and tips
 }
 
 CMainDialog::~CMainDialog() {
@@ -99,7 +106,7 @@ bool CMainDialog::OnInitDialog() {
         // Rows all have the height of one line of text: the view need not measure each of
         // the many items a large folder adds.
         m_tree->setUniformRowHeights(true);
-        m_root = new QTreeWidgetItem(m_tree, QStringList(QString::fromUtf8(kTreeRootText)));
+        m_root = new QTreeWidgetItem(m_tree, QStringList(UiText(kTreeRootText)));
         m_root->setIcon(0, m_image_list.value(kImageComputer));
         // The notification comes for collapses as well as expansions.
         connect(m_tree, &QTreeWidget::itemExpanded, this, &CMainDialog::OnTreeItemExpanded);
@@ -197,6 +204,9 @@ void CMainDialog::OnCommand(unsigned command) {
     case kCmdToolDecode: OnToolDecode(); break;
     case kCmdToolPdfScan: OnToolPdfScan(); break;
     case kCmdAbout: OnAbout(); break;
+    case kCmdFind: m_hex_view.OpenFindBar(); break;
+    case kCmdGoto: m_hex_view.OpenGotoBar(); break;
+    case kCmdManual: CManualDialog(this).DoModal(); break;
     default: break;
     }
 }
@@ -230,6 +240,14 @@ void CMainDialog::LoadFile() {
     }
     m_view_from_path = true;
     m_hex_view.Redraw();
+    ShowFileInTitle();
+}
+
+// "name - Korvane": the name comes from the file system, so it is escaped like every name shown.
+void CMainDialog::ShowFileInTitle() {
+    const std::string name = QFileInfo(QString::fromStdString(m_path)).fileName().toStdString();
+    setWindowTitle(QString::fromStdString(escape_text(name)) + QStringLiteral(" - ") +
+                   UiText(Template().caption));
 }
 
 void CMainDialog::OnSave() {
@@ -319,15 +337,25 @@ void CMainDialog::OnEditSelectAll() {
 // Tool dialogs have no parent, run modally and are destroyed when they end; they share nothing
 // with the main window.
 namespace {
+// The tools that read a file start with the loaded one in their path field (control 1008).
+constexpr int kIdcToolPath = 1008;
+
 template <class Dialog>
-void RunToolDialog() {
+void RunToolDialog(const std::string& input = {}) {
     auto dlg = std::make_unique<Dialog>();
+    dlg->InitDialog();
+    if (auto* path = dlg->template GetDlgItemAs<QLineEdit>(kIdcToolPath); path && !input.empty())
+        path->setText(QDir::toNativeSeparators(QString::fromStdString(input)));
     dlg->DoModal();
 }
 }  // namespace
 
+std::string CMainDialog::ToolInput() const {
+    return m_view_from_path ? m_path : std::string();
+}
+
 void CMainDialog::OnToolPe() {
-    RunToolDialog<CPeToolDialog>();
+    RunToolDialog<CPeToolDialog>(ToolInput());
 }
 
 void CMainDialog::OnToolPdfScan() {
@@ -335,11 +363,11 @@ void CMainDialog::OnToolPdfScan() {
 }
 
 void CMainDialog::OnToolShellcode() {
-    RunToolDialog<CShellcodeDialog>();
+    RunToolDialog<CShellcodeDialog>(ToolInput());
 }
 
 void CMainDialog::OnToolDecode() {
-    RunToolDialog<CDecodeDialog>();
+    RunToolDialog<CDecodeDialog>(ToolInput());
 }
 
 void CMainDialog::keyPressEvent(QKeyEvent* event) {

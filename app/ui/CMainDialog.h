@@ -76,6 +76,8 @@ private:
     void ApplyColumns();
     void WriteView(const std::string& path);
     void ShowNotice(const char* text);
+    void ShowFileInTitle();
+    std::string ToolInput() const;  // the loaded file, for the tools that read one
     std::string ItemPath(QTreeWidgetItem* item, bool final_separator) const;
 
     int m_show_offset = 1;

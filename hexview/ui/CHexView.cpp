@@ -22,6 +22,7 @@
 #include "hexview/ui/CHexFindBar.h"
 #include "hexview/ui/CHexGotoBar.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Translation.h"
 
 namespace korvane {
 
@@ -167,9 +168,8 @@ CHexView::CHexView(QWidget* parent) : QAbstractScrollArea(parent), m_font(make_v
             m_find_bar->SetNote(QString());
             return;
         }
-        m_find_bar->SetNote(
-            QString::fromUtf8(kFindSearching) +
-            QStringLiteral(" %1%").arg(static_cast<int>(m_search.Progress() * 100)));
+        m_find_bar->SetNote(UiText(kFindSearching) + QStringLiteral(" %1%").arg(static_cast<int>(
+                                                         m_search.Progress() * 100)));
     });
     m_model.SetClientSize(viewport()->width(), viewport()->height());
 }
@@ -631,7 +631,7 @@ QMenu* CHexView::CreateContextMenu() {
     const std::vector<bool> enabled = m_model.ContextMenuEnabled(m_clipboard.Offers());
     size_t i = 0;
     for (const MenuCommand& item : kHexContextMenu) {
-        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        QAction* action = menu->addAction(UiText(item.text));
         action->setObjectName(QStringLiteral("command_%1").arg(item.command));
         action->setEnabled(enabled[i++]);
         const unsigned command = item.command;
@@ -714,15 +714,14 @@ void CHexView::FindFromBar(bool forward) {
     constexpr size_t kCountLimit = 10000;
     if (m_model.HasData() && size <= kCountUpTo) {
         const size_t n = count_matches(m_model.Data(), size, pattern, kCountLimit);
-        m_count_note =
-            QString::fromUtf8(n >= kCountLimit ? kFindCountMoreBefore : kFindCountBefore) +
-            QString::number(n) + QString::fromUtf8(kFindCountAfter);
+        m_count_note = UiText(n >= kCountLimit ? kFindCountMoreBefore : kFindCountBefore) +
+                       QString::number(n) + UiText(kFindCountAfter);
     }
     const size_t at = static_cast<size_t>(forward ? m_model.NextSearchStart() : m_model.Caret());
     m_last_forward = forward;
     m_search.Start(std::move(pattern), forward, at);
     if (m_search.Running()) {
-        m_find_bar->SetNote(QString::fromUtf8(kFindSearching));
+        m_find_bar->SetNote(UiText(kFindSearching));
         m_progress_timer.start(100);
     }
 }
@@ -730,14 +729,14 @@ void CHexView::FindFromBar(bool forward) {
 void CHexView::OnSearchFinished(qint64 offset, qint64 length, bool wrapped) {
     m_progress_timer.stop();
     if (offset == kNoMatch) {
-        m_find_bar->SetNote(QString::fromUtf8(kFindNotFound));
+        m_find_bar->SetNote(UiText(kFindNotFound));
         return;
     }
     m_model.SelectMatch(static_cast<int32_t>(offset), static_cast<int32_t>(length));
     // Wrapping is said in the bar, never in a message box.
     QString note = m_count_note;
     if (wrapped)
-        note = QString::fromUtf8(m_last_forward ? kFindWrappedToStart : kFindWrappedToEnd) +
+        note = UiText(m_last_forward ? kFindWrappedToStart : kFindWrappedToEnd) +
                (note.isEmpty() ? QString() : QStringLiteral("  ") + note);
     m_find_bar->SetNote(note);
 }
@@ -749,7 +748,7 @@ void CHexView::GoFromBar(const QString& text) {
         parse_goto(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
                    m_model.Caret(), m_model.GetLength());
     if (target.error != GotoError::none) {
-        m_goto_bar->SetNote(QString::fromUtf8(goto_error_text(target.error)));
+        m_goto_bar->SetNote(UiText(goto_error_text(target.error)));
         return;
     }
     m_model.GoTo(static_cast<int32_t>(target.offset));

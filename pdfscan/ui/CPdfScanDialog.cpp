@@ -19,6 +19,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/GridDelegate.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Translation.h"
 #include "res/icon_table.h"
 #include "res/ui/Resources.h"
 
@@ -178,8 +179,7 @@ bool CPdfScanDialog::IsScanning() const {
 }
 
 void CPdfScanDialog::OnBrowseFolder() {
-    if (std::optional<QString> folder =
-            BrowseForFolder(this, QString::fromUtf8(korvane::kBrowseFolderPrompt)))
+    if (std::optional<QString> folder = BrowseForFolder(this, UiText(korvane::kBrowseFolderPrompt)))
         m_folder = *folder;
     UpdateData(false);
 }
@@ -236,7 +236,7 @@ void CPdfScanDialog::SayUnreadableFolders() {
     const auto [count, first] = m_sink->UnreadableFolders();
     if (count == 0) return;
     const QString text =
-        QString::fromUtf8(korvane::kUnreadableFoldersFormat)
+        UiText(korvane::kUnreadableFoldersFormat)
             .replace(QStringLiteral("%d"), QString::number(count))
             .replace(QStringLiteral("%s"), QString::fromUtf8(korvane::escape_text(first)));
     ShowMessageBox(this, text, QString::fromUtf8(korvane::kPdfNoticeCaption));

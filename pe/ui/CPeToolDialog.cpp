@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "pe/pe_dialogs.h"
+#include "pe/pe_item_names.h"
 #include "pe/pe_load.h"
 #include "pe/pe_texts.h"
 #include "pe/pe_tree.h"
@@ -116,7 +117,8 @@ void CPeToolDialog::OnLoad() {
 }
 
 QTreeWidgetItem* CPeToolDialog::MakeTreeItem(const std::string& text) {
-    auto* item = new QTreeWidgetItem(QStringList(QString::fromStdString(text)));
+    auto* item =
+        new QTreeWidgetItem(QStringList(QString::fromStdString(korvane::shown_item_name(text))));
     item->setData(0, kBytesRole, QByteArray::fromStdString(text));
     return item;
 }

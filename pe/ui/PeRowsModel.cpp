@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "pe/pe_texts.h"
+#include "platform/ui/Translation.h"
 
 void PeRowsModel::SetRows(korvane::PeRows rows) {
     beginResetModel();
@@ -25,13 +26,14 @@ QVariant PeRowsModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
     const korvane::PeInfoRow& row = m_rows[static_cast<std::size_t>(index.row())];
-    return QString::fromStdString(index.column() == 0 ? row.label : row.value);
+    // Labels and the values of the inspector's own tables ("可执行文件(EXE)") in the chosen
+    // language; values from the file are no table's texts and stay as they are.
+    return UiText(index.column() == 0 ? row.label : row.value);
 }
 
 QVariant PeRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
-    return QString::fromUtf8(section == 0 ? korvane::pe_texts::kColumnLabel
-                                          : korvane::pe_texts::kColumnValue);
+    return UiText(section == 0 ? korvane::pe_texts::kColumnLabel : korvane::pe_texts::kColumnValue);
 }

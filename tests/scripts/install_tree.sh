@@ -20,6 +20,7 @@ check "installed files" "./usr/bin/korvane
 ./usr/share/applications/korvane.desktop
 ./usr/share/bash-completion/completions/korvane-cli
 ./usr/share/icons/hicolor/scalable/apps/korvane.svg
+./usr/share/korvane/translations/korvane_en.qm
 ./usr/share/man/man1/korvane-cli.1.gz
 ./usr/share/man/man1/korvane.1.gz
 ./usr/share/metainfo/org.example.korvane.metainfo.xml" "$installed"

@@ -63,13 +63,14 @@ private slots:
         QCOMPARE(MenuTitles(bar), QStringList({"File", "Edit", "View", "Tool", "Help"}));
         QCOMPARE(Items(bar, "File"), QStringList({"32771 &Open File", "32789 &Save",
                                                   "32790 Save as...", "32772 Exit"}));
-        QCOMPARE(Items(bar, "Edit"), QStringList({"32781 Copy", "32782 Paste", "32786 Cut",
-                                                  "32787 Clear", "32788 Select All"}));
+        QCOMPARE(Items(bar, "Edit"),
+                 QStringList({"32781 Copy", "32782 Paste", "32786 Cut", "32787 Clear",
+                              "32788 Select All", "32792 &Find...", "32793 &Go to..."}));
         QCOMPARE(Items(bar, "View"), QStringList({"32783 Offset", "32784 Hex", "32785 Ascii"}));
         // Only the tools whose dialogs are built have items.
         QCOMPARE(Items(bar, "Tool"),
                  QStringList({"32774 Ostrel", "32775 Dislet", "32776 DeCode", "32791 Korvane"}));
-        QCOMPARE(Items(bar, "Help"), QStringList({"32773 关于"}));
+        QCOMPARE(Items(bar, "Help"), QStringList({"32794 使用说明", "32773 关于"}));
 
         const struct {
             int id;

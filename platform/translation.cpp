@@ -1,0 +1,98 @@
+#include "platform/translation.h"
+
+#include <algorithm>
+#include <atomic>
+#include <span>
+
+namespace korvane {
+namespace {
+
+std::atomic<UiLanguage> g_language{UiLanguage::chinese};
+
+std::span<const detail::TextPair> pairs() {
+    return {detail::kEnglishTexts, detail::kEnglishTextCount};
+}
+
+}  // namespace
+
+void set_ui_language(UiLanguage language) {
+    g_language.store(language);
+}
+
+UiLanguage ui_language() {
+    return g_language.load();
+}
+
+const char* english_text(std::string_view source) {
+    const auto table = pairs();
+    const auto at = std::lower_bound(table.begin(), table.end(), source,
+                                     [](const detail::TextPair& p, std::string_view s) {
+                                         return std::string_view(p.source) < s;
+                                     });
+    if (at == table.end() || std::string_view(at->source) != source) return nullptr;
+    return at->english;
+}
+
+const char* ui_text(const char* source) {
+    if (!source || ui_language() != UiLanguage::english) return source;
+    const char* english = english_text(source);
+    return english ? english : source;
+}
+
+std::string ui_text(std::string_view source) {
+    if (ui_language() != UiLanguage::english) return std::string(source);
+    const char* english = english_text(source);
+    return english ? std::string(english) : std::string(source);
+}
+
+namespace {
+
+bool starts_char(unsigned char byte) {
+    return (byte & 0xC0) != 0x80;
+}
+
+std::string translate_line(std::string_view line, const TextLookup& lookup) {
+    if (line.empty()) return {};
+    if (auto whole = lookup(line)) return *whole;
+    for (std::size_t end = line.size() - 1; end > 0; --end) {
+        if (!starts_char(static_cast<unsigned char>(line[end]))) continue;
+        const char last = line[end - 1];
+        const char next = line[end];
+        const bool boundary =
+            last == ' ' || last == ':' || next == ' ' || next == ':' || next == '(';
+        if (!boundary) continue;
+        if (auto head = lookup(line.substr(0, end))) return *head + std::string(line.substr(end));
+    }
+    return std::string(line);
+}
+
+}  // namespace
+
+std::string translate_message(std::string_view message, const TextLookup& lookup) {
+    if (auto whole = lookup(message)) return *whole;
+    std::string out;
+    while (true) {
+        const std::size_t newline = message.find('\n');
+        out += translate_line(message.substr(0, newline), lookup);
+        if (newline == std::string_view::npos) return out;
+        out += '\n';
+        message.remove_prefix(newline + 1);
+    }
+}
+
+std::string ui_message(std::string_view message) {
+    if (ui_language() != UiLanguage::english) return std::string(message);
+    return translate_message(message, [](std::string_view text) -> std::optional<std::string> {
+        const char* english = english_text(text);
+        if (!english) return std::nullopt;
+        return std::string(english);
+    });
+}
+
+const char* source_of_english(std::string_view english) {
+    for (const detail::TextPair& p : pairs())
+        if (english == p.english) return p.source;
+    return nullptr;
+}
+
+}  // namespace korvane
