@@ -16,6 +16,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "platform/text_escape.h"
+#include "platform/translation.h"
 #include "tools/byte_array.h"
 #include "tools/shellcode_file.h"
 
@@ -30,7 +31,7 @@ struct CarrayOptions {
 };
 
 void fail(const std::string& message) {
-    std::fprintf(stderr, "korvane-cli carray: %s\n", message.c_str());
+    std::fprintf(stderr, "korvane-cli carray: %s\n", ui_message(message).c_str());
 }
 
 bool print_declaration(std::span<const std::uint8_t> bytes, std::string_view line_end) {

@@ -21,6 +21,7 @@
 #include "platform/file_io.h"
 #include "platform/hex_digits.h"
 #include "platform/text_escape.h"
+#include "platform/translation.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -43,7 +44,7 @@ struct DisasmOptions {
 };
 
 void fail(const std::string& message) {
-    std::fprintf(stderr, "korvane-cli disasm: %s\n", message.c_str());
+    std::fprintf(stderr, "korvane-cli disasm: %s\n", ui_message(message).c_str());
 }
 
 // A listing addresses its bytes with 32-bit offsets.

@@ -18,6 +18,7 @@
 #include "platform/file_io.h"
 #include "platform/hex_digits.h"
 #include "platform/text_escape.h"
+#include "platform/translation.h"
 
 namespace korvane {
 
@@ -34,7 +35,7 @@ struct FindOptions {
 };
 
 void fail(const std::string& message) {
-    std::fprintf(stderr, "korvane-cli find: %s\n", message.c_str());
+    std::fprintf(stderr, "korvane-cli find: %s\n", ui_message(message).c_str());
 }
 
 // "%08X", wider for offsets past 4 GiB.

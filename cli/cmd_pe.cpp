@@ -18,10 +18,12 @@
 #include "cli/output.h"
 #include "disasm/listing.h"
 #include "pe/pe_image.h"
+#include "pe/pe_item_names.h"
 #include "pe/pe_load.h"
 #include "pe/pe_texts.h"
 #include "pe/pe_tree.h"
 #include "platform/text_escape.h"
+#include "platform/translation.h"
 
 namespace korvane {
 namespace {
@@ -90,11 +92,13 @@ std::string items_text(const std::vector<Item>& items, bool json) {
             list.push_back({{"item", escape_field(item.text)}, {"rows", rows_json(item.rows)}});
         return json_text(Json{{"items", std::move(list)}});
     }
+    // Text output in the chosen language: item names, labels and the inspector's own values.
     std::string out;
     for (const Item& item : items) {
-        out += "[" + escape_field(item.text) + "]\n";
+        out += "[" + escape_field(shown_item_name(item.text)) + "]\n";
         for (const PeInfoRow& row : item.rows)
-            out += escape_field(row.label) + "\t" + escape_field(row.value) + "\n";
+            out += escape_field(ui_message(row.label)) + "\t" + escape_field(ui_text(row.value)) +
+                   "\n";
     }
     return out;
 }
@@ -112,8 +116,9 @@ std::string tree_text(const PeImage& image, bool json) {
     }
     std::string out;
     for (const PeTreeRoot& root : tree) {
-        out += escape_field(root.text) + "\n";
-        for (const std::string& child : root.children) out += "  " + escape_field(child) + "\n";
+        out += escape_field(shown_item_name(root.text)) + "\n";
+        for (const std::string& child : root.children)
+            out += "  " + escape_field(shown_item_name(child)) + "\n";
     }
     return out;
 }
@@ -125,7 +130,9 @@ std::string entry_text(const PeImage& image, bool json) {
                          {t::field_name(t::kFirstBytesField), fields.first_bytes}};
     if (json) return json_text(Json{{"rows", rows_json(rows)}});
     std::string out;
-    for (const PeInfoRow& row : rows) out += row.label + "\t" + row.value + "\n";
+    const char* const names[] = {t::kEntryPointField, t::kCodeLengthField, t::kFirstBytesField};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        out += t::field_name(ui_text(names[i])) + "\t" + rows[i].value + "\n";
     return out;
 }
 
@@ -137,9 +144,9 @@ std::string listing_text(const PeImage& image, bool json) {
 
 int fail(const std::string& path, const char* message) {
     if (path.empty())
-        std::fprintf(stderr, "%s\n", message);
+        std::fprintf(stderr, "%s\n", ui_text(message));
     else
-        std::fprintf(stderr, "%s: %s\n", escape_text(path).c_str(), message);
+        std::fprintf(stderr, "%s: %s\n", escape_text(path).c_str(), ui_text(message));
     return 1;
 }
 
@@ -157,9 +164,12 @@ int run_pe(const PeOptions& o) {
         out = entry_text(image, json);
     else if (o.listing)
         out = listing_text(image, json);
-    else if (o.has_view)
-        out = items_text({{o.view, rows_for_tree_item(image, o.view).value_or(PeRows{})}}, json);
-    else
+    else if (o.has_view) {
+        // The item as the tree names it, or by its English name ("Section 0", "Imports").
+        const std::string item =
+            rows_for_tree_item(image, o.view) ? o.view : item_from_name(o.view);
+        out = items_text({{item, rows_for_tree_item(image, item).value_or(PeRows{})}}, json);
+    } else
         out = items_text(items_in_tree_order(image), json);
 
     Output output;

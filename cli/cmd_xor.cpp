@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "platform/text_escape.h"
+#include "platform/translation.h"
 #include "tools/decode_file.h"
 #include "tools/decode_operand.h"
 #include "tools/decode_preview.h"
@@ -32,10 +33,11 @@ struct XorOptions {
 
 // A path in a message: control and invalid bytes of a hostile name escaped.
 void fail(const char* message, const std::string& path = {}) {
+    const std::string shown = ui_message(message);  // in the chosen language
     if (path.empty())
-        std::fprintf(stderr, "korvane-cli xor: %s\n", message);
+        std::fprintf(stderr, "korvane-cli xor: %s\n", shown.c_str());
     else
-        std::fprintf(stderr, "korvane-cli xor: %s %s\n", message, escape_text(path).c_str());
+        std::fprintf(stderr, "korvane-cli xor: %s %s\n", shown.c_str(), escape_text(path).c_str());
 }
 
 // The preview in pieces of 16 KiB of bytes (whole lines), so a large file's text is never held

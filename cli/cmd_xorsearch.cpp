@@ -21,6 +21,7 @@
 #include "cli/row_format.h"
 #include "platform/file_io.h"
 #include "platform/text_escape.h"
+#include "platform/translation.h"
 #include "tools/decode_texts.h"
 #include "tools/xor_decode.h"
 #include "tools/xor_search.h"
@@ -43,7 +44,7 @@ struct XorSearchCliOptions {
 };
 
 void say(const std::string& message) {
-    std::fprintf(stderr, "korvane-cli xorsearch: %s\n", message.c_str());
+    std::fprintf(stderr, "korvane-cli xorsearch: %s\n", ui_message(message).c_str());
 }
 
 const char* method_word(DecodeMethod m) {

@@ -28,7 +28,9 @@ QVariant PeRowsModel::data(const QModelIndex& index, int role) const {
     const korvane::PeInfoRow& row = m_rows[static_cast<std::size_t>(index.row())];
     // Labels and the values of the inspector's own tables ("可执行文件(EXE)") in the chosen
     // language; values from the file are no table's texts and stay as they are.
-    return UiText(index.column() == 0 ? row.label : row.value);
+    // Labels may carry a number after their text ("导入模块总数:3").
+    if (index.column() == 0) return UiMessage(QString::fromStdString(row.label));
+    return UiText(row.value);
 }
 
 QVariant PeRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
