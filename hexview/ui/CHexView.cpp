@@ -1,5 +1,6 @@
 #include "hexview/ui/CHexView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -66,6 +67,16 @@ QFont make_view_font() {
 // exactly m_char_width wide.
 void draw_run(QPainter& painter, int x, int baseline, const char* text, int length) {
     if (length > 0) painter.drawText(QPoint(x, baseline), QString::fromLatin1(text, length));
+}
+
+// A key that runs one of the window's commands (an action with a window-wide shortcut).
+bool IsWindowShortcut(const QKeyEvent& key, QWidget* window) {
+    const QKeySequence pressed(key.keyCombination());
+    for (const QAction* action : window->findChildren<QAction*>())
+        if (action->shortcutContext() == Qt::WindowShortcut && action->isEnabled() &&
+            action->shortcut() == pressed)
+            return true;
+    return false;
 }
 
 HexKey key_of(int key) {
@@ -523,9 +534,10 @@ bool CHexView::event(QEvent* event) {
     // Esc must not reach the dialog's default and cancel buttons, and Ctrl
     // combinations are the view's, not a window shortcut's. Alt combinations
     // stay with the menu bar.
+    // Only the keys of the window's own commands (F1, Ctrl+O) pass.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!(key->modifiers() & Qt::AltModifier)) {
+        if (!(key->modifiers() & Qt::AltModifier) && !IsWindowShortcut(*key, window())) {
             event->accept();
             return true;
         }

@@ -79,7 +79,8 @@ QRect CDialog::MapDialogRect(int x, int y, int w, int h) const {
 }
 
 QWidget* CDialog::CreateControl(const ControlTemplate& c, const IconLookup& icons) {
-    const QString text = UiText(c.text);
+    // A control text may be put together from texts ("有任何意见或建议，请联系:  address").
+    const QString text = UiMessage(UiText(c.text));
     if (c.type != ControlType::radio_button) m_radio_group = nullptr;
     switch (c.type) {
     case ControlType::group_box: return new GroupFrame(text, m_client);
