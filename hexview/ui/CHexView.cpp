@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "hexview/hex_find_texts.h"
@@ -61,6 +62,38 @@ QFont make_view_font() {
     if (std::abs(cell - advance) > 1e-4)
         font.setLetterSpacing(QFont::AbsoluteSpacing, cell - advance);
     return font;
+}
+
+// The picture's pixels under `area` with the ground turned into the
+// highlight and the ink into the highlighted text, shades between them
+// (anti-aliased edges) in proportion.
+QImage caret_block(const QImage& picture, const QRect& area, const QPalette& pal) {
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect pixels =
+        QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toRect();
+    QImage block = picture.copy(pixels).convertToFormat(QImage::Format_RGB32);
+    const QColor ground = pal.color(QPalette::Base), ink = pal.color(QPalette::Text);
+    const QColor back = pal.color(QPalette::Highlight), fore = pal.color(QPalette::HighlightedText);
+    const int range =
+        std::max({std::abs(ink.red() - ground.red()), std::abs(ink.green() - ground.green()),
+                  std::abs(ink.blue() - ground.blue()), 1});
+    auto channel = [](int from, int to, int weight, int range) {
+        return from + (to - from) * weight / range;
+    };
+    for (int y = 0; y < block.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(block.scanLine(y));
+        for (int x = 0; x < block.width(); ++x) {
+            const QRgb p = line[x];
+            const int weight = std::min(range, std::max({std::abs(qRed(p) - ground.red()),
+                                                         std::abs(qGreen(p) - ground.green()),
+                                                         std::abs(qBlue(p) - ground.blue())}));
+            line[x] = qRgb(channel(back.red(), fore.red(), weight, range),
+                           channel(back.green(), fore.green(), weight, range),
+                           channel(back.blue(), fore.blue(), weight, range));
+        }
+    }
+    block.setDevicePixelRatio(ratio);
+    return block;
 }
 
 // Row texts are ASCII; each run is drawn as one string whose cells are
@@ -427,7 +460,11 @@ QImage CHexView::RenderImage() {
 }
 
 void CHexView::Render(QImage& image) const {
-    image.fill(Qt::white);
+    // The palette's colours: the ground and text of an edit field, a dark theme's too.
+    const QPalette& pal = palette();
+    const QColor ground = pal.color(QPalette::Base);
+    const QColor ink = pal.color(QPalette::Text);
+    image.fill(ground);
     if (!m_model.HasData()) return;
     const QSize size = image.deviceIndependentSize().toSize();
     const int rows = drawn_row_count(m_model, size.height());
@@ -435,7 +472,7 @@ void CHexView::Render(QImage& image) const {
 
     QPainter painter(&image);
     painter.setFont(m_font);
-    painter.setPen(Qt::black);
+    painter.setPen(ink);
     const QFontMetrics metrics(m_font, &image);
     const int ascent = metrics.ascent();
     const int cw = m_model.CharWidth();
@@ -443,11 +480,10 @@ void CHexView::Render(QImage& image) const {
     const int line = m_model.BytesPerLine();
     const HexSelection selection = m_model.Selection();
     const int highlight = m_model.HighlightColumn();
-    const QPalette& pal = palette();
 
-    // Draws one column's row in three runs: before the selection black on
-    // white, the selection in the highlight colours, after it in the window
-    // colours. `cell` is the number of cells per byte.
+    // Draws one column's row in three runs: before the selection in the
+    // text colours, the selection in the highlight colours, after it in the
+    // text colours again. `cell` is the number of cells per byte.
     auto draw_highlighted = [&](int x, int baseline, int top, const char* text, int count, int cell,
                                 const HexSpan& span) {
         draw_run(painter, x, baseline, text, span.first * cell);
@@ -458,10 +494,9 @@ void CHexView::Render(QImage& image) const {
         draw_run(painter, selected.x(), baseline, text + span.first * cell,
                  (span.last - span.first) * cell);
         const QRect after(x + span.last * cell * cw, top, (count - span.last) * cell * cw, lh);
-        painter.fillRect(after, pal.color(QPalette::Base));
-        painter.setPen(pal.color(QPalette::Text));
+        painter.fillRect(after, ground);
+        painter.setPen(ink);
         draw_run(painter, after.x(), baseline, text + span.last * cell, (count - span.last) * cell);
-        painter.setPen(Qt::black);
     };
 
     char offset_text[kHexOffsetChars];
@@ -511,11 +546,12 @@ void CHexView::paintEvent(QPaintEvent*) {
     QPainter painter(port);
     painter.drawImage(0, 0, m_picture);  // one block transfer
     if (m_model.CaretShown() && m_blink_on && m_model.HasData()) {
-        // A solid block one row high that inverts what lies under it, like a
-        // system caret: eight cells in the offset column, one elsewhere.
-        painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        // A solid block one row high in the highlight colours, what lies under
+        // it redrawn in the highlighted text colour: eight cells in the offset
+        // column, one elsewhere.
         m_drawn_caret = CaretRect();
-        painter.fillRect(m_drawn_caret, Qt::white);
+        painter.drawImage(m_drawn_caret.topLeft(),
+                          caret_block(m_picture, m_drawn_caret, palette()));
     }
 }
 
