@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <memory>
@@ -82,6 +83,7 @@ void CMainDialog::DoDataExchange(CDataExchange* pDX) {
 bool CMainDialog::OnInitDialog() {
     CDialog::OnInitDialog();  // the first data exchange attaches the tree and the hex view
     m_hex_view.setFrameShape(QFrame::NoFrame);
+    PlaceHexHeader();
 
     // The toolkit offers no window system menu to extend, so the about command lives in the
     // Help menu only.
@@ -117,6 +119,21 @@ bool CMainDialog::OnInitDialog() {
         m_root->setExpanded(true);
     }
     return true;
+}
+
+// The headings are drawn by the view's header, so that each sits over its bytes in the view's
+// font whatever the scale; it takes the strip of the three labels, across the view.
+void CMainDialog::PlaceHexHeader() {
+    QWidget* offset = GetDlgItem(kIdcHeadingOffset);
+    QWidget* ascii = GetDlgItem(kIdcHeadingAscii);
+    if (!offset || !ascii) return;
+    m_header = new CHexHeader(m_hex_view, ClientArea());
+    m_header->SetLabels(GetDlgItemAs<QLabel>(kIdcHeadingOffset)->text(),
+                        GetDlgItemAs<QLabel>(kIdcHeadingAscii)->text());
+    const QRect view = m_hex_view.geometry();
+    m_header->setGeometry(view.x(), offset->y(), view.width(), view.y() - offset->y());
+    for (int id : {kIdcHeadingOffset, kIdcHeadingHex, kIdcHeadingAscii}) GetDlgItem(id)->hide();
+    m_header->show();
 }
 
 void CMainDialog::AddDrives() {

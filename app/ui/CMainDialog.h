@@ -6,6 +6,7 @@
 #include <QSet>
 #include <string>
 
+#include "hexview/ui/CHexHeader.h"
 #include "hexview/ui/CHexView.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/CStatusBar.h"
@@ -26,6 +27,7 @@ public:
     const std::string& Path() const { return m_path; }
     void SetPath(const std::string& path) { m_path = path; }
     korvane::CHexView& HexView() { return m_hex_view; }
+    korvane::CHexHeader* HexHeader() const { return m_header; }
     CStatusBar& StatusBar() { return m_status_bar; }
     QTreeWidget* Tree() const { return m_tree; }
     QTreeWidgetItem* Root() const { return m_root; }
@@ -77,6 +79,7 @@ private:
     void WriteView(const std::string& path);
     void ShowNotice(const char* text);
     void ShowFileInTitle();
+    void PlaceHexHeader();
     std::string ToolInput() const;  // the loaded file, for the tools that read one
     std::string ItemPath(QTreeWidgetItem* item, bool final_separator) const;
 
@@ -90,6 +93,7 @@ private:
     bool m_view_from_path = false;
     QTreeWidget* m_tree = nullptr;
     korvane::CHexView m_hex_view;
+    korvane::CHexHeader* m_header = nullptr;  // in place of the three heading labels
     QList<QIcon> m_image_list;
     QTreeWidgetItem* m_root = nullptr;
     // The folder and drive items listed so far. Kept beside the items rather than in their data:

@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/ui/DialogFont.h"
 #include "platform/ui/LargeTextView.h"
@@ -59,7 +61,14 @@ CDialog::CDialog(const korvane::DialogTemplate& tmpl, QWidget* parent, IconLooku
 
     for (const ControlTemplate& c : tmpl.controls) {
         QWidget* w = CreateControl(c, icons);
-        w->setGeometry(MapDialogRect(c.x, c.y, c.w, c.h));
+        QRect place = MapDialogRect(c.x, c.y, c.w, c.h);
+        if (c.type == ControlType::static_text) {
+            // A one-line text keeps its descenders when the font's line is taller than the
+            // height unit; the label lets clicks through to what lies under that margin.
+            place.setHeight(std::max(place.height(), QFontMetrics(font).height()));
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+        w->setGeometry(place);
         if (Has(c.styles, style::disabled)) w->setEnabled(false);
         if (Has(c.styles, style::hidden)) w->hide();
         if (c.id != korvane::kStaticId) {

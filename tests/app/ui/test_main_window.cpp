@@ -83,8 +83,13 @@ private slots:
             QVERIFY(label);
             QCOMPARE(label->text(), QString::fromUtf8(h.text));
             QVERIFY(!label->isEnabled());
-            QVERIFY(label->isVisible());
+            QVERIFY(!label->isVisible());  // the view's header draws them over their columns
         }
+        QVERIFY(dlg.HexHeader() && dlg.HexHeader()->isVisible());
+        QStringList shown;
+        for (const CHexHeader::Label& l : dlg.HexHeader()->Labels()) shown << l.text;
+        QCOMPARE(shown, QStringList({"offset", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+                                     "A", "B", "C", "D", "E", "F", "Ascii"}));
 
         QCOMPARE(dlg.GetDlgItem(kIdcHexView), static_cast<QWidget*>(&dlg.HexView()));
         QCOMPARE(dlg.HexView().geometry(), dlg.MapDialogRect(157, 15, 352, 324));
@@ -126,9 +131,12 @@ private slots:
         FindCommand(dlg.GetMenu(), kCmdViewOffset)->trigger();
         QCOMPARE(columns(), QList<bool>({true, false, false}));
         QCOMPARE(m.AsciiX(), 9 * m.CharWidth());  // the character column beside the offsets
-        // The headings stay where they are.
-        QCOMPARE(dlg.GetDlgItem(kIdcHeadingHex)->geometry(), dlg.MapDialogRect(201, 7, 232, 8));
-        QVERIFY(dlg.GetDlgItem(kIdcHeadingHex)->isVisible());
+        // The headings follow the columns shown: here the offsets and the characters beside them.
+        FindCommand(dlg.GetMenu(), kCmdViewAscii)->trigger();
+        const QVector<CHexHeader::Label> labels = dlg.HexHeader()->Labels();
+        QCOMPARE(labels.size(), 2);
+        QCOMPARE(labels[1].text, QStringLiteral("Ascii"));
+        QCOMPARE(labels[1].x - labels[0].x, m.AsciiX());
     }
 
     void exitQuestion_data() {
