@@ -117,10 +117,10 @@
 <message><source>PE分析工具</source><translation>PE Inspector</translation></message>
 <message><source>选择文件</source><translation>Choose a file</translation></message>
 <message><source>文件信息</source><translation>File information</translation></message>
-<message><source>入口点:</source><translation>Entry point:</translation></message>
+<message><source>入口点:</source><translation>Entry:</translation></message>
 <message><source>代码段长度 :</source><translation>Code size :</translation></message>
-<message><source>首字节:</source><translation>First bytes:</translation></message>
-<message><source>反汇编</source><translation>Disassemble</translation></message>
+<message><source>首字节:</source><translation>Bytes:</translation></message>
+<message><source>反汇编</source><translation>Disasm</translation></message>
 <message><source>PE 反汇编工具</source><translation>PE Disassembly</translation></message>
 <message><source>请选择文件!</source><translation>Please choose a file!</translation></message>
 <message><source>请选择PE文件!</source><translation>Please choose a PE file!</translation></message>
@@ -136,29 +136,29 @@
 <message><source> PDF文件分析辅助工具 Korvane V1.0</source><translation> PDF file analysis helper Korvane V1.0</translation></message>
 <message><source> 版本日期: 2010-10-12</source><translation> Version date: 2010-10-12</translation></message>
 <message><source> Korvane 小组</source><translation> The Korvane team</translation></message>
-<message><source>Korvane 小组编写，供恶意文档分析使用</source><translation>Written by the Korvane team for the analysis of malicious documents</translation></message>
-<message><source>有任何意见或建议，请联系:</source><translation>For any comments or suggestions, contact:</translation></message>
+<message><source>Korvane 小组编写，供恶意文档分析使用</source><translation>Written by the Korvane team</translation></message>
+<message><source>有任何意见或建议，请联系:</source><translation>Comments and suggestions:</translation></message>
 <message><source>确定要退出吗？</source><translation>Are you sure you want to exit?</translation></message>
 <message><source>加密解密工具</source><translation>XOR Decode Tool</translation></message>
 <message><source>文件操作</source><translation>File</translation></message>
 <message><source>选择文件:</source><translation>File:</translation></message>
 <message><source>选择方式</source><translation>Method</translation></message>
 <message><source>异或</source><translation>XOR</translation></message>
-<message><source>递加异或</source><translation>Rising XOR</translation></message>
-<message><source>递减异或</source><translation>Falling XOR</translation></message>
+<message><source>递加异或</source><translation>XOR +1</translation></message>
+<message><source>递减异或</source><translation>XOR -1</translation></message>
 <message><source>字节</source><translation>Byte</translation></message>
 <message><source>字</source><translation>Word</translation></message>
 <message><source>双字</source><translation>Dword</translation></message>
-<message><source>操作数:</source><translation>Operand:</translation></message>
+<message><source>操作数:</source><translation>Key:</translation></message>
 <message><source>执行</source><translation>Run</translation></message>
 <message><source>取消</source><translation>Cancel</translation></message>
-<message><source>例：0xC3 填入C3</source><translation>e.g. for 0xC3 enter C3</translation></message>
-<message><source>操作数不能为空!</source><translation>The operand must not be empty!</translation></message>
-<message><source>请核对操作数!</source><translation>Please check the operand!</translation></message>
+<message><source>例：0xC3 填入C3</source><translation>0xC3: type C3</translation></message>
+<message><source>操作数不能为空!</source><translation>The key must not be empty!</translation></message>
+<message><source>请核对操作数!</source><translation>Please check the key!</translation></message>
 <message><source>文件太大!</source><translation>The file is too large!</translation></message>
 <message><source>ShellCode辅助工具</source><translation>Shellcode Tool</translation></message>
 <message><source>反汇编及Shellcode机器码提取</source><translation>Disassembly and shellcode byte extraction</translation></message>
-<message><source>机器码</source><translation>Byte array</translation></message>
+<message><source>机器码</source><translation>C array</translation></message>
 <message><source>测试</source><translation>Test</translation></message>
 <message><source>停止</source><translation>Stop</translation></message>
 <message><source>已检查 %1 个PDF文件, %2 个文件夹</source><translation>%1 PDF files checked, %2 folders</translation></message>
@@ -185,9 +185,9 @@
 <message><source>程序的版本和联系方式</source><translation>The program's version and contact address</translation></message>
 <message><source>Korvane 使用说明</source><translation>Korvane manual</translation></message>
 <message><source>【工具菜单】</source><translation>[Tool menu]</translation></message>
-<message><source>Ostrel — PE查看器：显示32位Windows可执行文件的文件头、节表、导入表和导出表；Load之后“反汇编”显示从入口点开始的代码。</source><translation>Ostrel - PE inspector: shows the headers, sections, imports and exports of a 32-bit Windows executable; after Load, "Disassemble" shows the code from the entry point.</translation></message>
+<message><source>Ostrel — PE查看器：显示32位Windows可执行文件的文件头、节表、导入表和导出表；Load之后“反汇编”显示从入口点开始的代码。</source><translation>Ostrel - PE inspector: shows the headers, sections, imports and exports of a 32-bit Windows executable; after Load, "Disasm" shows the code from the entry point.</translation></message>
 <message><source>Dislet — Shellcode工具：把原始x86机器码文件反汇编成从00401000开始的列表，或导出为C语言字节数组。</source><translation>Dislet - shellcode tool: disassembles a file of raw x86 machine code into a listing from address 00401000, or exports it as a C byte array.</translation></message>
-<message><source>DeCode — 异或解码工具：用1、2或4字节的固定操作数，或每个字节后加一、减一的1字节操作数解码整个文件，结果写在原文件旁边，文件名后加“_decode”。</source><translation>DeCode - XOR decode tool: decodes a whole file with a fixed one-, two- or four-byte operand, or with a one-byte operand that rises or falls by one after every byte; the result is written beside the file, its name followed by "_decode".</translation></message>
+<message><source>DeCode — 异或解码工具：用1、2或4字节的固定操作数，或每个字节后加一、减一的1字节操作数解码整个文件，结果写在原文件旁边，文件名后加“_decode”。</source><translation>DeCode - XOR decode tool: decodes a whole file with a fixed one-, two- or four-byte key, or with a one-byte key that rises or falls by one after every byte (XOR +1, XOR -1); the result is written beside the file, its name followed by "_decode".</translation></message>
 <message><source>Korvane — PDF扫描器：检查一个文件夹树下扩展名为pdf的每个文件，每个文件列出一行。</source><translation>Korvane - PDF scanner: checks every file with the extension pdf in a folder tree and lists one row per file.</translation></message>
 <message><source>打开的文件会作为各工具的输入文件。</source><translation>The tools that read a file start with the file open in the hex view.</translation></message>
 <message><source>【十六进制视图的按键】</source><translation>[Keys of the hex view]</translation></message>

@@ -171,6 +171,9 @@ private slots:
         QVERIFY(!HasChinese(QString::fromStdString(page)));
         QVERIFY(page.find("Ctrl+G") != std::string::npos);
         QVERIFY(page.find("Suspicious") != std::string::npos);
+        // Broken into lines the window shows whole (it does not wrap).
+        for (const QString& line : QString::fromStdString(page).split(QLatin1Char('\n')))
+            QVERIFY2(line.size() <= 92, qPrintable(line));
 
         InstallTranslation(UiLanguage::chinese);
         QVERIFY(CManualDialog::PageText().find("可疑文件") != std::string::npos);
