@@ -26,6 +26,8 @@ check "installed files" "./usr/bin/korvane
 ./usr/share/metainfo/org.example.korvane.metainfo.xml" "$installed"
 
 check "korvane --version" "korvane 1.0" "$("$usr/bin/korvane" --version 2>&1)"
+"$usr/bin/korvane" --lang fr >/dev/null 2>&1
+check "korvane --lang fr is a usage error" 2 $?
 check "korvane-cli --version" "korvane-cli 1.0" "$("$usr/bin/korvane-cli" --version 2>&1)"
 
 # The desktop entry and the metainfo: valid, and what they name is installed.

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -121,7 +122,14 @@ private slots:
             QAction* action = FindCommand(bar, tool);
             QVERIFY(!action->toolTip().isEmpty());
             QCOMPARE(HasChinese(action->toolTip()), !english);
+            // Hovered in its menu, the tip shows in the status bar, and goes again after.
+            QVERIFY(action->showStatusText(bar));
+            QCOMPARE(main.StatusBar().currentMessage(), action->statusTip());
+            QStatusTipEvent clear{QString()};
+            QCoreApplication::sendEvent(bar, &clear);
+            QCOMPARE(main.StatusBar().currentMessage(), QString());
         }
+        for (QAction* title : bar->actions()) QVERIFY(title->menu()->toolTipsVisible());
         QCOMPARE(main.windowTitle(), Expected(kDialogMain.caption, language));
         QCOMPARE(ShownTexts(main), TableTexts(kDialogMain, language));
         QCOMPARE(main.StatusBar().GetPaneText(0), Expected(kPaneTitle, language));
