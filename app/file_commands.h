@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/file_buffer.h"
+#include "platform/file_identity.h"
 
 namespace korvane {
 
@@ -15,13 +16,24 @@ inline constexpr char kOpenFileError[] = "打开文件出错!";
 inline constexpr char kReadFileError[] = "读取文件出错!";
 inline constexpr char kWriteFileError[] = "写入文件出错!";
 inline constexpr char kSaveAfterFailedLoad[] = "读取文件出错,不能保存!";
+// The question before Save writes a file whose write permission bits are all cleared.
+inline constexpr char kOverwriteReadOnlyQuestion[] = "文件为只读,确定要覆盖吗?";
 // Follows kWriteFileError when a failed in-place save left the old content only in a copy.
 inline constexpr char kOldContentKeptAt[] = "原文件内容的副本保存在: ";
 
 // The hex view counts bytes in a signed 32-bit number: larger files are refused, not cut.
 inline constexpr std::uint64_t kMaxViewBytes = 0x7FFFFFFF;
 
-enum class FileMessage { none, open_error, read_error, write_error, save_after_failed_load };
+// read_only: nothing was written, the file has no write permission bit; Save asks whether to
+// write it all the same (save_file with overwrite_read_only).
+enum class FileMessage {
+    none,
+    open_error,
+    read_error,
+    write_error,
+    save_after_failed_load,
+    read_only
+};
 
 // The text of a message box for the outcome (nullptr for none); all use kNoticeCaption.
 const char* file_message_text(FileMessage message);
@@ -30,10 +42,12 @@ struct LoadedFile {
     FileMessage message = FileMessage::open_error;
     FileBuffer data;  // the transfer buffer, exactly length bytes
     std::int32_t length = 0;
+    FileIdentity identity;  // the file's state once read, for changed_since_load
 };
 
-// Reads the whole file at path (UTF-8). A file that does not exist, in a folder that does, is
-// created empty. open_error: cannot be opened or created; read_error: cannot be read, the
+// Reads the whole file at path (UTF-8). Loading never creates anything: a viewer must not write
+// into an evidence folder. open_error: missing (also a file deleted since the tree listed it) or
+// cannot be opened; read_error: cannot be read, the
 // buffer cannot be had, or the file holds kMaxViewBytes + 1 bytes or more.
 LoadedFile load_file(const std::string& path);
 
@@ -46,11 +60,22 @@ struct SavedFile {
 // Writes size bytes as the new content of path, keeping the file's links, owner, mode, ACLs and
 // extended attributes; the old content survives any failure (in the file, or in kept_copy).
 // open_error: path is empty, or the target or its folder cannot be written; write_error: the
-// bytes could not all be written.
-SavedFile save_file(const std::string& path, const std::uint8_t* data, std::size_t size);
+// bytes could not all be written; read_only: see FileMessage.
+SavedFile save_file(const std::string& path, const std::uint8_t* data, std::size_t size,
+                    bool overwrite_read_only = false);
 
-// The message box text for a failed save: the outcome's text, and where the old content is.
+// The message box text for a failed save: the outcome's text, and where the old content is
+// (escaped, see escape_text).
 std::string saved_file_text(const SavedFile& saved);
+
+// The file named on the command line, as an absolute path of the argument's own bytes (a name
+// that is not UTF-8 must name the same file, not a converted one): a relative argument is taken
+// from current_folder; "." and ".." are resolved by the text alone, as a shell prints them.
+std::string start_file_path(const std::string& argument, const std::string& current_folder);
+
+// Whether the file at path is no longer the one loaded (another program wrote, truncated,
+// replaced or removed it since): Save asks before it overwrites such a file.
+bool changed_since_load(const std::string& path, const FileIdentity& loaded);
 
 // Whether Save may write the view to path: view_from_path tells that the latest load of path
 // succeeded, so the view's bytes came from it. An empty path cannot be opened (open_error);

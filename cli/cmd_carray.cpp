@@ -1,4 +1,4 @@
-// korvane-cli carray (FILE | --hex BYTES) [--crlf]
+// korvane-cli carray (FILE | - | --hex BYTES) [--crlf]
 //
 // The shellcode tool's byte-array declaration for terminals: exactly the dialog's text with
 // "\n" line endings ("\r\n" with --crlf), followed by one more ending so the output ends with a
@@ -14,9 +14,9 @@
 
 #include "cli/arg_text.h"
 #include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/input.h"
 #include "cli/output.h"
-#include "platform/text_escape.h"
-#include "platform/translation.h"
 #include "tools/byte_array.h"
 #include "tools/shellcode_file.h"
 
@@ -30,9 +30,7 @@ struct CarrayOptions {
     bool crlf = false;
 };
 
-void fail(const std::string& message) {
-    std::fprintf(stderr, "korvane-cli carray: %s\n", ui_message(message).c_str());
-}
+constexpr char kCommand[] = "carray";
 
 bool print_declaration(std::span<const std::uint8_t> bytes, std::string_view line_end) {
     constexpr std::size_t kPiece = std::size_t{1} << 14;
@@ -52,20 +50,15 @@ int run_carray(const CarrayOptions& o) {
     std::span<const std::uint8_t> bytes;
     if (o.from_hex) {
         std::string error;
-        if (!parse_hex(o.hex, from_hex, error)) {
-            fail(error);
-            return 1;
-        }
+        if (!parse_hex(o.hex, from_hex, error)) return usage_error(kCommand, error);
         bytes = from_hex;
     } else {
-        file = read_whole_file(o.file, UINT64_MAX, OpenMode::existing);
-        if (file.status != ReadStatus::ok) {
-            fail(std::string(shellcode_read_message(file.status)) + " " + escape_text(o.file));
-            return 1;
-        }
+        file = read_input(o.file, ReadOptions{});
+        if (file.status != ReadStatus::ok)
+            return fail(kCommand, read_failure(o.file, shellcode_read_message(file.status), file));
         bytes = {file.bytes.get(), file.bytes.size()};
     }
-    return print_declaration(bytes, o.crlf ? "\r\n" : "\n") ? 0 : 1;
+    return print_declaration(bytes, o.crlf ? "\r\n" : "\n") ? kExitSuccess : kExitProblem;
 }
 
 }  // namespace
@@ -74,7 +67,8 @@ void add_carray_command(CLI::App& app, int& exit_code) {
     auto options = std::make_shared<CarrayOptions>();
     CLI::App* cmd = app.add_subcommand(
         "carray", "Print a file's bytes as the shellcode tool's C byte-array declaration");
-    CLI::Option* file = cmd->add_option("FILE", options->file, "raw code file");
+    CLI::Option* file =
+        cmd->add_option("FILE", options->file, "raw code file (- for standard input)");
     CLI::Option* hex = cmd->add_option("--hex", options->hex,
                                        "the bytes as hex pairs, blanks optional (\"90 90 C3\")");
     file->excludes(hex);

@@ -5,10 +5,8 @@
 // never held twice as text.
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,17 +14,13 @@
 
 #include "cli/arg_text.h"
 #include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/input.h"
 #include "cli/output.h"
 #include "disasm/listing.h"
 #include "platform/file_io.h"
 #include "platform/hex_digits.h"
 #include "platform/text_escape.h"
-#include "platform/translation.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace korvane {
 
@@ -43,48 +37,35 @@ struct DisasmOptions {
     bool has_start = false, has_count = false;
 };
 
+constexpr char kCommand[] = "disasm";
+
 void fail(const std::string& message) {
-    std::fprintf(stderr, "korvane-cli disasm: %s\n", ui_message(message).c_str());
+    korvane::fail(kCommand, message);
 }
 
 // A listing addresses its bytes with 32-bit offsets.
 constexpr std::uint64_t kMaxInput = UINT32_MAX;
 
-std::string describe(const std::string& path) {
-    return path == "-" ? "standard input" : korvane::escape_text(path);
-}
-
 // Reads the input: a regular file by its known length, once; a pipe, FIFO or device (standard
 // input as "-") until its end. Input longer than a listing can address is refused (a file before
 // any byte is read, a stream as soon as it passes the limit) unless only a range at its start is
 // wanted: then reading stops at the range's end, `needed`. Says why on failure.
-bool read_input(const std::string& path, std::optional<std::uint64_t> needed,
-                korvane::FileBuffer& out) {
+bool read_code(const std::string& path, std::optional<std::uint64_t> needed,
+               korvane::FileBuffer& out) {
     const std::uint64_t limit = needed && *needed < kMaxInput ? *needed : kMaxInput;
     const korvane::OverLimit over =
         needed && *needed < kMaxInput ? korvane::OverLimit::cut : korvane::OverLimit::refuse;
-    korvane::ReadResult r;
-    if (path == "-") {
-#ifdef _WIN32
-        _setmode(_fileno(stdin), _O_BINARY);
-#endif
-        r = korvane::read_stream(0, limit, over);
-    } else {
-        korvane::ReadOptions options;
-        options.max_size = limit;
-        options.over_limit = over;
-        options.streams = true;
-        r = korvane::read_whole_file(path, options);
-    }
+    korvane::ReadOptions options;
+    options.max_size = limit;
+    options.over_limit = over;
+    options.streams = true;
+    korvane::ReadResult r = korvane::read_input(path, options);
     switch (r.status) {
     case korvane::ReadStatus::ok: out = std::move(r.bytes); return true;
     case korvane::ReadStatus::too_large:
-        fail(describe(path) + ": 4 GiB or more, which a listing cannot address");
+        fail(input_name(path) + ": 4 GiB or more, which a listing cannot address");
         return false;
-    default:
-        fail(std::string("打开文件出错! ") + describe(path) +
-             (r.error ? std::string(": ") + std::strerror(r.error) : ""));
-        return false;
+    default: fail(read_failure(path, "打开文件出错!", r)); return false;
     }
 }
 
@@ -113,14 +94,10 @@ void append_fields(std::string& out, const DecodedInstruction& insn, const char*
 int run_disasm(const DisasmOptions& o) {
     // A malformed number is a usage error whatever the input: checked before it is read.
     uint64_t start = 0, count = 0;
-    if (o.has_start && !parse_number(o.start, start)) {
-        fail("--start: not a number: " + korvane::escape_text(o.start));
-        return 2;
-    }
-    if (o.has_count && !parse_number(o.count, count)) {
-        fail("--count: not a number: " + korvane::escape_text(o.count));
-        return 2;
-    }
+    if (o.has_start && !parse_number(o.start, start))
+        return usage_error(kCommand, "--start: not a number: " + korvane::escape_text(o.start));
+    if (o.has_count && !parse_number(o.count, count))
+        return usage_error(kCommand, "--count: not a number: " + korvane::escape_text(o.count));
 
     std::vector<uint8_t> hex_code;
     korvane::FileBuffer file_code;
@@ -128,10 +105,7 @@ int run_disasm(const DisasmOptions& o) {
     uint64_t size = 0;
     if (o.from_hex) {
         std::string error;
-        if (!parse_hex(o.hex, hex_code, error)) {
-            fail(error);
-            return 1;
-        }
+        if (!parse_hex(o.hex, hex_code, error)) return usage_error(kCommand, error);
         code = hex_code.data();
         size = hex_code.size();
     } else {
@@ -139,7 +113,7 @@ int run_disasm(const DisasmOptions& o) {
         // against what arrived, as against a whole input.
         std::optional<std::uint64_t> needed;
         if (o.has_count) needed = start + count < start ? UINT64_MAX : start + count;
-        if (!read_input(o.file, needed, file_code)) return 1;
+        if (!read_code(o.file, needed, file_code)) return kExitProblem;
         code = file_code.get();
         size = file_code.size();
     }
@@ -169,7 +143,7 @@ int run_disasm(const DisasmOptions& o) {
                                  append_line(out.text(), insn, style, ending);
                              out.maybe_flush();
                          });
-    return finish_output("disasm", out) ? 0 : 1;
+    return finish_output(kCommand, out) ? kExitSuccess : kExitProblem;
 }
 
 }  // namespace

@@ -1,24 +1,25 @@
-// korvane-cli find FILE (--hex PATTERN | --text TEXT) [--ignore-case] [--limit N]
+// korvane-cli find (FILE | -) (--hex PATTERN | --text TEXT) [--ignore-case] [--limit N]
 //
 // The hex view's find for terminals: the offset of every match, overlapping
 // ones included, one per line in 8 hex digits. The file is mapped, not
-// copied, and searched with the view's own search code.
+// copied, and searched with the view's own search code. Exit 0 with a match,
+// 1 without (like grep), 2 for usage errors (a malformed pattern among them).
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "cli/arg_text.h"
 #include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/input.h"
 #include "cli/output.h"
 #include "hexview/byte_search.h"
 #include "hexview/hex_find_texts.h"
 #include "platform/file_io.h"
 #include "platform/hex_digits.h"
 #include "platform/text_escape.h"
-#include "platform/translation.h"
 
 namespace korvane {
 
@@ -34,9 +35,7 @@ struct FindOptions {
     bool from_text = false;
 };
 
-void fail(const std::string& message) {
-    std::fprintf(stderr, "korvane-cli find: %s\n", ui_message(message).c_str());
-}
+constexpr char kCommand[] = "find";
 
 // "%08X", wider for offsets past 4 GiB.
 void append_offset(std::string& out, uint64_t v) {
@@ -52,49 +51,31 @@ void append_offset(std::string& out, uint64_t v) {
 
 int run_find(const FindOptions& o) {
     uint64_t limit = UINT64_MAX;
-    if (o.has_limit && !parse_number(o.limit, limit)) {
-        fail("--limit: not a number: " + o.limit);
-        return 2;
-    }
-    if (o.ignore_case && !o.from_text) {
-        fail("--ignore-case applies to --text only");
-        return 2;
-    }
+    std::string error;
+    if (o.has_limit && !parse_limit(o.limit, limit, error)) return usage_error(kCommand, error);
+    if (o.ignore_case && !o.from_text)
+        return usage_error(kCommand, "--ignore-case applies to --text only");
     SearchPattern pattern;
     if (o.from_text) {
-        if (o.text.empty()) {
-            fail(pattern_error_text(PatternError::empty));
-            return 1;
-        }
+        if (o.text.empty()) return usage_error(kCommand, pattern_error_text(PatternError::empty));
         pattern = text_pattern(o.text, !o.ignore_case);
     } else {
-        ParsedPattern parsed = parse_hex_pattern(o.hex);
-        if (parsed.error != PatternError::none) {
-            fail(std::string(pattern_error_text(parsed.error)) + " (--hex \"" + escape_text(o.hex) +
-                 "\", character " + std::to_string(parsed.error_at + 1) + ")");
-            return 1;
-        }
-        pattern = std::move(parsed.pattern);
+        if (!parse_hex_pattern_arg(o.hex, pattern, error)) return usage_error(kCommand, error);
     }
 
     // A mapping where the system gives one (not for an empty file or a pipe),
-    // else the whole file read in.
+    // else the whole input read in.
     MappedFile mapped;
     ReadResult read;
     const uint8_t* data = nullptr;
     size_t size = 0;
-    if (mapped.open(o.file)) {
+    if (!is_standard_input(o.file) && mapped.open(o.file)) {
         data = mapped.data();
         size = mapped.size();
     } else {
-        read = read_whole_file(o.file, UINT64_MAX);
-        if (read.status != ReadStatus::ok) {
-            // The name comes from a glob over samples: escaped for the terminal.
-            std::string message = std::string("打开文件出错! ") + escape_text(o.file);
-            if (read.error != 0) message += std::string(": ") + std::strerror(read.error);
-            fail(message);
-            return 1;
-        }
+        read = read_input(o.file, ReadOptions{});
+        if (read.status != ReadStatus::ok)
+            return fail(kCommand, read_failure(o.file, "打开文件出错!", read));
         data = read.bytes.get();
         size = read.bytes.size();
     }
@@ -108,7 +89,8 @@ int run_find(const FindOptions& o) {
             return ++found < limit && out.ok();
         });
     }
-    return finish_output("find", out) ? 0 : 1;
+    if (!finish_output(kCommand, out)) return kExitProblem;
+    return found > 0 ? kExitSuccess : kExitNothingFound;
 }
 
 }  // namespace
@@ -116,8 +98,9 @@ int run_find(const FindOptions& o) {
 void add_find_command(CLI::App& app, int& exit_code) {
     auto options = std::make_shared<FindOptions>();
     CLI::App* cmd = app.add_subcommand(
-        "find", "Print the offset of every match of a byte pattern or text in a file");
-    cmd->add_option("FILE", options->file, "file to search")->required();
+        "find",
+        "Print the offset of every match of a byte pattern or text in a file (exit 1: no match)");
+    cmd->add_option("FILE", options->file, "file to search (- for standard input)")->required();
     CLI::Option* hex =
         cmd->add_option("--hex", options->hex,
                         "hex byte pairs, blanks optional, ?? for any byte (\"4D 5A ?? 00\")");
@@ -126,8 +109,8 @@ void add_find_command(CLI::App& app, int& exit_code) {
     hex->excludes(text);
     cmd->add_flag("--ignore-case", options->ignore_case,
                   "with --text: ASCII letters match either case");
-    CLI::Option* limit =
-        cmd->add_option("--limit", options->limit, "stop after N matches (decimal or 0x hex)");
+    CLI::Option* limit = cmd->add_option(
+        "--limit", options->limit, "stop after N matches (decimal or 0x hex; 0: none, exit 1)");
     cmd->callback([options, hex, text, limit, &exit_code] {
         if (hex->count() == 0 && text->count() == 0)
             throw CLI::RequiredError("--hex PATTERN or --text TEXT");

@@ -1,4 +1,5 @@
-// korvane-cli pe FILE [--view ITEM | --tree | --entry | --listing] [--format text|json]
+// korvane-cli pe (FILE | -) [--view ITEM | --tree | --entry | --listing [--crlf]]
+//                [--format text|json]
 //
 // The PE inspector for terminals: what its tree, list, fields and listing window show after
 // Load. By default every tree item in display order, each as "[ITEM]" and one "label\tvalue"
@@ -10,11 +11,14 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/input.h"
 #include "cli/output.h"
 #include "disasm/listing.h"
 #include "pe/pe_image.h"
@@ -38,6 +42,7 @@ struct PeOptions {
     bool tree = false;
     bool entry = false;
     bool listing = false;
+    bool crlf = false;
     std::string format = "text";
 };
 
@@ -136,25 +141,58 @@ std::string entry_text(const PeImage& image, bool json) {
     return out;
 }
 
-std::string listing_text(const PeImage& image, bool json) {
+// The listing window's text ends its lines with CR LF; a terminal listing ends them with LF,
+// as every other command does, unless asked.
+std::string listing_text(const PeImage& image, bool json, bool crlf) {
     list_pe_code(image);
-    if (json) return json_text(Json{{"listing", g_listing_text}});
-    return std::move(g_listing_text);
+    std::string text = std::move(g_listing_text);
+    if (!crlf) std::erase(text, '\r');  // listing lines hold no other CR
+    if (json) return json_text(Json{{"listing", text}});
+    return text;
 }
 
-int fail(const std::string& path, const char* message) {
-    if (path.empty())
-        std::fprintf(stderr, "%s\n", ui_text(message));
-    else
-        std::fprintf(stderr, "%s: %s\n", escape_text(path).c_str(), ui_text(message));
-    return 1;
+constexpr char kCommand[] = "pe";
+
+bool is_tree_item(const PeImage& image, std::string_view text) {
+    for (const PeTreeRoot& root : build_pe_tree(image)) {
+        if (root.text == text) return true;
+        for (const std::string& child : root.children) {
+            if (child == text) return true;
+        }
+    }
+    return false;
+}
+
+// Loads the image: a path mapped, standard input read whole into `bytes`. On failure says which
+// of "cannot be opened (why)", "empty" and "not a PE file" it was.
+int load_image(const std::string& path, PeImage& image, ReadResult& bytes) {
+    if (is_standard_input(path)) {
+        bytes = read_input(path, ReadOptions{});
+        if (bytes.status != ReadStatus::ok)
+            return fail(kCommand, read_failure(path, t::kOpenFailed, bytes));
+        image.Attach({bytes.bytes.get(), bytes.bytes.size()});
+    } else if (!image.Open(path)) {
+        // Open refuses an empty file as it refuses a missing one: tell them apart.
+        const InputSource source = open_input(path, false);
+        if (source.ok() && source.is_regular() && source.size() == 0)
+            return fail(kCommand, input_name(path) + ": " + t::kNotPe + ": the file is empty");
+        ReadResult failed;
+        failed.error = source.error();
+        return fail(kCommand, read_failure(path, t::kOpenFailed, failed));
+    }
+    if (image.size() == 0)
+        return fail(kCommand, input_name(path) + ": " + t::kNotPe + ": the input is empty");
+    if (!image.IsPe())
+        return fail(kCommand, input_name(path) + ": " + t::kNotPe +
+                                  ": no \"MZ\" header with a \"PE\\0\\0\" signature");
+    return kExitSuccess;
 }
 
 int run_pe(const PeOptions& o) {
-    if (o.file.empty()) return fail("", t::kChooseFile);
+    if (o.file.empty()) return fail(kCommand, t::kChooseFile);
     PeImage image;
-    if (!image.Open(o.file)) return fail(o.file, t::kOpenFailed);
-    if (!image.IsPe()) return fail(o.file, t::kNotPe);
+    ReadResult bytes;  // standard input's bytes, which the image views
+    if (const int failed = load_image(o.file, image, bytes); failed != kExitSuccess) return failed;
 
     const bool json = o.format == "json";
     std::string out;
@@ -163,18 +201,24 @@ int run_pe(const PeOptions& o) {
     else if (o.entry)
         out = entry_text(image, json);
     else if (o.listing)
-        out = listing_text(image, json);
+        out = listing_text(image, json, o.crlf);
     else if (o.has_view) {
         // The item as the tree names it, or by its English name ("Section 0", "Imports").
-        const std::string item =
-            rows_for_tree_item(image, o.view) ? o.view : item_from_name(o.view);
-        out = items_text({{item, rows_for_tree_item(image, item).value_or(PeRows{})}}, json);
+        const std::string item = rows_for_tree_item(image, o.view) || is_tree_item(image, o.view)
+                                     ? o.view
+                                     : item_from_name(o.view);
+        std::optional<PeRows> rows = rows_for_tree_item(image, item);
+        if (!rows && is_tree_item(image, item)) rows = PeRows{};  // a root: it selects no rows
+        if (!rows)
+            return fail(kCommand, "--view: no tree item \"" + escape_text(o.view) +
+                                      "\" in this file (--tree lists them)");
+        out = items_text({{item, std::move(*rows)}}, json);
     } else
         out = items_text(items_in_tree_order(image), json);
 
     Output output;
     output.text() = std::move(out);
-    return finish_output("pe", output) ? 0 : 1;
+    return finish_output(kCommand, output) ? kExitSuccess : kExitProblem;
 }
 
 }  // namespace
@@ -183,7 +227,7 @@ void add_pe_command(CLI::App& app, int& exit_code) {
     auto o = std::make_shared<PeOptions>();
     CLI::App* cmd = app.add_subcommand(
         "pe", "Show a PE file's headers, sections, imports and exports as the inspector does");
-    cmd->add_option("FILE", o->file, "PE file")->required();
+    cmd->add_option("FILE", o->file, "PE file (- for standard input)")->required();
     CLI::Option* view =
         cmd->add_option("--view", o->view, "only the rows that selecting tree item ITEM shows");
     view->type_name("ITEM");
@@ -193,6 +237,8 @@ void add_pe_command(CLI::App& app, int& exit_code) {
         cmd->add_flag("--entry", o->entry, "the entry point, code size and first bytes");
     CLI::Option* listing =
         cmd->add_flag("--listing", o->listing, "the disassembly listing Load prepares");
+    cmd->add_flag("--crlf", o->crlf, "with --listing: end lines with CR LF, as the window does")
+        ->needs(listing);
     view->excludes(tree)->excludes(entry)->excludes(listing);
     tree->excludes(entry)->excludes(listing);
     entry->excludes(listing);

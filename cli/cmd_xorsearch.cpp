@@ -1,28 +1,31 @@
-// korvane-cli xorsearch FILE (--text TEXT | --hex BYTES) [--method xor|inc|dec] [--width 1|2|4]
+// korvane-cli xorsearch (FILE | -) (--text TEXT | --hex BYTES) [--method xor|inc|dec] [--width
+// 1|2|4]
 //                       [--include-plain] [--limit N] [--format tsv|json]
 //
 // Finds the XOR decode tool's operand from a text the decoded file should contain: one row per
 // offset where a schedule, with some operand, turns FILE's bytes into the text, in file order:
 // offset, method, width, operand and up to 32 decoded bytes from there. The values of a row
 // given to `korvane-cli xor FILE --method M --width W --operand KEY` decode that region to the
-// text. Exit 0 with hits, 1 with none (like grep), 2 for usage errors and unreadable files.
+// text. A schedule whose key the text only just determines checks nothing (every offset fits
+// it): it is left out with a note, not listed. Exit 0 with hits, 1 with none (like grep) or an
+// unreadable file, 2 for usage errors.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/arg_text.h"
 #include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/input.h"
 #include "cli/output.h"
 #include "cli/row_format.h"
 #include "platform/file_io.h"
 #include "platform/text_escape.h"
-#include "platform/translation.h"
-#include "tools/decode_texts.h"
+#include "tools/decode_file.h"
 #include "tools/xor_decode.h"
 #include "tools/xor_search.h"
 
@@ -39,12 +42,15 @@ struct XorSearchCliOptions {
     std::string method;  // empty: all three
     unsigned width = 0;  // 0: all three plain-XOR widths
     bool include_plain = false;
-    std::size_t limit = 0;  // 0: no limit
+    std::string limit;
+    bool has_limit = false;
     std::string format = "tsv";
 };
 
+constexpr char kCommand[] = "xorsearch";
+
 void say(const std::string& message) {
-    std::fprintf(stderr, "korvane-cli xorsearch: %s\n", ui_message(message).c_str());
+    fail(kCommand, message);
 }
 
 const char* method_word(DecodeMethod m) {
@@ -88,7 +94,7 @@ public:
     }
     bool finish() {
         if (m_json) m_out.append(m_count ? "\n]\n" : "[]\n");
-        return finish_output("xorsearch", m_out);
+        return finish_output(kCommand, m_out);
     }
     std::size_t count() const { return m_count; }
 
@@ -100,12 +106,11 @@ private:
 
 int run_xorsearch(const XorSearchCliOptions& o) {
     std::vector<std::uint8_t> text;
+    std::string error;
+    std::uint64_t limit = UINT64_MAX;
+    if (o.has_limit && !parse_limit(o.limit, limit, error)) return usage_error(kCommand, error);
     if (o.from_hex) {
-        std::string error;
-        if (!parse_hex(o.hex, text, error)) {
-            say(error);
-            return 2;
-        }
+        if (!parse_hex(o.hex, text, error)) return usage_error(kCommand, error);
     } else {
         text.assign(o.text.begin(), o.text.end());
     }
@@ -136,25 +141,27 @@ int run_xorsearch(const XorSearchCliOptions& o) {
             options.schedules[s] = false;
             continue;
         }
-        any = true;
-        if (text.size() == need)
+        if (text.size() == need) {
+            // Every offset would be a hit with some key: rows that say nothing.
             say("note: a " + std::to_string(text.size()) + "-byte text checks nothing beyond " +
-                width_words(which) + ": every offset fits it");
+                width_words(which) + ": every offset fits it; skipped");
+            options.schedules[s] = false;
+            continue;
+        }
+        any = true;
     }
-    if (!any) {
-        say(text.empty() ? "the text is empty" : "the text is too short for every schedule asked");
-        return 2;
-    }
+    if (!any)
+        return usage_error(kCommand, text.empty()
+                                         ? "the text is empty"
+                                         : "the text is too short for every schedule asked");
 
-    ReadResult file =
-        read_whole_file(o.file, std::numeric_limits<std::uint64_t>::max(), OpenMode::existing);
-    if (file.status != ReadStatus::ok) {
-        say(std::string(decode_texts::kOpenFileError) + " " + escape_text(o.file));
-        return 2;
-    }
+    ReadResult file = read_input(o.file, ReadOptions{});
+    if (file.status != ReadStatus::ok)
+        return fail(kCommand, read_failure(o.file, decode_read_message(file.status), file));
     const std::span<const std::uint8_t> bytes(file.bytes.get(), file.bytes.size());
 
     Rows rows(o.format == "json");
+    if (limit == 0) return rows.finish() ? kExitNothingFound : kExitProblem;
     std::uint8_t sample[kSampleBytes];
     xor_search(bytes, text, options, [&](const XorSearchHit& h) {
         const std::size_t n = std::min(kSampleBytes, bytes.size() - h.offset);
@@ -165,10 +172,10 @@ int run_xorsearch(const XorSearchCliOptions& o) {
             h.schedule.method == DecodeMethod::plain_xor ? h.schedule.width : OperandWidth::byte);
         rows.add(offset, method_word(h.schedule.method), width, operand_text(h.schedule),
                  escape_bytes({sample, n}));
-        return o.limit == 0 || rows.count() < o.limit;
+        return rows.count() < limit;
     });
-    if (!rows.finish()) return 2;
-    return rows.count() ? 0 : 1;
+    if (!rows.finish()) return kExitProblem;
+    return rows.count() ? kExitSuccess : kExitNothingFound;
 }
 
 }  // namespace
@@ -178,7 +185,7 @@ void add_xorsearch_command(CLI::App& app, int& exit_code) {
     CLI::App* cmd = app.add_subcommand("xorsearch",
                                        "Find the XOR decode tool's operand from a text the decoded "
                                        "file contains (exit 1: no hit)");
-    cmd->add_option("FILE", options->file, "encoded file")->required();
+    cmd->add_option("FILE", options->file, "encoded file (- for standard input)")->required();
     CLI::Option* text =
         cmd->add_option("--text", options->text, "the known text, as typed (UTF-8)");
     CLI::Option* hex =
@@ -191,13 +198,15 @@ void add_xorsearch_command(CLI::App& app, int& exit_code) {
         ->check(CLI::IsMember({1u, 2u, 4u}));
     cmd->add_flag("--include-plain", options->include_plain,
                   "also report the text stored as it is (operand 00)");
-    cmd->add_option("--limit", options->limit, "stop after N rows")->check(CLI::PositiveNumber);
+    CLI::Option* limit = cmd->add_option("--limit", options->limit,
+                                         "stop after N rows (decimal or 0x hex; 0: none, exit 1)");
     cmd->add_option("--format", options->format, "tsv (default) or json")
         ->check(CLI::IsMember({"tsv", "json"}));
-    cmd->callback([options, text, hex, &exit_code] {
+    cmd->callback([options, text, hex, limit, &exit_code] {
         if (text->count() == 0 && hex->count() == 0)
             throw CLI::RequiredError("--text TEXT or --hex BYTES");
         options->from_hex = hex->count() > 0;
+        options->has_limit = limit->count() > 0;
         exit_code = run_xorsearch(*options);
     });
 }

@@ -4,9 +4,10 @@ bool PathListReader::next(std::string& path) {
     path.clear();
     for (;;) {
         const int c = std::getc(m_file);
-        if (c == EOF) return !path.empty();
-        if (static_cast<char>(c) == m_separator) {
+        if (c == EOF || static_cast<char>(c) == m_separator) {
+            if (m_separator == '\n' && !path.empty() && path.back() == '\r') path.pop_back();
             if (!path.empty()) return true;
+            if (c == EOF) return false;
             continue;
         }
         path += static_cast<char>(c);

@@ -13,7 +13,8 @@ public:
         : m_file(file), m_separator(nul_separated ? '\0' : '\n') {}
 
     // The next path, without its separator. Empty entries are skipped; the last path needs no
-    // separator after it. Nothing but the separator is taken off (a "\r" stays in the path).
+    // separator after it. A line list loses the "\r" of a CR LF ending too (lists made on
+    // Windows); a NUL-separated list keeps every byte, since a name may end in "\r".
     bool next(std::string& path);
     // True when reading failed (not merely ended).
     bool failed() const { return std::ferror(m_file) != 0; }

@@ -58,6 +58,15 @@ void HexModel::ExtendSelectionTo(bool add_one) {
     StoreSelection(m_sel_anchor, m_caret + (add_one && digit ? 1 : 0));
 }
 
+bool HexModel::CaretColumnShown() const {
+    switch (m_caret_mode) {
+    case kCaretChar: return m_show_ascii;
+    case kCaretHigh:
+    case kCaretLow: return m_show_hex;
+    default: return m_show_offset;
+    }
+}
+
 void HexModel::OnKeyDown(HexKey key, bool shift, bool ctrl) {
     if (!HasData()) return;
     const bool former = m_keyboard_scroll;
@@ -77,6 +86,8 @@ void HexModel::OnKeyDown(HexKey key, bool shift, bool ctrl) {
         m_caret_mode =
             (m_caret_mode == kCaretOffset || m_caret_mode == kCaretChar) ? kCaretHigh : kCaretChar;
         MoveCaret(0, 0);
+        // The highlight follows the caret's column: drawn there now, as Copy will take it.
+        if (HasSelection()) Redraw();
         break;
     case HexKey::left: MoveCaret(-1, 0); break;
     case HexKey::right: MoveCaret(1, 0); break;
@@ -126,7 +137,12 @@ void HexModel::OnKeyDown(HexKey key, bool shift, bool ctrl) {
     case HexKey::other: break;
     }
     if (extending) {
-        ExtendSelectionTo(key == HexKey::right || key == HexKey::down);
+        // End stands on the last byte of the row (or of the data) and selects through it, in
+        // every column: otherwise the keyboard could never select the last byte.
+        if (key == HexKey::end)
+            StoreSelection(m_sel_anchor, m_caret + 1);
+        else
+            ExtendSelectionTo(key == HexKey::right || key == HexKey::down);
         Redraw();
     }
     m_keyboard_scroll = former;
@@ -136,6 +152,7 @@ void HexModel::OnChar(int ch, bool ctrl) {
     if (!HasData() || ch == 9) return;
     if (ctrl) {
         switch (ch) {
+        case 1: SelectAll(); return;  // Ctrl+A, in the character column too
         case 3:
             if (HasSelection()) Copy();
             return;
@@ -157,9 +174,13 @@ void HexModel::OnChar(int ch, bool ctrl) {
         return;
     }
     ResetSelection(-1, -1);
-    // An empty buffer has no byte to type over.
-    if (m_caret >= GetLength()) return;
+    // An empty buffer has no byte to type over; a caret in a hidden column cannot be seen, so
+    // typing there would change a byte the user does not see.
+    if (m_caret >= GetLength() || !CaretColumnShown()) return;
     const uint8_t byte = m_buffer.At(m_caret);
+    // The caret that typing moves past the last row shown brings that row into view.
+    const bool former = m_keyboard_scroll;
+    m_keyboard_scroll = true;
     switch (m_caret_mode) {
     case kCaretChar:
         m_buffer.ReplaceByte(m_caret, static_cast<uint8_t>(ch));
@@ -176,6 +197,7 @@ void HexModel::OnChar(int ch, bool ctrl) {
     }
     default: break;
     }
+    m_keyboard_scroll = former;
     Redraw();
 }
 

@@ -310,6 +310,8 @@ private:
     void TakeOver();
     bool Refuse(HexEdit result);
     void ExtendSelectionTo(bool add_one);
+    // The column the caret stands in is shown (View may have hidden it).
+    bool CaretColumnShown() const;
     void KeepTopWithinData();
     void Redraw() { m_observer->OnRedraw(); }
     void CaretChanged() { m_observer->OnCaretChanged(); }

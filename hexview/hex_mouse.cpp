@@ -8,8 +8,10 @@ namespace korvane {
 HexHit HexModel::HitTest(int x, int y) {
     HexHit miss;
     if (!HasData() || m_line_height <= 0 || m_char_width <= 0) return miss;
+    // Only whole rows: the strip under the last one shows the top of a row the user cannot
+    // read, so a click there picks nothing.
     const int row = y / m_line_height;
-    if (row < 0 || row > m_page_lines) return miss;
+    if (row < 0 || row >= m_page_lines) return miss;
     const int cw = m_char_width;
     const int line = m_bytes_per_line;
     int c = static_cast<int>((int64_t{x} + cw) / cw);
@@ -91,6 +93,9 @@ void HexModel::OnMouseMove(int x, int y, bool left_held) {
         Scroll(kScrollLineDown, 0);
         y = std::max(m_client_height - 1, 0);
     }
+    // In the strip under the last whole row the drag goes on at that row.
+    if (m_line_height > 0 && y / m_line_height == m_page_lines)
+        y = std::max(m_page_lines * m_line_height - 1, 0);
     const int32_t old_end = m_sel_end;
     if (HitTest(x, y).hit) ExtendSelectionTo(true);
     HideCaret();

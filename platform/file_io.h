@@ -70,7 +70,20 @@ ReadResult read_whole_file_at(std::intptr_t folder_handle, const std::string& na
 // open.
 ReadResult read_stream(int fd, std::uint64_t max_size, OverLimit over_limit = OverLimit::refuse);
 
-enum class WriteStatus { ok, open_failed, write_failed };
+// read_only: the file has no write permission bit at all and SaveOptions::overwrite_read_only
+// was not given. Root may write any file, so the bits, not the system's leave, tell that its
+// owner meant it to stay as it is.
+enum class WriteStatus { ok, open_failed, write_failed, read_only };
+
+struct SaveOptions {
+    // Follow a symbolic link at the path to its target (the link stays). Without, a link is
+    // refused where the file is opened: every open of the name is no-follow and a new file is
+    // renamed over the name itself, so a link planted at any moment is never written through.
+    bool follow_links = true;
+    // Write a file without write permission bits where this process may (root): the user has
+    // confirmed it (the GUI's question, the command line's --force).
+    bool overwrite_read_only = false;
+};
 
 // How a save reached its file.
 enum class SaveMethod {
@@ -102,8 +115,14 @@ struct SaveResult {
 // is not a regular file (a device) is written in place; a FIFO without a reader is refused at
 // once.
 // open_failed: the target, its temporary file or its copy cannot be created or opened (no
-// folder, a read-only target); write_failed: writing or syncing failed.
+// folder, a target this process may not write); write_failed: writing or syncing failed;
+// read_only: see WriteStatus.
+// The temporary file of a save is removed when the process is ended by a signal while it is
+// written, and those left by a process killed outright are removed by a later save in the same
+// folder (platform/save_temporary.h).
 SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size);
+SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size,
+                           const SaveOptions& options);
 
 // A read-only view of a whole file in memory, for reading large files without a copy.
 class MappedFile {

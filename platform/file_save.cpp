@@ -2,6 +2,7 @@
 // extended attributes, with the old or the new bytes recoverable at every moment.
 #include "platform/file_io.h"
 #include "platform/native_file.h"
+#include "platform/save_temporary.h"
 
 #include <algorithm>
 #include <utility>
@@ -43,7 +44,8 @@ bool write_all(HANDLE h, const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
+SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size,
+                           const SaveOptions&) {
     SaveResult result;
     if (path.empty()) return result;
     const std::wstring target = widen(path);
@@ -295,9 +297,11 @@ void restore_privileges(int fd, const struct stat& old,
 
 // A device: it cannot be replaced, only written. Non-blocking open: a FIFO without a reader
 // fails at once instead of hanging the caller.
-SaveResult write_device(const std::string& path, const std::uint8_t* data, std::size_t size) {
+SaveResult write_device(const std::string& path, const std::uint8_t* data, std::size_t size,
+                        bool follow_links) {
     SaveResult r;
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY |
+                                           (follow_links ? 0 : O_NOFOLLOW)));
     if (fd.get() < 0) return r;
     const int fl = ::fcntl(fd.get(), F_GETFL);
     if (fl >= 0)
@@ -376,14 +380,16 @@ SaveResult write_and_rename(const std::string& target, const struct stat* old,
     SaveResult r;
     carried = true;
     const std::string folder = folder_of(target);
+    remove_stale_save_temporaries(folder);  // those of saves killed outright
     std::string temp;
     // A new file is created as any new file is; one that replaces a file takes that file's
     // identity and stays private until it has.
-    Descriptor fd(make_temporary(folder, ".korvane-save", temp, old ? 0 : 0666));
+    Descriptor fd(make_temporary(folder, kSaveTemporaryStem, temp, old ? 0 : 0666));
     if (fd.get() < 0) {
         carried = old == nullptr;  // an existing file in a folder that takes no new file: in place
         return r;
     }
+    const SaveTemporaryGuard guard(temp, fd.get());  // removed if a signal ends the process
     bool ok = write_for_sync(fd.get(), data, size, 0) && ::fsync(fd.get()) == 0;
     if (ok && old) {
         carried = carry_identity(fd.get(), *old, attributes);
@@ -409,23 +415,33 @@ SaveResult write_and_rename(const std::string& target, const struct stat* old,
 
 }  // namespace
 
-SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
+SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size,
+                           const SaveOptions& options) {
     SaveResult r;
     if (path.empty()) return r;
     struct stat link_info {};
     if (::lstat(path.c_str(), &link_info) != 0) {
         if (errno != ENOENT) return r;
+        // Renamed over the name: a link planted there meanwhile is replaced, never followed.
         bool carried = true;
         return write_and_rename(path, nullptr, {}, data, size, carried);
     }
-    struct stat st {};
+    if (S_ISLNK(link_info.st_mode) && !options.follow_links) return r;
+    struct stat st = link_info;
     // A dangling link is refused: writing would either replace the link by a file or create its
     // target, which may lie anywhere.
-    if (::stat(path.c_str(), &st) != 0) return r;
+    if (options.follow_links && ::stat(path.c_str(), &st) != 0) return r;
     if (S_ISDIR(st.st_mode)) return r;
-    if (!S_ISREG(st.st_mode)) return write_device(path, data, size);
-    // A read-only file is not replaced; a link is followed so that the link itself survives.
+    if (!S_ISREG(st.st_mode)) return write_device(path, data, size, options.follow_links);
+    // A file this process may not write is not replaced; one it may write (root may write any)
+    // but whose owner took every write bit away is written only when the user has said so.
     if (::access(path.c_str(), W_OK) != 0) return r;
+    if ((st.st_mode & 0222) == 0 && !options.overwrite_read_only) {
+        r.status = WriteStatus::read_only;
+        return r;
+    }
+    // A link is followed so that the link itself survives. Without following, every later open
+    // of the name is no-follow and the rename replaces whatever the name then is.
     std::string target = path;
     if (S_ISLNK(link_info.st_mode)) {
         char* real = ::realpath(path.c_str(), nullptr);
@@ -451,5 +467,9 @@ SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, st
 }
 
 #endif
+
+SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    return save_file_bytes(path, data, size, SaveOptions{});
+}
 
 }  // namespace korvane

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <span>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -51,9 +52,12 @@ bool starts_char(unsigned char byte) {
     return (byte & 0xC0) != 0x80;
 }
 
-std::string translate_line(std::string_view line, const TextLookup& lookup) {
-    if (line.empty()) return {};
-    if (auto whole = lookup(line)) return *whole;
+// The longest text at the start of `line` that ends at a boundary (a blank or colon on either
+// side, or "(" after it), translated, and its length; nothing when none.
+std::optional<std::pair<std::string, std::size_t>> leading_text(std::string_view line,
+                                                                const TextLookup& lookup) {
+    if (line.empty()) return std::nullopt;
+    if (auto whole = lookup(line)) return std::make_pair(*whole, line.size());
     for (std::size_t end = line.size() - 1; end > 0; --end) {
         if (!starts_char(static_cast<unsigned char>(line[end]))) continue;
         const char last = line[end - 1];
@@ -61,9 +65,27 @@ std::string translate_line(std::string_view line, const TextLookup& lookup) {
         const bool boundary =
             last == ' ' || last == ':' || next == ' ' || next == ':' || next == '(';
         if (!boundary) continue;
-        if (auto head = lookup(line.substr(0, end))) return *head + std::string(line.substr(end));
+        if (auto head = lookup(line.substr(0, end))) return std::make_pair(*head, end);
     }
-    return std::string(line);
+    return std::nullopt;
+}
+
+// Texts at the start of the line and after each ": " ("name: 请选择PE文件!: why").
+std::string translate_line(std::string_view line, const TextLookup& lookup) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        if (auto text = leading_text(line.substr(at), lookup)) {
+            out += text->first;
+            at += text->second;
+        }
+        const std::size_t next = line.find(": ", at);
+        if (next == std::string_view::npos) break;
+        out += line.substr(at, next + 2 - at);
+        at = next + 2;
+    }
+    if (at < line.size()) out += line.substr(at);
+    return out;
 }
 
 }  // namespace

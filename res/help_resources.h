@@ -9,9 +9,9 @@
 
 namespace korvane {
 
-inline constexpr unsigned kCmdFind = 32792;
-inline constexpr unsigned kCmdGoto = 32793;
-inline constexpr unsigned kCmdManual = 32794;
+inline constexpr unsigned kCmdFind = 32810;
+inline constexpr unsigned kCmdGoto = 32811;
+inline constexpr unsigned kCmdManual = 32812;
 
 // Shortcuts (in QKeySequence's portable form) and tips of menu 129's commands.
 extern const std::span<const MenuExtra> kMainMenuExtras;

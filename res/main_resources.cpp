@@ -52,6 +52,7 @@ constexpr MenuCommand kMainMenuRows[] = {
     {"Edit", kCmdEditCut, "Cut"},
     {"Edit", kCmdEditClear, "Clear"},
     {"Edit", kCmdEditSelectAll, "Select All"},
+    {"Edit", kCmdEditCopyYaraHex, "复制为YARA十六进制串"},
     {"Edit", kCmdFind, "&Find..."},
     {"Edit", kCmdGoto, "&Go to..."},
     {"View", kCmdViewOffset, "Offset"},
@@ -61,6 +62,7 @@ constexpr MenuCommand kMainMenuRows[] = {
     {"Tool", kCmdToolShellcode, "Dislet"},
     {"Tool", kCmdToolDecode, "DeCode"},
     {"Tool", kCmdToolPdfScan, "Korvane"},
+    {"Tool", kCmdToolYara, "YARA"},
     {"Help", kCmdManual, "使用说明"},
     {"Help", kCmdAbout, "关于"},
 };

@@ -35,6 +35,8 @@ inline constexpr unsigned kCmdEditSelectAll = 32788;
 inline constexpr unsigned kCmdSave = 32789;
 inline constexpr unsigned kCmdSaveAs = 32790;
 inline constexpr unsigned kCmdToolPdfScan = 32791;
+inline constexpr unsigned kCmdEditCopyYaraHex = 32792;
+inline constexpr unsigned kCmdToolYara = 32793;
 
 extern const MenuTable kMenuMain;  // 129, every command in menu order
 
@@ -53,5 +55,7 @@ inline constexpr char kAboutContactLead[] = "有任何意见或建议，请联�
 // The exit question.
 inline constexpr char kExitQuestion[] = "确定要退出吗？";
 inline constexpr char kNotice[] = "提示";
+// Save finds the file changed by another program since it was loaded (Yes overwrites).
+inline constexpr char kFileChangedQuestion[] = "文件载入后已被其他程序修改，仍要覆盖吗？";
 
 }  // namespace korvane

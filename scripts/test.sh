@@ -52,7 +52,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 echo "== ThreadSanitizer (threaded core tests)"
 bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=thread \
   -DKORVANE_BUILD_UI=OFF -DKORVANE_BUILD_BENCH=OFF
-TSAN_OPTIONS=halt_on_error=1 run_ctest --test-dir build-tsan -R '^(pdfscan)$'
+TSAN_OPTIONS=halt_on_error=1 run_ctest --test-dir build-tsan -R '^(pdfscan|yara)$'
 
 echo "== fuzzing (${FUZZ_SECONDS:=30}s per target)"
 bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON \

@@ -22,7 +22,8 @@ import sys
 import xml.etree.ElementTree as ET
 
 CONTEXT = "korvane"
-SOURCE_DIRS = ["app", "cli", "disasm", "hexview", "pdfscan", "pe", "platform", "res", "tools"]
+# Every folder of the tree holds program sources but these (a new module is found by itself).
+NOT_SOURCES = {"tests", "bench", "fuzz", "packaging", "scripts", "cmake"}
 # Chinese literals that are not shown as text: font family names.
 NOT_TEXTS = {"宋体", "新宋体", "黑体", "微软雅黑"}
 # Pieces of a text that is put together from them; it is shown through its whole form, the
@@ -81,7 +82,12 @@ def unescape(body):
 def source_texts(root):
     """{text: first "file:line"} of every Chinese literal; adjacent literals are joined."""
     found = {}
-    for folder in SOURCE_DIRS:
+    folders = sorted(
+        d for d in os.listdir(root)
+        if os.path.isdir(os.path.join(root, d)) and not d.startswith((".", "build"))
+        and d not in NOT_SOURCES
+    )
+    for folder in folders:
         for base, _, files in os.walk(os.path.join(root, folder)):
             for name in sorted(files):
                 if not name.endswith((".cpp", ".h")):

@@ -4,6 +4,7 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/text_escape.h"
 #include "tools/decode_texts.h"
 
 namespace korvane {
@@ -20,23 +21,31 @@ std::string decoded_file_path(const std::string& input_path) {
     return input_path + decode_texts::kOutputSuffix;
 }
 
-ReadResult read_decode_input(const std::string& input_path, OpenMode mode) {
-    return read_whole_file(input_path, std::numeric_limits<std::size_t>::max(), mode);
+ReadResult read_decode_input(const std::string& input_path) {
+    return read_whole_file(input_path, std::numeric_limits<std::size_t>::max(), OpenMode::existing);
 }
 
 SaveResult write_decoded_file(const std::string& input_path, const std::uint8_t* data,
                               std::size_t size) {
-    const std::string output = decoded_file_path(input_path);
+    return write_decoded_file_to(decoded_file_path(input_path), input_path, data, size);
+}
+
+SaveResult write_decoded_file_to(const std::string& output, const std::string& input_path,
+                                 const std::uint8_t* data, std::size_t size,
+                                 bool overwrite_read_only) {
     std::error_code ec;
-    // A link under the output's name is never written through: in a sample folder it may have
-    // been planted to lead anywhere (the input, a file outside). The decode reports it as an
-    // output that cannot be created.
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(utf8_path(output), ec)))
-        return SaveResult{};  // open_failed, nothing written
     // Only a name that exists can lead to the input; equivalent() is false (with ec set) otherwise.
-    if (std::filesystem::equivalent(utf8_path(output), utf8_path(input_path), ec))
+    if (!input_path.empty() &&
+        std::filesystem::equivalent(utf8_path(output), utf8_path(input_path), ec))
         return SaveResult{};
-    return save_file_bytes(output, data, size);
+    // A link under the output's name is never written through: in a sample folder it may have
+    // been planted to lead anywhere (the input, a file outside). The save refuses it when it
+    // opens the name, not in a look before (a link planted between the two would be followed);
+    // the decode reports it as an output that cannot be created.
+    SaveOptions options;
+    options.follow_links = false;
+    options.overwrite_read_only = overwrite_read_only;
+    return save_file_bytes(output, data, size, options);
 }
 
 const char* decode_read_message(ReadStatus status) {
@@ -56,9 +65,11 @@ std::string decode_write_message(const SaveResult& result) {
     case WriteStatus::ok: break;
     case WriteStatus::open_failed: message = decode_texts::kOpenFileError; break;
     case WriteStatus::write_failed: message = decode_texts::kWriteFileError; break;
+    case WriteStatus::read_only: message = decode_texts::kOutputReadOnly; break;
     }
     if (!result.kept_copy.empty())
-        message += std::string("\n") + decode_texts::kEarlierOutputKeptAt + result.kept_copy;
+        message += std::string("\n") + decode_texts::kEarlierOutputKeptAt +
+                   escape_text(result.kept_copy);  // a name from the sample's folder
     return message;
 }
 

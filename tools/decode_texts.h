@@ -41,6 +41,8 @@ inline constexpr char kOpenFileError[] = "打开文件出错!";
 inline constexpr char kWriteFileError[] = "写入文件出错!";
 // Follows the write error when an earlier output could be kept only as a copy elsewhere.
 inline constexpr char kEarlierOutputKeptAt[] = "原文件内容的副本保存在: ";
+// The output exists without any write permission bit: it is left as its owner made it.
+inline constexpr char kOutputReadOnly[] = "文件只读,未覆盖!";
 // The file or its preview does not fit in memory.
 inline constexpr char kFileTooLarge[] = "文件太大!";
 

@@ -9,6 +9,9 @@ class CAnalyzerApp {
 public:
     // Runs the main window and returns false: there is no message loop after it.
     bool InitInstance();
+    // Takes the file to load at start from the arguments the toolkit left (argv[1], its bytes
+    // as they are, made absolute); false when there are more arguments than one file.
+    bool ParseCommandLine(int argc, char** argv);
     QWidget* m_pMainWnd = nullptr;
     // A file named on the command line (a desktop's "open with"): loaded once the window shows.
     std::string m_file_at_start;

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/explorer_tree.h"
 #include "app/file_commands.h"
@@ -27,6 +29,7 @@
 #include "res/ui/Resources.h"
 #include "tools/ui/CDecodeDialog.h"
 #include "tools/ui/CShellcodeDialog.h"
+#include "yara/ui/CYaraScanDialog.h"
 
 using namespace korvane;
 
@@ -40,23 +43,29 @@ constexpr int kTreeImages[] = {kIconComputer, kIconHardDisk, kIconOpticalDrive,
 
 // File items are made with their own item type: they have no entries and are never listed.
 constexpr int kFileItemType = QTreeWidgetItem::UserType + 1;
-// The name's own bytes, kept only when the shown text cannot give them back (a name that is
-// not valid UTF-8), so that such a file can still be opened.
+// The name's own bytes, kept only when the shown text is not the name itself (a name that is
+// not valid UTF-8, or holds controls or bidirectional marks, is shown escaped), so that such a
+// file can still be opened.
 constexpr int kNameBytesRole = Qt::UserRole + 2;
 
+// Names come from the disk, which may be a sample's: shown escaped, so that a right-to-left
+// override or a line break cannot make one name look like another.
+QString Shown(const std::string& bytes) {
+    return QString::fromUtf8(escape_text(bytes));
+}
+
 QTreeWidgetItem* MakeItem(const std::string& name, const QIcon& icon, int type) {
-    const QByteArray bytes = QByteArray::fromStdString(name);
-    const QString text = QFile::decodeName(bytes);
-    auto* item = new QTreeWidgetItem(QStringList(text), type);
+    const std::string shown = escape_text(name);
+    auto* item = new QTreeWidgetItem(QStringList(QString::fromUtf8(shown)), type);
     item->setIcon(0, icon);
-    if (QFile::encodeName(text) != bytes) item->setData(0, kNameBytesRole, bytes);
+    if (shown != name) item->setData(0, kNameBytesRole, QByteArray::fromStdString(name));
     return item;
 }
 
 std::string NameBytes(const QTreeWidgetItem* item) {
     const QVariant bytes = item->data(0, kNameBytesRole);
     if (bytes.isValid()) return bytes.toByteArray().toStdString();
-    return QFile::encodeName(item->text(0)).toStdString();
+    return item->text(0).toStdString();  // the text is the name's own UTF-8
 }
 
 }  // namespace
@@ -185,12 +194,91 @@ std::string CMainDialog::ItemPath(QTreeWidgetItem* item, bool final_separator) c
     return item_path(texts, final_separator);
 }
 
-void CMainDialog::OnTreeItemExpanded(QTreeWidgetItem* item) {
-    if (!item || item == m_root) return;  // the drives were listed at start-up
+void CMainDialog::RelistItem(QTreeWidgetItem* item, const std::string& path) {
+    m_listed.insert(item);
+    std::vector<FolderEntry> entries;
+    // Only a complete listing tells that an entry is gone: a folder that cannot be read now
+    // (or only in part) keeps what it showed, and gains what was found.
+    const bool complete = list_folder_entries(path, entries);
+    const std::size_t folders = order_for_tree(entries);
+
+    // What the item shows now, by name, folders and files apart: a name that changed from one
+    // to the other is a new entry.
+    std::unordered_map<std::string, QTreeWidgetItem*> shown[2];
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem* child = item->child(i);
-        if (child->type() == kFileItemType || m_listed.contains(child)) continue;
-        FillItem(child, ItemPath(child));
+        shown[child->type() == kFileItemType].emplace(NameBytes(child), child);
+    }
+    QList<QTreeWidgetItem*> added[2];
+    const QIcon& folder_icon = m_image_list.at(kImageFolder);
+    const QIcon& file_icon = m_image_list.at(kImageFile);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const bool file = i >= folders;
+        if (shown[file].erase(entries[i].name) > 0) continue;  // still there
+        added[file].append(MakeItem(entries[i].name, file ? file_icon : folder_icon,
+                                    file ? kFileItemType : QTreeWidgetItem::Type));
+    }
+
+    // What is left in `shown` is gone from the disk.
+    std::vector<QTreeWidgetItem*> gone;
+    if (complete)
+        for (const auto& group : shown)
+            for (const auto& [name, child] : group) gone.push_back(child);
+    constexpr std::size_t kFewRemovals = 64;
+    if (gone.size() > kFewRemovals) {
+        // Each removal looks the item up among its siblings: many of them are taken out at
+        // once, the rest put back in their order (the subtrees below them close).
+        std::unordered_set<const QTreeWidgetItem*> dropped(gone.begin(), gone.end());
+        QList<QTreeWidgetItem*> kept;
+        for (QTreeWidgetItem* child : item->takeChildren())
+            if (!dropped.contains(child)) kept.append(child);
+        item->addChildren(kept);
+    }
+    for (QTreeWidgetItem* child : gone) {
+        Forget(child);
+        delete child;  // also takes it out of its parent
+    }
+    int kept_folders = 0;
+    while (kept_folders < item->childCount() && item->child(kept_folders)->type() != kFileItemType)
+        ++kept_folders;
+    item->insertChildren(kept_folders, added[0]);
+    item->addChildren(added[1]);
+}
+
+void CMainDialog::Forget(const QTreeWidgetItem* item) {
+    m_listed.remove(item);
+    for (int i = 0; i < item->childCount(); ++i) Forget(item->child(i));
+}
+
+void CMainDialog::RelistExpanded(QTreeWidgetItem* item) {
+    RelistItem(item, ItemPath(item));
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (child->type() == kFileItemType) continue;
+        if (m_listed.contains(child))
+            RelistItem(child, ItemPath(child));
+        else
+            FillItem(child, ItemPath(child));
+    }
+}
+
+void CMainDialog::OnTreeItemExpanded(QTreeWidgetItem* item) {
+    // The drives were listed at start-up; a collapse changes nothing.
+    if (!item || item == m_root || !item->isExpanded()) return;
+    RelistExpanded(item);
+}
+
+void CMainDialog::RefreshTree() {
+    if (!m_root) return;
+    // Top down: an item that disappears takes its expanded children with it.
+    std::vector<QTreeWidgetItem*> pending;
+    for (int i = 0; i < m_root->childCount(); ++i) pending.push_back(m_root->child(i));
+    while (!pending.empty()) {
+        QTreeWidgetItem* item = pending.back();
+        pending.pop_back();
+        if (!item->isExpanded()) continue;
+        RelistExpanded(item);
+        for (int i = 0; i < item->childCount(); ++i) pending.push_back(item->child(i));
     }
 }
 
@@ -220,6 +308,8 @@ void CMainDialog::OnCommand(unsigned command) {
     case kCmdToolShellcode: OnToolShellcode(); break;
     case kCmdToolDecode: OnToolDecode(); break;
     case kCmdToolPdfScan: OnToolPdfScan(); break;
+    case kCmdToolYara: OnToolYara(); break;
+    case kCmdEditCopyYaraHex: OnEditCopyYaraHex(); break;
     case kCmdAbout: OnAbout(); break;
     case kCmdFind: m_hex_view.OpenFindBar(); break;
     case kCmdGoto: m_hex_view.OpenGotoBar(); break;
@@ -236,14 +326,14 @@ void CMainDialog::OnOpenFile() {
     CFileDialog dlg(true, QStringLiteral(".pdf"), QString(), kOfnHideReadOnly | kOfnPathMustExist,
                     QString::fromLatin1(kOpenFilter), this);
     if (dlg.DoModal() != kIdOk) return;
-    m_path = dlg.GetPathName().toStdString();
+    m_path = QFile::encodeName(dlg.GetPathName()).toStdString();
     LoadFile();
 }
 
 void CMainDialog::LoadFile() {
     // The path is shown, and kept, even when the load then fails; Save is refused until a
     // load of it succeeds, so the file is never overwritten with the previous file's bytes.
-    m_status_bar.SetPaneText(1, QString::fromStdString(m_path));
+    m_status_bar.SetPaneText(1, Shown(m_path));
     m_view_from_path = false;
     LoadedFile loaded = load_file(m_path);
     if (loaded.message != FileMessage::none) {
@@ -256,6 +346,7 @@ void CMainDialog::LoadFile() {
         return;
     }
     m_view_from_path = true;
+    m_path_identity = loaded.identity;
     m_hex_view.Redraw();
     ShowFileInTitle();
 }
@@ -273,6 +364,10 @@ void CMainDialog::OnSave() {
         ShowNotice(file_message_text(refusal));
         return;
     }
+    if (changed_since_load(m_path, m_path_identity) &&
+        ShowMessageBox(this, QString::fromUtf8(kFileChangedQuestion), QString::fromUtf8(kNotice),
+                       kMbYesNo | kMbDefButton2) != kIdYes)
+        return;
     WriteView(m_path);
 }
 
@@ -280,19 +375,30 @@ void CMainDialog::OnSaveAs() {
     CFileDialog dlg(false, QString(), QString(), kOfnHideReadOnly | kOfnPathMustExist,
                     QString::fromLatin1(kSaveAsFilter), this);
     if (dlg.DoModal() != kIdOk) return;
-    WriteView(dlg.GetPathName().toStdString());  // m_path and pane 1 stay as they are
+    // m_path and pane 1 stay as they are.
+    WriteView(QFile::encodeName(dlg.GetPathName()).toStdString());
 }
 
-void CMainDialog::WriteView(const std::string& path) {
+bool CMainDialog::WriteView(const std::string& path) {
     const std::int32_t length = m_hex_view.GetLength();
-    const SavedFile result =
-        save_file(path, m_hex_view.Data(), static_cast<std::size_t>(length > 0 ? length : 0));
-    if (result.message != FileMessage::none) {
-        ShowMessageBox(this, QString::fromStdString(saved_file_text(result)),
-                       QString::fromUtf8(kNoticeCaption), kMbOk);
-        return;
+    const std::size_t size = static_cast<std::size_t>(length > 0 ? length : 0);
+    SavedFile result = save_file(path, m_hex_view.Data(), size);
+    // A file whose owner took every write bit away (root may still write it) is asked about.
+    if (result.message == FileMessage::read_only) {
+        if (ShowMessageBox(this, QString::fromUtf8(kOverwriteReadOnlyQuestion),
+                           QString::fromUtf8(kNoticeCaption), kMbYesNo | kMbDefButton2) != kIdYes)
+            return false;
+        result = save_file(path, m_hex_view.Data(), size, true);
     }
+    if (result.message != FileMessage::none) {
+        ShowMessageBox(this, QString::fromUtf8(saved_file_text(result)),
+                       QString::fromUtf8(kNoticeCaption), kMbOk);
+        return false;
+    }
+    // What is there now is the view's own: the next Save has nothing to ask about.
+    if (path == m_path) m_path_identity = file_identity(m_path);
     m_hex_view.ResetSelection(-1, -1);
+    return true;
 }
 
 bool CMainDialog::AskExit() {
@@ -305,6 +411,12 @@ void CMainDialog::OnExit() {
 }
 
 void CMainDialog::OnClose() {
+    if (AskExit()) EndDialog(0);
+}
+
+void CMainDialog::OnOK() {}
+
+void CMainDialog::OnCancel() {
     if (AskExit()) EndDialog(0);
 }
 
@@ -350,6 +462,9 @@ void CMainDialog::OnEditClear() {
 void CMainDialog::OnEditSelectAll() {
     m_hex_view.SelectAll();
 }
+void CMainDialog::OnEditCopyYaraHex() {
+    m_hex_view.CopyAsYaraHex();
+}
 
 // Tool dialogs have no parent, run modally and are destroyed when they end; they share nothing
 // with the main window.
@@ -387,11 +502,40 @@ void CMainDialog::OnToolDecode() {
     RunToolDialog<CDecodeDialog>(ToolInput());
 }
 
+// Unlike the other tools the YARA scan reaches into the main window: it scans the open file as
+// the view holds it (unsaved edits included), and a double-clicked hit is shown selected here.
+void CMainDialog::OnToolYara() {
+    auto dlg = std::make_unique<CYaraScanDialog>();
+    if (m_hex_view.HasData())
+        dlg->SetOpenFile(m_path, [this] {
+            const std::uint8_t* data = m_hex_view.Data();
+            return std::vector<std::uint8_t>(data, data + m_hex_view.GetLength());
+        });
+    // Hits in the view's bytes stand for those bytes only until another file is loaded.
+    auto view_replaced = std::make_shared<bool>(false);
+    dlg->SetHitHandler([this, view_replaced](const korvane::YaraListRow& hit) {
+        if (hit.in_view && *view_replaced) return;
+        if (!hit.in_view) {
+            m_path = hit.path;
+            *view_replaced = true;
+            LoadFile();
+            if (!m_view_from_path) return;
+        }
+        m_hex_view.SelectBytes(hit.offset, hit.length);
+    });
+    dlg->DoModal();
+}
+
 void CMainDialog::keyPressEvent(QKeyEvent* event) {
     // The hex view takes every key itself; Enter or Esc reaching the window from it must not
     // end the program.
     QWidget* focus = focusWidget();
     if (focus && (focus == &m_hex_view || m_hex_view.isAncestorOf(focus))) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        RefreshTree();
         event->accept();
         return;
     }

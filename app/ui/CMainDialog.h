@@ -8,6 +8,7 @@
 
 #include "hexview/ui/CHexHeader.h"
 #include "hexview/ui/CHexView.h"
+#include "platform/file_identity.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/CStatusBar.h"
 
@@ -33,14 +34,21 @@ public:
     QTreeWidgetItem* Root() const { return m_root; }
     const QList<QIcon>& ImageList() const { return m_image_list; }
 
-    // The explorer tree, filled one level ahead of what is expanded. Each folder item is listed
-    // once, when it first has to show whether it has content: an item listed before (with or
-    // without children) is not listed again, so expanding and collapsing never duplicates
-    // entries; file items are never listed. Changes on disk after an item was listed are not
-    // shown.
+    // The explorer tree, filled one level ahead of what is expanded. A folder item is first
+    // listed when it has to show whether it has content; each expansion lists the expanded
+    // item and its folder children again (RelistItem), and F5 does so for every expanded item,
+    // so entries made or removed on disk appear and disappear, and nothing is ever listed
+    // twice. File items are never listed.
     void AddDrives();
     void FillChildren(QTreeWidgetItem* item);
     void FillItem(QTreeWidgetItem* item, const std::string& path);
+    // Brings the item's children in line with the folder at path: entries gone from the disk
+    // lose their items (with everything below them), new ones get items (folders after the
+    // folders, files at the end); the items that stay keep their place, children and expansion.
+    // A folder that cannot be listed completely loses no items.
+    void RelistItem(QTreeWidgetItem* item, const std::string& path);
+    // F5: every expanded item listed again, as its expansion would.
+    void RefreshTree();
     // The item's path, ending with a separator.
     std::string ItemPath(QTreeWidgetItem* item) const;
 
@@ -63,6 +71,8 @@ public slots:
     void OnToolPdfScan();
     void OnToolShellcode();
     void OnToolDecode();
+    void OnToolYara();
+    void OnEditCopyYaraHex();
     void OnTreeItemExpanded(QTreeWidgetItem* item);
     void OnTreeDblClk();
 
@@ -70,18 +80,27 @@ protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnClose() override;
+    // Enter ends nothing; Esc asks the exit question, as the close box does (unsaved edits in
+    // the view must not go with one key press).
+    void OnOK() override;
+    void OnCancel() override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool AskExit();
     void ApplyColumns();
-    void WriteView(const std::string& path);
+    // Writes the view to path; true when it was written (a failure has been reported).
+    bool WriteView(const std::string& path);
     void ShowNotice(const char* text);
     void ShowFileInTitle();
     void PlaceHexHeader();
     std::string ToolInput() const;  // the loaded file, for the tools that read one
     std::string ItemPath(QTreeWidgetItem* item, bool final_separator) const;
+    // The expanded item and one level ahead of it, listed again.
+    void RelistExpanded(QTreeWidgetItem* item);
+    // Drops the item and everything below it from m_listed, before the item is deleted.
+    void Forget(const QTreeWidgetItem* item);
 
     int m_show_offset = 1;
     int m_show_hex = 1;
@@ -91,6 +110,9 @@ private:
     // The latest load of m_path succeeded: the view's bytes came from that file, so Save may
     // write them back. Cleared when a file is chosen for loading, set when it has been read.
     bool m_view_from_path = false;
+    // The file's state when it was loaded or last saved: Save asks before overwriting changes
+    // another program made since.
+    korvane::FileIdentity m_path_identity;
     QTreeWidget* m_tree = nullptr;
     korvane::CHexView m_hex_view;
     korvane::CHexHeader* m_header = nullptr;  // in place of the three heading labels
@@ -98,8 +120,8 @@ private:
     QTreeWidgetItem* m_root = nullptr;
     // The folder and drive items listed so far. Kept beside the items rather than in their data:
     // setting an item's data makes the model look up the item's row, a search through its
-    // siblings, which made expanding a folder of many subfolders quadratic. Items are never
-    // removed, so the pointers stay valid.
+    // siblings, which made expanding a folder of many subfolders quadratic. An item leaves the
+    // set before it is deleted (Forget), so no pointer outlives its item.
     QSet<const QTreeWidgetItem*> m_listed;
     QIcon m_icon;
 };

@@ -1,10 +1,8 @@
 #include <QApplication>
-#include <QFileInfo>
-#include <QStringList>
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "app/ui/CAnalyzerApp.h"
 #include "platform/ui/Translation.h"
@@ -50,26 +48,24 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    // The toolkit takes its own options out of argc and argv.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
     InstallTranslation(*language);
-    QStringList args = QApplication::arguments();  // the toolkit's options taken out
-    for (qsizetype i = 1; i < args.size();) {      // and ours
-        if (args[i] == QStringLiteral("--lang"))
-            args.remove(i, std::min<qsizetype>(2, args.size() - i));
-        else if (args[i].startsWith(QStringLiteral("--lang=")))
-            args.remove(i);
-        else if (args[i] == QStringLiteral("--"))
-            break;
-        else
+    // And --lang is ours: the rest is the file to load.
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--lang") == 0 && i + 1 < argc) {
             ++i;
+            continue;
+        }
+        if (std::strncmp(argv[i], "--lang=", 7) == 0) continue;
+        args.push_back(argv[i]);
     }
-    if (args.size() > 2) {
+    if (!theApp.ParseCommandLine(static_cast<int>(args.size()), args.data())) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    if (args.size() == 2)
-        theApp.m_file_at_start = QFileInfo(args[1]).absoluteFilePath().toStdString();
     theApp.InitInstance();
     return 0;
 }

@@ -202,5 +202,64 @@
 <message><source>检测结果“可疑文件”：以上条件有一条不满足。这只是按字节特征的初步判断，不能代替分析。</source><translation>Result "Suspicious": one of those conditions fails. This is a first triage by byte patterns, not an analysis.</translation></message>
 <message><source>检测结果“PDF文件标识错”：文件不以“%PDF”开头，其他列为空。</source><translation>Result "Bad PDF signature": the file does not begin with "%PDF"; the other columns stay empty.</translation></message>
 <message><source>使用说明</source><translation>Manual</translation></message>
+<message><source>文件为只读,确定要覆盖吗?</source><translation>The file is read-only; overwrite it anyway?</translation></message>
+<message><source>打开文件出错!: </source><translation>Error opening the file!: </translation></message>
+<message><source>数据检查器</source><translation>Data inspector</translation></message>
+<message><source>字符串</source><translation>Strings</translation></message>
+<message><source>字节统计</source><translation>Byte statistics</translation></message>
+<message><source>书签</source><translation>Bookmarks</translation></message>
+<message><source>类型</source><translation>Type</translation></message>
+<message><source>值</source><translation>Value</translation></message>
+<message><source>光标处没有数据</source><translation>No data at the caret</translation></message>
+<message><source>x86 指令 (32位)</source><translation>x86 instruction (32-bit)</translation></message>
+<message><source>x86 指令 (64位)</source><translation>x86 instruction (64-bit)</translation></message>
+<message><source>最短:</source><translation>Min:</translation></message>
+<message><source>过滤:</source><translation>Filter:</translation></message>
+<message><source>全部</source><translation>All</translation></message>
+<message><source>偏移</source><translation>Offset</translation></message>
+<message><source>编码</source><translation>Encoding</translation></message>
+<message><source>正在查找字符串…</source><translation>Finding strings…</translation></message>
+<message><source> 个</source><translation> strings</translation></message>
+<message><source>（只列出前 %1 个）</source><translation> (only the first %1 listed)</translation></message>
+<message><source>选区</source><translation>Selection</translation></message>
+<message><source>整个文件</source><translation>Whole file</translation></message>
+<message><source>字节数</source><translation>Bytes</translation></message>
+<message><source>熵 (位/字节)</source><translation>Entropy (bits/byte)</translation></message>
+<message><source>正在计算…</source><translation>Computing…</translation></message>
+<message><source>添加书签</source><translation>Add bookmark</translation></message>
+<message><source>书签名称:</source><translation>Bookmark name:</translation></message>
+<message><source>名称</source><translation>Name</translation></message>
+<message><source>长度</source><translation>Length</translation></message>
+<message><source>请先打开文件!</source><translation>Open a file first!</translation></message>
+<message><source>书签无法保存: %1</source><translation>The bookmarks could not be saved: %1</translation></message>
+<message><source>复制为YARA十六进制串</source><translation>Copy as YARA hex string</translation></message>
+<message><source>选中的数据超过1MB，无法复制为YARA十六进制串!</source><translation>The selection is over 1 MB and cannot be copied as a YARA hex string!</translation></message>
+<message><source>文件载入后已被其他程序修改，仍要覆盖吗？</source><translation>Another program changed the file after it was loaded. Overwrite it anyway?</translation></message>
+<message><source>文件只读,未覆盖!</source><translation>The file is read-only; it was not overwritten!</translation></message>
+<message><source>YARA规则扫描</source><translation>YARA Scan</translation></message>
+<message><source>规则</source><translation>Rule</translation></message>
+<message><source>规则文件:</source><translation>Rules:</translation></message>
+<message><source>文件...</source><translation>File...</translation></message>
+<message><source>目录...</source><translation>Folder...</translation></message>
+<message><source>扫描目标</source><translation>Scan target</translation></message>
+<message><source>当前文件</source><translation>Open file</translation></message>
+<message><source>文件</source><translation>File</translation></message>
+<message><source>文件夹</source><translation>Folder</translation></message>
+<message><source>线程数:</source><translation>Threads:</translation></message>
+<message><source>扫描</source><translation>Scan</translation></message>
+<message><source>扫描结果</source><translation>Scan results</translation></message>
+<message><source>已扫描 %llu 个文件, %llu 个文件匹配</source><translation>%llu files scanned, %llu files matched</translation></message>
+<message><source> (已取消)</source><translation> (cancelled)</translation></message>
+<message><source>标签</source><translation>Tags</translation></message>
+<message><source>请选择规则文件!</source><translation>Please choose a rules file!</translation></message>
+<message><source>请选择扫描目标!</source><translation>Please choose what to scan!</translation></message>
+<message><source>没有打开的文件!</source><translation>No file is open!</translation></message>
+<message><source>规则编译出错</source><translation>Errors in the rules</translation></message>
+<message><source>选择规则文件</source><translation>Choose a rules file</translation></message>
+<message><source>选择规则目录：</source><translation>Choose a rules folder:</translation></message>
+<message><source>扫描超时!</source><translation>The scan timed out!</translation></message>
+<message><source>扫描出错!</source><translation>The scan failed!</translation></message>
+<message><source>匹配过多, 部分结果未列出!</source><translation>Too many matches; some are not listed!</translation></message>
+<message><source>目录中没有规则文件!</source><translation>The folder holds no rules files!</translation></message>
 </context>
 </TS>

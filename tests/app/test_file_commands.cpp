@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,7 +10,7 @@
 
 using namespace korvane;
 
-TEST(LoadFile, ReadsCreatesAndRefuses) {
+TEST(LoadFile, ReadsAndRefuses) {
     TempFolder dir;
     const std::string path = dir.file("a.bin");
     TempFolder::write(path, std::string("\x00\x01\xFF", 3));
@@ -17,12 +19,13 @@ TEST(LoadFile, ReadsCreatesAndRefuses) {
     ASSERT_EQ(loaded.length, 3);
     EXPECT_EQ(loaded.data.get()[2], 0xFF);
 
-    // A name typed into the open dialog that does not exist yet: created, empty.
+    // A name that does not exist (typed into the open dialog, or a file deleted since the tree
+    // listed it): refused, and nothing is created in the folder.
     const std::string typed = dir.file("typed.pdf");
-    LoadedFile created = load_file(typed);
-    EXPECT_EQ(created.message, FileMessage::none);
-    EXPECT_EQ(created.length, 0);
-    EXPECT_TRUE(std::filesystem::exists(typed));
+    LoadedFile missing = load_file(typed);
+    EXPECT_EQ(missing.message, FileMessage::open_error);
+    EXPECT_FALSE(missing.data);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(typed)));
 
     EXPECT_EQ(load_file(dir.file("missing-folder/x.bin")).message, FileMessage::open_error);
     EXPECT_EQ(load_file(dir.path().string()).message, FileMessage::open_error);  // a folder
@@ -51,11 +54,6 @@ TEST(LoadFile, NeverCreatesThroughASymbolicLink) {
     EXPECT_EQ(load_file(dir.file("deep.pdf")).message, FileMessage::open_error);
     std::filesystem::create_symlink(dir.file("loop.pdf"), dir.file("loop.pdf"));
     EXPECT_EQ(load_file(dir.file("loop.pdf")).message, FileMessage::open_error);
-
-    // A new name is created as a regular file at the path itself.
-    const std::string fresh = dir.file("fresh.pdf");
-    EXPECT_EQ(load_file(fresh).message, FileMessage::none);
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(fresh)));
 }
 
 TEST(LoadFile, TwoGibibytesAndMoreAreRefusedNotTruncated) {
@@ -87,9 +85,83 @@ TEST(SaveFile, OutcomesAndSaveRule) {
     EXPECT_EQ(saved_file_text({FileMessage::write_error, "/tmp/.korvane-backup-x"}),
               "写入文件出错!\n原文件内容的副本保存在: /tmp/.korvane-backup-x");
     EXPECT_EQ(saved_file_text({FileMessage::open_error, ""}), "打开文件出错!");
+    // The copy's name carries the sample's: its marks and breaks are escaped.
+    EXPECT_EQ(saved_file_text({FileMessage::write_error, "/s/.korvane-backup-a\u202Eb\n"}),
+              "写入文件出错!\n原文件内容的副本保存在: /s/.korvane-backup-a\\xE2\\x80\\xAEb\\x0A");
 
     EXPECT_EQ(check_save_target("", false), FileMessage::open_error);
     EXPECT_EQ(check_save_target("", true), FileMessage::open_error);
     EXPECT_EQ(check_save_target(target, false), FileMessage::save_after_failed_load);
     EXPECT_EQ(check_save_target(target, true), FileMessage::none);
+}
+
+// The command line's file keeps its bytes: a name that is not UTF-8 (Latin-1 "é", a lone
+// continuation byte) names the same file, never a converted one.
+TEST(StartFile, KeepsTheArgumentsBytes) {
+    const struct {
+        const char* argument;
+        const char* folder;
+        const char* path;
+    } cases[] = {
+        {"caf\xE9.bin", "/samples", "/samples/caf\xE9.bin"},
+        {"./x\x80y", "/s\xFF", "/s\xFF/x\x80y"},
+        {"/abs/\xC3\x28.exe", "/elsewhere", "/abs/\xC3\x28.exe"},
+        {"../up.bin", "/a/b", "/a/up.bin"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(start_file_path(c.argument, c.folder), c.path);
+
+    // And it loads that file.
+    TempFolder dir;
+    const std::string name = "caf\xE9.bin";
+    TempFolder::write(dir.file(name), "MZ");
+    const LoadedFile loaded = load_file(start_file_path(name, dir.path().string()));
+    ASSERT_EQ(loaded.message, FileMessage::none);
+    EXPECT_EQ(loaded.length, 2);
+}
+
+// Each way another program can change a loaded file is noticed: new bytes of another length,
+// the same length with a new time, a new file renamed over the name, the file removed. Reading
+// it, or nothing at all, is no change.
+TEST(ChangedSinceLoad, SizeTimeAndInode) {
+    TempFolder dir;
+    const std::string path = dir.file("s.bin");
+    const auto loaded_state = [&] {
+        TempFolder::write(path, "abcd");
+        const LoadedFile loaded = load_file(path);
+        EXPECT_EQ(loaded.message, FileMessage::none);
+        EXPECT_TRUE(loaded.identity.exists);
+        return loaded.identity;
+    };
+    const auto set_time = [&](long seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+
+    FileIdentity id = loaded_state();
+    EXPECT_FALSE(changed_since_load(path, id));
+    (void)load_file(path);
+    EXPECT_FALSE(changed_since_load(path, id));
+
+    TempFolder::write(path, "abcdef");  // longer
+    EXPECT_TRUE(changed_since_load(path, id));
+
+    set_time(1000000000);
+    id = file_identity(path);
+    TempFolder::write(path, "ABCDEF");  // same length, new time
+    set_time(1000000001);
+    EXPECT_TRUE(changed_since_load(path, id));
+
+    // Same length and time, another file: only the inode tells.
+    id = file_identity(path);
+    TempFolder::write(dir.file("new"), "ABCDEF");
+    const timespec times[2] = {{1000000001, 0}, {1000000001, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("new").c_str(), times, 0), 0);
+    std::filesystem::rename(dir.file("new"), path);
+    EXPECT_EQ(file_identity(path).size, id.size);
+    EXPECT_EQ(file_identity(path).modified_ns, id.modified_ns);
+    EXPECT_TRUE(changed_since_load(path, id));
+
+    id = file_identity(path);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(changed_since_load(path, id));
 }

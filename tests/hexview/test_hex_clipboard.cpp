@@ -34,10 +34,31 @@ TEST(HexClipboardForms, TextFormsAndPasteBytes) {
         EXPECT_EQ(clipboard_text(c.bytes.data(), c.bytes.size(), c.mode), c.text) << c.text;
         EXPECT_EQ(clipboard_text_length(c.bytes.size(), c.mode), c.text.size()) << c.text;
     }
-    // A text paste brings the text's bytes and exactly one zero.
-    EXPECT_EQ(paste_bytes_from_text("AB"), (Bytes{'A', 'B', 0}));
-    EXPECT_EQ(paste_bytes_from_text(""), (Bytes{0}));
-    EXPECT_EQ(paste_bytes_from_text("\xC3\xA9"), (Bytes{0xC3, 0xA9, 0}));
+    // A text paste brings the text's bytes and nothing more.
+    EXPECT_EQ(paste_bytes_from_text("AB"), (Bytes{'A', 'B'}));
+    EXPECT_EQ(paste_bytes_from_text(""), Bytes{});
+    EXPECT_EQ(paste_bytes_from_text("\xC3\xA9"), (Bytes{0xC3, 0xA9}));
+}
+
+TEST(HexClipboardForms, YaraHexString) {
+    const struct {
+        Bytes bytes;
+        std::string text;
+    } cases[] = {
+        {{0x4D, 0x5A, 0x90, 0x00}, "{ 4D 5A 90 00 }"},
+        {{0xFF}, "{ FF }"},
+        {{0x0a, 0x7B, 0x7D}, "{ 0A 7B 7D }"},  // braces in the data are only hex digits here
+        {{}, ""},                              // YARA has no empty hex string
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(yara_hex_string(c.bytes.data(), c.bytes.size()), c.text) << c.text;
+    // Every byte value, in order: two digits each, one blank between.
+    Bytes all(256);
+    for (int i = 0; i < 256; ++i) all[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    const std::string text = yara_hex_string(all.data(), all.size());
+    EXPECT_EQ(text.size(), 2 + 256 * 3 + 1);
+    EXPECT_EQ(text.substr(0, 8), "{ 00 01 ");
+    EXPECT_EQ(text.substr(text.size() - 8), " FE FF }");
 }
 
 TEST(HexClipboardCommands, CopyTakesTheSelectionEitherWayRound) {
@@ -187,12 +208,13 @@ TEST(HexClipboardCommands, CopyThenPasteRoundTrips) {
     EXPECT_EQ(e.m.Caret(), 4);  // on the first pasted byte
 }
 
-TEST(HexClipboardCommands, TextFromAnotherProgramBringsOneZero) {
+// Text copied in another program is its characters: no trailing 00 is added.
+TEST(HexClipboardCommands, TextFromAnotherProgramBringsItsBytesOnly) {
     Editor e(4);
     e.clip.OfferText("hi");
     e.Put(1, kCaretChar);
     e.m.Paste();
-    EXPECT_EQ(e.bytes(), (Bytes{0, 'h', 'i', 0, 1, 2, 3}));
+    EXPECT_EQ(e.bytes(), (Bytes{0, 'h', 'i', 1, 2, 3}));
 }
 
 TEST(HexClipboardCommands, NothingToPasteChangesNothing) {

@@ -95,8 +95,16 @@ TEST(HexKeys, KeyTable) {
          false, 21, kCaretChar, 5, 21, 0},
         {"Shift keeps an earlier anchor", 1000, 9, kCaretChar, 3, 9, K::right, true, false, 10,
          kCaretChar, 3, 10, 0},
-        {"Shift+Ctrl+End selects up to the last byte", 1000, 5, kCaretChar, -1, -1, K::end, true,
-         true, 999, kCaretChar, 5, 999, 688},
+        {"Shift+Ctrl+End selects through the last byte", 1000, 5, kCaretChar, -1, -1, K::end, true,
+         true, 999, kCaretChar, 5, 1000, 688},
+        {"Shift+Ctrl+End in the hex column too", 1000, 5, kCaretHigh, -1, -1, K::end, true, true,
+         999, kCaretHigh, 5, 1000, 688},
+        {"Shift+End selects through the row's last byte", 1000, 37, kCaretHigh, -1, -1, K::end,
+         true, false, 47, kCaretHigh, 37, 48, 0},
+        {"Shift+End in the characters", 1000, 37, kCaretChar, -1, -1, K::end, true, false, 47,
+         kCaretChar, 37, 48, 0},
+        {"Shift+End in a short last row ends at the length", 1000, 993, kCaretChar, -1, -1, K::end,
+         true, false, 999, kCaretChar, 993, 1000, 688},
         {"Shift+Right on the last low digit ends at the length", 1000, 999, kCaretLow, -1, -1,
          K::right, true, false, 999, kCaretHigh, 999, 1000, 688},
         {"Shift+arrow in the offset column: an empty selection", 1000, 16, kCaretOffset, -1, -1,
@@ -154,7 +162,7 @@ TEST(HexTyping, TypingTable) {
         {"Enter is typed in the characters", kCaretChar, 0x00, {13}, false, 13, 1, kCaretChar},
         {"Esc is typed in the characters", kCaretChar, 0x00, {27}, false, 27, 1, kCaretChar},
         {"any byte value", kCaretChar, 0x00, {0xE9}, false, 0xE9, 1, kCaretChar},
-        {"Ctrl+A falls through to typing", kCaretChar, 0x00, {1}, true, 1, 1, kCaretChar},
+        {"Ctrl+A types nothing", kCaretChar, 0x00, {1}, true, 0x00, 0, kCaretChar},
         {"Ctrl+F falls through to typing", kCaretChar, 0x00, {6}, true, 6, 1, kCaretChar},
         {"22 without Ctrl is a character", kCaretChar, 0x00, {22}, false, 22, 1, kCaretChar},
         {"Ctrl+Z does nothing", kCaretChar, 0x00, {26}, true, 0x00, 0, kCaretChar},
@@ -173,6 +181,67 @@ TEST(HexTyping, TypingTable) {
         EXPECT_EQ(e.m.CaretMode(), c.mode_after);
         EXPECT_EQ(e.m.GetLength(), 40);  // typing always overwrites
     }
+}
+
+// Ctrl+A selects everything in every column; in the character column it used to type 01.
+TEST(HexTyping, CtrlASelectsAll) {
+    for (int mode : {kCaretChar, kCaretHigh, kCaretLow}) {
+        Editor e(40);
+        e.Put(5, mode);
+        e.m.OnChar(1, true);
+        EXPECT_EQ(e.bytes(), counting_bytes(40)) << mode;
+        EXPECT_EQ(e.m.Selection().lo, 0) << mode;
+        EXPECT_EQ(e.m.Selection().hi, 40) << mode;
+    }
+}
+
+// A caret whose column View has hidden cannot be seen: typing changes no byte there, while the
+// shown column still types.
+TEST(HexTyping, NothingIsTypedInAHiddenColumn) {
+    const struct {
+        bool hex, ascii;
+        int mode;
+        int code;
+        bool typed;
+    } cases[] = {
+        {false, true, kCaretHigh, 'a', false}, {false, true, kCaretLow, '7', false},
+        {true, false, kCaretChar, 'Z', false}, {false, true, kCaretChar, 'Z', true},
+        {true, false, kCaretHigh, 'a', true},
+    };
+    for (const auto& c : cases) {
+        Editor e(40);
+        e.m.SetColumns(true, c.hex, c.ascii);
+        e.m.Layout(kCell, kLine, 20 * kLine);
+        e.Put(3, c.mode);
+        e.m.OnChar(c.code, false);
+        EXPECT_EQ(e.m.At(3) != 3, c.typed) << c.mode << " " << c.hex;
+        EXPECT_EQ(e.m.Caret() != 3 || c.mode == kCaretHigh, c.typed || c.mode == kCaretHigh);
+    }
+}
+
+// Typing moves the caret on; past the last row shown the view scrolls one line, so the caret
+// (and what is typed next) stays in view.
+TEST(HexTyping, TypingPastTheLastRowShownScrollsIt) {
+    for (int mode : {kCaretChar, kCaretLow}) {
+        Editor e(1000);  // twenty whole rows: bytes 0 ... 319
+        e.Put(319, mode);
+        e.m.OnChar(mode == kCaretChar ? 'x' : '1', false);
+        EXPECT_EQ(e.m.Caret(), 320);
+        EXPECT_EQ(e.m.Top(), 16);
+        EXPECT_TRUE(e.m.CaretShown());
+        EXPECT_FALSE(e.m.KeyboardScroll());
+    }
+}
+
+// After Tab the highlight is in the other column: the view is told to redraw at once.
+TEST(HexKeys, TabWithASelectionRedraws) {
+    Editor e(40);
+    e.Put(5, kCaretHigh, 2, 6);
+    ASSERT_EQ(e.m.HighlightColumn(), 2);
+    const int before = e.notices.redraws;
+    e.m.OnKeyDown(HexKey::tab, false, false);
+    EXPECT_EQ(e.m.HighlightColumn(), 1);
+    EXPECT_GT(e.notices.redraws, before);
 }
 
 TEST(HexTyping, TypingClearsTheSelectionAndStopsAtTheLastByte) {
@@ -290,6 +359,27 @@ TEST(HexEditing, DeletingBelowTheTopRowBringsTheRowsBack) {
     EXPECT_EQ(e.m.GetLength(), 100);
     EXPECT_EQ(e.m.Top(), 0);  // seven rows fit one page
     EXPECT_EQ(e.m.Caret(), 99);
+}
+
+// A full page: twenty whole rows and half a row under them. The half row is not shown whole,
+// so a click there picks nothing (it used to pick a byte of that hidden row); a drag into it
+// goes on at the last whole row.
+TEST(HexMouse, StripUnderTheLastWholeRowPicksNothing) {
+    Editor e(1000);
+    e.Put(7, kCaretHigh);
+    const int x = 9 * kCell + 1;
+    EXPECT_TRUE(e.m.HitTest(x, 19 * kLine + 2).hit);
+    EXPECT_EQ(e.m.Caret(), 19 * 16);
+    e.Put(7, kCaretHigh);
+    EXPECT_FALSE(e.m.HitTest(x, 20 * kLine + 2).hit);
+    EXPECT_EQ(e.m.Caret(), 7);
+
+    e.m.OnLButtonDown(x, 2, false);
+    e.m.OnDragStart();
+    e.m.OnMouseMove(x, 20 * kLine + 2, true);
+    EXPECT_EQ(e.m.SelAnchor(), 0);
+    EXPECT_EQ(e.m.SelEnd(), 19 * 16 + 1);
+    EXPECT_EQ(e.m.Top(), 0);
 }
 
 struct HitCase {
@@ -442,12 +532,14 @@ TEST(HexMouse, DraggingOutsideScrollsALine) {
     EXPECT_EQ(e.m.Top(), 144);
     EXPECT_EQ(e.m.SelAnchor(), 160);
     EXPECT_EQ(e.m.SelEnd(), 145);
-    e.m.OnMouseMove(x_of_high(0), 20 * kLine, true);  // below: one line down, hit on the last row
+    // Below: one line down, and the selection goes through the last whole row (the strip under
+    // it shows a row that is not whole).
+    e.m.OnMouseMove(x_of_high(0), 20 * kLine, true);
     EXPECT_EQ(e.m.Top(), 160);
-    EXPECT_EQ(e.m.SelEnd(), 160 + 10 * 16 + 1);
+    EXPECT_EQ(e.m.SelEnd(), 160 + 9 * 16 + 1);
     // Without the button held nothing follows the pointer.
     e.m.OnMouseMove(x_of_high(3), 2, false);
-    EXPECT_EQ(e.m.SelEnd(), 160 + 10 * 16 + 1);
+    EXPECT_EQ(e.m.SelEnd(), 160 + 9 * 16 + 1);
 }
 
 TEST(HexModelNotices, EveryScrollSetsTheBarPosition) {

@@ -114,10 +114,18 @@ TEST_F(CliPe, TreeEntryAndListing) {
     pe.size_of_code = 4;
     ASSERT_TRUE(test::write_file(exe, pe.Build()));
     EXPECT_EQ(Pe("--entry").out, "入口点\t0x200\n代码段长度\t0x4\n首字节\t55 8B EC C3 \n");
+    // LF like every other listing command; the window's CR LF on request.
     EXPECT_EQ(Pe("--listing").out,
+              "00401000:                55   \tPUSH EBP\n"
+              "00401001:              8BEC   \tMOV EBP, ESP\n"
+              "00401003:                C3   \tRETPop IP\n");
+    EXPECT_EQ(Pe("--listing --crlf").out,
               "00401000:                55   \tPUSH EBP\r\n"
               "00401001:              8BEC   \tMOV EBP, ESP\r\n"
               "00401003:                C3   \tRETPop IP\r\n");
+    // Standard input gives what the file gives.
+    EXPECT_EQ(RunCli("pe - --listing < " + Quote(exe), dir).out, Pe("--listing").out);
+    EXPECT_EQ(RunCli("pe - --tree < " + Quote(exe), dir).out, Pe("--tree").out);
 }
 
 TEST_F(CliPe, JsonHoldsTheSameContent) {
@@ -180,12 +188,19 @@ TEST_F(CliPe, MessagesAndUsage) {
     struct Case {
         std::string args;
         int exit_code;
-        std::string err;  // the end of stderr
+        std::string err;  // a part of stderr
     };
+    // A failed open says why (the system's text, in the user's language), an empty or non-PE
+    // file which of the two it is; an item the file has not is an error, not an empty view.
     const Case cases[] = {
-        {"pe " + Quote(dir.file("missing.exe")), 1, "打开文件出错!\n"},
-        {"pe " + Quote(dir.file("empty.exe")), 1, "打开文件出错!\n"},
-        {"pe " + Quote(dir.file("text.txt")), 1, "请选择PE文件!\n"},
+        {"pe " + Quote(dir.file("missing.exe")), 1, "missing.exe: 打开文件出错!: "},
+        {"pe " + Quote(dir.file("empty.exe")), 1, "empty.exe: 请选择PE文件!: the file is empty\n"},
+        {"pe - < " + Quote(dir.file("empty.exe")), 1,
+         "standard input: 请选择PE文件!: the input is empty\n"},
+        {"pe " + Quote(dir.file("text.txt")), 1, "text.txt: 请选择PE文件!: no \"MZ\" header"},
+        {"pe " + Quote(dir.path().string()), 1, ": 打开文件出错!: "},
+        {"pe " + Quote(exe) + " --view NOSUCH", 1, "no tree item \"NOSUCH\""},
+        {"pe " + Quote(exe) + " --crlf", 2, ""},
         {"pe ''", 1, "请选择文件!\n"},
         {"pe " + Quote(exe) + " --tree --entry", 2, ""},
         {"pe " + Quote(exe) + " --view DosHeader --listing", 2, ""},
@@ -198,7 +213,7 @@ TEST_F(CliPe, MessagesAndUsage) {
         const CliRun r = RunCli(c.args, dir);
         EXPECT_EQ(r.exit_code, c.exit_code) << c.args;
         EXPECT_EQ(r.out, "") << c.args;
-        EXPECT_TRUE(r.err.ends_with(c.err)) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << ": " << r.err;
     }
 }
 

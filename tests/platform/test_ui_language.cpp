@@ -98,6 +98,8 @@ TEST(Translation, MessagesPutTogetherFromTexts) {
         {"写入文件出错!\n原文件内容的副本保存在: /tmp/a~",
          "Error writing the file!\nA copy of the "
          "file's former content was kept at: /tmp/a~"},
+        {"/tmp/x.exe: 请选择PE文件!: no \"MZ\" header",
+         "/tmp/x.exe: Please choose a PE file!: no \"MZ\" header"},
         {"/tmp/正常", "/tmp/正常"},  // a text inside a path is no text
         {"正常化", "正常化"},        // nor the start of a longer word
         {"", ""},

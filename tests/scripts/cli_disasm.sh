@@ -32,17 +32,18 @@ check "hex start" "00401000:            C3   ${tab}RETPop IP" "$("$cli" disasm -
 check "empty range" "" "$("$cli" disasm --hex "90 C3" --start 2)"
 
 # Bad input: exit 1 with a message.
-expect_exit "odd hex" 1 "hex" --hex "5"
-expect_exit "non-hex" 1 "hex" --hex "55 ZZ"
-expect_exit "split pair" 1 "hex" --hex "5 5"
+expect_exit "odd hex" 2 "hex" --hex "5"
+expect_exit "non-hex" 2 "hex" --hex "55 ZZ"
+expect_exit "split pair" 2 "hex" --hex "5 5"
+expect_exit "a wildcard is for find only" 2 "find only" --hex "55 ??"
 expect_exit "start past end" 1 "--start" --hex "90" --start 2
 expect_exit "count past end" 1 "--count" --hex "90 90" --start 1 --count 2
 expect_exit "missing file" 1 "打开文件出错!" "$tmp/no-such-file"
 expect_exit "directory" 1 "打开文件出错!" "$tmp"
 
 # A file name reaches the terminal escaped: no escape sequence, no line break of its own.
-err=$("$cli" disasm "$tmp/a"$'\e[31m'"red"$'\n'"x" 2>&1 >/dev/null)
-check "escaped file name" "korvane-cli disasm: 打开文件出错! $tmp/a\\x1B[31mred\\x0Ax: No such file or directory" "$err"
+err=$(LC_ALL=C "$cli" disasm "$tmp/a"$'\e[31m'"red"$'\n'"x" 2>&1 >/dev/null)
+check "escaped file name" "korvane-cli disasm: $tmp/a\\x1B[31mred\\x0Ax: 打开文件出错!: No such file or directory" "$err"
 err=$("$cli" disasm --hex 90 --start $'\e[1m' 2>&1 >/dev/null)
 check "escaped option value" "korvane-cli disasm: --start: not a number: \\x1B[1m" "$err"
 

@@ -22,7 +22,8 @@ head -c 100000 /dev/urandom >"$tmp/big.bin"
 check "carray of 100000 bytes: 6250 rows, one comma less than bytes" "6250 99999" \
     "$("$cli" carray "$tmp/big.bin" | awk '/^    0x/ { rows++; commas += gsub(/,/, ",") } END { print rows, commas }')"
 expect_exit "carray missing file" 1 "打开文件出错!" carray "$tmp/no-such-file"
-expect_exit "carray bad hex" 1 "hex" carray --hex "9"
+expect_exit "carray bad hex" 2 "hex" carray --hex "9"
+check "carray standard input" "$("$cli" carray "$tmp/crlf.bin")" "$("$cli" carray - <"$tmp/crlf.bin")"
 expect_exit "carray no input" 2 "" carray
 expect_exit "carray file and hex" 2 "" carray "$tmp/crlf.bin" --hex 90
 
@@ -44,6 +45,25 @@ check "inc ignores the width" "fe ff 00 01" "$(bytes "$tmp/z4.bin_decode")"
 check "dec" "01 00 ff fe" "$(bytes "$tmp/z4.bin_decode")"
 check "xor empty input" "$(printf '        \n' | od -c)" "$("$cli" xor "$tmp/empty.bin" --method xor --operand 00 | od -c)"
 check "xor empty output" "0" "$(stat -c %s "$tmp/empty.bin_decode")"
+
+# --output: another name, or "-" for the bytes themselves; standard input needs it.
+"$cli" xor "$tmp/a.bin" --method xor --operand c3 --output "$tmp/other.out" --quiet
+check "xor --output" "c3 00 3c" "$(bytes "$tmp/other.out")"
+check "xor --output -" "c3 00 3c" "$("$cli" xor "$tmp/a.bin" --method xor --operand c3 --output - | od -An -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')"
+check "xor - --output -" "c3 00 3c" "$("$cli" xor - --method xor --operand c3 --output - <"$tmp/a.bin" | od -An -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')"
+expect_exit "xor standard input without --output" 2 "--output" xor - --method xor --operand c3
+expect_exit "xor --output to the input itself" 1 "打开文件出错!" xor "$tmp/a.bin" --method xor --operand c3 --output "$tmp/a.bin"
+check "xor input still unchanged" "00 c3 ff" "$(bytes "$tmp/a.bin")"
+
+# An output without write bits is left alone (root too), unless --force.
+echo "kept" >"$tmp/ro.out"
+chmod 0444 "$tmp/ro.out"
+expect_exit "read-only output refused" 1 "" xor "$tmp/a.bin" --method xor --operand c3 --output "$tmp/ro.out" --quiet
+check "read-only output kept" "kept" "$(cat "$tmp/ro.out")"
+if ((EUID == 0)); then
+    "$cli" xor "$tmp/a.bin" --method xor --operand c3 --output "$tmp/ro.out" --quiet --force
+    check "--force overwrites it" "c3 00 3c" "$(bytes "$tmp/ro.out")"
+fi
 
 # Operand and file errors: the dialog's messages, exit 1, nothing written.
 rm -f "$tmp/a.bin_decode"

@@ -2,7 +2,7 @@
 # korvane-cli xorsearch: texts encoded with `korvane-cli xor` are found with their operand,
 # and the row's values given back to `korvane-cli xor` decode the region to the text; the
 # rows' layout in tsv and json, the notes for short texts, --limit, --include-plain, and the
-# exit codes (0 hits, 1 none, 2 usage errors and unreadable files).
+# exit codes (0 hits, 1 none or an unreadable file, 2 usage errors).
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
 subcommand=xorsearch  # what expect_exit runs
@@ -49,6 +49,12 @@ check "stored text: asked" '00000000	xor	1	00	MZ\x90\x00\x5C\x03\x00\x00' \
 # Short texts: the schedules they cannot determine are skipped with a note; none left is usage.
 err=$("$cli" xorsearch "$tmp/two.bin" --text "ht" 2>&1 >/dev/null)
 check "2-byte text: double word skipped" "yes" "$([[ $err == *"cannot determine a double-word key"* ]] && echo yes || echo no)"
+# A text exactly as long as the key fits every offset: that schedule checks nothing and lists
+# nothing (it used to list a row for every offset).
+check "2-byte text: no word-key rows" "" "$("$cli" xorsearch "$tmp/clear.bin" --text MZ 2>/dev/null | awk -F'\t' '$3 == 2')"
+check "2-byte text: the byte schedules still run" "yes" \
+    "$([[ $("$cli" xorsearch "$tmp/two.bin" --text ht --method inc 2>/dev/null) == 00000004* ]] && echo yes || echo no)"
+expect_exit "2-byte text, word only: nothing to check" 2 "checks nothing" "$tmp/two.bin" --text "ht" --method xor --width 2
 expect_exit "1-byte text, word only" 2 "too short" "$tmp/two.bin" --text "h" --method xor --width 2
 expect_exit "empty text" 2 "empty" "$tmp/two.bin" --text ""
 expect_exit "no text" 2 "" "$tmp/two.bin"
@@ -56,9 +62,15 @@ expect_exit "text and hex" 2 "" "$tmp/two.bin" --text a --hex 41
 expect_exit "bad hex" 2 "hex" "$tmp/two.bin" --hex "4"
 expect_exit "bad width" 2 "" "$tmp/two.bin" --text abcd --width 3
 expect_exit "bad method" 2 "" "$tmp/two.bin" --text abcd --method rol
-expect_exit "bad limit" 2 "" "$tmp/two.bin" --text abcd --limit 0
+expect_exit "bad limit" 2 "--limit: not a number" "$tmp/two.bin" --text abcd --limit x
+err=$("$cli" xorsearch "$tmp/two.bin" --text abcd --limit 99999999999999999999 2>&1 >/dev/null)
+check "limit too large: a short message" "yes" "$([[ ${#err} -lt 120 ]] && echo yes || echo no)"
+check "limit 0: nothing, exit 1 (as find)" "1" "$("$cli" xorsearch "$tmp/two.bin" --text "http://" --limit 0; echo $?)"
 expect_exit "bad format" 2 "" "$tmp/two.bin" --text abcd --format csv
-expect_exit "missing file" 2 "打开文件出错!" "$tmp/none.bin" --text abcd
+expect_exit "missing file" 1 "打开文件出错!" "$tmp/none.bin" --text abcd
+check "standard input" "$("$cli" xorsearch "$tmp/two.bin" --text "http://")" \
+    "$("$cli" xorsearch - --text "http://" <"$tmp/two.bin")"
+check "an unwritable output exits 1" "1" "$("$cli" xorsearch "$tmp/two.bin" --text "http://" >/dev/full 2>/dev/null; echo $?)"
 expect_exit "text longer than the file" 1 "" "$tmp/mz.bin" --text "longer than eight bytes"
 
 if ((failures)); then

@@ -3,8 +3,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "../platform/file_size_limit.h"
 #include "../platform/temp_folder.h"
@@ -17,7 +19,7 @@ namespace {
 
 // Reads, decodes in place and writes as the dialog and the command line do.
 WriteStatus decode(const std::string& path, const DecodeSchedule& s) {
-    ReadResult in = read_decode_input(path, OpenMode::existing);
+    ReadResult in = read_decode_input(path);
     if (in.status != ReadStatus::ok) return WriteStatus::open_failed;
     apply_schedule(s, in.bytes.get(), in.bytes.get(), in.bytes.size());
     return write_decoded_file(path, in.bytes.get(), in.bytes.size()).status;
@@ -44,15 +46,14 @@ TEST(DecodeFile, WritesBesideTheInputAndLeavesTheInputAlone) {
     EXPECT_EQ(dir.entry_count(), 2u);
 }
 
-TEST(DecodeFile, MissingInputIsCreatedOnlyWhenAsked) {
+TEST(DecodeFile, MissingInputIsRefusedAndNotCreated) {
     TempFolder dir;
     const std::string input = dir.file("new.bin");
-    EXPECT_EQ(read_decode_input(input, OpenMode::existing).status, ReadStatus::open_failed);
+    const ReadResult r = read_decode_input(input);
+    EXPECT_EQ(r.status, ReadStatus::open_failed);
+    EXPECT_STREQ(decode_read_message(r.status), "打开文件出错!");
     EXPECT_FALSE(std::filesystem::exists(input));
-    const ReadResult created = read_decode_input(input, OpenMode::create_if_missing);
-    ASSERT_EQ(created.status, ReadStatus::ok);
-    EXPECT_EQ(created.bytes.size(), 0u);
-    EXPECT_TRUE(std::filesystem::exists(input));
+    EXPECT_EQ(dir.entry_count(), 0u);
 }
 
 // The disk fills up halfway through the new output: the earlier output stays as it was, no
@@ -86,8 +87,7 @@ TEST(DecodeFile, FailedWriteKeepsTheEarlierOutput) {
 // A folder nothing can be created in, even by root: the output cannot be opened.
 TEST(DecodeFile, ReadOnlyFolderIsAnOpenError) {
     const std::string input = "/proc/self/comm";
-    if (read_decode_input(input, OpenMode::existing).status != ReadStatus::ok)
-        GTEST_SKIP() << "no /proc here";
+    if (read_decode_input(input).status != ReadStatus::ok) GTEST_SKIP() << "no /proc here";
     EXPECT_EQ(decode(input, kByteC3), WriteStatus::open_failed);
     EXPECT_FALSE(std::filesystem::exists(input + "_decode"));
     EXPECT_EQ(decode_write_message({WriteStatus::open_failed, SaveMethod::none, ""}),
@@ -128,6 +128,54 @@ TEST(DecodeFile, OutputNameThatIsALinkIsNotWrittenThrough) {
         EXPECT_EQ(TempFolder::read(elsewhere), "precious");
         EXPECT_EQ(std::filesystem::is_symlink(output), link != Link::hard_to_input);
         EXPECT_EQ(samples.entry_count(), 2u);
+    }
+}
+
+// The link may be planted at any moment, between any look at the name and the write: a thread
+// keeps swapping the output's name between a file and a link to a file outside while the decode
+// runs again and again. The file outside is never written.
+TEST(DecodeFile, ALinkPlantedDuringTheDecodeIsNotWrittenThrough) {
+    TempFolder samples, home;
+    const std::string input = samples.file("sample.bin");
+    const std::string victim = home.file("victim");
+    TempFolder::write(input, std::string(4096, 'p'));
+    TempFolder::write(victim, "precious");
+    const std::string output = decoded_file_path(input);
+    std::atomic<bool> stop{false};
+    std::thread planter([&] {
+        while (!stop) {
+            ::unlink(output.c_str());
+            ::symlink(victim.c_str(), output.c_str());
+            ::unlink(output.c_str());
+            TempFolder::write(output, "earlier");
+        }
+    });
+    for (int i = 0; i < 300; ++i) decode(input, kByteC3);
+    stop = true;
+    planter.join();
+    EXPECT_EQ(TempFolder::read(victim), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(victim));
+}
+
+// An output whose write bits are all cleared is left alone unless the caller was told to
+// overwrite it (--force); root, who may write it, included.
+TEST(DecodeFile, ReadOnlyOutputIsLeftAloneUnlessForced) {
+    TempFolder dir;
+    const std::string input = dir.file("sample.bin");
+    TempFolder::write(input, "plain");
+    const std::string output = decoded_file_path(input);
+    TempFolder::write(output, "earlier");
+    ::chmod(output.c_str(), 0444);
+    const std::uint8_t bytes[] = {'n', 'e', 'w'};
+    const SaveResult refused = write_decoded_file(input, bytes, sizeof bytes);
+    EXPECT_NE(refused.status, WriteStatus::ok);
+    EXPECT_EQ(TempFolder::read(output), "earlier");
+    if (::geteuid() == 0) {
+        EXPECT_EQ(refused.status, WriteStatus::read_only);
+        EXPECT_EQ(decode_write_message(refused), "文件只读,未覆盖!");
+        EXPECT_EQ(write_decoded_file_to(output, input, bytes, sizeof bytes, true).status,
+                  WriteStatus::ok);
+        EXPECT_EQ(TempFolder::read(output), "new");
     }
 }
 

@@ -1,10 +1,12 @@
 #include "tools/ui/CDecodeDialog.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <new>
 #include <span>
 
+#include "platform/text_escape.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/LargeTextView.h"
 #include "platform/ui/MessageBox.h"
@@ -61,7 +63,10 @@ void CDecodeDialog::OnBrowseBin() {
     CFileDialog dlg(true, QString::fromUtf8(texts::kBrowseExtension), QString(),
                     kOfnHideReadOnly | kOfnPathMustExist, QString::fromUtf8(texts::kBrowseFilter),
                     this);
-    if (dlg.DoModal() == kIdOk) m_path = dlg.GetPathName();
+    if (dlg.DoModal() == kIdOk) {
+        m_file = QFile::encodeName(dlg.GetPathName()).toStdString();
+        m_path = QString::fromUtf8(korvane::escape_text(m_file));
+    }
     UpdateData(false);
 }
 
@@ -102,7 +107,7 @@ void CDecodeDialog::Notice(const char* text) {
 
 void CDecodeDialog::OnExecute() {
     UpdateData(true);
-    if (m_path.isEmpty()) {
+    if (m_file.empty()) {
         Notice(texts::kChooseFileFirst);
         return;
     }
@@ -116,13 +121,13 @@ void CDecodeDialog::OnExecute() {
         return;
     }
 
-    // As the tool always did, a missing input is opened as a new, empty file.
-    const std::string path = m_path.toStdString();
+    // A missing input is refused: nothing is created, in the input's folder or beside it.
+    const std::string& path = m_file;
     korvane::ReadResult input;
     const char* failure = nullptr;
     {
         korvane::BusyCursor busy;
-        input = korvane::read_decode_input(path, korvane::OpenMode::create_if_missing);
+        input = korvane::read_decode_input(path);
         failure = korvane::decode_read_message(input.status);
         if (!failure) {
             std::uint8_t* bytes = input.bytes.get();

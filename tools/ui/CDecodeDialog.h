@@ -42,9 +42,10 @@ private:
     void EnableWidths(bool enable);
     void Notice(const char* text);
 
-    int m_width = 1;   // 1 byte, 2 word, 3 double word
-    int m_method = 1;  // 1 XOR, 2 incrementing, 3 decrementing
-    QString m_path;
+    int m_width = 1;     // 1 byte, 2 word, 3 double word
+    int m_method = 1;    // 1 XOR, 2 incrementing, 3 decrementing
+    QString m_path;      // what the path field shows: the chosen file's name, escaped
+    std::string m_file;  // the chosen file's own bytes, which the command opens
     QString m_operand;
     std::string m_preview;  // emptied once handed to the view
     korvane::LargeTextView* m_preview_view = nullptr;

@@ -1,9 +1,11 @@
 #include "tools/ui/CShellcodeDialog.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <new>
 #include <span>
 
+#include "platform/text_escape.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/LargeTextView.h"
 #include "platform/ui/MessageBox.h"
@@ -41,14 +43,17 @@ void CShellcodeDialog::OnBrowse() {
     CFileDialog dlg(true, QString::fromUtf8(texts::kBrowseExtension), QString(),
                     kOfnHideReadOnly | kOfnPathMustExist, QString::fromUtf8(texts::kBrowseFilter),
                     this);
-    if (dlg.DoModal() == kIdOk) m_path = dlg.GetPathName();
+    if (dlg.DoModal() == kIdOk) {
+        m_file = QFile::encodeName(dlg.GetPathName()).toStdString();
+        m_path = QString::fromUtf8(korvane::escape_text(m_file));
+    }
     UpdateData(false);
 }
 
 // Both commands: a chosen file, read whole, turned into the new output. A failure leaves the
 // previous output on screen.
 void CShellcodeDialog::RunCommand(BuildOutput build) {
-    if (m_path.isEmpty()) {
+    if (m_file.empty()) {
         ShowMessageBox(this, QString::fromUtf8(texts::kChooseFileFirst),
                        QString::fromUtf8(texts::kNotice));
         return;
@@ -57,7 +62,7 @@ void CShellcodeDialog::RunCommand(BuildOutput build) {
     const char* failure = nullptr;
     {
         korvane::BusyCursor busy;
-        const korvane::ReadResult file = korvane::read_shellcode_file(m_path.toStdString());
+        const korvane::ReadResult file = korvane::read_shellcode_file(m_file);
         failure = korvane::shellcode_read_message(file.status);
         if (!failure) {
             try {

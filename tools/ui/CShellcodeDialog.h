@@ -40,7 +40,8 @@ private:
     // listing may be hundreds of megabytes).
     void RunCommand(BuildOutput build);
 
-    QString m_path;
+    QString m_path;        // what the path field shows: the chosen file's name, escaped
+    std::string m_file;    // the chosen file's own bytes, which the command opens
     std::string m_output;  // UTF-8; emptied once shown
     korvane::LargeTextView* m_output_view = nullptr;
 };

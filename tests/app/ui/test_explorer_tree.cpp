@@ -165,9 +165,9 @@ private slots:
         QCOMPARE(Child(inner, "deep.txt")->childCount(), 0);
     }
 
-    // Each item is listed once: expanding and collapsing again never adds entries twice, and
-    // entries made after an item was listed are not shown.
-    void repeatedExpansionListsNothingTwice() {
+    // Expanding and collapsing again never adds an entry twice; entries made or removed on disk
+    // since appear and disappear on the next expansion, the items that stay keep their place.
+    void reExpansionShowsNewAndRemovedEntries() {
         TempFolder t;
         MakeTree(t);
         Window w(t);
@@ -175,8 +175,6 @@ private slots:
         w.drive->setExpanded(true);
         docs->setExpanded(true);
         const QStringList first = Snapshot(w.drive);
-        TempFolder::write(t.file("docs/later.txt"), "");
-        fs::create_directory(t.path() / "empty" / "later");
         for (int round = 0; round < 3; ++round) {
             docs->setExpanded(false);
             w.drive->setExpanded(false);
@@ -186,6 +184,64 @@ private slots:
             Child(docs, "inner")->setExpanded(false);
         }
         QCOMPARE(Snapshot(w.drive), first);
+
+        TempFolder::write(t.file("docs/later.txt"), "");
+        fs::create_directory(t.path() / "docs" / "newer");
+        fs::remove(t.path() / "docs" / "a.pdf");
+        fs::create_directory(t.path() / "empty" / "later");  // "empty" gains an expand button
+        fs::remove(t.path() / "top.bin");
+        QTreeWidgetItem* inner = Child(docs, "inner");
+        docs->setExpanded(false);
+        QCOMPARE(ChildTexts(docs), QStringList({"inner", "a.pdf"}));  // a collapse lists nothing
+        docs->setExpanded(true);
+        QCOMPARE(ChildTexts(docs), QStringList({"inner", "newer", "later.txt"}));
+        QCOMPARE(Child(docs, "inner"), inner);  // the same item, its entries kept
+        QCOMPARE(ChildTexts(inner), QStringList({"deep.txt"}));
+        QVERIFY(Is(Child(docs, "newer"), w.dlg.ImageList()[kImageFolder]));
+        QVERIFY(Is(Child(docs, "later.txt"), w.dlg.ImageList()[kImageFile]));
+
+        w.drive->setExpanded(false);
+        w.drive->setExpanded(true);
+        QVERIFY(!Child(w.drive, "top.bin"));
+        QCOMPARE(ChildTexts(Child(w.drive, "empty")), QStringList({"later"}));
+        QVERIFY(docs->isExpanded());  // an item that stays keeps its expansion
+        QCOMPARE(ChildTexts(docs), QStringList({"inner", "newer", "later.txt"}));
+        QCOMPARE(ChildTexts(Child(w.drive, "to-docs")),
+                 QStringList({"inner", "newer", "later.txt"}));  // the link, one level ahead
+    }
+
+    // F5 in the tree lists every expanded item again, one level ahead as an expansion does.
+    void f5RelistsWhatIsExpanded() {
+        TempFolder t;
+        MakeTree(t);
+        Window w(t);
+        QTreeWidgetItem* docs = Child(w.drive, "docs");
+        w.drive->setExpanded(true);
+        docs->setExpanded(true);
+        TempFolder::write(t.file("new.bin"), "");
+        TempFolder::write(t.file("docs/inner/deeper.txt"), "");
+        fs::remove_all(t.path() / "to-docs");
+        fs::remove(t.path() / "docs" / "a.pdf");
+        w.dlg.Tree()->setFocus();
+        QTest::keyClick(w.dlg.Tree(), Qt::Key_F5);
+        QVERIFY(w.dlg.isVisible());
+        QVERIFY(Child(w.drive, "new.bin"));
+        QVERIFY(!Child(w.drive, "to-docs"));
+        QCOMPARE(ChildTexts(docs), QStringList({"inner"}));
+        QCOMPARE(ChildTexts(Child(docs, "inner")).size(), 2);  // one level ahead
+        QVERIFY(w.boxes.boxes.isEmpty());
+
+        // Many entries gone at once, and many new ones, in one listing.
+        for (int i = 0; i < 200; ++i)
+            TempFolder::write(t.file("docs/inner/f" + std::to_string(i)), "");
+        QTest::keyClick(w.dlg.Tree(), Qt::Key_F5);
+        QCOMPARE(Child(docs, "inner")->childCount(), 202);
+        for (int i = 0; i < 200; ++i)
+            fs::remove(t.path() / "docs" / "inner" / ("f" + std::to_string(i)));
+        QTest::keyClick(w.dlg.Tree(), Qt::Key_F5);
+        QStringList left = ChildTexts(Child(docs, "inner"));
+        left.sort();
+        QCOMPARE(left, QStringList({"deep.txt", "deeper.txt"}));
     }
 
     void paths() {
@@ -222,12 +278,35 @@ private slots:
         // Deeper down, and a name that is not UTF-8 still opens by its own bytes.
         QTreeWidgetItem* docs = Child(w.drive, "docs");
         docs->setExpanded(true);
-        QTreeWidgetItem* odd = docs->child(docs->childCount() - 1);
-        QVERIFY(odd->text(0).startsWith("odd "));
+        QTreeWidgetItem* odd = Child(docs, QStringLiteral("odd \\xC3(.bin"));  // shown escaped
+        QVERIFY(odd);
         w.DoubleClick(odd);
         QCOMPARE(w.dlg.Path(), t.file("docs/odd \xC3\x28.bin"));
         QCOMPARE(w.dlg.HexView().GetLength(), 3);
         QVERIFY(w.boxes.boxes.isEmpty());
+    }
+
+    // A name with a right-to-left override would read "invoiceexe.pdf": the tree and the status
+    // bar show its marks escaped, and the file still opens by its own name.
+    void hostileNamesAreShownEscaped() {
+        TempFolder t;
+        const std::string name = "invoice\u202Efdp.exe";
+        TempFolder::write(t.file(name), "MZ");
+        TempFolder::write(t.file("two\nlines"), "x");
+        Window w(t);
+        QStringList texts = ChildTexts(w.drive);
+        texts.sort();  // listed in the file system's order
+        QCOMPARE(texts, QStringList({"invoice\\xE2\\x80\\xAEfdp.exe", "two\\x0Alines"}));
+        QTreeWidgetItem* item = Child(w.drive, QStringLiteral("invoice\\xE2\\x80\\xAEfdp.exe"));
+        QVERIFY(item);
+        w.dlg.Root()->setExpanded(true);
+        w.drive->setExpanded(true);
+        w.DoubleClick(item);
+        QVERIFY(w.boxes.boxes.isEmpty());
+        QCOMPARE(w.dlg.Path(), t.file(name));
+        QCOMPARE(w.dlg.HexView().GetLength(), 2);
+        QCOMPARE(w.dlg.StatusBar().GetPaneText(1),
+                 QString::fromStdString(t.file("invoice\\xE2\\x80\\xAEfdp.exe")));
     }
 
     // An empty folder has no children, so a double-click tries it as a file; a FIFO is refused
@@ -247,6 +326,15 @@ private slots:
             QCOMPARE(w.boxes.last(), QStringLiteral("打开文件出错!"));
         }
         QVERIFY(!fs::exists(t.path() / "missing"));
+
+        // A file deleted after the tree listed it: refused, and not created again.
+        fs::remove(t.path() / "top.bin");
+        w.boxes.boxes.clear();
+        w.DoubleClick(Child(w.drive, "top.bin"));
+        QCOMPARE(w.boxes.boxes.size(), 1);
+        QCOMPARE(w.boxes.last(), QStringLiteral("打开文件出错!"));
+        QVERIFY(!fs::exists(fs::symlink_status(t.path() / "top.bin")));
+
         w.boxes.boxes.clear();
         QTreeWidgetItem* docs = Child(w.drive, "docs");
         const std::string path = w.dlg.Path();
@@ -274,7 +362,9 @@ private slots:
         const bool restored = !as_root || ::seteuid(0) == 0;
         ::chmod(t.file("docs/inner").c_str(), 0700);
         QVERIFY(restored);
-        QCOMPARE(Child(Child(w.drive, "docs"), "inner")->childCount(), 0);
+        QTreeWidgetItem* inner = Child(Child(w.drive, "docs"), "inner");
+        QVERIFY(inner);  // "docs" is not listable now either: what it showed stays
+        QCOMPARE(inner->childCount(), 0);
         QVERIFY(w.boxes.boxes.isEmpty());
     }
 };

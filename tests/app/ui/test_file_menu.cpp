@@ -78,18 +78,22 @@ private slots:
         QCOMPARE(ViewBytes(dlg), content);
     }
 
-    void typedNameIsCreatedEmptyWithDefaultExtension() {
+    // A name that does not exist (typed, or a file deleted since the dialog listed it): refused
+    // with "打开文件出错!"; nothing is created and the view keeps what it showed.
+    void missingNameIsRefusedAndNotCreated() {
         MessageRecorder boxes;
         PickerScript picker;
         CMainDialog dlg;
         dlg.show();
-        picker.answers << path("typed");
+        write_file(path("shown.bin"), "abc");
+        picker.answers << path("shown.bin") << path("typed");
         Command(dlg, kCmdOpenFile);
-        QVERIFY(boxes.boxes.isEmpty());
-        QVERIFY(QFile::exists(path("typed.pdf")));
-        QCOMPARE(QFileInfo(path("typed.pdf")).size(), 0);
-        QVERIFY(dlg.HexView().HasData());
-        QCOMPARE(dlg.HexView().GetLength(), 0);
+        Command(dlg, kCmdOpenFile);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.last(), QStringLiteral("打开文件出错!"));
+        QVERIFY(!QFile::exists(path("typed.pdf")));
+        QVERIFY(!QFile::exists(path("typed")));
+        QCOMPARE(ViewBytes(dlg), QByteArray("abc"));
         QCOMPARE(dlg.StatusBar().GetPaneText(1), path("typed.pdf"));
     }
 
@@ -137,6 +141,37 @@ private slots:
         QCOMPARE(read_file(path("orig.bin")), QByteArray("third"));
         QCOMPARE(read_file(path("copy.bin")), QByteArray("second"));
         QVERIFY(boxes.boxes.isEmpty());
+    }
+
+    // Another program changed the file after it was loaded: Save asks first (No is the default
+    // and leaves that program's bytes); Yes overwrites, and the next Save asks nothing.
+    void saveAsksBeforeOverwritingAnotherProgramsChanges() {
+        MessageRecorder boxes;
+        PickerScript picker;
+        CMainDialog dlg;
+        dlg.show();
+        write_file(path("shared.bin"), "loaded");
+        picker.answers << path("shared.bin");
+        Command(dlg, kCmdOpenFile);
+        Edit(dlg, "mine");
+
+        write_file(path("shared.bin"), "theirs, longer");
+        boxes.answer = kIdNo;
+        Command(dlg, kCmdSave);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.last(), QStringLiteral("文件载入后已被其他程序修改，仍要覆盖吗？"));
+        QCOMPARE(boxes.boxes[0].caption, QStringLiteral("提示"));
+        QCOMPARE(boxes.boxes[0].type, kMbYesNo | kMbDefButton2);
+        QCOMPARE(read_file(path("shared.bin")), QByteArray("theirs, longer"));
+
+        boxes.answer = kIdYes;
+        Command(dlg, kCmdSave);
+        QCOMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(read_file(path("shared.bin")), QByteArray("mine"));
+        Edit(dlg, "mine again");
+        Command(dlg, kCmdSave);
+        QCOMPARE(boxes.boxes.size(), 2);  // our own write is no change of another program
+        QCOMPARE(read_file(path("shared.bin")), QByteArray("mine again"));
     }
 
     void saveBeforeAnyLoad() {

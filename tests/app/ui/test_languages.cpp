@@ -32,6 +32,7 @@
 #include "tests/platform/temp_folder.h"
 #include "tools/ui/CDecodeDialog.h"
 #include "tools/ui/CShellcodeDialog.h"
+#include "yara/ui/CYaraScanDialog.h"
 
 using namespace korvane;
 
@@ -144,6 +145,7 @@ private slots:
         dialogs.push_back(std::make_unique<CShellcodeDialog>());
         dialogs.push_back(std::make_unique<CDecodeDialog>());
         dialogs.push_back(std::make_unique<CPdfScanDialog>());
+        dialogs.push_back(std::make_unique<CYaraScanDialog>());
         for (const auto& dlg : dialogs) {
             dlg->InitDialog();
             const DialogTemplate& t = dlg->Template();

@@ -65,12 +65,13 @@ private slots:
                                                   "32790 Save as...", "32772 Exit"}));
         QCOMPARE(Items(bar, "Edit"),
                  QStringList({"32781 Copy", "32782 Paste", "32786 Cut", "32787 Clear",
-                              "32788 Select All", "32792 &Find...", "32793 &Go to..."}));
+                              "32788 Select All", "32792 复制为YARA十六进制串", "32810 &Find...",
+                              "32811 &Go to..."}));
         QCOMPARE(Items(bar, "View"), QStringList({"32783 Offset", "32784 Hex", "32785 Ascii"}));
         // Only the tools whose dialogs are built have items.
-        QCOMPARE(Items(bar, "Tool"),
-                 QStringList({"32774 Ostrel", "32775 Dislet", "32776 DeCode", "32791 Korvane"}));
-        QCOMPARE(Items(bar, "Help"), QStringList({"32794 使用说明", "32773 关于"}));
+        QCOMPARE(Items(bar, "Tool"), QStringList({"32774 Ostrel", "32775 Dislet", "32776 DeCode",
+                                                  "32791 Korvane", "32793 YARA"}));
+        QCOMPARE(Items(bar, "Help"), QStringList({"32812 使用说明", "32773 关于"}));
 
         const struct {
             int id;
@@ -178,14 +179,24 @@ private slots:
         }
     }
 
-    void enterAndEscOutsideTheHexViewEndAtOnce_data() {
+    // Outside the hex view Esc asks the exit question as the close box does, and Enter ends
+    // nothing; inside it both are the view's own keys.
+    void enterAndEscOutsideTheHexView_data() {
         QTest::addColumn<int>("key");
-        QTest::newRow("Enter") << int(Qt::Key_Return);
-        QTest::newRow("Esc") << int(Qt::Key_Escape);
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(kIdYes) << 0 << true;
+        QTest::newRow("Esc, No") << int(Qt::Key_Escape) << int(kIdNo) << 1 << true;
+        QTest::newRow("Esc, Yes") << int(Qt::Key_Escape) << int(kIdYes) << 1 << false;
     }
-    void enterAndEscOutsideTheHexViewEndAtOnce() {
+    void enterAndEscOutsideTheHexView() {
         QFETCH(int, key);
+        QFETCH(int, answer);
+        QFETCH(int, questions);
+        QFETCH(bool, stays);
         MessageRecorder boxes;
+        boxes.answer = answer;
         CMainDialog dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
@@ -194,11 +205,14 @@ private slots:
         dlg.HexView().setFocus();
         QTest::keyClick(&dlg.HexView(), Qt::Key(key));
         QVERIFY(dlg.isVisible());  // the hex view keeps its keys
+        QVERIFY(boxes.boxes.isEmpty());
 
         dlg.Tree()->setFocus();
         QTest::keyClick(dlg.Tree(), Qt::Key(key));
-        QVERIFY(!dlg.isVisible());
-        QVERIFY(boxes.boxes.isEmpty());  // no question
+        QCOMPARE(boxes.boxes.size(), questions);
+        if (questions) QCOMPARE(boxes.last(), QStringLiteral("确定要退出吗？"));
+        QCOMPARE(dlg.isVisible(), stays);
+        if (stays) QCOMPARE(ViewBytes(dlg), Bytes(100));
     }
 
     void aboutBoxFromHelpMenu() {
@@ -240,6 +254,8 @@ private slots:
                                         << "ShellCode辅助工具";
         QTest::newRow("decoder") << kCmdToolDecode << "DeCode"
                                  << "加密解密工具";
+        QTest::newRow("YARA scan") << kCmdToolYara << "YARA"
+                                   << "YARA规则扫描";
     }
     void toolRunsModallyAndChangesNothing() {
         QFETCH(unsigned, command);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "hex_view_setup.h"
+#include "hexview/hex_clipboard.h"
 #include "hexview/hex_texts.h"
 #include "hexview/ui/CHexView.h"
 #include "platform/ui/MessageBox.h"
@@ -106,16 +107,22 @@ private slots:
         QCOMPARE(changed[0][0].toInt(), 0);
         QCOMPARE(view.GetLength(), 64);
 
-        // Tab to the characters; Enter, Esc and Ctrl+A are typed as bytes there.
+        // Tab to the characters; Enter, Esc and Ctrl+B are typed as bytes there, Ctrl+A
+        // selects everything and types nothing.
         QTest::keyClick(&view, Qt::Key_Tab);
         QCOMPARE(view.Model().CaretMode(), int{kCaretChar});
         QTest::keyClicks(&view, "Hi");
         QTest::keyClick(&view, Qt::Key_Return);
         QTest::keyClick(&view, Qt::Key_Escape);
+        QTest::keyClick(&view, Qt::Key_B, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_Left);
         QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(view.Model().Selection().lo, 0);
+        QCOMPARE(view.Model().Selection().hi, 64);
+        QTest::keyClick(&view, Qt::Key_Right);  // clears the selection: back at byte 6
         const std::vector<uint8_t> bytes = bytes_of(view);
-        QCOMPARE(std::vector<uint8_t>(bytes.begin() + 1, bytes.begin() + 6),
-                 (std::vector<uint8_t>{'H', 'i', 13, 27, 1}));
+        QCOMPARE(std::vector<uint8_t>(bytes.begin() + 1, bytes.begin() + 7),
+                 (std::vector<uint8_t>{'H', 'i', 13, 27, 2, 6}));
         // Shift+Tab is Tab (Shift is not looked at): back to the high digit.
         QTest::keyClick(&view, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(view.Model().CaretMode(), int{kCaretHigh});
@@ -185,7 +192,7 @@ private slots:
         QCOMPARE(view.Model().SelEnd(), 17);
         QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
         QCOMPARE(view.Model().Caret(), 999);
-        QCOMPARE(view.Model().SelEnd(), 999);
+        QCOMPARE(view.Model().SelEnd(), 1000);  // the last byte included
         QCOMPARE(view.Model().Top(), 688);
         QCOMPARE(view.verticalScrollBar()->value(), 688 / 16);
         QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
@@ -266,6 +273,71 @@ private slots:
         QVERIFY(view.Model().SelEnd() > 160);
     }
 
+    // Twenty whole rows and half a row shown. Typing on the last whole row's last byte moves the
+    // caret to the half row: the view scrolls a line so the caret stays in view; a click on the
+    // half row picks nothing.
+    void typingPastTheLastRowScrollsAndTheHalfRowIsNotPicked() {
+        CHexView& view = view_with(1000);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, high(15, 19));
+        QCOMPARE(view.Model().Caret(), 319);
+        QTest::keyClicks(&view, "ab");
+        QCOMPARE(view.Data()[319], uint8_t{0xAB});
+        QCOMPARE(view.Model().Caret(), 320);
+        QCOMPARE(view.Model().Top(), 16);
+        QCOMPARE(view.verticalScrollBar()->value(), 1);
+        QVERIFY(view.IsCaretShown());
+        QVERIFY(view.Model().CaretY() + view.Model().LineHeight() <= view.viewport()->height());
+
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, high(3, 20));
+        QCOMPARE(view.Model().Caret(), 320);  // nothing picked on the half row
+        QTest::keyClick(&view, Qt::Key_1);
+        QCOMPARE(view.Data()[16 + 20 * 16 + 3], uint8_t{(16 + 20 * 16 + 3) & 0xFF});
+    }
+
+    // Tab takes the highlight to the other column at once, the picture included, so Copy gives
+    // what is seen; Shift+End selects through the row's last byte.
+    void tabRedrawsTheHighlightAndShiftEndTakesTheLastByte() {
+        CHexView& view = view_with(64);
+        QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);  // bytes 0 and 1 selected
+        const HexModel& m = view.Model();
+        const QColor highlight = view.palette().color(QPalette::Highlight);
+        const QPoint hex_gap(m.HexX() + 2 * m.CharWidth() + m.CharWidth() / 2, m.LineHeight() / 2);
+        const QPoint char_cell(m.AsciiX() + 1, 1);
+        QImage shown = view.viewport()->grab().toImage();
+        QCOMPARE(shown.pixelColor(hex_gap), highlight);
+        QVERIFY(shown.pixelColor(char_cell) != highlight);
+
+        QTest::keyClick(&view, Qt::Key_Tab);
+        shown = view.viewport()->grab().toImage();
+        QVERIFY(shown.pixelColor(hex_gap) != highlight);
+        QCOMPARE(shown.pixelColor(char_cell), highlight);
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral(".."));  // the characters
+
+        QTest::keyClick(&view, Qt::Key_Down);
+        QTest::keyClick(&view, Qt::Key_Home);  // byte 16, in the characters
+        QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(m.Selection().lo, 16);
+        QCOMPARE(m.Selection().hi, 32);  // byte 31 included
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(m.Selection().hi, 32);
+    }
+
+    // With the hex column hidden the caret on a hex digit cannot be seen: typing changes
+    // nothing; Tab brings it to the characters, which type.
+    void typingInAHiddenColumnChangesNothing() {
+        CHexView& view = view_with(64);
+        view.SetColumns(true, false, true);
+        view.RenderImage();
+        QTest::keyClicks(&view, "ab");
+        QCOMPARE(bytes_of(view), counting(64));
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QTest::keyClicks(&view, "Z");
+        QCOMPARE(view.Data()[0], uint8_t{'Z'});
+    }
+
     void clipboardCarriesBothFormsAndPastePrefersTheBytes() {
         CHexView& view = view_with(16);
         QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
@@ -289,14 +361,14 @@ private slots:
         QCOMPARE(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 6),
                  (std::vector<uint8_t>{0, 1, 0xAA, 0, 0xBB, 2}));
 
-        // A text paste: UTF-8 and one zero.
+        // A text paste: its UTF-8 bytes, no zero after them.
         QGuiApplication::clipboard()->setText(QStringLiteral("é!"));
         QTest::keyClick(&view, Qt::Key_Home);
         QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
         bytes = bytes_of(view);
         QCOMPARE(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 5),
-                 (std::vector<uint8_t>{0xC3, 0xA9, '!', 0, 0}));
-        QCOMPARE(view.GetLength(), 16 + 3 + 4);
+                 (std::vector<uint8_t>{0xC3, 0xA9, '!', 0, 1}));
+        QCOMPARE(view.GetLength(), 16 + 3 + 3);
 
         // Copy in the character column.
         view.Model().SetCaretMode(kCaretChar);
@@ -318,15 +390,29 @@ private slots:
             texts << a->text();
             enabled << a->isEnabled();
         }
-        QCOMPARE(texts, QStringList({"&Undo", "Cu&t", "&Copy", "&Paste", "Clea&r", "Sel&All"}));
-        QCOMPARE(enabled, QList<bool>({false, false, false, false, false, true}));
+        // Menu 146, then a separator and the copy as a YARA hex string.
+        QCOMPARE(texts, QStringList({"&Undo", "Cu&t", "&Copy", "&Paste", "Clea&r", "Sel&All", "",
+                                     "复制为YARA十六进制串"}));
+        QCOMPARE(enabled, QList<bool>({false, false, false, false, false, true, true, false}));
 
         view.ResetSelection(3, 3);  // an empty selection still counts
         QGuiApplication::clipboard()->setText(QStringLiteral("x"));
         menu.reset(view.CreateContextMenu());
         enabled.clear();
         for (QAction* a : menu->actions()) enabled << a->isEnabled();
-        QCOMPARE(enabled, QList<bool>({false, true, true, true, true, true}));
+        // An empty selection has no bytes for a YARA string.
+        QCOMPARE(enabled, QList<bool>({false, true, true, true, true, true, true, false}));
+
+        // Three bytes selected: the YARA item is on and puts them on the clipboard as text.
+        view.ResetSelection(4, 1);
+        menu.reset(view.CreateContextMenu());
+        QAction* yara = menu->findChild<QAction*>(QStringLiteral("command_copy_yara_hex"));
+        QVERIFY(yara && yara->isEnabled());
+        yara->trigger();
+        const std::vector<uint8_t> held = bytes_of(view);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QString::fromStdString(yara_hex_string(held.data() + 1, 3)));
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("{ ")));
 
         // A real context-menu event pops the menu up; its command reaches the view.
         view.ResetSelection(-1, -1);
@@ -365,10 +451,24 @@ private slots:
             return kIdOk;
         });
         QVERIFY(!view.Model().InsertGap(0, kHexMaxLength - 4));
-        SetMessageBoxHook({});
         QCOMPARE(said, QStringList({QString::fromUtf8(kHexNotice) + QLatin1Char('|') +
                                     QString::fromUtf8(kHexTooLong)}));
         QCOMPARE(bytes_of(view), counting(16));
+
+        // A selection past the YARA copy's limit is said, and the clipboard keeps what it had.
+        said.clear();
+        CHexView& big = view_with(static_cast<int>(kYaraHexStringMaxBytes) + 1);
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        big.SelectAll();
+        big.CopyAsYaraHex();
+        QCOMPARE(said, QStringList({QString::fromUtf8(kHexNotice) + QLatin1Char('|') +
+                                    QString::fromUtf8(kHexYaraHexTooLong)}));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+        big.ResetSelection(0, static_cast<int32_t>(kYaraHexStringMaxBytes));  // at the limit
+        big.CopyAsYaraHex();
+        QCOMPARE(QGuiApplication::clipboard()->text().size(),
+                 qsizetype(3 * kYaraHexStringMaxBytes + 3));
+        SetMessageBoxHook({});
     }
 
     // Every entry of the vertical bar's own context menu leaves the bar on the

@@ -59,10 +59,10 @@ private slots:
         // The bar sits under the rows, which keep the rest of the area.
         QVERIFY(view.FindBar()->geometry().top() >= view.viewport()->geometry().bottom());
         // Other Ctrl codes still type in the character column, Shift+Ctrl+F and
-        // Shift+Ctrl+G included.
+        // Shift+Ctrl+G included (Ctrl+A selects all).
         QTest::keyClick(view.FindBar()->Field(), Qt::Key_Escape);
-        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(view.Data()[0], uint8_t{1});
+        QTest::keyClick(&view, Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(view.Data()[0], uint8_t{2});
         QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClick(&view, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(!view.FindBar()->isVisible() && !view.GotoBar()->isVisible());

@@ -102,20 +102,20 @@ private slots:
         QCOMPARE(xclip_out({}), QByteArray("A.B"));
     }
 
-    void pasteTakesTextWithOneZeroAndPrefersExactBytes() {
+    void pasteTakesTextAsItsBytesAndPrefersExactBytes() {
         CHexView& view = view_with(QByteArray("\x01\x02", 2));
         QProcess owner;
         xclip_in(owner, QByteArray("h\xC3\xA9"), QString());
         QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
         stop(owner);
-        QCOMPARE(bytes_of(view), (std::vector<uint8_t>{'h', 0xC3, 0xA9, 0, 1, 2}));
+        QCOMPARE(bytes_of(view), (std::vector<uint8_t>{'h', 0xC3, 0xA9, 1, 2}));  // no 00 added
 
         xclip_in(owner, QByteArray("\x00\xEE", 2), kBinaryTarget);
         QTest::keyClick(&view, Qt::Key_End);
         QTest::keyClick(&view, Qt::Key_Right);  // low digit of the last byte: paste after it
         view.Paste();
         stop(owner);
-        QCOMPARE(bytes_of(view), (std::vector<uint8_t>{'h', 0xC3, 0xA9, 0, 1, 2, 0, 0xEE}));
+        QCOMPARE(bytes_of(view), (std::vector<uint8_t>{'h', 0xC3, 0xA9, 1, 2, 0, 0xEE}));
     }
 };
 

@@ -183,18 +183,41 @@ private slots:
         QVERIFY(messages.boxes.isEmpty());
     }
 
-    // A missing input is created empty, as the tool always did; its output is empty too.
-    void missingInputIsCreated() {
+    // A path typed for an input that does not exist: refused, and nothing is created (neither
+    // the input nor its output), no preview.
+    void missingInputIsRefused() {
         QTemporaryDir dir;
         const QString input = dir.filePath("new.bin");
+        MessageRecorder messages;
+        CDecodeDialog dlg;
+        dlg.show();
+        choose(dlg, input);  // the browse dialog lets a new name through
+        type_operand(dlg, "C3");
+        click(dlg, kExecute);
+        QCOMPARE(messages.boxes.size(), 1);
+        QCOMPARE(messages.last(), QString("打开文件出错!"));
+        QCOMPARE(preview(dlg), std::string());
+        QVERIFY(QDir(dir.path())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
+    }
+
+    // A chosen name from a sample's folder is shown escaped in the path field, and the file
+    // itself (by its own name) is what the decode reads and writes beside.
+    void hostileNameIsShownEscaped() {
+        QTemporaryDir dir;
+        const QString input = dir.filePath(QString::fromUtf8("invoice\u202Efdp.bin"));
+        write_file(input, QByteArray::fromHex("00"));
+        MessageRecorder messages;
         CDecodeDialog dlg;
         dlg.show();
         choose(dlg, input);
+        QCOMPARE(dlg.GetDlgItemAs<QLineEdit>(kPath)->text(),
+                 dir.path() + QStringLiteral("/invoice\\xE2\\x80\\xAEfdp.bin"));
         type_operand(dlg, "C3");
         click(dlg, kExecute);
-        QVERIFY(QFile::exists(input));
-        QCOMPARE(read_file(input + "_decode"), QByteArray());
-        QCOMPARE(preview(dlg), std::string("        "));
+        QVERIFY(messages.boxes.isEmpty());
+        QCOMPARE(read_file(input + "_decode"), QByteArray::fromHex("C3"));
     }
 
     void fileErrors() {

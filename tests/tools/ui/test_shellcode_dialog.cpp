@@ -106,6 +106,22 @@ private slots:
         QVERIFY(messages.boxes.isEmpty());
     }
 
+    // A name from a sample's folder is shown escaped; the command reads the file by its name.
+    void hostileNameIsShownEscaped() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QString::fromUtf8("a\u202Enib.exe"));
+        write_file(path, QByteArray::fromHex("C3"));
+        MessageRecorder messages;
+        CShellcodeDialog dlg;
+        dlg.InitDialog();
+        choose(dlg, path);
+        QCOMPARE(dlg.GetDlgItemAs<QLineEdit>(kPath)->text(),
+                 dir.path() + QStringLiteral("/a\\xE2\\x80\\xAEnib.exe"));
+        click(dlg, kMachineCode);
+        QVERIFY(messages.boxes.isEmpty());
+        QCOMPARE(output(dlg), std::string("unsigned char shellcode[1]=\r\n{\r\n    0xC3\r\n}"));
+    }
+
     void emptyFile() {
         QTemporaryDir dir;
         write_file(dir.filePath("empty.bin"), {});
