@@ -26,6 +26,7 @@ constexpr MenuExtra kExtras[] = {
     {kCmdEditCut, "Ctrl+X", "剪切选中的字节", true},
     {kCmdEditClear, "Del", "删除选中的字节", true},
     {kCmdEditSelectAll, "", "选择全部字节"},
+    {kCmdEditCopyYaraHex, "", "把选中的字节复制为YARA规则中的十六进制串"},
     {kCmdFind, "Ctrl+F", "查找十六进制字节或文本"},
     {kCmdGoto, "Ctrl+G", "转到一个偏移"},
     {kCmdViewOffset, "", "显示或隐藏偏移列"},
@@ -35,6 +36,7 @@ constexpr MenuExtra kExtras[] = {
     {kCmdToolShellcode, "", kTipShellcode},
     {kCmdToolDecode, "", kTipDecode},
     {kCmdToolPdfScan, "", kTipPdfScan},
+    {kCmdToolYara, "", "YARA扫描：用YARA规则扫描当前文件、一个文件或一个文件夹树，列出匹配的规则"},
     {kCmdManual, "F1", "各工具的用途、十六进制视图的按键、PDF扫描结果的含义"},
     {kCmdAbout, "", "程序的版本和联系方式"},
 };
@@ -51,6 +53,7 @@ constexpr const char* kManual[] = {
     "异或解码工具：用1、2或4字节的固定操作数，或每个字节后加一、减一的1字节操作数解码整个文件，"
     "结果写在原文件旁边，文件名后加“_decode”。",
     "Korvane — PDF扫描器：检查一个文件夹树下扩展名为pdf的每个文件，每个文件列出一行。",
+    "YARA — 用YARA规则扫描当前文件、一个文件或一个文件夹树，列出匹配的规则。",
     "打开的文件会作为各工具的输入文件。",
     "",
     "【十六进制视图的按键】",

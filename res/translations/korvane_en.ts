@@ -261,5 +261,8 @@
 <message><source>扫描出错!</source><translation>The scan failed!</translation></message>
 <message><source>匹配过多, 部分结果未列出!</source><translation>Too many matches; some are not listed!</translation></message>
 <message><source>目录中没有规则文件!</source><translation>The folder holds no rules files!</translation></message>
+<message><source>把选中的字节复制为YARA规则中的十六进制串</source><translation>Copy the selected bytes as a hex string for a YARA rule</translation></message>
+<message><source>YARA扫描：用YARA规则扫描当前文件、一个文件或一个文件夹树，列出匹配的规则</source><translation>YARA scan: scans the open file, a file or a folder tree with YARA rules and lists the rules that match</translation></message>
+<message><source>YARA — 用YARA规则扫描当前文件、一个文件或一个文件夹树，列出匹配的规则。</source><translation>YARA - scans the open file, a file or a folder tree with YARA rules and lists the rules that match.</translation></message>
 </context>
 </TS>

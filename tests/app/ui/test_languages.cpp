@@ -119,7 +119,8 @@ private slots:
             QCOMPARE(action->statusTip(), Expected(extra.tip, language));
             QCOMPARE(action->toolTip(), Expected(extra.tip, language));
         }
-        for (unsigned tool : {kCmdToolPe, kCmdToolShellcode, kCmdToolDecode, kCmdToolPdfScan}) {
+        for (unsigned tool :
+             {kCmdToolPe, kCmdToolShellcode, kCmdToolDecode, kCmdToolPdfScan, kCmdToolYara}) {
             QAction* action = FindCommand(bar, tool);
             QVERIFY(!action->toolTip().isEmpty());
             QCOMPARE(HasChinese(action->toolTip()), !english);
