@@ -52,39 +52,49 @@ bool starts_char(unsigned char byte) {
     return (byte & 0xC0) != 0x80;
 }
 
+// No text of the program is longer: prefixes beyond it are not looked up, so a long name in a
+// message costs no more than a short one.
+constexpr std::size_t kLongestText = 1024;
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 // The longest text at the start of `line` that ends at a boundary (a blank or colon on either
-// side, or "(" after it), translated, and its length; nothing when none.
+// side, or "(" or a digit after it), translated, and its length; nothing when none.
 std::optional<std::pair<std::string, std::size_t>> leading_text(std::string_view line,
                                                                 const TextLookup& lookup) {
     if (line.empty()) return std::nullopt;
-    if (auto whole = lookup(line)) return std::make_pair(*whole, line.size());
-    for (std::size_t end = line.size() - 1; end > 0; --end) {
+    if (line.size() <= kLongestText)
+        if (auto whole = lookup(line)) return std::make_pair(*whole, line.size());
+    for (std::size_t end = std::min(line.size() - 1, kLongestText); end > 0; --end) {
         if (!starts_char(static_cast<unsigned char>(line[end]))) continue;
         const char last = line[end - 1];
         const char next = line[end];
-        const bool boundary =
-            last == ' ' || last == ':' || next == ' ' || next == ':' || next == '(';
+        const bool boundary = last == ' ' || last == ':' || next == ' ' || next == ':' ||
+                              next == '(' || is_digit(next);
         if (!boundary) continue;
         if (auto head = lookup(line.substr(0, end))) return std::make_pair(*head, end);
     }
     return std::nullopt;
 }
 
-// Texts at the start of the line and after each ": " ("name: 请选择PE文件!: why").
+// Texts where a word begins: at the start of the line and at and after each blank
+// ("name: 请选择PE文件!: why", "数据目录0 导出表", "0x7000 大小 0x38a", "A | B").
 std::string translate_line(std::string_view line, const TextLookup& lookup) {
     std::string out;
     std::size_t at = 0;
     while (at < line.size()) {
-        if (auto text = leading_text(line.substr(at), lookup)) {
-            out += text->first;
-            at += text->second;
+        const bool word_start = at == 0 || line[at] == ' ' || line[at - 1] == ' ';
+        if (word_start) {
+            if (auto text = leading_text(line.substr(at), lookup)) {
+                out += text->first;
+                at += text->second;
+                continue;
+            }
         }
-        const std::size_t next = line.find(": ", at);
-        if (next == std::string_view::npos) break;
-        out += line.substr(at, next + 2 - at);
-        at = next + 2;
+        out += line[at++];
     }
-    if (at < line.size()) out += line.substr(at);
     return out;
 }
 

@@ -264,5 +264,38 @@
 <message><source>把选中的字节复制为YARA规则中的十六进制串</source><translation>Copy the selected bytes as a hex string for a YARA rule</translation></message>
 <message><source>YARA扫描：用YARA规则扫描当前文件、一个文件或一个文件夹树，列出匹配的规则</source><translation>YARA scan: scans the open file, a file or a folder tree with YARA rules and lists the rules that match</translation></message>
 <message><source>YARA — 用YARA规则扫描当前文件、一个文件或一个文件夹树，列出匹配的规则。</source><translation>YARA - scans the open file, a file or a folder tree with YARA rules and lists the rules that match.</translation></message>
+<message><source>时间戳:</source><translation>Time stamp:</translation></message>
+<message><source>可选头格式:</source><translation>Optional header format:</translation></message>
+<message><source>栈保留大小:</source><translation>Stack reserve:</translation></message>
+<message><source>栈提交大小:</source><translation>Stack commit:</translation></message>
+<message><source>堆保留大小:</source><translation>Heap reserve:</translation></message>
+<message><source>堆提交大小:</source><translation>Heap commit:</translation></message>
+<message><source>无</source><translation>None</translation></message>
+<message><source>数据目录数:</source><translation>Data directories:</translation></message>
+<message><source>数据目录</source><translation>Data directory </translation></message>
+<message><source> 大小 </source><translation> size </translation></message>
+<message><source>资源</source><translation>Resources</translation></message>
+<message><source>异常</source><translation>Exceptions</translation></message>
+<message><source>证书</source><translation>Certificates</translation></message>
+<message><source>重定位</source><translation>Base relocations</translation></message>
+<message><source>调试</source><translation>Debug</translation></message>
+<message><source>架构</source><translation>Architecture</translation></message>
+<message><source>全局指针</source><translation>Global pointer</translation></message>
+<message><source>加载配置</source><translation>Load config</translation></message>
+<message><source>绑定导入</source><translation>Bound imports</translation></message>
+<message><source>导入地址表</source><translation>Import address table</translation></message>
+<message><source>延迟导入</source><translation>Delay imports</translation></message>
+<message><source>CLR运行时</source><translation>CLR runtime</translation></message>
+<message><source>保留</source><translation>Reserved</translation></message>
+<message><source>(PE32+无此字段)</source><translation>(no such field in PE32+)</translation></message>
+<message><source>重定位表文件偏移:</source><translation>Pointer to relocations:</translation></message>
+<message><source>行号表文件偏移:</source><translation>Pointer to line numbers:</translation></message>
+<message><source>行号数量:</source><translation>Number of line numbers:</translation></message>
+<message><source>地址</source><translation>Address</translation></message>
+<message><source>序号导出</source><translation>Exports by ordinal</translation></message>
+<message><source>…(截断)</source><translation>…(cut)</translation></message>
+<message><source>不支持的可选头格式 (Magic </source><translation>Unsupported optional header format (magic </translation></message>
+<message><source>超出文件</source><translation>outside the file</translation></message>
+<message><source>): 只能读 PE32 (0x010b) 和 PE32+ (0x020b)</source><translation>): only PE32 (0x010b) and PE32+ (0x020b) can be read</translation></message>
 </context>
 </TS>

@@ -44,7 +44,9 @@ TEST_F(CliPeEnglish, TreeAndRowsFollowTheLanguage) {
     EXPECT_NE(rows.find("[FileHeader]\nCPU\tInter ix86\nNumber of sections:\t3\n"),
               std::string::npos)
         << rows;
-    EXPECT_NE(rows.find("File type:\tUnknown\n"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("File type:\tNo relocation information | Executable (EXE) | "),
+              std::string::npos)
+        << rows;
     for (unsigned char c : rows) EXPECT_LT(c, 0x80) << rows;
 }
 

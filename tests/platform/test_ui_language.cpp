@@ -100,6 +100,10 @@ TEST(Translation, MessagesPutTogetherFromTexts) {
          "file's former content was kept at: /tmp/a~"},
         {"/tmp/x.exe: 请选择PE文件!: no \"MZ\" header",
          "/tmp/x.exe: Please choose a PE file!: no \"MZ\" header"},
+        {"数据目录0 导出表", "Data directory 0 Exports"},
+        {"0x7000 大小 0x38a", "0x7000 size 0x38a"},
+        {"可执行文件(EXE) | 动态链接库(DLL) | 32BIT_MACHINE",
+         "Executable (EXE) | Dynamic-link library (DLL) | 32BIT_MACHINE"},
         {"/tmp/正常", "/tmp/正常"},  // a text inside a path is no text
         {"正常化", "正常化"},        // nor the start of a longer word
         {"", ""},
