@@ -9,10 +9,11 @@
 
 namespace korvane {
 
-CHexHeader::CHexHeader(CHexView& view, QWidget* parent) : QWidget(parent), m_view(view) {
+CHexHeader::CHexHeader(CHexView& view, QWidget* parent)
+    : QWidget(parent), m_view(view), m_port(view.viewport()) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // The view repaints its rows after every change of layout, columns or palette.
-    m_view.viewport()->installEventFilter(this);
+    m_port->installEventFilter(this);
 }
 
 void CHexHeader::SetLabels(const QString& offset, const QString& chars) {
@@ -22,11 +23,11 @@ void CHexHeader::SetLabels(const QString& offset, const QString& chars) {
 }
 
 QVector<CHexHeader::Label> CHexHeader::Labels() const {
+    QVector<Label> labels;
+    if (!m_port) return labels;
     const HexModel& m = m_view.Model();
     const int cw = m.CharWidth();
-    const QWidget* port = m_view.viewport();
-    const int dx = port->mapTo(window(), QPoint(0, 0)).x() - mapTo(window(), QPoint(0, 0)).x();
-    QVector<Label> labels;
+    const int dx = m_port->mapTo(window(), QPoint(0, 0)).x() - mapTo(window(), QPoint(0, 0)).x();
     if (m.ShowOffset()) labels.push_back({m_offset, dx, kHexOffsetChars * cw});
     if (m.ShowHex())
         for (int i = 0; i < m.BytesPerLine(); ++i)
@@ -37,6 +38,7 @@ QVector<CHexHeader::Label> CHexHeader::Labels() const {
 }
 
 void CHexHeader::paintEvent(QPaintEvent*) {
+    if (!m_port) return;  // the view is gone
     QPainter painter(this);
     painter.setFont(m_view.ViewFont());
     // Greyed like the headings of a dialog, in the window's palette (a dark theme's too).
@@ -54,7 +56,7 @@ void CHexHeader::paintEvent(QPaintEvent*) {
 }
 
 bool CHexHeader::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view.viewport() && event->type() == QEvent::Paint) update();
+    if (watched == m_port && event->type() == QEvent::Paint) update();
     return QWidget::eventFilter(watched, event);
 }
 

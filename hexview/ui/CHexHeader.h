@@ -4,6 +4,7 @@
 // rows do. The header sits anywhere in the view's window, usually just above it.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -34,6 +35,9 @@ protected:
 
 private:
     CHexView& m_view;
+    // The view's viewport, watched for its paints. Kept here: the filter also sees the
+    // viewport's events while the view is being destroyed, when the view must not be called.
+    QPointer<QWidget> m_port;
     QString m_offset, m_chars;
 };
 
