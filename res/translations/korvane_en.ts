@@ -297,5 +297,18 @@
 <message><source>不支持的可选头格式 (Magic </source><translation>Unsupported optional header format (magic </translation></message>
 <message><source>超出文件</source><translation>outside the file</translation></message>
 <message><source>): 只能读 PE32 (0x010b) 和 PE32+ (0x020b)</source><translation>): only PE32 (0x010b) and PE32+ (0x020b) can be read</translation></message>
+<message><source>数据过长，无法插入!</source><translation>The data would be too long; nothing was inserted!</translation></message>
+<message><source>选区超过1GB，无法复制!</source><translation>The selection is over 1 GB and cannot be copied!</translation></message>
+<message><source>文件以只读方式打开，不能修改</source><translation>The file was opened read-only and cannot be changed</translation></message>
+<message><source>文件已修改，是否保存修改？</source><translation>The file has been changed. Save the changes?</translation></message>
+<message><source>当前文件有未保存的修改，工具读取的是磁盘上的文件，看不到这些修改。仍要继续吗？</source><translation>The open file has unsaved changes; the tool reads the file on disk and will not see them. Go on anyway?</translation></message>
+<message><source> [只读]</source><translation> [read-only]</translation></message>
+<message><source>文件已被其他程序截短，缺少的字节显示为 00；修改仍保留</source><translation>Another program shortened the file; the missing bytes show as 00; the changes are kept</translation></message>
+<message><source>文件已被删除或替换；修改仍保留，可以另存</source><translation>The file was deleted or replaced; the changes are kept and can be saved elsewhere</translation></message>
+<message><source>读取文件出错；修改仍保留</source><translation>Error reading the file; the changes are kept</translation></message>
+<message><source>上次保存被中断，已用日志文件恢复原内容。</source><translation>The last save was interrupted; the former content was restored from the journal.</translation></message>
+<message><source>发现上次中断的保存留下的日志文件，无法恢复: </source><translation>A journal left by an interrupted save was found and could not be restored: </translation></message>
+<message><source>32位</source><translation>32-bit</translation></message>
+<message><source>64位</source><translation>64-bit</translation></message>
 </context>
 </TS>
