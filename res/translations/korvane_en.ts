@@ -310,5 +310,6 @@
 <message><source>发现上次中断的保存留下的日志文件，无法恢复: </source><translation>A journal left by an interrupted save was found and could not be restored: </translation></message>
 <message><source>32位</source><translation>32-bit</translation></message>
 <message><source>64位</source><translation>64-bit</translation></message>
+<message><source>熵图</source><translation>Entropy strip</translation></message>
 </context>
 </TS>
