@@ -26,6 +26,8 @@ QVector<CHexHeader::Label> CHexHeader::Labels() const {
     QVector<Label> labels;
     if (!m_port) return labels;
     const HexModel& m = m_view.Model();
+    // The columns are laid out once there are bytes to show; before that no cell has a place.
+    if (!m.HasData()) return labels;
     const int cw = m.CharWidth();
     const int dx = m_port->mapTo(window(), QPoint(0, 0)).x() - mapTo(window(), QPoint(0, 0)).x();
     if (m.ShowOffset()) labels.push_back({m_offset, dx, kHexOffsetChars * cw});

@@ -133,9 +133,9 @@
 <message><source>资源管理器</source><translation>Explorer</translation></message>
 <message><source>关于</source><translation>About</translation></message>
 <message><source>关于 Korvane</source><translation>About Korvane</translation></message>
-<message><source> PDF文件分析辅助工具 Korvane V1.0</source><translation> PDF file analysis helper Korvane V1.0</translation></message>
+<message><source> PDF文件分析辅助工具 Korvane V1.0</source><translation> PDF analysis helper Korvane V1.0</translation></message>
 <message><source> 版本日期: 2010-10-12</source><translation> Version date: 2010-10-12</translation></message>
-<message><source> Korvane 小组</source><translation> The Korvane team</translation></message>
+<message><source> Korvane 小组</source><translation> Korvane team</translation></message>
 <message><source>Korvane 小组编写，供恶意文档分析使用</source><translation>Written by the Korvane team</translation></message>
 <message><source>有任何意见或建议，请联系:</source><translation>Comments and suggestions:</translation></message>
 <message><source>确定要退出吗？</source><translation>Are you sure you want to exit?</translation></message>

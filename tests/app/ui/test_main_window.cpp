@@ -89,6 +89,8 @@ private slots:
             QVERIFY(!label->isVisible());  // the view's header draws them over their columns
         }
         QVERIFY(dlg.HexHeader() && dlg.HexHeader()->isVisible());
+        QVERIFY(dlg.HexHeader()->Labels().isEmpty());  // no bytes, no columns to stand over
+        Fill(dlg, Bytes(16));
         QStringList shown;
         for (const CHexHeader::Label& l : dlg.HexHeader()->Labels()) shown << l.text;
         QCOMPARE(shown, QStringList({"offset", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
