@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/GridDelegate.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Translation.h"
 #include "res/icon_table.h"
 #include "res/ui/Resources.h"
 
@@ -28,6 +31,10 @@ constexpr int kIdFolderEdit = 1008;
 constexpr int kIdBrowse = 1009;
 constexpr int kIdList = 1038;
 constexpr int kIdScan = 1039;
+constexpr int kIdStop = 1040;
+constexpr int kIdProgress = 1041;
+// The count under the list is brought up to date this often while a walk runs.
+constexpr int kProgressIntervalMs = 200;
 // Rows reach the list at most this often; between deliveries the dialog answers the user.
 constexpr int kDeliveryIntervalMs = 40;
 
@@ -44,9 +51,11 @@ constexpr korvane::ControlTemplate kControls[] = {
     {T::push_button, kIdScan, korvane::kScanButton, 342, 14, 37, 14, s::tab_stop},
     {T::group_box, kStaticId, korvane::kGroupScanResults, 2, 38, 394, 214, 0},
     {T::list_view, kIdList, "", 8, 49, 382, 197, s::border},
+    {T::static_text, kIdProgress, "", 8, 259, 320, 8, 0},
+    {T::push_button, kIdStop, korvane::kStopButton, 342, 256, 37, 14, s::tab_stop | s::disabled},
 };
 constexpr korvane::DialogTemplate kDialog150{
-    150, kPdfScanCaption, "宋体", 9, 399, 256, s::system_menu | s::minimize_box, kControls};
+    150, kPdfScanCaption, "宋体", 9, 399, 274, s::system_menu | s::minimize_box, kControls};
 
 }  // namespace
 
@@ -88,12 +97,16 @@ public:
         if (m_unreadable_folders++ == 0) m_first_unreadable = path;
     }
 
+    void folder_listed() override { m_folders.fetch_add(1, std::memory_order_relaxed); }
+    int FoldersListed() const { return m_folders.load(std::memory_order_relaxed); }
+
     void finished(bool stopped) override {
         QMetaObject::invokeMethod(
             m_dialog,
             [d = m_dialog, walk = m_walk, stopped] {
                 if (walk != d->m_sink->Walk()) return;  // a walk that was replaced
                 d->DeliverRows();
+                d->ShowScanning(false);
                 if (!stopped) d->SayUnreadableFolders();
                 emit d->ScanFinished();
             },
@@ -106,6 +119,7 @@ public:
     // Numbers the walks; set on the GUI thread while no worker runs.
     void NextWalk() {
         ++m_walk;
+        m_folders.store(0);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_unreadable_folders = 0;
         m_first_unreadable.clear();
@@ -135,18 +149,24 @@ private:
     std::string m_first_unreadable;
     bool m_wake_posted = false;
     unsigned m_walk = 0;
+    std::atomic<int> m_folders{0};
 };
 
 CPdfScanDialog::CPdfScanDialog(QWidget* parent)
     : CDialog(kDialog150, parent),
       m_model(new PdfScanListModel(this)),
       m_sink(std::make_unique<Sink>(this)),
+      m_progress_timer(new QTimer(this)),
       m_worker(std::make_unique<korvane::PdfScanWorker>()) {
     m_since_delivery.start();
     connect(GetDlgItemAs<QPushButton>(kIdBrowse), &QPushButton::clicked, this,
             &CPdfScanDialog::OnBrowseFolder);
     connect(GetDlgItemAs<QPushButton>(kIdScan), &QPushButton::clicked, this,
             &CPdfScanDialog::OnScan);
+    connect(GetDlgItemAs<QPushButton>(kIdStop), &QPushButton::clicked, this,
+            &CPdfScanDialog::OnStop);
+    m_progress_timer->setInterval(kProgressIntervalMs);
+    connect(m_progress_timer, &QTimer::timeout, this, &CPdfScanDialog::ShowProgress);
 }
 
 CPdfScanDialog::~CPdfScanDialog() {
@@ -178,8 +198,7 @@ bool CPdfScanDialog::IsScanning() const {
 }
 
 void CPdfScanDialog::OnBrowseFolder() {
-    if (std::optional<QString> folder =
-            BrowseForFolder(this, QString::fromUtf8(korvane::kBrowseFolderPrompt)))
+    if (std::optional<QString> folder = BrowseForFolder(this, UiText(korvane::kBrowseFolderPrompt)))
         m_folder = *folder;
     UpdateData(false);
 }
@@ -205,6 +224,31 @@ void CPdfScanDialog::StartScan(const std::string& folder) {
     m_model->Clear();
     m_sink->NextWalk();
     m_worker->start(folder, *m_sink, korvane::pdf_check_threads());
+    ShowScanning(true);
+}
+
+// Ends the walk and keeps what it found: the rows still on their way are shown too.
+void CPdfScanDialog::OnStop() {
+    m_worker->stop();
+    DeliverRows();
+    ShowScanning(false);
+}
+
+void CPdfScanDialog::ShowScanning(bool scanning) {
+    if (auto* scan = GetDlgItemAs<QPushButton>(kIdScan)) scan->setEnabled(!scanning);
+    if (auto* stop = GetDlgItemAs<QPushButton>(kIdStop)) stop->setEnabled(scanning);
+    if (scanning)
+        m_progress_timer->start();
+    else
+        m_progress_timer->stop();
+    ShowProgress();
+}
+
+void CPdfScanDialog::ShowProgress() {
+    if (auto* label = GetDlgItemAs<QLabel>(kIdProgress))
+        label->setText(UiText(korvane::kScanProgressFormat)
+                           .arg(m_model->rowCount())
+                           .arg(m_sink->FoldersListed()));
 }
 
 void CPdfScanDialog::StopScan() {
@@ -229,6 +273,7 @@ void CPdfScanDialog::ScheduleDelivery() {
 void CPdfScanDialog::DeliverRows() {
     m_since_delivery.restart();
     m_model->AddRowsOnTop(m_sink->Take());
+    ShowProgress();
 }
 
 // The folder's name is escaped as the list escapes file names: it comes from the scanned tree.
@@ -236,7 +281,7 @@ void CPdfScanDialog::SayUnreadableFolders() {
     const auto [count, first] = m_sink->UnreadableFolders();
     if (count == 0) return;
     const QString text =
-        QString::fromUtf8(korvane::kUnreadableFoldersFormat)
+        UiText(korvane::kUnreadableFoldersFormat)
             .replace(QStringLiteral("%d"), QString::number(count))
             .replace(QStringLiteral("%s"), QString::fromUtf8(korvane::escape_text(first)));
     ShowMessageBox(this, text, QString::fromUtf8(korvane::kPdfNoticeCaption));

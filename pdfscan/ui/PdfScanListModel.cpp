@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "platform/text_escape.h"
+#include "platform/ui/Translation.h"
 
 const int PdfScanListModel::kWidths[kColumns] = {100, 70, 70, 80, 60, 93, 95};
 
@@ -34,13 +35,16 @@ QVariant PdfScanListModel::data(const QModelIndex& index, int role) const {
     }
     const std::string* texts[kColumns] = {&r.name, &r.version,    &r.object, &r.stream,
                                           &r.size, &r.javascript, &r.verdict};
-    // Names and version bytes come from the files: shown escaped where they are not text.
-    return QString::fromUtf8(korvane::escape_text(*texts[index.column()]));
+    // Names and version bytes come from the files: shown escaped where they are not text. The
+    // verdict and "版本未知" are the check's own texts, shown in the chosen language.
+    const QString text = QString::fromUtf8(korvane::escape_text(*texts[index.column()]));
+    if (index.column() == 1 || index.column() == 6) return UiText(text.toStdString());
+    return text;
 }
 
 QVariant PdfScanListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
-    if (role == Qt::DisplayRole) return QString::fromUtf8(korvane::kPdfColumnHeadings[section]);
+    if (role == Qt::DisplayRole) return UiText(korvane::kPdfColumnHeadings[section]);
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     return {};
 }

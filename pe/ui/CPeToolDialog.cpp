@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "pe/pe_dialogs.h"
+#include "pe/pe_item_names.h"
 #include "pe/pe_load.h"
 #include "pe/pe_texts.h"
 #include "pe/pe_tree.h"
@@ -137,9 +138,10 @@ void CPeToolDialog::OnLoad() {
 }
 
 QTreeWidgetItem* CPeToolDialog::MakeTreeItem(korvane::PeTreeItem item) {
-    // Names from the file are shown escaped, as the command line prints them.
-    auto* widget_item =
-        new QTreeWidgetItem(QStringList(QString::fromStdString(korvane::escape_field(item.text))));
+    // Names from the file are shown escaped, as the command line prints them; the tree's own
+    // texts in the chosen language.
+    auto* widget_item = new QTreeWidgetItem(QStringList(
+        QString::fromStdString(korvane::escape_field(korvane::shown_item_name(item.text)))));
     widget_item->setData(0, kItemRole, static_cast<qulonglong>(m_items.size()));
     m_items.push_back(std::move(item));
     return widget_item;
