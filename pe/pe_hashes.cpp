@@ -48,7 +48,8 @@ double shannon_entropy(std::span<const std::uint8_t> bytes) {
 }
 
 std::string pe_imphash(const PeImage& image) {
-    if (!image.HasImports()) return {};
+    // pefile gives no import list, and so no hash, for a directory without a descriptor.
+    if (!image.HasImports() || !image.ImportModuleCount()) return {};
     std::string joined;
     for (int j = 0; j < image.ImportModuleCount(); ++j) {
         const std::optional<PeName> dll = image.ImportModuleNameRead(j);

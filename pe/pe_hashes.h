@@ -24,7 +24,7 @@ double shannon_entropy(std::span<const std::uint8_t> bytes);
 // The import hash as pefile's get_imphash computes it: for every import, in table order,
 // "module.function" in lower case, the module without a .dll, .ocx or .sys ending, an import by
 // ordinal named from the ws2_32/wsock32 and oleaut32 tables or "ord<N>"; joined by commas and
-// MD5-hashed. Empty when the image has no import directory.
+// MD5-hashed. Empty when the image has no import directory or no descriptor in it.
 std::string pe_imphash(const PeImage& image);
 
 // The bytes a section's raw data spans in the file: PointerToRawData (rounded down to 512 when
