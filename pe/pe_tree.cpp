@@ -100,8 +100,11 @@ std::vector<PeTreeRoot> build_pe_tree(const PeImage& image) {
         std::stable_sort(
             root.children.begin(), root.children.end(),
             [](const PeTreeItem& x, const PeTreeItem& y) { return pe_tree_less(x.text, y.text); });
+    // The triage root keeps its items in the order analysts read them, not sorted.
+    PeTreeRoot triage{{K::triage_root, 0, kTriageRoot}, {}};
     for (const PeTriageName& n : kTriageItems)
-        roots.push_back({{K::triage, static_cast<int>(n.item), n.text}, {}});
+        triage.children.push_back({K::triage, static_cast<int>(n.item), n.text});
+    roots.push_back(std::move(triage));
     return roots;
 }
 
@@ -120,7 +123,8 @@ std::optional<PeRows> rows_for_item(const PeImage& image, const PeTreeItem& item
     case K::triage: return describe_triage(image, static_cast<PeTriageItem>(item.index));
     case K::headers_root:
     case K::sections_root:
-    case K::rest_left_out: return std::nullopt;
+    case K::rest_left_out:
+    case K::triage_root: return std::nullopt;
     }
     return std::nullopt;
 }

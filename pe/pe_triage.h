@@ -33,6 +33,9 @@ struct PeTriageName {
     const char* text;  // the tree item
 };
 
+// The tree root the items stand under; selecting it shows nothing, like "PE Header".
+inline constexpr char kTriageRoot[] = "Triage";
+
 inline constexpr PeTriageName kTriageItems[] = {
     {PeTriageItem::hashes, "Hashes"},
     {PeTriageItem::overlay, "Overlay"},
