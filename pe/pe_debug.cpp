@@ -51,7 +51,8 @@ std::vector<PeDebugEntry> read_pe_debug(const PeImage& image) {
     if (image.DataDirectoryCount() <= kDebugDirectory) return out;
     const PeDataDirectory dir = *image.DataDirectory(kDebugDirectory);
     if (!dir.virtual_address) return out;
-    const std::size_t count = std::min<std::size_t>(dir.size / kEntrySize, kMaxDebugEntries);
+    const std::size_t count = std::min<std::size_t>(
+        {dir.size / kEntrySize, kMaxDebugEntries, image.size() / kEntrySize + 1});
     for (std::size_t k = 0; k < count; ++k) {
         const std::uint64_t rva64 = std::uint64_t{dir.virtual_address} + k * kEntrySize;
         if (rva64 > 0xFFFFFFFFu) break;

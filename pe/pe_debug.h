@@ -28,7 +28,8 @@ struct PeDebugEntry {
 // Entries beyond this are not read: a real image has a handful.
 inline constexpr std::size_t kMaxDebugEntries = 4096;
 
-// Entries the directory's size holds (cut at the first that cannot be read); empty without one.
+// Entries the directory's size holds, at most one per 28 bytes of the file (cut at the first that
+// cannot be read); empty without one.
 std::vector<PeDebugEntry> read_pe_debug(const PeImage& image);
 
 // "CODEVIEW", "POGO" ... for an IMAGE_DEBUG_TYPE value, or nullptr.

@@ -46,7 +46,8 @@ std::optional<PeLoadConfig> read_pe_load_config(const PeImage& image) {
     lc.guard_flags = u32(o.guard_flags);
     if (!wide && lc.se_handler_table && lc.se_handler_count && *lc.se_handler_table)
         if (const auto table = va_to_rva(image, *lc.se_handler_table))
-            for (std::uint64_t k = 0; k < *lc.se_handler_count && k < kMaxSeHandlers; ++k) {
+            for (std::uint64_t k = 0;
+                 k < *lc.se_handler_count && k < kMaxSeHandlers && k <= image.size() / 4; ++k) {
                 const std::uint64_t rva = *table + 4 * k;
                 const auto h = rva <= 0xFFFFFFFBu ? image.RvaU32(static_cast<std::uint32_t>(rva))
                                                   : std::nullopt;

@@ -17,7 +17,7 @@ struct PeLoadConfig {
     std::optional<std::uint32_t> time_date_stamp, guard_flags;
     std::optional<std::uint64_t> security_cookie, se_handler_table, se_handler_count,
         guard_cf_check_function_pointer, guard_cf_function_table, guard_cf_function_count;
-    std::vector<std::uint32_t> se_handlers;  // RVAs, at most kMaxSeHandlers
+    std::vector<std::uint32_t> se_handlers;  // RVAs, at most kMaxSeHandlers and one per 4 bytes
 };
 
 inline constexpr std::size_t kMaxSeHandlers = 65536;

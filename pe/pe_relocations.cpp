@@ -13,6 +13,9 @@ PeRelocations read_pe_relocations(const PeImage& image) {
     const PeDataDirectory dir = *image.DataDirectory(kRelocationDirectory);
     if (!dir.virtual_address || !dir.size) return out;
     const std::uint64_t end = std::uint64_t{dir.virtual_address} + dir.size;
+    // Blocks may lie in zero-filled memory the file does not hold: the entries read together stay
+    // within what the file could hold.
+    std::uint64_t budget = image.size() / 2 + 8;
     for (std::uint64_t at = dir.virtual_address; at + 8 <= end && at + 8 <= 0xFFFFFFFFu;) {
         const auto page = image.RvaU32(static_cast<std::uint32_t>(at)),
                    size = image.RvaU32(static_cast<std::uint32_t>(at + 4));
@@ -27,13 +30,17 @@ PeRelocations read_pe_relocations(const PeImage& image) {
         if (at + *size > end) out.problems.push_back("relocation block runs past the directory");
         PeRelocationBlock b{*page, *size, 0, {}};
         const std::uint64_t block_end = std::min<std::uint64_t>(at + *size, end);
-        for (std::uint64_t e = at + 8; e + 2 <= block_end; e += 2) {
+        for (std::uint64_t e = at + 8; e + 2 <= block_end && budget; e += 2, --budget) {
             const auto entry = image.RvaU16(static_cast<std::uint32_t>(e));
             if (!entry) break;
             ++b.count;
             ++b.types[*entry >> 12];
         }
         out.blocks.push_back(b);
+        if (!budget) {
+            out.problems.push_back("more relocation entries than the file could hold: cut");
+            break;
+        }
         at += *size;
     }
     return out;

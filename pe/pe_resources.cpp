@@ -1,5 +1,6 @@
 #include "pe/pe_resources.h"
 
+#include <algorithm>
 #include <set>
 
 namespace korvane {
@@ -30,7 +31,12 @@ void Append(std::string& out, std::uint32_t c) {
 
 class TreeReader {
 public:
-    TreeReader(const PeImage& image, std::uint32_t base) : m_image(image), m_base(base) {}
+    // Every real entry takes 8 bytes of its own, so a tree of overlapping directories claims
+    // no more entries than that.
+    TreeReader(const PeImage& image, std::uint32_t base)
+        : m_image(image),
+          m_base(base),
+          m_limit(std::min<std::size_t>(kMaxResourceEntries, image.size() / 8 + 16)) {}
 
     void Directory(std::uint32_t offset, int level, PeResource& path, PeResources& out) {
         if (!m_seen.insert(offset).second) {
@@ -47,9 +53,9 @@ public:
         }
         const std::uint32_t count = std::uint32_t{*named} + *ids;
         for (std::uint32_t k = 0; k < count; ++k) {
-            if (m_visited++ >= kMaxResourceEntries) {
+            if (m_visited++ >= m_limit) {
                 if (!m_capped)
-                    out.problems.push_back("more than " + std::to_string(kMaxResourceEntries) +
+                    out.problems.push_back("more than " + std::to_string(m_limit) +
                                            " resource entries: the rest are not read");
                 m_capped = true;
                 return;
@@ -119,6 +125,7 @@ private:
 
     const PeImage& m_image;
     std::uint32_t m_base;
+    std::size_t m_limit;
     std::set<std::uint32_t> m_seen;
     std::size_t m_visited = 0;
     bool m_capped = false;

@@ -2,7 +2,8 @@
 // and the manifest.
 //
 // The tree is hostile input: a directory that points back at one already read (a loop) or at a
-// fourth level is not followed, entries past kMaxResourceEntries are not read, and `problems`
+// fourth level is not followed, entries past kMaxResourceEntries (or one per 8 bytes of the file)
+// are not read, and `problems`
 // says which of these happened.
 #pragma once
 

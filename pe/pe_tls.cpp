@@ -35,7 +35,7 @@ std::optional<PeTls> read_pe_tls(const PeImage& image) {
         return tls;
     }
     for (std::uint64_t k = 0;; ++k) {
-        if (k >= kMaxTlsCallbacks) {
+        if (k >= kMaxTlsCallbacks || k > image.size() / 4) {
             tls.callbacks_cut = true;
             break;
         }

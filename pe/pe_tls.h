@@ -14,8 +14,8 @@ struct PeTls {
                   address_of_callbacks = 0;
     std::uint32_t size_of_zero_fill = 0, characteristics = 0;
     std::vector<std::uint64_t> callbacks;  // VAs, up to the 0 entry
-    bool callbacks_cut = false;            // kMaxTlsCallbacks read without reaching the 0
-    bool callbacks_unreadable = false;     // the list runs into bytes the image does not hold
+    bool callbacks_cut = false;  // kMaxTlsCallbacks (or one per 4 bytes of the file) read, no 0
+    bool callbacks_unreadable = false;  // the list runs into bytes the image does not hold
 };
 
 // Far more callbacks than any real image registers; a list without its 0 stops here.
