@@ -1,6 +1,7 @@
 #include "cli/cmd_pe_triage_dump.h"
 
 #include "pe/pe_anomalies.h"
+#include "pe/pe_bound_imports.h"
 #include "pe/pe_certificates.h"
 #include "pe/pe_checksum.h"
 #include "pe/pe_debug.h"
@@ -166,6 +167,16 @@ void add_pe_triage_keys(Json& doc, const PeImage& image) {
     for (const PeDelayImport& d : read_pe_delay_imports(image))
         delay.push_back({{"dll", text(d.dll)}, {"functions", functions(d.functions)}});
     doc["delay_imports"] = std::move(delay);
+    Json bound = Json::array();
+    for (const PeBoundImport& b : read_pe_bound_imports(image)) {
+        Json forwarders = Json::array();
+        for (const PeBoundForwarder& f : b.forwarders)
+            forwarders.push_back({{"name", text(f.name)}, {"TimeDateStamp", f.time_date_stamp}});
+        bound.push_back({{"name", text(b.name)},
+                         {"TimeDateStamp", b.time_date_stamp},
+                         {"forwarders", std::move(forwarders)}});
+    }
+    doc["bound_imports"] = std::move(bound);
     const std::optional<PeResources> res = read_pe_resources(image);
     doc["resources"] = resources(image, res);
     doc["version_info"] = version_info(image, res);

@@ -1,6 +1,6 @@
 // The triage keys of korvane-cli pe --dump: hashes, imphash, overlay, Rich header, TLS, debug,
-// delay imports, resources, version strings, certificates, relocations, load config, CLR,
-// checksum and anomalies.
+// delay imports, bound imports, resources, version strings, certificates, relocations, load config,
+// CLR, checksum and anomalies.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -5,10 +5,12 @@
 //
 // Seeds (fuzz/corpus/pe/) are images from tests/pe/pe_builder.h: an executable with imports,
 // a DLL with exports, PE32+ images with imports and exports, many sections, ordinal imports,
-// many import modules, a flat-mapped image, and cut copies of them. Tree items are looked up
+// many import modules, a flat-mapped image, cut copies of them, and images with a resource
+// tree, TLS callbacks, a Rich header, a debug directory, relocations, a load config, a .NET
+// header, delay imports and an Authenticode signature (triage_*). Tree items are looked up
 // by their kind and index, as the inspector and the CLI do, so a file with tens of thousands
 // of modules costs one pass, not one search per module. The triage parsers (hashes, overlay,
-// Rich header, resources, TLS, debug, delay imports, relocations, load config, CLR,
+// Rich header, resources, TLS, debug, delay imports, bound imports, relocations, load config, CLR,
 // certificates, checksum, anomalies) run on every input too, each bounded by its length.
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,7 @@
 
 #include "disasm/listing.h"
 #include "pe/pe_anomalies.h"
+#include "pe/pe_bound_imports.h"
 #include "pe/pe_certificates.h"
 #include "pe/pe_checksum.h"
 #include "pe/pe_debug.h"
@@ -107,6 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     std::size_t delayed = 0;
     for (const PeDelayImport& d : read_pe_delay_imports(image)) delayed += d.functions.size();
     require(delayed <= size / 4 + 1, "delay imports");
+    std::size_t bound = 0;
+    for (const PeBoundImport& b : read_pe_bound_imports(image)) bound += 1 + b.forwarders.size();
+    require(bound <= size / 8 + 2, "bound imports");
     require(read_pe_relocations(image).blocks.size() <= size / 2 + 8, "relocations");
     if (const auto lc = read_pe_load_config(image))
         require(lc->se_handlers.size() <= size / 4 + 1, "se handlers");

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include "disasm/listing.h"
+
 #include "pe/pe_anomalies.h"
+#include "pe/pe_bound_imports.h"
 #include "pe/pe_certificates.h"
 #include "pe/pe_checksum.h"
 #include "pe/pe_debug.h"
@@ -123,6 +126,25 @@ PeRows Manifest(const PeImage& image) {
     return rows;
 }
 
+// The first instructions at a TLS callback, numbered from its VA, one row each.
+PeRows CallbackListing(const PeImage& image, std::uint64_t va) {
+    constexpr std::uint32_t kBytes = 32, kInstructions = 8;
+    const auto rva = va_to_rva(image, va);
+    std::uint8_t code[kBytes];
+    std::uint32_t n = 0;
+    while (rva && n < kBytes && image.ReadRva(*rva + n, 1, code + n)) ++n;
+    PeRows rows;
+    for_each_instruction(code, n, 0, n, true, [&](const DecodedInstruction& insn) {
+        if (rows.size() >= kInstructions) return;
+        char address[24];
+        std::snprintf(address, sizeof address, "  %08llX",
+                      static_cast<unsigned long long>(va + (insn.address - kListingBaseAddress)));
+        rows.push_back({address, std::string(insn.text) + std::string(insn.remark),
+                        std::string(insn.opcode_hex)});
+    });
+    return rows;
+}
+
 PeRows Tls(const PeImage& image) {
     const auto t = read_pe_tls(image);
     if (!t) return {{"no TLS directory", ""}};
@@ -144,6 +166,7 @@ PeRows Tls(const PeImage& image) {
             }
         }
         rows.push_back({"callback " + std::to_string(k), Hex(va), bytes.empty() ? "-" : bytes});
+        for (PeInfoRow& line : CallbackListing(image, va)) rows.push_back(std::move(line));
     }
     if (t->callbacks_cut)
         rows.push_back({"problem", "no end of the callback list within " +
@@ -180,6 +203,19 @@ PeRows DelayImports(const PeImage& image) {
             rows.push_back({f.by_ordinal ? "  ordinal " + std::to_string(f.ordinal)
                                          : "  " + pe_format::shown_name(f.name),
                             f.hint ? "hint " + std::to_string(*f.hint) : "", Hex(f.thunk_rva)});
+    }
+    return rows;
+}
+
+PeRows BoundImports(const PeImage& image) {
+    const auto modules = read_pe_bound_imports(image);
+    if (modules.empty()) return {{"no bound imports", ""}};
+    PeRows rows;
+    for (const PeBoundImport& m : modules) {
+        rows.push_back({pe_format::shown_name(m.name), "TimeDateStamp " + Hex(m.time_date_stamp)});
+        for (const PeBoundForwarder& f : m.forwarders)
+            rows.push_back({"  → " + pe_format::shown_name(f.name),
+                            "TimeDateStamp " + Hex(f.time_date_stamp)});
     }
     return rows;
 }
@@ -287,6 +323,7 @@ PeRows describe_triage(const PeImage& image, PeTriageItem item) {
     case I::tls: return Tls(image);
     case I::debug: return Debug(image);
     case I::delay_imports: return DelayImports(image);
+    case I::bound_imports: return BoundImports(image);
     case I::relocations: return Relocations(image);
     case I::load_config: return LoadConfig(image);
     case I::clr: return Clr(image);

@@ -122,7 +122,7 @@ def from_pefile(path):
 
 # Keys this script does not compare: the triage keys have their own (compare-pe-triage.py).
 SKIPPED = {"truncated", "hashes", "imphash", "entropy", "md5", "overlay", "rich_header", "tls",
-           "debug", "delay_imports", "resources", "version_info", "certificates", "relocations",
+           "debug", "delay_imports", "bound_imports", "resources", "version_info", "certificates", "relocations",
            "load_config", "clr", "checksum", "anomalies"}
 
 

@@ -7,7 +7,7 @@ Without FILE arguments it takes every DLL and EXE of Debian's libwine packages:
     dpkg -L libwine:amd64 libwine:i386 | grep -Ei '\\.(dll|exe)$'
 The keys are computed again from pefile (get_imphash, section get_entropy and get_hash_md5,
 get_overlay_data_start_offset, parse_rich_header, DIRECTORY_ENTRY_TLS, DIRECTORY_ENTRY_DEBUG,
-DIRECTORY_ENTRY_DELAY_IMPORT, DIRECTORY_ENTRY_RESOURCE, FileInfo, DIRECTORY_ENTRY_BASERELOC,
+DIRECTORY_ENTRY_DELAY_IMPORT, DIRECTORY_ENTRY_BOUND_IMPORT, DIRECTORY_ENTRY_RESOURCE, FileInfo, DIRECTORY_ENTRY_BASERELOC,
 DIRECTORY_ENTRY_LOAD_CONFIG, generate_checksum) and hashlib, and compared. Prints one line per
 disagreeing file and key and a summary; exits 1 when any file disagrees. Run by hand, not in CI.
 """
@@ -32,6 +32,7 @@ _spec.loader.exec_module(base)
 escape = base.escape
 
 TRIAGE = ["hashes", "imphash", "sections", "overlay", "rich_header", "tls", "debug", "delay_imports",
+          "bound_imports",
           "resources", "version_info", "certificates", "relocations", "load_config", "clr", "checksum"]
 
 
@@ -126,6 +127,10 @@ def from_pefile(path):
                      {"name": escape(f.name), "ordinal": None, "hint": f.hint} for f in m.imports]
         delay.append({"dll": escape(m.dll), "functions": functions})
     d["delay_imports"] = delay
+    d["bound_imports"] = [
+        {"name": escape(b.name), "TimeDateStamp": b.struct.TimeDateStamp,
+         "forwarders": [{"name": escape(f.name), "TimeDateStamp": f.struct.TimeDateStamp} for f in b.entries]}
+        for b in getattr(pe, "DIRECTORY_ENTRY_BOUND_IMPORT", [])]
     d["resources"] = resources(pe)
     d["version_info"] = version_info(pe)
     dirs = pe.OPTIONAL_HEADER.DATA_DIRECTORY

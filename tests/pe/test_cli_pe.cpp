@@ -18,11 +18,13 @@ namespace {
 // The triage root and its items, after the inspector's own, as the listing and the tree show them.
 const std::string kTriageItemsListed =
     "[Triage] [Hashes] [Overlay] [Rich Header] [Resources] [Version Info] [Manifest] [TLS] "
-    "[Debug] [Delay Imports] [Relocations] [Load Config] [CLR] [Certificates] [Checksum] "
+    "[Debug] [Delay Imports] [Bound Imports] [Relocations] [Load Config] [CLR] [Certificates] "
+    "[Checksum] "
     "[Anomalies] ";
 const std::string kTriageTree =
     "Triage\n  Hashes\n  Overlay\n  Rich Header\n  Resources\n  Version Info\n  Manifest\n"
-    "  TLS\n  Debug\n  Delay Imports\n  Relocations\n  Load Config\n  CLR\n  Certificates\n"
+    "  TLS\n  Debug\n  Delay Imports\n  Bound Imports\n  Relocations\n  Load Config\n  CLR\n  "
+    "Certificates\n"
     "  Checksum\n  Anomalies\n";
 
 struct CliRun {
@@ -139,7 +141,7 @@ TEST_F(CliPe, TreeEntryAndListing) {
 TEST_F(CliPe, JsonHoldsTheSameContent) {
     const nlohmann::json all = nlohmann::json::parse(Pe("--format json").out);
     ASSERT_TRUE(all["items"].is_array());
-    ASSERT_EQ(all["items"].size(), 13u + 16u);  // and the triage root with its 15 items
+    ASSERT_EQ(all["items"].size(), 13u + 17u);  // and the triage root with its 16 items
     EXPECT_EQ(all["items"][0],
               (nlohmann::json{{"item", "PE Header"}, {"rows", nlohmann::json::array()}}));
     EXPECT_EQ(all["items"][1]["item"], "DosHeader");

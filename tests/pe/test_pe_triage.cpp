@@ -8,6 +8,7 @@
 #include <bit>
 
 #include "pe/pe_anomalies.h"
+#include "pe/pe_bound_imports.h"
 #include "pe/pe_certificates.h"
 #include "pe/pe_checksum.h"
 #include "pe/pe_debug.h"
@@ -325,6 +326,25 @@ TEST(PeTriage, DelayImports) {
     EXPECT_EQ(d[0].functions[0].thunk_rva, kTableRva + 0x40);
     EXPECT_TRUE(d[0].functions[1].by_ordinal);
     EXPECT_EQ(d[0].functions[1].ordinal, 7);
+}
+
+TEST(PeTriage, BoundImports) {
+    Bytes t(0x60);
+    put32(t, 0, 0x11111111);
+    put16(t, 4, 0x30);
+    put16(t, 6, 1);  // one forwarder reference follows
+    put32(t, 8, 0x22222222);
+    put16(t, 12, 0x40);
+    test::put_text(t, 0x30, "KERNEL32.dll");
+    test::put_text(t, 0x40, "NTDLL.DLL");
+    const Image img(WithTable(t, 11, 0x60).Build());
+    const auto b = read_pe_bound_imports(img.image);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].time_date_stamp, 0x11111111u);
+    EXPECT_EQ(b[0].name->bytes, "KERNEL32.dll");
+    ASSERT_EQ(b[0].forwarders.size(), 1u);
+    EXPECT_EQ(b[0].forwarders[0].name->bytes, "NTDLL.DLL");
+    EXPECT_EQ(b[0].forwarders[0].time_date_stamp, 0x22222222u);
 }
 
 TEST(PeTriage, RelocationBlocks) {
