@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "disasm/instruction.h"
 #include "disasm/listing.h"
 
 #include "pe/pe_anomalies.h"
@@ -134,14 +135,21 @@ PeRows CallbackListing(const PeImage& image, std::uint64_t va) {
     std::uint32_t n = 0;
     while (rva && n < kBytes && image.ReadRva(*rva + n, 1, code + n)) ++n;
     PeRows rows;
-    for_each_instruction(code, n, 0, n, true, [&](const DecodedInstruction& insn) {
-        if (rows.size() >= kInstructions) return;
+    std::uint64_t delta = 0;
+    DecodedInstruction insn;
+    for (std::uint32_t index = 0; index < n && rows.size() < kInstructions; ++index) {
+        reset_instruction(insn);
+        // Jump targets are numbered from the callback's address (its low 32 bits).
+        insn.address = static_cast<std::uint32_t>(va + delta);
+        decode_instruction(insn, code, n, index);
+        upper_case_text(insn);
         char address[24];
         std::snprintf(address, sizeof address, "  %08llX",
-                      static_cast<unsigned long long>(va + (insn.address - kListingBaseAddress)));
+                      static_cast<unsigned long long>(va + delta));
         rows.push_back({address, std::string(insn.text) + std::string(insn.remark),
                         std::string(insn.opcode_hex)});
-    });
+        delta += static_cast<std::uint32_t>(insn.opcode_size) + insn.prefix_size;
+    }
     return rows;
 }
 

@@ -271,6 +271,11 @@ TEST(PeTriage, TlsCallbacks) {
     EXPECT_EQ(tls->callbacks, (std::vector<std::uint64_t>{0x401000, 0x401002}));
     EXPECT_FALSE(tls->callbacks_cut || tls->callbacks_unreadable);
     EXPECT_FALSE(Has(find_pe_anomalies(img.image), "TLS"));
+    // Each callback's listing numbers its jump targets from the callback's own address.
+    const PeRows rows = describe_triage(img.image, PeTriageItem::tls);
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        PeInfoRow{"  00401005", "CALL 0040100A", "E8 00000000"}),
+              rows.end());
 
     // A list with no 0 before the image ends, one callback far outside the image.
     std::vector<std::uint32_t> endless((0x1000 - 0x20) / 4, 0x401000);
