@@ -64,8 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     for (const PeTreeRoot& root : build_pe_tree(image)) {
         check_view(rows_for_item(image, root.item));
         for (const PeTreeItem& child : root.children) {
-            // A name is at most kMaxNameLength bytes; GBK decoding makes at most 3 of 2.
-            require(child.text.size() <= PeImage::kMaxNameLength * 3 / 2 + 32, "item text");
+            // A name is at most kMaxNameLength bytes; GBK decoding makes at most 3 of 1 (the
+            // euro sign at 80), and a cut name gains its mark.
+            require(child.text.size() <= PeImage::kMaxNameLength * 3 + 32, "item text");
             check_view(rows_for_item(image, child));
         }
     }

@@ -431,7 +431,7 @@ std::vector<PeImportFunction> PeImage::ImportFunctions(int j) const {
     return out;
 }
 
-std::optional<PeExports> PeImage::Exports() const {
+std::optional<PeExports> PeImage::Exports(bool functions) const {
     if (!HasExports()) return std::nullopt;
     const PeDataDirectory dir = *DataDirectory(pe_layout::kDirExport);
     PeExports e;
@@ -449,7 +449,7 @@ std::optional<PeExports> PeImage::Exports() const {
     e.address_of_names = field(32);
     e.address_of_name_ordinals = field(36);
     if (e.name_rva) e.name = RvaName(*e.name_rva);
-    if (!e.number_of_functions || !e.address_of_functions) return e;
+    if (!functions || !e.number_of_functions || !e.address_of_functions) return e;
 
     // The first name of each function index, in name-table order. Entries read as zeros (or not
     // at all) name nothing; the table has at most one entry per four bytes of the file.

@@ -164,7 +164,8 @@ public:
     // Descriptor j's entries up to the 0 entry or the first one that cannot be read.
     std::vector<PeImportFunction> ImportFunctions(int j) const;
 
-    std::optional<PeExports> Exports() const;
+    // The export directory; with `functions`, every exported ordinal as well.
+    std::optional<PeExports> Exports(bool functions = true) const;
 
     // Checked readers of file positions (little-endian): std::nullopt when any byte lies
     // outside the file.

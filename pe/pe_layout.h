@@ -1,7 +1,7 @@
 // Positions of the PE header fields the inspector reads, shared by the image, its views, Load
 // and the dump so that each offset is written once. PE32 and PE32+ share the file header and the
 // first 24 bytes of the optional header; after that each has its own layout (Microsoft's PE
-// format documentation, "Optional Header Windows-Specific Fields").
+// format documentation, its tables of the optional header).
 #pragma once
 
 #include <cstdint>

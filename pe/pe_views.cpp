@@ -162,7 +162,7 @@ PeRows DescribeImportFunctions(const PeImage& image, int j) {
 }
 
 PeRows DescribeExportDirectory(const PeImage& image) {
-    const std::optional<PeExports> e = image.Exports();
+    const std::optional<PeExports> e = image.Exports(false);
     if (!e) return {{t::kNoExports, ""}};
     return {
         {t::kExportName, pe_format::shown_name(e->name)},
