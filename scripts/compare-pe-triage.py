@@ -25,10 +25,10 @@ from collections import Counter
 
 import pefile
 
-_spec = importlib.util.spec_from_file_location(
+_found = importlib.util.spec_from_file_location(
     "compare_pe_pefile", os.path.join(os.path.dirname(os.path.abspath(__file__)), "compare-pe-pefile.py"))
-base = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(base)
+base = importlib.util.module_from_spec(_found)
+_found.loader.exec_module(base)
 escape = base.escape
 
 TRIAGE = ["hashes", "imphash", "sections", "overlay", "rich_header", "tls", "debug", "delay_imports",
