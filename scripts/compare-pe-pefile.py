@@ -131,21 +131,28 @@ def from_pefile(path):
     return d
 
 
-def differences(ours, theirs, prefix=""):
+# Keys this script does not compare: the triage keys have their own (compare-pe-triage.py).
+SKIPPED = {"truncated", "hashes", "imphash", "entropy", "md5", "overlay", "rich_header", "tls",
+           "debug", "delay_imports", "bound_imports", "resources", "version_info", "certificates", "relocations",
+           "load_config", "clr", "checksum", "anomalies"}
+
+
+def differences(ours, theirs, prefix="", skipped=SKIPPED):
     """Paths where the two documents differ, each with both values (cut short)."""
     if isinstance(ours, dict) and isinstance(theirs, dict):
         out = []
         for k in sorted(set(ours) | set(theirs)):
-            if k == "truncated":
+            if k in skipped:
                 continue
-            out += differences(ours.get(k, "<missing>"), theirs.get(k, "<missing>"), prefix + "." + k)
+            out += differences(ours.get(k, "<missing>"), theirs.get(k, "<missing>"), prefix + "." + k,
+                               skipped)
         return out
     if isinstance(ours, list) and isinstance(theirs, list):
         if len(ours) != len(theirs):
             return [(prefix + ".length", len(ours), len(theirs))]
         out = []
         for i, (a, b) in enumerate(zip(ours, theirs)):
-            out += differences(a, b, "%s[%d]" % (prefix, i))
+            out += differences(a, b, "%s[%d]" % (prefix, i), skipped)
         return out
     # Same value and same JSON type: 1, 1.0 and true are all equal in Python.
     return [] if ours == theirs and type(ours) is type(theirs) else [(prefix, ours, theirs)]

@@ -8,8 +8,11 @@
 #include "pe/pe_dialogs.h"
 #include "pe/pe_item_names.h"
 #include "pe/pe_load.h"
+#include "pe/pe_resource_pictures.h"
+#include "pe/pe_resources.h"
 #include "pe/pe_texts.h"
 #include "pe/pe_tree.h"
+#include "pe/pe_triage.h"
 #include "pe/ui/CPeListingDialog.h"
 #include "pe/ui/PeRowsModel.h"
 #include "platform/text_escape.h"
@@ -151,6 +154,28 @@ void CPeToolDialog::ShowRows(korvane::PeRows rows) {
     m_rows->SetRows(std::move(rows));
 }
 
+namespace {
+
+// The icons and bitmaps of the resource view, one a row in the view's order (null elsewhere).
+// Real files hold a few dozen; a crafted tree of thousands of entries naming one large picture
+// is decoded no more than kMaxPictures times.
+std::vector<QImage> ResourcePictures(const korvane::PeImage& image) {
+    constexpr std::size_t kMaxPictures = 256;
+    std::vector<QImage> pictures;
+    const std::optional<korvane::PeResources> resources = korvane::read_pe_resources(image);
+    if (!resources) return pictures;
+    for (const korvane::PeResource& r : resources->entries) {
+        if (pictures.size() >= kMaxPictures) break;
+        QImage picture;
+        if (const auto p = korvane::resource_picture(image, r))
+            picture.loadFromData(p->bytes.data(), static_cast<int>(p->bytes.size()), p->format);
+        pictures.push_back(std::move(picture));
+    }
+    return pictures;
+}
+
+}  // namespace
+
 void CPeToolDialog::OnTreeSelChanged(QTreeWidgetItem* current) {
     UpdateData(true);
     if (!current) return;
@@ -158,6 +183,10 @@ void CPeToolDialog::OnTreeSelChanged(QTreeWidgetItem* current) {
     if (number >= m_items.size()) return;
     if (std::optional<korvane::PeRows> rows = korvane::rows_for_item(m_image, m_items[number]))
         ShowRows(std::move(*rows));
+    const korvane::PeTreeItem& item = m_items[number];
+    if (item.kind == korvane::PeItemKind::triage &&
+        item.index == static_cast<int>(korvane::PeTriageItem::resources))
+        m_rows->SetPictures(ResourcePictures(m_image));
 }
 
 void CPeToolDialog::OnDisassemble() {

@@ -9,7 +9,13 @@
 void PeRowsModel::SetRows(korvane::PeRows rows) {
     beginResetModel();
     m_rows = std::move(rows);
+    m_pictures.clear();
     endResetModel();
+}
+
+void PeRowsModel::SetPictures(std::vector<QImage> pictures) {
+    m_pictures = std::move(pictures);
+    if (rowCount() > 0) emit dataChanged(index(0, 1), index(rowCount() - 1, 1));
 }
 
 int PeRowsModel::rowCount(const QModelIndex& parent) const {
@@ -25,6 +31,15 @@ int PeRowsModel::columnCount(const QModelIndex& parent) const {
 QVariant PeRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::DecorationRole) {
+        const auto r = static_cast<std::size_t>(index.row());
+        if (index.column() != 1 || r >= m_pictures.size() || m_pictures[r].isNull()) return {};
+        constexpr int kSide = 32;  // pixels: a row's picture at most this wide and high
+        const QImage& picture = m_pictures[r];
+        return picture.width() > kSide || picture.height() > kSide
+                   ? picture.scaled(kSide, kSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                   : picture;
+    }
     if (role != Qt::DisplayRole) return {};
     const korvane::PeInfoRow& row = m_rows[static_cast<std::size_t>(index.row())];
     // Names from the file are shown escaped, as the command line prints them. Labels and the

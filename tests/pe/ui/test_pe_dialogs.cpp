@@ -182,7 +182,8 @@ private slots:
         QCOMPARE(in.request.name_filters, QStringList({"(*.exe)"}));
         QCOMPARE(in.request.flags, kOfnHideReadOnly | kOfnPathMustExist);
         QCOMPARE(Field(in.dlg, kIdcPePath), m_exe);
-        QCOMPARE(TreeTexts(in.tree),
+        QCOMPARE(TreeTexts(in.tree).mid(24, 2), QStringList({"Triage", "  Hashes"}));
+        QCOMPARE(TreeTexts(in.tree).mid(0, 24),
                  QStringList({"PE Header",    "  DosHeader", "  FileHeader",   "  OptionalHeader",
                               "节查看器",     "  第0节",     "  第1节",        "  第10节",
                               "  第11节",     "  第2节",     "  第3节",        "  第4节",
@@ -303,7 +304,7 @@ private slots:
         pe.exports = test::TestExports{"x64.dll", 1, 2, {{"Start", 0}}};
         Inspector in;
         in.Load(Write("x64.dll", pe.Build()));
-        QCOMPARE(TreeTexts(in.tree).mid(8),
+        QCOMPARE(TreeTexts(in.tree).mid(8, 8),
                  QStringList({"导入表", "  DosHeader", "  KERNEL32.dll", "  twice.dll",
                               "  twice.dll", "导出表", "  名字导出", "  序号导出"}));
         QTreeWidgetItem* imports = in.tree->topLevelItem(2);
