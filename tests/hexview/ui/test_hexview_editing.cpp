@@ -338,6 +338,29 @@ private slots:
         QCOMPARE(view.Data()[0], uint8_t{'Z'});
     }
 
+    // A column shown or hidden moves the others: the caret moves with its byte, so that what
+    // is typed lands where the caret is seen, and one in a hidden column is not shown at all.
+    void caretFollowsItsByteWhenColumnsChange() {
+        CHexView& view = view_with(64);
+        for (int i = 0; i < 6; ++i) QTest::keyClick(&view, Qt::Key_Right);  // byte 3, high digit
+        const HexModel& m = view.Model();
+        view.SetColumns(false, true, true);
+        view.RenderImage();
+        QCOMPARE(view.CaretRect().topLeft(), QPoint(m.HexX() + 9 * m.CharWidth(), 0));
+        QTest::keyClicks(&view, "f");
+        QCOMPARE(view.Data()[3], uint8_t{0xF3});
+
+        view.SetColumns(false, false, true);
+        view.RenderImage();
+        QVERIFY(!view.IsCaretShown());
+        QTest::keyClicks(&view, "a");  // changes nothing, and still shows no caret
+        QVERIFY(!view.IsCaretShown());
+        view.SetColumns(true, true, true);
+        view.RenderImage();
+        QVERIFY(view.IsCaretShown());
+        QCOMPARE(view.CaretRect().topLeft(), QPoint(m.HexX() + 10 * m.CharWidth(), 0));
+    }
+
     void clipboardCarriesBothFormsAndPastePrefersTheBytes() {
         CHexView& view = view_with(16);
         QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
