@@ -11,6 +11,7 @@
 #include "pe/pe_tree.h"
 #include "pe/ui/CPeListingDialog.h"
 #include "pe/ui/PeRowsModel.h"
+#include "platform/text_escape.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/GridDelegate.h"
 #include "platform/ui/MessageBox.h"
@@ -116,7 +117,9 @@ void CPeToolDialog::OnLoad() {
 }
 
 QTreeWidgetItem* CPeToolDialog::MakeTreeItem(const std::string& text) {
-    auto* item = new QTreeWidgetItem(QStringList(QString::fromStdString(text)));
+    // Module names come from the file: shown escaped, as every name from a sample.
+    auto* item =
+        new QTreeWidgetItem(QStringList(QString::fromStdString(korvane::escape_text(text))));
     item->setData(0, kBytesRole, QByteArray::fromStdString(text));
     return item;
 }

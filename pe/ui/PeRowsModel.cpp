@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "pe/pe_texts.h"
+#include "platform/text_escape.h"
 
 void PeRowsModel::SetRows(korvane::PeRows rows) {
     beginResetModel();
@@ -25,7 +26,10 @@ QVariant PeRowsModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
     const korvane::PeInfoRow& row = m_rows[static_cast<std::size_t>(index.row())];
-    return QString::fromStdString(index.column() == 0 ? row.label : row.value);
+    // Names from the file (sections, modules, functions) are in both columns: shown escaped,
+    // so that a control or bidirectional character cannot disguise one.
+    return QString::fromStdString(
+        korvane::escape_text(index.column() == 0 ? row.label : row.value));
 }
 
 QVariant PeRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -264,6 +264,35 @@ private slots:
         QCOMPARE(in.Rows(), (PeRows{{"序号导出函数:", "8"}}));
     }
 
+    // Names from the file are shown escaped, in the tree and in the list, as the command line
+    // prints them: a right-to-left override cannot make "evil\u202Elld.exe" read "evilexe.dll".
+    void hostileNamesAreShownEscaped() {
+        test::PeBuilder pe;
+        pe.sections.push_back({".t\x1B[1m", test::Bytes{0xC3}});
+        pe.imports.push_back({"evil\xE2\x80\xAElld.exe", {{false, 1, "Run\xE2\x80\xAEtxt"}}});
+        pe.exports = test::TestExports{"a\nb.dll", 1, 1, {{"Go\x07", 0}}};
+        const QString path = Write("hostile.dll", pe.Build());
+        Inspector in;
+        in.Load(path);
+        const QString module = QStringLiteral("evil\\xE2\\x80\\xAElld.exe");
+        QVERIFY2(FindItem(in.tree, module), qPrintable(TreeTexts(in.tree).join('|')));
+        in.Select(module);  // still selects its module
+        const QAbstractItemModel* rows = in.list->model();
+        QCOMPARE(rows->index(0, 1).data().toString(), QStringLiteral("Run\\xE2\\x80\\xAEtxt"));
+        in.Select(QStringLiteral("导入表"));
+        QCOMPARE(rows->index(1, 0).data().toString(), module);
+        in.Select(QStringLiteral("第0节"));
+        QVERIFY(rows->match(rows->index(0, 1), Qt::DisplayRole, QStringLiteral(".t\\x1B[1m"), 1,
+                            Qt::MatchExactly)
+                    .size() == 1);
+        in.Select(QStringLiteral("名字导出"));
+        QCOMPARE(rows->index(0, 1).data().toString(), QStringLiteral("Go\\x07"));
+        in.Select(QStringLiteral("导出表"));
+        QVERIFY(rows->match(rows->index(0, 1), Qt::DisplayRole, QStringLiteral("a\\x0Ab.dll"), 1,
+                            Qt::MatchExactly)
+                    .size() == 1);
+    }
+
     void listingWindowShowsTheLastLoad() {
         Inspector in;
         in.Load(m_exe);
