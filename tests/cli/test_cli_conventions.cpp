@@ -55,6 +55,9 @@ TEST_F(CliConventions, ExitCodesAgreeAcrossCommands) {
         {"xorsearch " + f + " --hex '5'", 2},
         {"disasm --hex 'ZZ'", 2},
         {"find " + f + " --hex 'ZZ'", 2},
+        // So is an operand of the wrong length or with a non-hex digit.
+        {"xor " + f + " --method xor --operand 1 --output -", 2},
+        {"xor " + f + " --method xor --width 2 --operand ZZZZ --output -", 2},
         // Found, and not found, as grep has it.
         {"find " + f + " --hex '55 8B'", 0},
         {"find " + f + " --hex 'FF FF'", 1},
