@@ -49,7 +49,8 @@ private:
     korvane::PeImage m_image;
     QTreeWidget* m_tree = nullptr;
     QTreeView* m_list = nullptr;
-    QString m_path;
+    std::string m_file;  // the chosen file's name, its own bytes
+    QString m_path;      // the same, as the path field shows it (escaped)
     QString m_code_size;
     QString m_first_bytes;
     QString m_entry_point;

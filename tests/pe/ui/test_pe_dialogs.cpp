@@ -271,9 +271,10 @@ private slots:
         pe.sections.push_back({".t\x1B[1m", test::Bytes{0xC3}});
         pe.imports.push_back({"evil\xE2\x80\xAElld.exe", {{false, 1, "Run\xE2\x80\xAEtxt"}}});
         pe.exports = test::TestExports{"a\nb.dll", 1, 1, {{"Go\x07", 0}}};
-        const QString path = Write("hostile.dll", pe.Build());
+        const QString path = Write(QString::fromUtf8("hostile\xE2\x80\xAElld.exe"), pe.Build());
         Inspector in;
         in.Load(path);
+        QCOMPARE(Field(in.dlg, kIdcPePath), m_dir.filePath("hostile\\xE2\\x80\\xAElld.exe"));
         const QString module = QStringLiteral("evil\\xE2\\x80\\xAElld.exe");
         QVERIFY2(FindItem(in.tree, module), qPrintable(TreeTexts(in.tree).join('|')));
         in.Select(module);  // still selects its module
