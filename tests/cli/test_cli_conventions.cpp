@@ -147,6 +147,14 @@ TEST_F(CliConventions, AFailedOpenSaysWhy) {
         {"xorsearch '" + folder + "' --text abcde",
          "korvane-cli xorsearch: " + folder + ": 打开文件出错!: Is a directory\n"},
         {"pe '" + folder + "'", "korvane-cli pe: " + folder + ": 打开文件出错!: Is a directory\n"},
+        // The commands that read block by block say it in the same order.
+        {"strings '" + missing + "'", "korvane-cli strings: " + dir.file("no\\x1B[1mne") +
+                                          ": 打开文件出错!: No such file or directory\n"},
+        {"entropy '" + folder + "'",
+         "korvane-cli entropy: " + folder + ": 打开文件出错!: Is a directory\n"},
+        {"inspect --offset 0 '" + missing + "'",
+         "korvane-cli inspect: " + dir.file("no\\x1B[1mne") +
+             ": 打开文件出错!: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         const CliRun r = run(c.args);
