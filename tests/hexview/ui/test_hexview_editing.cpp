@@ -331,8 +331,14 @@ private slots:
         CHexView& view = view_with(64);
         view.SetColumns(true, false, true);
         view.RenderImage();
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_Right);  // byte 1, where no caret is seen
         QTest::keyClicks(&view, "ab");
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        QTest::keyClick(&view, Qt::Key_Delete);
+        QTest::keyClick(&view, Qt::Key_Insert);
         QCOMPARE(bytes_of(view), counting(64));
+        QTest::keyClick(&view, Qt::Key_Home);
         QTest::keyClick(&view, Qt::Key_Tab);
         QTest::keyClicks(&view, "Z");
         QCOMPARE(view.Data()[0], uint8_t{'Z'});
