@@ -4,8 +4,11 @@
 #include <QIcon>
 #include <QList>
 #include <QSet>
+#include <QTimer>
+#include <memory>
 #include <string>
 
+#include "app/ui/HexPanels.h"
 #include "hexview/ui/CHexView.h"
 #include "platform/file_identity.h"
 #include "platform/ui/CDialog.h"
@@ -23,6 +26,12 @@ public:
     // Reads the file named by m_path into the hex view (also the tree's double-click).
     void LoadFile();
 
+    // The window title: the caption, " *" with unsaved edits, " [只读]" for a read-only file.
+    QString TitleText() const;
+    // Looks at the file under the view again and says in the status bar when it shrank or
+    // went; the view keeps its edits either way.
+    void CheckSource();
+
     // For tests and the tree: the current file and the controls.
     const std::string& Path() const { return m_path; }
     void SetPath(const std::string& path) { m_path = path; }
@@ -31,6 +40,7 @@ public:
     QTreeWidget* Tree() const { return m_tree; }
     QTreeWidgetItem* Root() const { return m_root; }
     const QList<QIcon>& ImageList() const { return m_image_list; }
+    HexPanels* Panels() const { return m_panels.get(); }
 
     // The explorer tree, filled one level ahead of what is expanded. A folder item is first
     // listed when it has to show whether it has content; each expansion lists the expanded
@@ -60,11 +70,14 @@ public slots:
     void OnViewOffset();
     void OnViewHex();
     void OnViewAscii();
+    void OnEditUndo();
+    void OnEditRedo();
     void OnEditCopy();
     void OnEditPaste();
     void OnEditCut();
     void OnEditClear();
     void OnEditSelectAll();
+    void TogglePanel(HexPanels::Panel panel);
     void OnToolPe();
     void OnToolPdfScan();
     void OnToolShellcode();
@@ -87,6 +100,15 @@ protected:
 
 private:
     bool AskExit();
+    // The exit question, or with unsaved edits the save question in its place.
+    bool AskToEnd();
+    // With unsaved edits: save (true once saved), discard (true) or cancel (false); true at
+    // once without edits.
+    bool AskSaveChanges();
+    // With unsaved edits: whether a tool should run on the file on disk all the same.
+    bool AskToolWithUnsavedEdits();
+    void UpdateEditState();
+    void ShowNote(const QString& note);
     void ApplyColumns();
     // Writes the view to path; true when it was written (a failure has been reported).
     bool WriteView(const std::string& path);
@@ -110,6 +132,7 @@ private:
     korvane::FileIdentity m_path_identity;
     QTreeWidget* m_tree = nullptr;
     korvane::CHexView m_hex_view;
+    std::unique_ptr<HexPanels> m_panels;  // made once the view is in place
     QList<QIcon> m_image_list;
     QTreeWidgetItem* m_root = nullptr;
     // The folder and drive items listed so far. Kept beside the items rather than in their data:
@@ -118,4 +141,7 @@ private:
     // set before it is deleted (Forget), so no pointer outlives its item.
     QSet<const QTreeWidgetItem*> m_listed;
     QIcon m_icon;
+    QString m_caption;
+    QTimer m_source_timer;
+    int m_reported_health = 0;  // the SourceHealth last said in the status bar
 };

@@ -27,7 +27,7 @@ using namespace korvane;
 namespace {
 
 std::vector<uint8_t> bytes_of(const CHexView& view) {
-    return {view.Data(), view.Data() + view.GetLength()};
+    return view.Bytes(0, view.GetLength());
 }
 
 QByteArray binary_mime() {
@@ -100,21 +100,24 @@ private slots:
         CHexView& view = view_with(64);
         QSignalSpy changed(&view, &CHexView::bytesChanged);
         QTest::keyClicks(&view, "4dD");  // upper-case D is no digit
-        QCOMPARE(view.Data()[0], uint8_t{0x4D});
+        QCOMPARE(view.At(0), uint8_t{0x4D});
         QCOMPARE(view.Model().Caret(), 1);
         QCOMPARE(view.Model().CaretMode(), int{kCaretHigh});
         QCOMPARE(changed.count(), 2);
         QCOMPARE(changed[0][0].toInt(), 0);
         QCOMPARE(view.GetLength(), 64);
 
-        // Tab to the characters; Enter, Esc and Ctrl+B are typed as bytes there, Ctrl+A
-        // selects everything and types nothing.
+        // Tab to the characters; Enter, Esc and Ctrl+E are typed as bytes there, Ctrl+A
+        // selects everything and Ctrl+B asks for a bookmark, and both type nothing.
         QTest::keyClick(&view, Qt::Key_Tab);
         QCOMPARE(view.Model().CaretMode(), int{kCaretChar});
         QTest::keyClicks(&view, "Hi");
         QTest::keyClick(&view, Qt::Key_Return);
         QTest::keyClick(&view, Qt::Key_Escape);
+        QTest::keyClick(&view, Qt::Key_E, Qt::ControlModifier);
+        QSignalSpy bookmark(&view, &CHexView::bookmarkRequested);
         QTest::keyClick(&view, Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(bookmark.count(), 1);
         QTest::keyClick(&view, Qt::Key_Left);
         QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(view.Model().Selection().lo, 0);
@@ -122,7 +125,7 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Right);  // clears the selection: back at byte 6
         const std::vector<uint8_t> bytes = bytes_of(view);
         QCOMPARE(std::vector<uint8_t>(bytes.begin() + 1, bytes.begin() + 7),
-                 (std::vector<uint8_t>{'H', 'i', 13, 27, 2, 6}));
+                 (std::vector<uint8_t>{'H', 'i', 13, 27, 5, 6}));
         // Shift+Tab is Tab (Shift is not looked at): back to the high digit.
         QTest::keyClick(&view, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(view.Model().CaretMode(), int{kCaretHigh});
@@ -130,7 +133,7 @@ private slots:
         // Delete types nothing; it removes the caret's byte.
         QTest::keyClick(&view, Qt::Key_Delete);
         QCOMPARE(view.GetLength(), 63);
-        QCOMPARE(view.Data()[6], uint8_t{7});
+        QCOMPARE(view.At(6), uint8_t{7});
     }
 
     // In the character column a Ctrl key types the code a Windows keyboard
@@ -154,10 +157,10 @@ private slots:
         if (typed < 0) {
             QCOMPARE(view.GetLength(), 15);
             QCOMPARE(view.Model().Caret(), 0);
-            QCOMPARE(view.Data()[0], uint8_t{1});
+            QCOMPARE(view.At(0), uint8_t{1});
         } else {
             QCOMPARE(view.GetLength(), 16);
-            QCOMPARE(view.Data()[1], static_cast<uint8_t>(typed));
+            QCOMPARE(view.At(1), static_cast<uint8_t>(typed));
             QCOMPARE(view.Model().Caret(), 2);
         }
     }
@@ -177,8 +180,8 @@ private slots:
         QTest::keyClick(view, Qt::Key_Return);
         QTest::keyClick(view, Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(view->Data()[0], uint8_t{13});
-        QCOMPARE(view->Data()[1], uint8_t{27});
+        QCOMPARE(view->At(0), uint8_t{13});
+        QCOMPARE(view->At(1), uint8_t{27});
     }
 
     void arrowsPagesAndShiftSelections() {
@@ -212,13 +215,13 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Right);  // byte 1, high digit
         QTest::keyClick(&view, Qt::Key_Insert);
         QCOMPARE(view.GetLength(), 17);
-        QCOMPARE(view.Data()[1], uint8_t{0});
-        QCOMPARE(view.Data()[2], uint8_t{1});
+        QCOMPARE(view.At(1), uint8_t{0});
+        QCOMPARE(view.At(2), uint8_t{1});
         QCOMPARE(view.Model().Caret(), 1);
         QTest::keyClick(&view, Qt::Key_Backspace);
         QCOMPARE(view.GetLength(), 16);
-        QCOMPARE(view.Data()[0], uint8_t{0});
-        QCOMPARE(view.Data()[1], uint8_t{1});
+        QCOMPARE(view.At(0), uint8_t{0});
+        QCOMPARE(view.At(1), uint8_t{1});
         QCOMPARE(view.Model().Caret(), 0);
     }
 
@@ -281,7 +284,7 @@ private slots:
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, high(15, 19));
         QCOMPARE(view.Model().Caret(), 319);
         QTest::keyClicks(&view, "ab");
-        QCOMPARE(view.Data()[319], uint8_t{0xAB});
+        QCOMPARE(view.At(319), uint8_t{0xAB});
         QCOMPARE(view.Model().Caret(), 320);
         QCOMPARE(view.Model().Top(), 16);
         QCOMPARE(view.verticalScrollBar()->value(), 1);
@@ -291,7 +294,7 @@ private slots:
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, high(3, 20));
         QCOMPARE(view.Model().Caret(), 320);  // nothing picked on the half row
         QTest::keyClick(&view, Qt::Key_1);
-        QCOMPARE(view.Data()[16 + 20 * 16 + 3], uint8_t{(16 + 20 * 16 + 3) & 0xFF});
+        QCOMPARE(view.At(16 + 20 * 16 + 3), uint8_t{(16 + 20 * 16 + 3) & 0xFF});
     }
 
     // Tab takes the highlight to the other column at once, the picture included, so Copy gives
@@ -341,7 +344,7 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Home);
         QTest::keyClick(&view, Qt::Key_Tab);
         QTest::keyClicks(&view, "Z");
-        QCOMPARE(view.Data()[0], uint8_t{'Z'});
+        QCOMPARE(view.At(0), uint8_t{'Z'});
     }
 
     // A column shown or hidden moves the others: the caret moves with its byte, so that what
@@ -420,9 +423,10 @@ private slots:
             enabled << a->isEnabled();
         }
         // Menu 146, then a separator and the copy as a YARA hex string.
-        QCOMPARE(texts, QStringList({"&Undo", "Cu&t", "&Copy", "&Paste", "Clea&r", "Sel&All", "",
-                                     "复制为YARA十六进制串"}));
-        QCOMPARE(enabled, QList<bool>({false, false, false, false, false, true, true, false}));
+        QCOMPARE(texts, QStringList({"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Clea&r",
+                                     "Sel&All", "", "复制为YARA十六进制串"}));
+        QCOMPARE(enabled,
+                 QList<bool>({false, false, false, false, false, false, true, true, false}));
 
         view.ResetSelection(3, 3);  // an empty selection still counts
         QGuiApplication::clipboard()->setText(QStringLiteral("x"));
@@ -430,7 +434,7 @@ private slots:
         enabled.clear();
         for (QAction* a : menu->actions()) enabled << a->isEnabled();
         // An empty selection has no bytes for a YARA string.
-        QCOMPARE(enabled, QList<bool>({false, true, true, true, true, true, true, false}));
+        QCOMPARE(enabled, QList<bool>({false, false, true, true, true, true, true, true, false}));
 
         // Three bytes selected: the YARA item is on and puts them on the clipboard as text.
         view.ResetSelection(4, 1);
