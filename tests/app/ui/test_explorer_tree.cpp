@@ -259,8 +259,8 @@ private slots:
         QTest::keyClick(&w.dlg.HexView(), Qt::Key_F5);
         QVERIFY(w.dlg.isVisible());
         QVERIFY(Child(w.drive, "arrived.bin"));
-        QCOMPARE(w.dlg.HexView().GetLength(), 2);
-        QCOMPARE(w.dlg.HexView().Data()[0], 0x41);
+        QCOMPARE(w.dlg.HexView().GetLength(), int64_t{2});
+        QCOMPARE(w.dlg.HexView().At(0), uint8_t{0x41});
     }
 
     void paths() {

@@ -357,7 +357,7 @@ private slots:
         view.RenderImage();
         QCOMPARE(view.CaretRect().topLeft(), QPoint(m.HexX() + 9 * m.CharWidth(), 0));
         QTest::keyClicks(&view, "f");
-        QCOMPARE(view.Data()[3], uint8_t{0xF3});
+        QCOMPARE(view.At(3), uint8_t{0xF3});
 
         view.SetColumns(false, false, true);
         view.RenderImage();

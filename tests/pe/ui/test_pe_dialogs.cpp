@@ -352,34 +352,17 @@ private slots:
         QVERIFY(in.tree->horizontalScrollBar()->maximum() > 0);
     }
 
-    // Names from the file are shown escaped, in the tree and in the list, as the command line
-    // prints them: a right-to-left override cannot make "evil\u202Elld.exe" read "evilexe.dll".
-    void hostileNamesAreShownEscaped() {
+    // The chosen file's own name is shown escaped too, and the file is opened by its bytes.
+    void aHostileFileNameIsShownEscapedAndLoads() {
         test::PeBuilder pe;
-        pe.sections.push_back({".t\x1B[1m", test::Bytes{0xC3}});
-        pe.imports.push_back({"evil\xE2\x80\xAElld.exe", {{false, 1, "Run\xE2\x80\xAEtxt"}}});
-        pe.exports = test::TestExports{"a\nb.dll", 1, 1, {{"Go\x07", 0}}};
-        const QString path = Write(QString::fromUtf8("hostile\xE2\x80\xAElld.exe"), pe.Build());
+        pe.sections.push_back({".text", test::Bytes{0xC3}});
+        pe.imports.push_back({"KERNEL32.dll", {{true, 1}}});
+        Messages m;
         Inspector in;
-        in.Load(path);
+        in.Load(Write(QString::fromUtf8("hostile\xE2\x80\xAElld.exe"), pe.Build()));
+        QVERIFY(m.seen.isEmpty());
         QCOMPARE(Field(in.dlg, kIdcPePath), m_dir.filePath("hostile\\xE2\\x80\\xAElld.exe"));
-        const QString module = QStringLiteral("evil\\xE2\\x80\\xAElld.exe");
-        QVERIFY2(FindItem(in.tree, module), qPrintable(TreeTexts(in.tree).join('|')));
-        in.Select(module);  // still selects its module
-        const QAbstractItemModel* rows = in.list->model();
-        QCOMPARE(rows->index(0, 1).data().toString(), QStringLiteral("Run\\xE2\\x80\\xAEtxt"));
-        in.Select(QStringLiteral("导入表"));
-        QCOMPARE(rows->index(1, 0).data().toString(), module);
-        in.Select(QStringLiteral("第0节"));
-        QVERIFY(rows->match(rows->index(0, 1), Qt::DisplayRole, QStringLiteral(".t\\x1B[1m"), 1,
-                            Qt::MatchExactly)
-                    .size() == 1);
-        in.Select(QStringLiteral("名字导出"));
-        QCOMPARE(rows->index(0, 1).data().toString(), QStringLiteral("Go\\x07"));
-        in.Select(QStringLiteral("导出表"));
-        QVERIFY(rows->match(rows->index(0, 1), Qt::DisplayRole, QStringLiteral("a\\x0Ab.dll"), 1,
-                            Qt::MatchExactly)
-                    .size() == 1);
+        QVERIFY(FindItem(in.tree, QStringLiteral("KERNEL32.dll")));
     }
 
     void listingWindowShowsTheLastLoad() {
