@@ -659,15 +659,21 @@ void CMainDialog::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
-        RefreshTree();
-        event->accept();
-        return;
-    }
     CDialog::keyPressEvent(event);
 }
 
 bool CMainDialog::eventFilter(QObject* watched, QEvent* event) {
+    // F5 refreshes the tree wherever the focus is in the window, the hex view (which keeps
+    // every key) included.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* w = static_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier &&
+            (w == this || isAncestorOf(w))) {
+            RefreshTree();
+            return true;
+        }
+    }
     if (event->type() == QEvent::Wheel && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if (w == this || isAncestorOf(w)) return true;

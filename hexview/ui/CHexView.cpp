@@ -273,6 +273,9 @@ bool CHexView::HasData() const {
 
 void CHexView::SetColumns(bool offset, bool hex, bool ascii) {
     m_model.SetColumns(offset, hex, ascii);
+    // The columns moved: a caret left where it was drawn would stand on another byte than the
+    // one typing changes.
+    m_place_caret_after_layout = true;
 }
 
 void CHexView::ResetSelection(int64_t anchor, int64_t end) {

@@ -1,5 +1,6 @@
 #include "pe/ui/CPeToolDialog.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeView>
@@ -84,20 +85,23 @@ void CPeToolDialog::DoDataExchange(CDataExchange* pDX) {
 void CPeToolDialog::OnBrowseExe() {
     CFileDialog dlg(true, QString::fromUtf8(t::kExeExtension), QString(),
                     kOfnHideReadOnly | kOfnPathMustExist, QString::fromUtf8(t::kExeFilter), this);
-    if (dlg.DoModal() == korvane::kIdOk) m_path = dlg.GetPathName();
+    if (dlg.DoModal() == korvane::kIdOk) {
+        m_file = QFile::encodeName(dlg.GetPathName()).toStdString();
+        m_path = QString::fromUtf8(korvane::escape_text(m_file));
+    }
     UpdateData(false);
 }
 
 void CPeToolDialog::OnLoad() {
-    // The path edit is read-only and changes only through OnBrowseExe: m_path is read as it is.
-    if (m_path.isEmpty()) {
+    // The path edit is read-only and changes only through OnBrowseExe: m_file is the file.
+    if (m_file.empty()) {
         ShowMessageBox(this, QString::fromUtf8(t::kChooseFile), QString::fromUtf8(t::kNotice));
         return;
     }
     if (m_tree) m_tree->clear();
     ShowRows({});
 
-    if (!m_image.Open(m_path.toStdString())) {
+    if (!m_image.Open(m_file)) {
         ShowMessageBox(this, QString::fromUtf8(t::kOpenFailed), QString::fromUtf8(t::kNotice));
         return;
     }

@@ -171,12 +171,12 @@ private slots:
         QVERIFY(all_white(image, beyond_rows));
 
         // Hex column first: its first cells now hold digits where the offsets
-        // were, and the picture changes without any other call. The caret keeps
-        // its drawn place until it next moves.
+        // were, and the picture changes without any other call. The caret moves
+        // with its byte.
         const QRect caret = view->CaretRect();
         view->SetColumns(false, true, true);
         const QImage moved = grab_viewport(*view);
-        QCOMPARE(view->CaretRect(), caret);
+        QCOMPARE(view->CaretRect(), caret.translated(-9 * cw, 0));
         QCOMPARE(view->Model().CaretMode(), int{kCaretHigh});
         QCOMPARE(view->Model().HexX(), 0);
         QCOMPARE(view->Model().AsciiX(), 48 * cw);

@@ -358,6 +358,19 @@ private slots:
         QVERIFY(in.tree->horizontalScrollBar()->maximum() > 0);
     }
 
+    // The chosen file's own name is shown escaped too, and the file is opened by its bytes.
+    void aHostileFileNameIsShownEscapedAndLoads() {
+        test::PeBuilder pe;
+        pe.sections.push_back({".text", test::Bytes{0xC3}});
+        pe.imports.push_back({"KERNEL32.dll", {{true, 1}}});
+        Messages m;
+        Inspector in;
+        in.Load(Write(QString::fromUtf8("hostile\xE2\x80\xAElld.exe"), pe.Build()));
+        QVERIFY(m.seen.isEmpty());
+        QCOMPARE(Field(in.dlg, kIdcPePath), m_dir.filePath("hostile\\xE2\\x80\\xAElld.exe"));
+        QVERIFY(FindItem(in.tree, QStringLiteral("KERNEL32.dll")));
+    }
+
     void listingWindowShowsTheLastLoad() {
         Inspector in;
         in.Load(m_exe);
