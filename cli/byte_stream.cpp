@@ -22,9 +22,11 @@ struct Source {
     }
 };
 
+constexpr char kOpenFileError[] = "打开文件出错!";
+
 // Worded as every command's failed open (cli/input.h): "NAME: 打开文件出错!: REASON".
 ByteStreamResult failure(const std::string& path, int error) {
-    std::string text = input_name(path) + ": 打开文件出错!";
+    std::string text = input_name(path) + ": " + kOpenFileError;
     const std::string reason = failure_reason(path, error);
     if (!reason.empty()) text += ": " + reason;
     return {false, text};
