@@ -171,6 +171,31 @@ TEST(HexSave, ABadOrForeignJournalIsNeverApplied) {
     }
 }
 
+// A journal is only ever applied to the very file its save was writing: one that came with a
+// sample (unpacked beside it, or planted there) would otherwise rewrite the sample the moment it
+// is opened for a look.
+TEST(HexSave, AJournalBesideAnotherFileOfThatNameIsNotApplied) {
+    TempFolder dir;
+    const std::string path = dir.file("sample.bin");
+    const std::string old = pattern_bytes(100);
+    TempFolder::write(path, old);
+    HexBuffer b;
+    ASSERT_TRUE(open_in(b, path));
+    b.ReplaceByte(5, 'Q');
+    ASSERT_EQ(save_hex_buffer(b, path, [](int step) { return step == 5; }).status,
+              HexSaveStatus::write_failed);
+    const std::string journal = TempFolder::read(journal_path(path));
+    ASSERT_FALSE(journal.empty());
+    // The same name and length, but another file: as an archive unpacks it.
+    const std::string sample = pattern_bytes(100).replace(5, 1, "Z");
+    TempFolder::write(dir.file("unpacked"), sample);
+    ASSERT_EQ(::rename(dir.file("unpacked").c_str(), path.c_str()), 0);
+    TempFolder::write(journal_path(path), journal);
+    EXPECT_EQ(recover_journal(path).what, Recovery::failed);
+    EXPECT_EQ(TempFolder::read(path), sample);  // untouched
+    EXPECT_TRUE(std::filesystem::exists(journal_path(path)));
+}
+
 TEST(HexSave, AChangedLengthStreamsANewFileThatKeepsTheOldOnesMode) {
     TempFolder dir;
     const std::string path = dir.file("grow.bin");
