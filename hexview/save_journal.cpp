@@ -202,12 +202,26 @@ RecoveryResult recover_journal(const std::string& path) {
     struct stat js {};
     if (::fstat(j.get(), &js) != 0 || !S_ISREG(js.st_mode)) return out;
     const int64_t size = js.st_size;
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(size, 0)));
-    if (!bytes.empty() && !read_at(j.get(), bytes.data(), bytes.size(), 0)) return out;
+    // The head first: a journal without one of ours was never finished, and one for another
+    // file is left alone, both without reading the rest (which may be any size at all).
+    uint8_t head[kHeadSize];
+    if (size < kHeadSize + 16 || !read_at(j.get(), head, sizeof head, 0) ||
+        std::memcmp(head, kHead, 8) != 0) {
+        ::unlink(journal.c_str());
+        out.what = Recovery::unfinished;
+        return out;
+    }
+    struct stat target {};
+    if (::lstat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode) ||
+        static_cast<uint64_t>(target.st_dev) != get64(head + 16) ||
+        static_cast<uint64_t>(target.st_ino) != get64(head + 24))
+        return out;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!read_at(j.get(), bytes.data(), bytes.size(), 0)) return out;
 
     // Complete: head, ranges that add up, tail with the right hash. Anything less was never
     // finished, and the file was not touched before it was.
-    bool complete = size >= kHeadSize + 16 && std::memcmp(bytes.data(), kHead, 8) == 0 &&
+    bool complete = std::memcmp(bytes.data(), kHead, 8) == 0 &&
                     std::memcmp(bytes.data() + size - 16, kTail, 8) == 0;
     if (complete) {
         Hash hash;

@@ -194,6 +194,19 @@ TEST(HexSave, AJournalBesideAnotherFileOfThatNameIsNotApplied) {
     EXPECT_EQ(recover_journal(path).what, Recovery::failed);
     EXPECT_EQ(TempFolder::read(path), sample);  // untouched
     EXPECT_TRUE(std::filesystem::exists(journal_path(path)));
+    // A journal far larger than memory is judged by its head, never read whole: with this
+    // file's head but another file's identity it stays, with no head of ours it goes.
+    const uint64_t huge = uint64_t{1} << 40;
+    ASSERT_EQ(::truncate(journal_path(path).c_str(), static_cast<off_t>(huge)), 0);
+    EXPECT_EQ(recover_journal(path).what, Recovery::failed);
+    EXPECT_EQ(TempFolder::read(path), sample);
+    {
+        std::fstream f(journal_path(path), std::ios::in | std::ios::out | std::ios::binary);
+        f.write("garbage!", 8);
+    }
+    EXPECT_EQ(recover_journal(path).what, Recovery::unfinished);
+    EXPECT_FALSE(std::filesystem::exists(journal_path(path)));
+    EXPECT_EQ(TempFolder::read(path), sample);
 }
 
 TEST(HexSave, AChangedLengthStreamsANewFileThatKeepsTheOldOnesMode) {
