@@ -449,9 +449,8 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     case CpuMode::Bits16: out.operand_size = opsize_prefix ? 32 : 16; break;
     case CpuMode::Bits32: out.operand_size = opsize_prefix ? 16 : 32; break;
     case CpuMode::Bits64:
-        if (row->flags & isa::kForce64)
-            out.operand_size = 64;
-        else if (out.w && encoding == 0)
+        // Forced to 64 bits by the row, or by REX.W in a legacy encoding.
+        if ((row->flags & isa::kForce64) || (out.w && encoding == 0))
             out.operand_size = 64;
         else if (opsize_prefix)
             out.operand_size = 16;

@@ -93,13 +93,27 @@ bool FileSource::SameFile(const std::string& path) const {
            static_cast<uint64_t>(st.st_ino) == m_ino;
 }
 
+void FileSource::ForgetPagesFrom(int64_t offset) {
+    for (size_t slot = 0; slot < kPages; ++slot) {
+        const int64_t index = m_page_of[slot];
+        if (index < 0 || (index + 1) * kPageSize <= offset) continue;
+        m_slot_of.erase(index);
+        m_page_of[slot] = -1;
+        m_used[slot] = 0;
+    }
+}
+
 SourceHealth FileSource::Check() {
     struct stat st {};
     if (m_health.load() == SourceHealth::read_error) return SourceHealth::read_error;
+    // The open file itself, whatever its name now names: bytes it no longer holds must not go
+    // on showing from the cache, since a save reads them as zeros.
+    const bool cut =
+        !m_block_device && ::fstat(m_fd, &st) == 0 && static_cast<int64_t>(st.st_size) < m_size;
+    if (cut) ForgetPagesFrom(static_cast<int64_t>(st.st_size));
     if (!SameFile(m_path)) {
         m_health.store(SourceHealth::vanished);
-    } else if (!m_block_device && ::fstat(m_fd, &st) == 0 &&
-               static_cast<int64_t>(st.st_size) < m_size) {
+    } else if (cut) {
         m_health.store(SourceHealth::shrunk);
     } else if (m_health.load() == SourceHealth::vanished) {
         m_health.store(SourceHealth::ok);  // the file is back under its name

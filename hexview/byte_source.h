@@ -105,6 +105,8 @@ private:
     bool ReadRaw(int64_t offset, uint8_t* out, size_t n) const;
     void Overlay(int64_t offset, uint8_t* out, size_t n) const;
     const uint8_t* Page(int64_t index);
+    // Drops the cached pages that reach offset or beyond.
+    void ForgetPagesFrom(int64_t offset);
 
     std::string m_path;
     int m_fd = -1;

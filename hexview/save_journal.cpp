@@ -12,9 +12,12 @@ namespace korvane {
 
 namespace {
 
-// Layout: "KVJRNL1\0", file size, range count; per range offset, length, old bytes; then
-// "KVJEND1\0" and the FNV-1a hash of everything before it. Numbers are little-endian 64-bit.
-constexpr char kHead[8] = {'K', 'V', 'J', 'R', 'N', 'L', '1', '\0'};
+// Layout: "KVJRNL2\0", file size, the file's device and inode, range count; per range offset,
+// length, old bytes; then "KVJEND1\0" and the FNV-1a hash of everything before it. Numbers are
+// little-endian 64-bit. The device and inode tie the journal to the one file its save wrote: a
+// journal that arrives beside another file of that name (unpacked with a sample) is never applied.
+constexpr char kHead[8] = {'K', 'V', 'J', 'R', 'N', 'L', '2', '\0'};
+constexpr int64_t kHeadSize = 40;
 constexpr char kTail[8] = {'K', 'V', 'J', 'E', 'N', 'D', '1', '\0'};
 constexpr size_t kPiece = size_t{4} << 20;
 
@@ -124,10 +127,12 @@ JournalStatus write_with_journal(
         return ok;
     };
     bool ok = true;
-    uint8_t head[24];
+    uint8_t head[kHeadSize];
     std::memcpy(head, kHead, 8);
     put64(head + 8, static_cast<uint64_t>(file_size));
-    put64(head + 16, ranges.size());
+    put64(head + 16, static_cast<uint64_t>(st.st_dev));
+    put64(head + 24, static_cast<uint64_t>(st.st_ino));
+    put64(head + 32, ranges.size());
     ok = emit(head, sizeof head);
     if (crashed()) return JournalStatus::crashed;
     if (old_kept) old_kept->clear();
@@ -197,12 +202,26 @@ RecoveryResult recover_journal(const std::string& path) {
     struct stat js {};
     if (::fstat(j.get(), &js) != 0 || !S_ISREG(js.st_mode)) return out;
     const int64_t size = js.st_size;
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(size, 0)));
-    if (!bytes.empty() && !read_at(j.get(), bytes.data(), bytes.size(), 0)) return out;
+    // The head first: a journal without one of ours was never finished, and one for another
+    // file is left alone, both without reading the rest (which may be any size at all).
+    uint8_t head[kHeadSize];
+    if (size < kHeadSize + 16 || !read_at(j.get(), head, sizeof head, 0) ||
+        std::memcmp(head, kHead, 8) != 0) {
+        ::unlink(journal.c_str());
+        out.what = Recovery::unfinished;
+        return out;
+    }
+    struct stat target {};
+    if (::lstat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode) ||
+        static_cast<uint64_t>(target.st_dev) != get64(head + 16) ||
+        static_cast<uint64_t>(target.st_ino) != get64(head + 24))
+        return out;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!read_at(j.get(), bytes.data(), bytes.size(), 0)) return out;
 
     // Complete: head, ranges that add up, tail with the right hash. Anything less was never
     // finished, and the file was not touched before it was.
-    bool complete = size >= 40 && std::memcmp(bytes.data(), kHead, 8) == 0 &&
+    bool complete = std::memcmp(bytes.data(), kHead, 8) == 0 &&
                     std::memcmp(bytes.data() + size - 16, kTail, 8) == 0;
     if (complete) {
         Hash hash;
@@ -215,14 +234,16 @@ RecoveryResult recover_journal(const std::string& path) {
         return out;
     }
     const int64_t file_size = static_cast<int64_t>(get64(bytes.data() + 8));
-    const uint64_t count = get64(bytes.data() + 16);
+    const uint64_t dev = get64(bytes.data() + 16), ino = get64(bytes.data() + 24);
+    const uint64_t count = get64(bytes.data() + 32);
     Fd file(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
     struct stat st {};
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_size != file_size)
+        st.st_size != file_size || static_cast<uint64_t>(st.st_dev) != dev ||
+        static_cast<uint64_t>(st.st_ino) != ino)
         return out;
     // Checked whole before the first byte goes back.
-    int64_t at = 24;
+    int64_t at = kHeadSize;
     const int64_t end = size - 16;
     std::vector<ByteRange> ranges;
     for (uint64_t i = 0; i < count; ++i) {
@@ -237,7 +258,7 @@ RecoveryResult recover_journal(const std::string& path) {
         at += r.length;
     }
     if (at != end) return out;
-    at = 24;
+    at = kHeadSize;
     for (const ByteRange& r : ranges) {
         at += 16;
         if (!write_at(file.get(), bytes.data() + at, static_cast<size_t>(r.length), r.offset))

@@ -3,8 +3,9 @@
 // The journal is written and synced (with its folder) before the file is touched, and removed
 // only after the file is synced; so whenever the work stops, the file holds its old bytes (the
 // journal is unfinished or the file untouched) or the journal holds them (recover_journal puts
-// them back). A journal is hostile input like any file: every range is checked against the
-// file's length and the journal's checksum before a byte is written.
+// them back). A journal is hostile input like any file: it must name the very file (device and
+// inode) it lies beside, and every range is checked against the file's length and the journal's
+// checksum before a byte is written.
 
 #include <cstdint>
 #include <functional>

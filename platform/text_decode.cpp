@@ -14,6 +14,8 @@ namespace korvane {
 std::optional<std::string> gbk_to_utf8(std::string_view bytes) {
 #ifdef KORVANE_HAVE_ICONV
     iconv_t cd = iconv_open("UTF-8", "GBK");
+    // iconv's own error value is (iconv_t)-1.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
     // A GBK character of 2 bytes is at most 3 of UTF-8; the one-byte euro sign (0x80) is 3.
     std::string out(bytes.size() * 3 + 4, '\0');

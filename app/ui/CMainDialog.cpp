@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <memory>
@@ -475,6 +476,24 @@ void CMainDialog::UpdateEditState() {
 
 void CMainDialog::ShowNote(const QString& note) {
     m_status_bar.SetPaneText(3, note);
+    FitNotePane();
+}
+
+// The window is only as wide as the first three panes: the note pane after them would be cut
+// off. While a note is shown the path pane gives up the room it needs, and takes it back when
+// the note goes.
+void CMainDialog::FitNotePane() {
+    QLabel* path = m_status_bar.Pane(1);
+    QLabel* note = m_status_bar.Pane(3);
+    if (!path || !note || !m_status_bar.layout()) return;
+    constexpr int kLeastPathWidth = 120;
+    path->setFixedWidth(kPaneWidths[1]);
+    if (note->text().isEmpty()) return;
+    m_status_bar.layout()->activate();
+    const int room = m_status_bar.contentsRect().right() + 1 - note->x();
+    const int overflow = note->sizeHint().width() - room;
+    if (overflow > 0) path->setFixedWidth(std::max(kLeastPathWidth, kPaneWidths[1] - overflow));
+    m_status_bar.layout()->activate();
 }
 
 void CMainDialog::CheckSource() {

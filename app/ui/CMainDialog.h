@@ -111,6 +111,7 @@ private:
     bool AskToolWithUnsavedEdits();
     void UpdateEditState();
     void ShowNote(const QString& note);
+    void FitNotePane();
     void ApplyColumns();
     // Writes the view to path; true when it was written (a failure has been reported).
     bool WriteView(const std::string& path);

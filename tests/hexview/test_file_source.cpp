@@ -89,6 +89,38 @@ TEST(FileSource, AFileTruncatedUnderTheViewReadsZerosAndKeepsTheEdits) {
     EXPECT_EQ(other->Check(), SourceHealth::shrunk);
 }
 
+// Bytes the view had already read (and cached) before the file was cut short are gone from
+// the file: once the cut is noticed the view shows what a save would write, not the old page.
+TEST(FileSource, ACutNoticedAfterTheViewReadThereShowsWhatASaveWrites) {
+    TempFolder dir;
+    const std::string path = dir.file("cut.bin");
+    const std::string bytes = pattern_bytes(300000);
+    TempFolder::write(path, bytes);
+    auto s = open_source(path);
+    ASSERT_TRUE(s);
+    uint8_t shown[16];
+    ASSERT_TRUE(s->Read(200000, shown, sizeof shown));  // the row on screen, now in the cache
+    ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
+    EXPECT_EQ(s->Check(), SourceHealth::shrunk);
+    uint8_t cached[16], direct[16];
+    s->Read(200000, cached, sizeof cached);
+    s->ReadDirect(200000, direct, sizeof direct);
+    EXPECT_EQ(std::vector<uint8_t>(cached, cached + 16), std::vector<uint8_t>(16, 0));
+    EXPECT_EQ(std::vector<uint8_t>(cached, cached + 16), std::vector<uint8_t>(direct, direct + 16));
+    // What the file still holds is still read, from the cache or not.
+    ASSERT_TRUE(s->Read(0, cached, sizeof cached));
+    EXPECT_EQ(std::string(cached, cached + 16), bytes.substr(0, 16));
+    // Deleted after the cut, before anyone looked: the cut is still noticed for the open file.
+    TempFolder::write(dir.file("gone.bin"), bytes);
+    auto gone = open_source(dir.file("gone.bin"));
+    ASSERT_TRUE(gone->Read(200000, shown, sizeof shown));
+    ASSERT_EQ(::truncate(dir.file("gone.bin").c_str(), 1000), 0);
+    ASSERT_EQ(::unlink(dir.file("gone.bin").c_str()), 0);
+    EXPECT_EQ(gone->Check(), SourceHealth::vanished);
+    gone->Read(200000, cached, sizeof cached);
+    EXPECT_EQ(std::vector<uint8_t>(cached, cached + 16), std::vector<uint8_t>(16, 0));
+}
+
 TEST(FileSource, AFileDeletedOrReplacedUnderTheViewIsStillRead) {
     TempFolder dir;
     const std::string path = dir.file("goes.bin");

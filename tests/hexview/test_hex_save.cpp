@@ -171,6 +171,44 @@ TEST(HexSave, ABadOrForeignJournalIsNeverApplied) {
     }
 }
 
+// A journal is only ever applied to the very file its save was writing: one that came with a
+// sample (unpacked beside it, or planted there) would otherwise rewrite the sample the moment it
+// is opened for a look.
+TEST(HexSave, AJournalBesideAnotherFileOfThatNameIsNotApplied) {
+    TempFolder dir;
+    const std::string path = dir.file("sample.bin");
+    const std::string old = pattern_bytes(100);
+    TempFolder::write(path, old);
+    HexBuffer b;
+    ASSERT_TRUE(open_in(b, path));
+    b.ReplaceByte(5, 'Q');
+    ASSERT_EQ(save_hex_buffer(b, path, [](int step) { return step == 5; }).status,
+              HexSaveStatus::write_failed);
+    const std::string journal = TempFolder::read(journal_path(path));
+    ASSERT_FALSE(journal.empty());
+    // The same name and length, but another file: as an archive unpacks it.
+    const std::string sample = pattern_bytes(100).replace(5, 1, "Z");
+    TempFolder::write(dir.file("unpacked"), sample);
+    ASSERT_EQ(::rename(dir.file("unpacked").c_str(), path.c_str()), 0);
+    TempFolder::write(journal_path(path), journal);
+    EXPECT_EQ(recover_journal(path).what, Recovery::failed);
+    EXPECT_EQ(TempFolder::read(path), sample);  // untouched
+    EXPECT_TRUE(std::filesystem::exists(journal_path(path)));
+    // A journal far larger than memory is judged by its head, never read whole: with this
+    // file's head but another file's identity it stays, with no head of ours it goes.
+    const uint64_t huge = uint64_t{1} << 40;
+    ASSERT_EQ(::truncate(journal_path(path).c_str(), static_cast<off_t>(huge)), 0);
+    EXPECT_EQ(recover_journal(path).what, Recovery::failed);
+    EXPECT_EQ(TempFolder::read(path), sample);
+    {
+        std::fstream f(journal_path(path), std::ios::in | std::ios::out | std::ios::binary);
+        f.write("garbage!", 8);
+    }
+    EXPECT_EQ(recover_journal(path).what, Recovery::unfinished);
+    EXPECT_FALSE(std::filesystem::exists(journal_path(path)));
+    EXPECT_EQ(TempFolder::read(path), sample);
+}
+
 TEST(HexSave, AChangedLengthStreamsANewFileThatKeepsTheOldOnesMode) {
     TempFolder dir;
     const std::string path = dir.file("grow.bin");

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <csignal>
 
+#include <QLabel>
 #include <QLineEdit>
 #include "app/file_commands.h"
 #include "app/ui/CMainDialog.h"
@@ -44,6 +45,19 @@ struct PickerScript {
 void Edit(CMainDialog& dlg, const QByteArray& bytes) {
     dlg.HexView().SetData(reinterpret_cast<const uint8_t*>(bytes.constData()),
                           static_cast<int32_t>(bytes.size()));
+}
+
+// A note in the status bar is there to be read: its pane lies wholly inside the window's
+// status bar and is wide enough for the whole text.
+bool NoteIsReadable(CMainDialog& dlg) {
+    QApplication::processEvents();
+    CStatusBar& bar = dlg.StatusBar();
+    QLabel* pane = bar.Pane(3);
+    const int needed = pane->fontMetrics().horizontalAdvance(pane->text());
+    const QRect in_window(pane->mapTo(&dlg, QPoint(0, 0)), pane->size());
+    return pane->isVisible() && pane->contentsRect().width() >= needed &&
+           QRect(bar.mapTo(&dlg, QPoint(0, 0)), bar.size()).contains(in_window) &&
+           dlg.rect().contains(in_window);
 }
 
 }  // namespace
@@ -405,6 +419,7 @@ private slots:
         QTest::keyClick(&dlg.HexView(), Qt::Key_Delete);
         QCOMPARE(ViewBytes(dlg), QByteArray("keep"));
         QCOMPARE(dlg.StatusBar().GetPaneText(3), QString::fromUtf8(kHexReadOnlyNote));
+        QVERIFY(NoteIsReadable(dlg));
         QVERIFY(boxes.boxes.isEmpty());
         QVERIFY(!dlg.HexView().IsModified());
         QVERIFY(QFile::setPermissions(path("ro.bin"),
@@ -426,10 +441,19 @@ private slots:
         QVERIFY(QFile::resize(path("cut.bin"), 10));
         dlg.CheckSource();
         QCOMPARE(dlg.StatusBar().GetPaneText(3), QString::fromUtf8(kSourceShrunkNote));
+        QVERIFY(NoteIsReadable(dlg));
         QCOMPARE(dlg.HexView().At(0), uint8_t{0});
         QCOMPARE(dlg.HexView().At(1), uint8_t{'c'});
         QCOMPARE(dlg.HexView().At(90000), uint8_t{0});  // gone from the file, never cached
         QVERIFY(dlg.HexView().IsModified());
+        // The path has its whole pane back once nothing is to be said.
+        write_file(path("next.bin"), "next");
+        boxes.answer = kIdNo;  // the edits are let go
+        picker.answers << path("next.bin");
+        Command(dlg, kCmdOpenFile);
+        QCOMPARE(ViewBytes(dlg), QByteArray("next"));
+        QCOMPARE(dlg.StatusBar().GetPaneText(3), QString());
+        QCOMPARE(dlg.StatusBar().Pane(1)->width(), kPaneWidths[1]);
     }
 
     // A save cut short (here: stopped after its journal was written and the first range was
