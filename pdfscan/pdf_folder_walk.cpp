@@ -181,7 +181,8 @@ const char* scan_problem_text(ScanProblem problem) {
 PdfScanRow make_row(std::string name, const PdfScanResult& record) {
     return PdfScanRow{std::move(name),     record.version_text, record.object_text,
                       record.stream_text,  record.xref_text,    record.javascript_text,
-                      record.verdict_text, record.path,         record.keywords};
+                      record.verdict_text, record.path,         record.keywords,
+                      record.decoded};
 }
 
 PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder, std::string name, std::string path,
@@ -201,6 +202,7 @@ PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder, std::string nam
         return make_row(std::move(name), record);
     }
     record.count_keywords = sink.wants_keywords();
+    record.count_decoded = sink.wants_decoded();
     record.Check();  // a failed check still shows its row, with the texts it wrote
     if (record.failure == PdfCheckFailure::missing && !missing_said)
         sink.report_problem(ScanProblem::file_missing, record.path);
