@@ -76,6 +76,8 @@ private:
                     std::set<const PdfObject*>& seen) {
         const PdfObject* node = m_doc.resolve(node_value);
         if (!node || depth > kMaxDepth || !seen.insert(node).second) return;
+        // The reference is the entry of the node that holds it.
+        if (node_value.is(PdfObject::Kind::ref)) holder = node_value.ref_number;
         if (const PdfObject* names = node->get("Names")) {
             const PdfObject* list = m_doc.resolve(*names);
             if (list && list->is(PdfObject::Kind::array)) {
