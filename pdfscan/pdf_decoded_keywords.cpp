@@ -40,7 +40,7 @@ PdfBytes pdf_plain_twin(const PdfDocument& doc) {
     return out;
 }
 
-PdfDecodedKeywords count_decoded_pdf_keywords(const PdfDocument& doc) {
+PdfDecodedKeywords count_decoded_pdf_keywords(const PdfDocument& doc, const PdfKeywordCounts* raw) {
     PdfDecodedKeywords result;
     for (const PdfIndirectObject& o : doc.objects) {
         if (!o.has_stream) continue;
@@ -51,7 +51,7 @@ PdfDecodedKeywords count_decoded_pdf_keywords(const PdfDocument& doc) {
     result.streams_bombed = doc.streams_bombed;
     result.timed_out = doc.timed_out;
     if (result.streams_decoded == 0) {
-        result.counts = count_pdf_keywords(doc.data, doc.size);
+        result.counts = raw ? *raw : count_pdf_keywords(doc.data, doc.size);
     } else {
         const PdfBytes twin = pdf_plain_twin(doc);
         result.counts = count_pdf_keywords(twin.data(), twin.size());
@@ -60,10 +60,11 @@ PdfDecodedKeywords count_decoded_pdf_keywords(const PdfDocument& doc) {
 }
 
 PdfDecodedKeywords count_decoded_pdf_keywords(const unsigned char* data, std::size_t size,
-                                              const PdfReadLimits& limits) {
+                                              const PdfReadLimits& limits,
+                                              const PdfKeywordCounts* raw) {
     // A file the raw table does not count (no "%PDF" near its start) is not read either.
     if (pdf_keyword_start(data, size) > size) return PdfDecodedKeywords{};
-    return count_decoded_pdf_keywords(read_pdf_document(data, size, limits));
+    return count_decoded_pdf_keywords(read_pdf_document(data, size, limits), raw);
 }
 
 }  // namespace korvane

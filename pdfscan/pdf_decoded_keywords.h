@@ -26,10 +26,14 @@ struct PdfDecodedKeywords {
 // The file with every decoded stream body replaced by its decoded bytes.
 PdfBytes pdf_plain_twin(const PdfDocument& doc);
 
+// `raw`, when given, is the raw table of the same bytes: it is the answer when no stream was
+// decoded, which spares a second pass over a large file.
 PdfDecodedKeywords count_decoded_pdf_keywords(const unsigned char* data, std::size_t size,
-                                              const PdfReadLimits& limits = {});
+                                              const PdfReadLimits& limits = {},
+                                              const PdfKeywordCounts* raw = nullptr);
 
 // The same from a document already read (data and size are the document's).
-PdfDecodedKeywords count_decoded_pdf_keywords(const PdfDocument& doc);
+PdfDecodedKeywords count_decoded_pdf_keywords(const PdfDocument& doc,
+                                              const PdfKeywordCounts* raw = nullptr);
 
 }  // namespace korvane

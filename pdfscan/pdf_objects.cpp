@@ -326,7 +326,10 @@ public:
 private:
     bool out_of_time() {
         if (m_doc.timed_out) return true;
-        if (PdfClock::now() > m_deadline) m_doc.timed_out = true;
+        if (PdfClock::now() > m_deadline ||
+            (m_limits.stop && m_limits.stop->load(std::memory_order_relaxed))) {
+            m_doc.timed_out = true;
+        }
         return m_doc.timed_out;
     }
 

@@ -14,6 +14,7 @@
 // Sizes, depths and time are bounded (PdfReadLimits); nothing outside the input is read.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -67,6 +68,7 @@ struct PdfReadLimits {
     int max_depth = 64;  // nesting of arrays and dicts
     int max_object_stream_depth = 4;
     PdfClock::duration max_time = std::chrono::seconds(10);
+    const std::atomic<bool>* stop = nullptr;  // polled with the clock: a scan being closed
 };
 
 struct PdfDocument {

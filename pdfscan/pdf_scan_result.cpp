@@ -111,7 +111,12 @@ bool PdfScanResult::Check() {
     }
     const std::size_t size = static_cast<std::size_t>(file_size);
     if (count_keywords) keywords = count_pdf_keywords(data.get(), size);
-    if (count_decoded) decoded = count_decoded_pdf_keywords(data.get(), size);
+    if (count_decoded) {
+        PdfReadLimits limits;
+        limits.stop = m_stop;
+        decoded = count_decoded_pdf_keywords(data.get(), size, limits,
+                                             count_keywords ? &keywords : nullptr);
+    }
     if (!finish_check(*this, data.get(), size, scanner.counts())) {
         failure = PdfCheckFailure::bad_signature;
         return false;
@@ -122,7 +127,10 @@ bool PdfScanResult::Check() {
 bool check_pdf_bytes(PdfScanResult& record, const unsigned char* data, std::size_t size) {
     const bool signed_ok = has_signature(data, size);
     if (record.count_keywords) record.keywords = count_pdf_keywords(data, size);
-    if (record.count_decoded) record.decoded = count_decoded_pdf_keywords(data, size);
+    if (record.count_decoded) {
+        record.decoded = count_decoded_pdf_keywords(
+            data, size, PdfReadLimits{}, record.count_keywords ? &record.keywords : nullptr);
+    }
     return finish_check(record, data, size,
                         signed_ok ? count_pdf_patterns(data, size) : PdfPatternCounts{});
 }
