@@ -19,6 +19,10 @@ PdfBytes pdf_plain_twin(const PdfDocument& doc) {
                   });
     }
     PdfBytes out;
+    // At most the file and every decoded body: one allocation, no copies while it grows.
+    std::size_t bound = doc.size;
+    for (const auto& buffer : doc.buffers) bound += buffer->size();
+    out.reserve(bound);
     // Depth is bounded: a buffer is the decoded body of a stream in a buffer of lower depth.
     std::function<void(int, const unsigned char*, std::size_t)> emit =
         [&](int buffer, const unsigned char* data, std::size_t size) {

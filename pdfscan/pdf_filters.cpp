@@ -69,10 +69,11 @@ PdfDecodeStatus inflate_with(int window_bits, const unsigned char* data, std::si
     header_error = false;
     z_stream z{};
     if (inflateInit2(&z, window_bits) != Z_OK) return PdfDecodeStatus::failed;
-    unsigned char chunk[65536];
-    std::size_t consumed = 0;
+    // zlib writes straight into the output, which grows by doubling up to the bound; one byte
+    // of scratch past the bound tells a bomb from a stream that ends exactly there.
+    std::size_t consumed = 0, produced = 0;
+    unsigned char probe = 0;
     PdfDecodeStatus status = PdfDecodeStatus::ok;
-    int rc = Z_OK;
     while (true) {
         if (z.avail_in == 0 && consumed < size) {
             const std::size_t n = std::min<std::size_t>(size - consumed, 1u << 30);
@@ -80,32 +81,40 @@ PdfDecodeStatus inflate_with(int window_bits, const unsigned char* data, std::si
             z.avail_in = static_cast<uInt>(n);
             consumed += n;
         }
-        z.next_out = chunk;
-        z.avail_out = sizeof chunk;
-        rc = inflate(&z, Z_NO_FLUSH);
-        const std::size_t produced = sizeof chunk - z.avail_out;
-        if (produced > 0 && out.size() + produced > limits.max_output) {
-            out.insert(out.end(), chunk, chunk + (limits.max_output - out.size()));
+        const bool at_bound = produced >= limits.max_output;
+        if (!at_bound && produced == out.size()) {
+            const std::size_t grow = std::max<std::size_t>(size * 2 + 4096, out.size());
+            out.resize(
+                std::min(limits.max_output, out.size() + std::min<std::size_t>(grow, 1u << 30)));
+        }
+        Bytef* target = at_bound ? &probe : out.data() + produced;
+        const std::size_t room = at_bound ? 1 : out.size() - produced;
+        z.next_out = target;
+        z.avail_out = static_cast<uInt>(std::min<std::size_t>(room, 1u << 30));
+        const uInt before = z.avail_out;
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        const std::size_t made = before - z.avail_out;
+        if (at_bound && made > 0) {
             status = PdfDecodeStatus::bomb;
             break;
         }
-        out.insert(out.end(), chunk, chunk + produced);
+        produced += made;
         if (rc == Z_STREAM_END) break;
         if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR) {
-            header_error = z.total_in < 2 && out.empty();
+            header_error = z.total_in < 2 && produced == 0;
             // A stream damaged part way still yields what came before the damage, as PDF
             // readers show it.
-            if (out.empty()) status = PdfDecodeStatus::failed;
+            if (produced == 0) status = PdfDecodeStatus::failed;
             break;
         }
-        if (rc == Z_BUF_ERROR && z.avail_in == 0 && consumed >= size) break;  // truncated
-        if (produced == 0 && z.avail_in == 0 && consumed >= size) break;
+        if (made == 0 && z.avail_in == 0 && consumed >= size) break;  // truncated
         if (limits.deadline != PdfClock::time_point::max() && PdfClock::now() > limits.deadline) {
             status = PdfDecodeStatus::timeout;
             break;
         }
     }
     inflateEnd(&z);
+    out.resize(produced);
     return status;
 }
 

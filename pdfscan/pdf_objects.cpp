@@ -409,8 +409,11 @@ private:
     // The number an indirect /Length names: from the objects read so far, or at the offset the
     // cross-reference data gives.
     bool indirect_number(std::uint32_t number, double& value) {
-        auto found = m_file_index.find(number);
-        if (found != m_file_index.end()) {
+        // During the scan its own index; afterwards (streams inside object streams) the
+        // document's.
+        const auto& index = m_file_index.empty() ? m_doc.by_number : m_file_index;
+        auto found = index.find(number);
+        if (found != index.end()) {
             const PdfObject& v = m_doc.objects[found->second].value;
             if (!v.is(PdfObject::Kind::number)) return false;
             value = v.number;
@@ -629,9 +632,9 @@ private:
     }
 
     void index_file_objects() {
-        for (std::size_t i = 0; i < m_doc.objects.size(); ++i) {
-            m_doc.by_number[m_doc.objects[i].number] = i;
-        }
+        // The scan noted the later definition of each number already.
+        m_doc.by_number = std::move(m_file_index);
+        m_file_index.clear();
     }
 
     void decode_one(PdfIndirectObject& o) {

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -74,7 +75,9 @@ struct PdfReadLimits {
 struct PdfDocument {
     const unsigned char* data = nullptr;
     std::size_t size = 0;
-    std::vector<PdfIndirectObject> objects;          // file order, then object streams' objects
+    // A deque: objects of object streams join while earlier ones are referenced, and a large
+    // file's hundreds of thousands of objects are never moved.
+    std::deque<PdfIndirectObject> objects;           // file order, then object streams' objects
     std::vector<std::unique_ptr<PdfBytes>> buffers;  // decoded stream bodies
     std::unordered_map<std::uint32_t, std::size_t> by_number;  // the definition that counts
     bool has_xref = false;           // a cross-reference table or stream was found
