@@ -47,9 +47,9 @@ void BM_PeEveryView(benchmark::State& state) {
     for (auto _ : state) {
         rows = 0;
         for (const korvane::PeTreeRoot& root : korvane::build_pe_tree(image)) {
-            if (auto r = korvane::rows_for_tree_item(image, root.text)) rows += r->size();
-            for (const std::string& child : root.children)
-                if (auto r = korvane::rows_for_tree_item(image, child)) rows += r->size();
+            if (auto r = korvane::rows_for_item(image, root.item)) rows += r->size();
+            for (const korvane::PeTreeItem& child : root.children)
+                if (auto r = korvane::rows_for_item(image, child)) rows += r->size();
         }
     }
     state.counters["rows"] = static_cast<double>(rows);

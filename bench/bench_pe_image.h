@@ -1,8 +1,9 @@
 #pragma once
 // The 50 MiB PE file of the PE benchmarks, made once as /tmp/korvane_bench_pe_50mib.exe: a
 // 20 MiB code section of a compiler-like instruction mix, 30 MiB of data, 20 imported modules
-// of 50 functions each and 1000 exports by name. The entry point's RVA is the code's file
-// position (the listing takes it as one), and SizeOfCode covers the whole code section.
+// of 50 functions each and 1000 exports by name. The entry point is the code section's
+// start, and SizeOfCode covers the whole code section.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -59,7 +60,6 @@ inline korvane::test::PeBuilder Image() {
         exports.names.push_back({"Export" + std::to_string(e), static_cast<std::uint16_t>(e)});
     pe.exports = exports;
     pe.size_of_code = kCodeSize;
-    pe.entry_point = 0x400;  // the code's file position: headers end below it
     return pe;
 }
 
@@ -69,7 +69,32 @@ inline std::string File() {
         const korvane::test::PeBuilder pe = Image();
         const korvane::test::Bytes bytes = pe.Build();
         return bench_support::file_of_size(
-            "/tmp/korvane_bench_pe_50mib.exe", bytes.size(), [&](std::FILE* f) {
+            "/tmp/korvane_bench_pe_50mib_v2.exe", bytes.size(), [&](std::FILE* f) {
+                return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+            });
+    }();
+    return path;
+}
+
+// A 50 MiB code section (the whole file a little more): the listing window's memory and first
+// screen are measured on it. Made once as /tmp/korvane_bench_pe_code50mib.exe.
+inline constexpr std::uint32_t kBigCodeSize = 50u << 20;
+inline std::string BigCodeFile() {
+    static const std::string path = [] {
+        korvane::test::Bytes code = Code();
+        korvane::test::Bytes big;
+        big.reserve(kBigCodeSize);
+        while (big.size() < kBigCodeSize)
+            big.insert(big.end(), code.begin(),
+                       code.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                          code.size(), kBigCodeSize - big.size())));
+        korvane::test::PeBuilder pe;
+        pe.sections.push_back({".text", std::move(big)});
+        pe.imports.push_back({"KERNEL32.dll", {{false, 1, "ExitProcess"}}});
+        pe.size_of_code = kBigCodeSize;
+        const korvane::test::Bytes bytes = pe.Build();
+        return bench_support::file_of_size(
+            "/tmp/korvane_bench_pe_code50mib.exe", bytes.size(), [&](std::FILE* f) {
                 return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
             });
     }();

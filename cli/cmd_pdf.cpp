@@ -306,6 +306,7 @@ void add_pdf_commands(CLI::App& app, int& exit_code) {
     auto* list_option = check->add_option(
         "--files-from", *list,
         "also check the files listed in this file (- for standard input), one path a line");
+    list_option->type_name("FILE");  // completion offers file names for it
     check->add_flag("-0,--null", *nul, "the --files-from list is NUL-separated (find -print0)")
         ->needs(list_option);
     add_row_options(*check, *check_layout);

@@ -1,4 +1,4 @@
-// korvane-cli pe (FILE | -) [--view ITEM | --tree | --entry | --listing [--crlf]]
+// korvane-cli pe (FILE | -) [--view ITEM | --tree | --entry | --listing [--crlf] | --dump]
 //                [--format text|json]
 //
 // The PE inspector for terminals: what its tree, list, fields and listing window show after
@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cmd_pe_dump.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/input.h"
@@ -41,6 +42,7 @@ struct PeOptions {
     bool entry = false;
     bool listing = false;
     bool crlf = false;
+    bool dump = false;
     std::string format = "text";
 };
 
@@ -56,19 +58,17 @@ struct Item {
 constexpr std::size_t kMaxListedLines = std::size_t{1} << 18;
 
 std::vector<Item> items_in_tree_order(const PeImage& image) {
-    const PeModuleIndex modules(image);
     std::vector<Item> items;
     std::size_t lines = 0;
     for (const PeTreeRoot& root : build_pe_tree(image)) {
-        std::vector<std::string_view> texts = {root.text};
-        texts.insert(texts.end(), root.children.begin(), root.children.end());
-        for (const std::string_view text : texts) {
+        std::vector<const PeTreeItem*> all = {&root.item};
+        for (const PeTreeItem& child : root.children) all.push_back(&child);
+        for (const PeTreeItem* item : all) {
             if (lines >= kMaxListedLines) {
                 items.push_back({t::kRestLeftOut, {}});
                 return items;
             }
-            items.push_back(
-                {std::string(text), rows_for_tree_item(image, text, modules).value_or(PeRows{})});
+            items.push_back({item->text, rows_for_item(image, *item).value_or(PeRows{})});
             lines += 1 + items.back().rows.size();
         }
     }
@@ -83,8 +83,11 @@ std::string json_text(const Json& document) {
 
 Json rows_json(const PeRows& rows) {
     Json out = Json::array();
-    for (const PeInfoRow& row : rows)
-        out.push_back({escape_field(row.label), escape_field(row.value)});
+    for (const PeInfoRow& row : rows) {
+        Json cells = {escape_field(row.label), escape_field(row.value)};
+        if (!row.detail.empty()) cells.push_back(escape_field(row.detail));
+        out.push_back(std::move(cells));
+    }
     return out;
 }
 
@@ -98,8 +101,11 @@ std::string items_text(const std::vector<Item>& items, bool json) {
     std::string out;
     for (const Item& item : items) {
         out += "[" + escape_field(item.text) + "]\n";
-        for (const PeInfoRow& row : item.rows)
-            out += escape_field(row.label) + "\t" + escape_field(row.value) + "\n";
+        for (const PeInfoRow& row : item.rows) {
+            out += escape_field(row.label) + "\t" + escape_field(row.value);
+            if (!row.detail.empty()) out += "\t" + escape_field(row.detail);
+            out += "\n";
+        }
     }
     return out;
 }
@@ -110,15 +116,17 @@ std::string tree_text(const PeImage& image, bool json) {
         Json roots = Json::array();
         for (const PeTreeRoot& root : tree) {
             Json children = Json::array();
-            for (const std::string& child : root.children) children.push_back(escape_field(child));
-            roots.push_back({{"item", escape_field(root.text)}, {"children", std::move(children)}});
+            for (const PeTreeItem& child : root.children)
+                children.push_back(escape_field(child.text));
+            roots.push_back(
+                {{"item", escape_field(root.item.text)}, {"children", std::move(children)}});
         }
         return json_text(Json{{"tree", std::move(roots)}});
     }
     std::string out;
     for (const PeTreeRoot& root : tree) {
-        out += escape_field(root.text) + "\n";
-        for (const std::string& child : root.children) out += "  " + escape_field(child) + "\n";
+        out += escape_field(root.item.text) + "\n";
+        for (const PeTreeItem& child : root.children) out += "  " + escape_field(child.text) + "\n";
     }
     return out;
 }
@@ -148,15 +156,15 @@ constexpr char kCommand[] = "pe";
 
 bool is_tree_item(const PeImage& image, std::string_view text) {
     for (const PeTreeRoot& root : build_pe_tree(image)) {
-        if (root.text == text) return true;
-        for (const std::string& child : root.children) {
-            if (child == text) return true;
+        if (root.item.text == text) return true;
+        for (const PeTreeItem& child : root.children) {
+            if (child.text == text) return true;
         }
     }
     return false;
 }
 
-// Loads the image: a path mapped, standard input read whole into `bytes`. On failure says which
+// Loads the image: a path read, standard input read whole into `bytes`. On failure says which
 // of "cannot be opened (why)", "empty" and "not a PE file" it was.
 int load_image(const std::string& path, PeImage& image, ReadResult& bytes) {
     if (is_standard_input(path)) {
@@ -186,6 +194,15 @@ int run_pe(const PeOptions& o) {
     PeImage image;
     ReadResult bytes;  // standard input's bytes, which the image views
     if (const int failed = load_image(o.file, image, bytes); failed != kExitSuccess) return failed;
+    if (image.Format() == PeFormat::unknown)
+        return fail(kCommand,
+                    input_name(o.file) + ": " +
+                        t::unsupported_magic(image.Magic().value_or(0), image.Magic().has_value()));
+    if (o.dump) {
+        Output output;
+        output.text() = pe_dump_json(image);
+        return finish_output("pe", output) ? kExitSuccess : kExitProblem;
+    }
 
     const bool json = o.format == "json";
     std::string out;
@@ -228,7 +245,10 @@ void add_pe_command(CLI::App& app, int& exit_code) {
         cmd->add_flag("--listing", o->listing, "the disassembly listing Load prepares");
     cmd->add_flag("--crlf", o->crlf, "with --listing: end lines with CR LF, as the window does")
         ->needs(listing);
-    view->excludes(tree)->excludes(entry)->excludes(listing);
+    CLI::Option* dump = cmd->add_flag(
+        "--dump", o->dump, "every header, table and the entry as one JSON document, for scripts");
+    view->excludes(tree)->excludes(entry)->excludes(listing)->excludes(dump);
+    dump->excludes(tree)->excludes(entry)->excludes(listing);
     tree->excludes(entry)->excludes(listing);
     entry->excludes(listing);
     cmd->add_option("--format", o->format, "output format")->check(CLI::IsMember({"text", "json"}));

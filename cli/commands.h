@@ -17,5 +17,9 @@ void add_xor_command(CLI::App& app, int& exit_code);
 void add_xorsearch_command(CLI::App& app, int& exit_code);
 void add_pe_command(CLI::App& app, int& exit_code);
 void add_find_command(CLI::App& app, int& exit_code);
+void add_yara_command(CLI::App& app, int& exit_code);
+void add_strings_command(CLI::App& app, int& exit_code);
+void add_entropy_command(CLI::App& app, int& exit_code);
+void add_inspect_command(CLI::App& app, int& exit_code);
 
 }  // namespace korvane

@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
     korvane::add_xorsearch_command(app, exit_code);
     korvane::add_pe_command(app, exit_code);
     korvane::add_find_command(app, exit_code);
+    korvane::add_yara_command(app, exit_code);
+    korvane::add_strings_command(app, exit_code);
+    korvane::add_entropy_command(app, exit_code);
+    korvane::add_inspect_command(app, exit_code);
 
     try {
         app.parse(argc, argv);

@@ -1,5 +1,6 @@
 // A --files-from list on arbitrary bytes, read both ways (line ends and NULs): the paths are
-// exactly the non-empty pieces between separators, each without its separator.
+// exactly the non-empty pieces between separators, each without its separator (and, in a line
+// list, without the CR of a CR LF ending).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,15 +15,18 @@ namespace {
 std::vector<std::string> pieces(const std::string& text, char separator) {
     std::vector<std::string> out;
     std::string piece;
+    const auto end_piece = [&] {
+        if (separator == '\n' && !piece.empty() && piece.back() == '\r') piece.pop_back();
+        if (!piece.empty()) out.push_back(piece);
+        piece.clear();
+    };
     for (char c : text) {
-        if (c != separator) {
+        if (c != separator)
             piece += c;
-        } else if (!piece.empty()) {
-            out.push_back(piece);
-            piece.clear();
-        }
+        else
+            end_piece();
     }
-    if (!piece.empty()) out.push_back(piece);
+    end_piece();
     return out;
 }
 

@@ -22,6 +22,20 @@ void write_clipboard_text(const uint8_t* bytes, size_t n, int caret_mode, char* 
     }
 }
 
+std::string yara_hex_string(const uint8_t* bytes, size_t n) {
+    if (n == 0) return std::string();
+    std::string text;
+    text.reserve(3 * n + 3);
+    text += '{';
+    for (size_t i = 0; i < n; ++i) {
+        text += ' ';
+        text += kHexDigits[bytes[i] >> 4];
+        text += kHexDigits[bytes[i] & 0xF];
+    }
+    text += " }";
+    return text;
+}
+
 std::string clipboard_text(const uint8_t* bytes, size_t n, int caret_mode) {
     std::string text(clipboard_text_length(n, caret_mode), '\0');
     write_clipboard_text(bytes, n, caret_mode, text.data());

@@ -21,6 +21,13 @@ size_t clipboard_text_length(size_t n, int caret_mode);
 void write_clipboard_text(const uint8_t* bytes, size_t n, int caret_mode, char* out);
 std::string clipboard_text(const uint8_t* bytes, size_t n, int caret_mode);
 
+// The bytes as a YARA hex string, "{ 4D 5A 90 00 }", ready for a rule's strings section; empty
+// for no bytes (YARA has no empty hex string).
+std::string yara_hex_string(const uint8_t* bytes, size_t n);
+// The longest selection copied as a YARA hex string: a rule string is a signature, not a file,
+// and three characters a byte of a 2 GiB view would not fit the clipboard.
+inline constexpr size_t kYaraHexStringMaxBytes = size_t{1} << 20;
+
 // What a paste inserts, without a copy of the clipboard's block: the exact
 // bytes as they are, or clipboard text as its bytes (UTF-8, as programs on
 // Linux offer text) and nothing more: a terminating zero is not part of the

@@ -21,6 +21,9 @@ inline constexpr MenuCommand kHexContextMenuRows[] = {
     {kHexPopupName, kCmdHexClear, "Clea&r"}, {kHexPopupName, kCmdHexSelectAll, "Sel&All"},
 };
 inline constexpr MenuTable kHexContextMenu{kHexContextMenuRows};
+// After a separator: the selection as a YARA hex string, as text (the Edit menu has it too).
+inline constexpr char kHexCopyYaraHexText[] = "复制为YARA十六进制串";
+inline constexpr char kHexYaraHexTooLong[] = "选中的数据超过1MB，无法复制为YARA十六进制串!";
 
 // An insert or paste whose result would pass the 2 GiB a view can hold.
 inline constexpr char kHexTooLong[] = "数据超过2GB，无法插入!";

@@ -1,6 +1,8 @@
 # bash completion for korvane-cli.
 # Subcommands, options, option choices and positionals are read from the program's own --help
-# each time, so a new subcommand or option completes without a change here.
+# each time, so a new subcommand or option completes without a change here. An option's value
+# completes as a file name only where the help calls it one (PATH, FILE; DIR for folders): a
+# --hex or --start value is no file.
 
 # Prints the lines of one section ("Subcommands:", "Options:", "Positionals:") of a help text,
 # without their two-blank indent; continuation lines are left out.
@@ -42,14 +44,15 @@ _korvane_cli() {
         help=$("$prog" "$sub" --help 2>/dev/null) || return 0
     fi
 
-    # Options: "-h,--help  text", "--start TEXT  text", "--format TEXT:{tsv,csv,json}".
+    # Options: "-h,--help  text", "--start TEXT  text", "--format TEXT:{tsv,csv,json}",
+    # "--width UINT:{1,2,4}=1" (a default after the choices).
     local -a options=()
     local names kind choices takes_value=""
     while IFS= read -r line; do
         names=${line%% *}
         kind=""
         choices=""
-        if [[ ${line#"$names"} =~ ^\ ([A-Z]+)(:\{([^}]*)\})?(\ |$) ]]; then
+        if [[ ${line#"$names"} =~ ^\ ([A-Z]+)(:\{([^}]*)\})?(=[^ ]*)?(\ |$) ]]; then
             kind=${BASH_REMATCH[1]}
             choices=${BASH_REMATCH[3]}
         fi
@@ -57,18 +60,19 @@ _korvane_cli() {
         for word in "${names[@]}"; do
             options+=("$word")
             if [[ $word == "$prev" && -n $kind ]]; then
-                takes_value=1
-                [[ -n $choices ]] && takes_value=${choices//,/ }
+                takes_value=$kind
+                [[ -n $choices ]] && takes_value="{${choices//,/ }}"
             fi
         done
     done < <(_korvane_cli_section "Options:" "$help")
 
     if [[ -n $takes_value ]]; then
-        if [[ $takes_value == 1 ]]; then
-            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
-        else
-            mapfile -t COMPREPLY < <(compgen -W "$takes_value" -- "$cur")
-        fi
+        case $takes_value in
+        "{"*) takes_value=${takes_value#\{} && mapfile -t COMPREPLY < <(compgen -W "${takes_value%\}}" -- "$cur") ;;
+        PATH | FILE) mapfile -t COMPREPLY < <(compgen -f -- "$cur") ;;
+        DIR) mapfile -t COMPREPLY < <(compgen -d -- "$cur") ;;
+        *) ;;  # a number, a text, hex bytes: nothing to offer
+        esac
         return 0
     fi
     if [[ $cur == -* ]]; then

@@ -7,8 +7,9 @@
 namespace korvane {
 
 struct PeInfoRow {
-    std::string label;  // the list's first column, "参数"
-    std::string value;  // the second column, "信息"
+    std::string label;        // the list's first column, "参数"
+    std::string value;        // the second column, "信息"
+    std::string detail = {};  // a third column where a view has more to say (an import's IAT slot)
 
     bool operator==(const PeInfoRow&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pe/pe_format.h"
 #include "pe/pe_texts.h"
 #include "pe/pe_views.h"
 
@@ -52,29 +53,44 @@ std::size_t pe_tree_insert_position(const std::vector<std::string>& siblings,
     return static_cast<std::size_t>(it - siblings.begin());
 }
 
-std::vector<PeTreeRoot> build_pe_tree(const PeImage& image) {
-    std::vector<PeTreeRoot> roots;
-    roots.push_back(
-        {t::kRootHeaders, {t::kItemDosHeader, t::kItemFileHeader, t::kItemOptionalHeader}});
+std::vector<std::string> item_texts(const std::vector<PeTreeItem>& items) {
+    std::vector<std::string> texts;
+    texts.reserve(items.size());
+    for (const PeTreeItem& item : items) texts.push_back(item.text);
+    return texts;
+}
 
-    PeTreeRoot sections{t::kRootSections, {}};
+std::vector<PeTreeRoot> build_pe_tree(const PeImage& image) {
+    using K = PeItemKind;
+    std::vector<PeTreeRoot> roots;
+    roots.push_back({{K::headers_root, 0, t::kRootHeaders},
+                     {{K::dos_header, 0, t::kItemDosHeader},
+                      {K::file_header, 0, t::kItemFileHeader},
+                      {K::optional_header, 0, t::kItemOptionalHeader}}});
+
+    PeTreeRoot sections{{K::sections_root, 0, t::kRootSections}, {}};
     sections.children.reserve(static_cast<std::size_t>(image.SectionsInFile()));
     for (int n = 0; n < image.SectionsInFile(); ++n)
-        sections.children.push_back(t::section_item(n));
+        sections.children.push_back({K::section, n, t::section_item(n)});
     roots.push_back(std::move(sections));
 
-    PeTreeRoot imports{t::kRootImports, {}};
+    PeTreeRoot imports{{K::imports_root, 0, t::kRootImports}, {}};
     if (image.HasImports()) {
         const int shown = std::min(image.ImportModuleCount(), kMaxTreeChildren);
         imports.children.reserve(static_cast<std::size_t>(shown) + 1);
         for (int j = 0; j < shown; ++j)
-            imports.children.push_back(image.ImportModuleName(j).value_or(t::kOutsideFile));
-        if (shown < image.ImportModuleCount()) imports.children.push_back(t::kRestLeftOut);
+            imports.children.push_back(
+                {K::import_module, j, pe_format::shown_name(image.ImportModuleNameRead(j))});
+        if (shown < image.ImportModuleCount())
+            imports.children.push_back({K::rest_left_out, 0, t::kRestLeftOut});
     }
     roots.push_back(std::move(imports));
 
-    PeTreeRoot exports{t::kRootExports, {}};
-    if (image.HasExports()) exports.children.push_back(t::kItemNameExports);
+    PeTreeRoot exports{{K::exports_root, 0, t::kRootExports}, {}};
+    if (image.HasExports()) {
+        exports.children.push_back({K::name_exports, 0, t::kItemNameExports});
+        exports.children.push_back({K::ordinal_exports, 0, t::kItemOrdinalExports});
+    }
     roots.push_back(std::move(exports));
 
     // One stable sort per root orders the children exactly as inserting each at
@@ -82,8 +98,27 @@ std::vector<PeTreeRoot> build_pe_tree(const PeImage& image) {
     for (PeTreeRoot& root : roots)
         std::stable_sort(
             root.children.begin(), root.children.end(),
-            [](const std::string& x, const std::string& y) { return pe_tree_less(x, y); });
+            [](const PeTreeItem& x, const PeTreeItem& y) { return pe_tree_less(x.text, y.text); });
     return roots;
+}
+
+std::optional<PeRows> rows_for_item(const PeImage& image, const PeTreeItem& item) {
+    using K = PeItemKind;
+    switch (item.kind) {
+    case K::dos_header: return DescribeDosHeader(image);
+    case K::file_header: return DescribeFileHeader(image);
+    case K::optional_header: return DescribeOptionalHeader(image);
+    case K::section: return DescribeSection(image, item.index);
+    case K::exports_root: return DescribeExportDirectory(image);
+    case K::name_exports: return DescribeNameExports(image);
+    case K::ordinal_exports: return DescribeOrdinalExports(image);
+    case K::imports_root: return DescribeImportModules(image);
+    case K::import_module: return DescribeImportFunctions(image, item.index);
+    case K::headers_root:
+    case K::sections_root:
+    case K::rest_left_out: return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -97,6 +132,7 @@ std::optional<PeRows> RowsForItem(const PeImage& image, std::string_view text,
     if (const std::optional<int> n = SectionNumber(image, text)) return DescribeSection(image, *n);
     if (text == t::kRootExports) return DescribeExportDirectory(image);
     if (text == t::kItemNameExports) return DescribeNameExports(image);
+    if (text == t::kItemOrdinalExports && image.HasExports()) return DescribeOrdinalExports(image);
     if (text == t::kRootImports) return DescribeImportModules(image);
     if (image.HasImports())
         if (const std::optional<int> j = find_module(text))
@@ -108,7 +144,7 @@ std::optional<PeRows> RowsForItem(const PeImage& image, std::string_view text,
 
 PeModuleIndex::PeModuleIndex(const PeImage& image) {
     for (int j = 0; j < image.ImportModuleCount(); ++j)
-        m_first.try_emplace(image.ImportModuleName(j).value_or(t::kOutsideFile), j);
+        m_first.try_emplace(pe_format::shown_name(image.ImportModuleNameRead(j)), j);
 }
 
 std::optional<int> PeModuleIndex::Find(std::string_view name) const {
@@ -118,8 +154,7 @@ std::optional<int> PeModuleIndex::Find(std::string_view name) const {
 }
 
 std::optional<PeRows> rows_for_tree_item(const PeImage& image, std::string_view text) {
-    return RowsForItem(image, text,
-                       [&](std::string_view name) { return image.FindImportModule(name); });
+    return rows_for_tree_item(image, text, PeModuleIndex(image));
 }
 
 std::optional<PeRows> rows_for_tree_item(const PeImage& image, std::string_view text,

@@ -23,10 +23,37 @@ bool pe_tree_less(std::string_view a, std::string_view b);
 std::size_t pe_tree_insert_position(const std::vector<std::string>& siblings,
                                     std::string_view text);
 
-struct PeTreeRoot {
-    std::string text;
-    std::vector<std::string> children;  // in display order
+// What a tree item stands for: its kind and, for sections and import modules, its number.
+// The selection goes by these, never by the item's text, so a module named "DosHeader" and two
+// modules of one name each show their own functions.
+enum class PeItemKind {
+    headers_root,
+    dos_header,
+    file_header,
+    optional_header,
+    sections_root,
+    section,
+    imports_root,
+    import_module,
+    exports_root,
+    name_exports,
+    ordinal_exports,
+    rest_left_out,
 };
+
+struct PeTreeItem {
+    PeItemKind kind;
+    int index = 0;     // the section or the import descriptor
+    std::string text;  // as shown (UTF-8, not yet escaped)
+};
+
+struct PeTreeRoot {
+    PeTreeItem item;
+    std::vector<PeTreeItem> children;  // in display order
+};
+
+// The texts of some items, in order.
+std::vector<std::string> item_texts(const std::vector<PeTreeItem>& items);
 
 // Import modules shown in the tree: far more than any real image imports from, few enough that a
 // crafted import table of millions of descriptors does not become millions of tree items. Past
@@ -35,8 +62,9 @@ struct PeTreeRoot {
 inline constexpr int kMaxTreeChildren = 65536;
 
 // The tree Load builds: "PE Header" with the three headers, "节查看器" with one "第%d节" per
-// section header in the file, "导入表" with one item per module, "导出表" with "名字导出" when
-// the file has exports. Roots in that order; each root's children sorted by pe_tree_less.
+// section header in the file, "导入表" with one item per module (named as the views show it),
+// "导出表" with "名字导出" and "序号导出" when the file has exports. Roots in that order; each
+// root's children sorted by pe_tree_less.
 std::vector<PeTreeRoot> build_pe_tree(const PeImage& image);
 
 // The first import module of each name, found in one pass over the descriptors, for a caller
@@ -44,13 +72,19 @@ std::vector<PeTreeRoot> build_pe_tree(const PeImage& image);
 class PeModuleIndex {
 public:
     explicit PeModuleIndex(const PeImage& image);
-    std::optional<int> Find(std::string_view name) const;  // as PeImage::FindImportModule
+    // The first module whose name, as the tree shows it, is `name`.
+    std::optional<int> Find(std::string_view name) const;
 
 private:
     std::unordered_map<std::string, int> m_first;
 };
 
-// The rows the item with this text selects, tried in the inspector's order (headers, sections,
+// The rows an item selects; nothing for the roots "PE Header" and "节查看器" (and the item
+// that stands for a list cut short), whose selection leaves the list as it is.
+std::optional<PeRows> rows_for_item(const PeImage& image, const PeTreeItem& item);
+
+// For a caller that has only a text (korvane-cli pe --view): the rows the item with this text
+// selects, tried in the inspector's order (headers, sections,
 // "导出表", "名字导出", "导入表", then module names); nothing for any other text, such as the
 // roots "PE Header" and "节查看器", whose selection leaves the list as it is.
 std::optional<PeRows> rows_for_tree_item(const PeImage& image, std::string_view text);

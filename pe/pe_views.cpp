@@ -9,9 +9,11 @@ namespace {
 
 namespace t = pe_texts;
 using pe_format::or_outside;
+using pe_layout::Opt;
 
-std::string hex(const std::optional<std::uint32_t>& v) {
-    return or_outside(v, pe_format::hex);
+template <class T>
+std::string hex(const std::optional<T>& v) {
+    return or_outside(v, [](T x) { return pe_format::hex(x); });
 }
 std::string signed_decimal(const std::optional<std::uint32_t>& v) {
     return or_outside(v, pe_format::signed_decimal);
@@ -22,30 +24,16 @@ std::string unsigned_decimal(const std::optional<T>& v) {
 }
 template <class T>
 std::string version(const std::optional<T>& major, const std::optional<T>& minor) {
-    return major && minor ? pe_format::version(*major, *minor) : std::string(t::kOutsideFile);
-}
-std::string name(const std::optional<std::string>& text) {
-    return text.value_or(t::kOutsideFile);
+    return major && minor ? pe_format::version(static_cast<std::uint32_t>(*major),
+                                               static_cast<std::uint32_t>(*minor))
+                          : std::string(t::kOutsideFile);
 }
 
 namespace nt = pe_layout::nt;
 
-// Fields of the export directory.
-namespace ex {
-constexpr std::uint32_t name = 12, base = 16, number_of_functions = 20, number_of_names = 24,
-                        address_of_functions = 28, address_of_names = 32,
-                        address_of_name_ordinals = 36;
-}  // namespace ex
-
-std::optional<std::uint64_t> ExportDirectory(const PeImage& image) {
-    if (!image.HasExports()) return std::nullopt;
-    return image.RvaToOffset(*image.DirectoryRva(0));
-}
-
-// The position an RVA field leads to, when the field itself is in the file.
-std::optional<std::uint64_t> Follow(const PeImage& image, const std::optional<std::uint32_t>& rva) {
-    if (!rva) return std::nullopt;
-    return image.RvaToOffset(*rva);
+// Base plus an index, as "%d" prints the 32-bit sum.
+std::string ordinal_text(std::uint32_t base, std::uint32_t index) {
+    return pe_format::signed_decimal(base + index);
 }
 
 }  // namespace
@@ -61,125 +49,173 @@ PeRows DescribeFileHeader(const PeImage& image) {
         {t::kCpu, machine ? t::text_for(t::kMachines, *machine) : t::kOutsideFile},
         {t::kSectionCount, unsigned_decimal(image.NtU16(nt::number_of_sections))},
         {t::kOptionalSize, unsigned_decimal(image.NtU16(nt::size_of_optional_header))},
-        {t::kFileType,
-         characteristics ? t::text_for(t::kFileTypes, *characteristics) : t::kOutsideFile},
+        {t::kFileType, characteristics ? t::flags_text(t::kFileTypes, *characteristics, t::kUnknown)
+                                       : std::string(t::kOutsideFile)},
+        {t::kTimeStamp, or_outside(image.NtU32(nt::time_date_stamp), pe_format::utc_time)},
     };
 }
 
 PeRows DescribeOptionalHeader(const PeImage& image) {
-    const auto subsystem = image.NtU16(nt::subsystem);
+    const auto field = [&](Opt f) { return image.Opt(f); };
+    const auto subsystem = image.Opt32(Opt::Subsystem);
+    const bool wide = image.Is64();
     PeRows rows = {
-        {t::kLinkerVersion, version(image.NtU8(nt::major_linker), image.NtU8(nt::minor_linker))},
-        {t::kCodeSize, hex(image.NtU32(nt::size_of_code))},
-        {t::kInitializedDataSize, hex(image.NtU32(nt::size_of_initialized_data))},
-        {t::kUninitializedDataSize, hex(image.NtU32(nt::size_of_uninitialized_data))},
-        {t::kEntryPoint, hex(image.NtU32(nt::address_of_entry_point))},
-        {t::kBaseOfCode, hex(image.NtU32(nt::base_of_code))},
-        {t::kBaseOfData, hex(image.NtU32(nt::base_of_data))},
-        {t::kImageBase, hex(image.NtU32(nt::image_base))},
-        {t::kSectionAlignment, hex(image.NtU32(nt::section_alignment))},
-        {t::kFileAlignment, hex(image.NtU32(nt::file_alignment))},
-        {t::kOsVersion, version(image.NtU16(nt::major_os), image.NtU16(nt::minor_os))},
-        {t::kImageVersion, version(image.NtU16(nt::major_image), image.NtU16(nt::minor_image))},
+        {t::kLinkerVersion,
+         version(field(Opt::MajorLinkerVersion), field(Opt::MinorLinkerVersion))},
+        {t::kCodeSize, hex(field(Opt::SizeOfCode))},
+        {t::kInitializedDataSize, hex(field(Opt::SizeOfInitializedData))},
+        {t::kUninitializedDataSize, hex(field(Opt::SizeOfUninitializedData))},
+        {t::kEntryPoint, hex(field(Opt::AddressOfEntryPoint))},
+        {t::kBaseOfCode, hex(field(Opt::BaseOfCode))},
+        {t::kBaseOfData, wide ? std::string(t::kNotInLayout) : hex(field(Opt::BaseOfData))},
+        {t::kImageBase, hex(field(Opt::ImageBase))},
+        {t::kSectionAlignment, hex(field(Opt::SectionAlignment))},
+        {t::kFileAlignment, hex(field(Opt::FileAlignment))},
+        {t::kOsVersion,
+         version(field(Opt::MajorOperatingSystemVersion), field(Opt::MinorOperatingSystemVersion))},
+        {t::kImageVersion, version(field(Opt::MajorImageVersion), field(Opt::MinorImageVersion))},
         {t::kSubsystemVersion,
-         version(image.NtU16(nt::major_subsystem), image.NtU16(nt::minor_subsystem))},
-        {t::kImageSize, hex(image.NtU32(nt::size_of_image))},
-        {t::kHeadersSize, hex(image.NtU32(nt::size_of_headers))},
-        {t::kCheckSum, signed_decimal(image.NtU32(nt::check_sum))},
+         version(field(Opt::MajorSubsystemVersion), field(Opt::MinorSubsystemVersion))},
+        {t::kImageSize, hex(field(Opt::SizeOfImage))},
+        {t::kHeadersSize, hex(field(Opt::SizeOfHeaders))},
+        // Unsigned: a checksum is no signed quantity.
+        {t::kCheckSum, unsigned_decimal(field(Opt::CheckSum))},
         {t::kSubsystem, subsystem ? t::text_for(t::kSubsystems, *subsystem) : t::kOutsideFile},
     };
+    const std::optional<std::uint32_t> dll = image.Opt32(Opt::DllCharacteristics);
     // Without the field in the file, its bit cannot be said to be set.
-    if (image.NtU16(nt::dll_characteristics).value_or(0) & 1)
-        rows.push_back({t::kDllMainWhen, t::kDllMainFirstLoad});
+    if (dll.value_or(0) & 1) rows.push_back({t::kDllMainWhen, t::kDllMainFirstLoad});
+
+    const std::optional<std::uint16_t> magic = image.Magic();
+    rows.push_back(
+        {t::kOptionalFormat, magic ? std::string(wide ? t::kFormatPe32Plus : t::kFormatPe32) +
+                                         " (" + pe_format::hex(*magic) + ")"
+                                   : std::string(t::kOutsideFile)});
+    rows.push_back({t::kWin32Version, hex(field(Opt::Win32VersionValue))});
+    rows.push_back({t::kStackReserve, hex(field(Opt::SizeOfStackReserve))});
+    rows.push_back({t::kStackCommit, hex(field(Opt::SizeOfStackCommit))});
+    rows.push_back({t::kHeapReserve, hex(field(Opt::SizeOfHeapReserve))});
+    rows.push_back({t::kHeapCommit, hex(field(Opt::SizeOfHeapCommit))});
+    rows.push_back({t::kLoaderFlags, hex(field(Opt::LoaderFlags))});
+    rows.push_back({t::kDllCharacteristics, dll ? pe_format::hex(*dll) + " " +
+                                                      t::flags_text(t::kDllFlags, *dll, t::kNoFlags)
+                                                : std::string(t::kOutsideFile)});
+    rows.push_back({t::kDirectoryCount, unsigned_decimal(field(Opt::NumberOfRvaAndSizes))});
+    for (int i = 0; i < image.DataDirectoryCount(); ++i) {
+        const PeDataDirectory dir = *image.DataDirectory(i);
+        rows.push_back(
+            {std::string(t::kDirectoryPrefix) + std::to_string(i) + " " + t::kDirectoryNames[i],
+             pe_format::hex(dir.virtual_address) + t::kDirectorySize + pe_format::hex(dir.size)});
+    }
     return rows;
 }
 
 PeRows DescribeSection(const PeImage& image, int n) {
+    namespace s = pe_layout::sec;
     const std::uint64_t header = image.SectionHeader(n);
-    std::optional<std::string> section_name;
+    std::optional<PeName> section_name;
     if (image.Contains(header, 8)) {
         const auto* field = reinterpret_cast<const char*>(image.data() + header);
         std::size_t length = 0;
         while (length < 8 && field[length]) ++length;  // all eight used: no terminator
-        section_name.emplace(field, length);
+        section_name = PeName{std::string(field, length)};
     }
     return {
-        {t::kSectionName, name(section_name)},
-        {t::kSectionCharacteristics, hex(image.U32(header + 36))},
-        {t::kSectionVirtualAddress, hex(image.U32(header + 12))},
-        {t::kSectionRawPointer, hex(image.U32(header + 20))},
-        {t::kSectionRelocations, unsigned_decimal(image.U16(header + 32))},
-        {t::kSectionVirtualSize, hex(image.U32(header + 8))},
-        {t::kSectionRawSize, hex(image.U32(header + 16))},
+        {t::kSectionName, pe_format::shown_name(section_name)},
+        {t::kSectionCharacteristics, hex(image.U32(header + s::characteristics))},
+        {t::kSectionVirtualAddress, hex(image.U32(header + s::virtual_address))},
+        {t::kSectionRawPointer, hex(image.U32(header + s::pointer_to_raw_data))},
+        {t::kSectionRelocations, unsigned_decimal(image.U16(header + s::number_of_relocations))},
+        {t::kSectionVirtualSize, hex(image.U32(header + s::virtual_size))},
+        {t::kSectionRawSize, hex(image.U32(header + s::size_of_raw_data))},
+        {t::kSectionRelocationPointer, hex(image.U32(header + s::pointer_to_relocations))},
+        {t::kSectionLinePointer, hex(image.U32(header + s::pointer_to_linenumbers))},
+        {t::kSectionLines, unsigned_decimal(image.U16(header + s::number_of_linenumbers))},
     };
 }
 
 PeRows DescribeImportModules(const PeImage& image) {
     if (!image.HasImports()) return {{t::kNoImports, ""}};
+    // A directory whose first descriptor cannot be read is not one without modules.
+    if (!image.ImportsReadable())
+        return {{std::string(t::kImportModuleTotal) + t::kOutsideFile, ""}};
     const int count = image.ImportModuleCount();
     PeRows rows;
     rows.reserve(static_cast<std::size_t>(count) + 1);
     rows.push_back({t::kImportModuleTotal + std::to_string(count), ""});
-    for (int j = 0; j < count; ++j) rows.push_back({name(image.ImportModuleName(j)), ""});
+    for (int j = 0; j < count; ++j)
+        rows.push_back({pe_format::shown_name(image.ImportModuleNameRead(j)), ""});
     return rows;
 }
 
 PeRows DescribeImportFunctions(const PeImage& image, int j) {
-    if (j < 0 || j >= image.ImportModuleCount()) return {};
-    const std::uint64_t descriptor = image.ImportDescriptor(j);
-    const std::uint32_t original_first_thunk = *image.U32(descriptor);
-    const std::uint32_t first_thunk = *image.U32(descriptor + 16);
-    const std::uint64_t table =
-        image.RvaToOffset(original_first_thunk ? original_first_thunk : first_thunk);
     PeRows rows;
-    for (std::uint64_t at = table;; at += 4) {
-        const std::optional<std::uint32_t> entry = image.U32(at);
-        if (!entry || *entry == 0) break;  // the 0 entry, or the end of the file
-        if (*entry & 0x80000000u) {
-            rows.push_back({t::kByOrdinal, std::to_string(*entry & 0xFFFF)});
-            continue;
-        }
-        const std::uint64_t record = image.RvaToOffset(*entry);
-        rows.push_back(
-            {t::kFunctionHint + unsigned_decimal(image.U16(record)), name(image.Name(record + 2))});
+    for (const PeImportFunction& f : image.ImportFunctions(j)) {
+        std::string detail = t::kThunkRvaPrefix + pe_format::hex(f.thunk_rva);
+        if (f.by_ordinal)
+            rows.push_back({t::kByOrdinal, std::to_string(f.ordinal), std::move(detail)});
+        else
+            rows.push_back({t::kFunctionHint + unsigned_decimal(f.hint),
+                            pe_format::shown_name(f.name), std::move(detail)});
     }
     return rows;
 }
 
 PeRows DescribeExportDirectory(const PeImage& image) {
-    const std::optional<std::uint64_t> dir = ExportDirectory(image);
-    if (!dir) return {{t::kNoExports, ""}};
-    const std::optional<std::uint64_t> module_name = Follow(image, image.U32(*dir + ex::name));
+    const std::optional<PeExports> e = image.Exports(false);
+    if (!e) return {{t::kNoExports, ""}};
     return {
-        {t::kExportName, name(module_name ? image.Name(*module_name) : std::nullopt)},
-        {t::kExportBase, signed_decimal(image.U32(*dir + ex::base))},
-        {t::kExportFunctionCount, signed_decimal(image.U32(*dir + ex::number_of_functions))},
-        {t::kExportNameCount, signed_decimal(image.U32(*dir + ex::number_of_names))},
-        {t::kExportFunctionTable, hex(image.U32(*dir + ex::address_of_functions))},
-        {t::kExportNameTable, hex(image.U32(*dir + ex::address_of_names))},
-        {t::kExportOrdinalTable, hex(image.U32(*dir + ex::address_of_name_ordinals))},
+        {t::kExportName, pe_format::shown_name(e->name)},
+        {t::kExportBase, signed_decimal(e->base)},
+        {t::kExportFunctionCount, signed_decimal(e->number_of_functions)},
+        {t::kExportNameCount, signed_decimal(e->number_of_names)},
+        {t::kExportFunctionTable, hex(e->address_of_functions)},
+        {t::kExportNameTable, hex(e->address_of_names)},
+        {t::kExportOrdinalTable, hex(e->address_of_name_ordinals)},
     };
 }
 
 PeRows DescribeNameExports(const PeImage& image) {
-    const std::optional<std::uint64_t> dir = ExportDirectory(image);
-    if (!dir) return {{t::kNoExports, ""}};
-    const std::uint32_t count = image.U32(*dir + ex::number_of_names).value_or(0);
-    const std::optional<std::uint32_t> base = image.U32(*dir + ex::base);
-    const std::optional<std::uint64_t> names =
-        Follow(image, image.U32(*dir + ex::address_of_names));
-    const std::optional<std::uint64_t> ordinals =
-        Follow(image, image.U32(*dir + ex::address_of_name_ordinals));
+    if (!image.HasExports()) return {{t::kNoExports, ""}};
+    const std::uint32_t dir = image.DataDirectory(pe_layout::kDirExport)->virtual_address;
+    const auto field = [&](std::uint32_t offset) -> std::optional<std::uint32_t> {
+        if (dir > UINT32_MAX - offset) return std::nullopt;
+        return image.RvaU32(dir + offset);
+    };
+    const std::uint32_t count = field(24).value_or(0);
+    const std::optional<std::uint32_t> base = field(16), names = field(32), ordinals = field(36);
     PeRows rows;
     if (!names) return rows;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::optional<std::uint32_t> entry = image.U32(*names + 4 * std::uint64_t{i});
-        if (!entry) break;  // the name table ends with the file
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t at = *names + 4 * i;
+        if (at > UINT32_MAX - 3) break;
+        const std::optional<std::uint32_t> entry = image.RvaU32(static_cast<std::uint32_t>(at));
+        if (!entry) break;  // the name table ends with the image
+        // Each row costs at least four file bytes (zero-filled entries stop the table).
+        if (*entry == 0 && !image.RvaToOffset(static_cast<std::uint32_t>(at))) break;
+        const std::uint64_t index_at = ordinals ? *ordinals + 2 * i : 0;
         const std::optional<std::uint16_t> index =
-            ordinals ? image.U16(*ordinals + 2 * std::uint64_t{i}) : std::nullopt;
-        std::string ordinal = base && index ? pe_format::signed_decimal(*base + *index)
-                                            : std::string(t::kOutsideFile);
-        rows.push_back({std::move(ordinal), name(image.Name(image.RvaToOffset(*entry)))});
+            ordinals && index_at <= UINT32_MAX - 1
+                ? image.RvaU16(static_cast<std::uint32_t>(index_at))
+                : std::nullopt;
+        std::string ordinal =
+            base && index ? ordinal_text(*base, *index) : std::string(t::kOutsideFile);
+        rows.push_back({std::move(ordinal), pe_format::shown_name(image.RvaName(*entry))});
+    }
+    return rows;
+}
+
+PeRows DescribeOrdinalExports(const PeImage& image) {
+    const std::optional<PeExports> e = image.Exports();
+    if (!e) return {{t::kNoExports, ""}};
+    PeRows rows;
+    rows.reserve(e->functions.size());
+    for (const PeExportFunction& f : e->functions) {
+        std::string value = f.name ? pe_format::shown_name(f.name) : std::string();
+        if (!value.empty()) value += "  ";
+        value += f.forwarder ? t::kForwarderArrow + pe_format::shown_name(f.forwarder)
+                             : pe_format::hex(f.rva);
+        rows.push_back({std::to_string(f.ordinal), std::move(value)});
     }
     return rows;
 }

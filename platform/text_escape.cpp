@@ -94,3 +94,16 @@ std::string escape_field(std::string_view bytes, bool keep_backslash) {
 }
 
 }  // namespace korvane
+
+namespace korvane {
+
+bool is_valid_utf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t n = utf8_sequence(bytes, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+}  // namespace korvane

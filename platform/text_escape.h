@@ -20,3 +20,10 @@ std::string escape_text(std::string_view bytes);
 std::string escape_field(std::string_view bytes, bool keep_backslash = false);
 
 }  // namespace korvane
+
+namespace korvane {
+
+// True when every byte belongs to a valid UTF-8 sequence (RFC 3629).
+bool is_valid_utf8(std::string_view bytes);
+
+}  // namespace korvane

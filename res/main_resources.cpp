@@ -50,6 +50,7 @@ constexpr MenuCommand kMainMenuRows[] = {
     {"Edit", kCmdEditCut, "Cut"},
     {"Edit", kCmdEditClear, "Clear"},
     {"Edit", kCmdEditSelectAll, "Select All"},
+    {"Edit", kCmdEditCopyYaraHex, "复制为YARA十六进制串"},
     {"View", kCmdViewOffset, "Offset"},
     {"View", kCmdViewHex, "Hex"},
     {"View", kCmdViewAscii, "Ascii"},
@@ -57,6 +58,7 @@ constexpr MenuCommand kMainMenuRows[] = {
     {"Tool", kCmdToolShellcode, "Dislet"},
     {"Tool", kCmdToolDecode, "DeCode"},
     {"Tool", kCmdToolPdfScan, "Korvane"},
+    {"Tool", kCmdToolYara, "YARA"},
     {"Help", kCmdAbout, "关于"},
 };
 

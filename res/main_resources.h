@@ -35,6 +35,8 @@ inline constexpr unsigned kCmdEditSelectAll = 32788;
 inline constexpr unsigned kCmdSave = 32789;
 inline constexpr unsigned kCmdSaveAs = 32790;
 inline constexpr unsigned kCmdToolPdfScan = 32791;
+inline constexpr unsigned kCmdEditCopyYaraHex = 32792;
+inline constexpr unsigned kCmdToolYara = 32793;
 
 extern const MenuTable kMenuMain;  // 129, every command in menu order
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# deb-check.sh BUILD: makes the .deb from the build folder BUILD (cpack -G DEB) and lists its
-# control fields and files. As root, with apt, it then installs the package, checks that both
+# deb-check.sh BUILD: makes the .deb from the build folder BUILD (cpack -G DEB), lists its
+# control fields and files, and fails when lintian reports an error (warnings are shown). As root, with apt, it then installs the package, checks that both
 # programs start from the PATH (the GUI offscreen), that the manual pages are found and that the installed desktop
 # entry validates, and removes the package again unless it was installed before.
 set -euo pipefail
@@ -11,6 +11,12 @@ deb=$(ls "$build"/korvane_*.deb)
 echo "-- $(basename "$deb")"
 dpkg-deb --info "$deb" | sed -n '/^ Package:/,$p'
 dpkg-deb --contents "$deb" | awk '{print $NF}'
+# lintian's own advice against root is no finding about the package.
+lint_status=0
+lint=$(lintian --tag-display-limit 0 --fail-on error "$deb" 2>&1) || lint_status=$?
+grep -v 'running with root privileges' <<<"$lint" || true
+[ "$lint_status" -eq 0 ] || { echo "lintian reports errors in $(basename "$deb")"; exit 1; }
+echo "lintian: no errors"
 
 if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
     echo "SKIP: installing the package needs root and apt-get"

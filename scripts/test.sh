@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test:
-#   1. the normal build: unit, widget and script tests (ctest), then its .deb, listed and, as
-#      root, installed, started and removed again (scripts/deb-check.sh);
+# Installs what is missing, builds, and runs every test (the builds are CMakePresets.json's):
+#   1. the normal build: unit, widget and script tests (ctest), clang-tidy on the project's
+#      sources (scripts/tidy.sh), then its .deb, checked by lintian, listed and, as root,
+#      installed, started and removed again (scripts/deb-check.sh);
 #   2. the same tests built with AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the threaded core tests under ThreadSanitizer;
 #   4. every libFuzzer target for a short, bounded time (FUZZ_SECONDS each).
@@ -34,30 +35,32 @@ run_ctest() {
   fi
 }
 
+# Configures and builds one preset of CMakePresets.json.
+build_preset() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+}
+
 echo "== normal build"
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_ctest --test-dir build
+build_preset default
+run_ctest --preset default
+
+echo "== static checks (clang-tidy)"
+bash scripts/tidy.sh build
 
 echo "== package (.deb)"
 bash scripts/deb-check.sh build
 
 echo "== ASan + UBSan build"
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=address,undefined \
-  -DKORVANE_BUILD_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_ctest --test-dir build-asan
+build_preset asan
+run_ctest --preset asan
 
 echo "== ThreadSanitizer (threaded core tests)"
-bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=thread \
-  -DKORVANE_BUILD_UI=OFF -DKORVANE_BUILD_BENCH=OFF
-TSAN_OPTIONS=halt_on_error=1 run_ctest --test-dir build-tsan -R '^(pdfscan)$'
+build_preset tsan
+run_ctest --preset tsan
 
 echo "== fuzzing (${FUZZ_SECONDS:=30}s per target)"
-bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON \
-  -DKORVANE_BUILD_UI=OFF -DKORVANE_BUILD_TESTS=OFF -DKORVANE_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_COMPILER=clang++
+build_preset fuzz
 for fuzzer in build-fuzz/fuzz/fuzz_*; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer")

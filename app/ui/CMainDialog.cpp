@@ -23,6 +23,7 @@
 #include "res/ui/Resources.h"
 #include "tools/ui/CDecodeDialog.h"
 #include "tools/ui/CShellcodeDialog.h"
+#include "yara/ui/CYaraScanDialog.h"
 
 using namespace korvane;
 
@@ -284,6 +285,8 @@ void CMainDialog::OnCommand(unsigned command) {
     case kCmdToolShellcode: OnToolShellcode(); break;
     case kCmdToolDecode: OnToolDecode(); break;
     case kCmdToolPdfScan: OnToolPdfScan(); break;
+    case kCmdToolYara: OnToolYara(); break;
+    case kCmdEditCopyYaraHex: OnEditCopyYaraHex(); break;
     case kCmdAbout: OnAbout(); break;
     default: break;
     }
@@ -425,6 +428,9 @@ void CMainDialog::OnEditClear() {
 void CMainDialog::OnEditSelectAll() {
     m_hex_view.SelectAll();
 }
+void CMainDialog::OnEditCopyYaraHex() {
+    m_hex_view.CopyAsYaraHex();
+}
 
 // Tool dialogs have no parent, run modally and are destroyed when they end; they share nothing
 // with the main window.
@@ -450,6 +456,30 @@ void CMainDialog::OnToolShellcode() {
 
 void CMainDialog::OnToolDecode() {
     RunToolDialog<CDecodeDialog>();
+}
+
+// Unlike the other tools the YARA scan reaches into the main window: it scans the open file as
+// the view holds it (unsaved edits included), and a double-clicked hit is shown selected here.
+void CMainDialog::OnToolYara() {
+    auto dlg = std::make_unique<CYaraScanDialog>();
+    if (m_hex_view.HasData())
+        dlg->SetOpenFile(m_path, [this] {
+            const std::uint8_t* data = m_hex_view.Data();
+            return std::vector<std::uint8_t>(data, data + m_hex_view.GetLength());
+        });
+    // Hits in the view's bytes stand for those bytes only until another file is loaded.
+    auto view_replaced = std::make_shared<bool>(false);
+    dlg->SetHitHandler([this, view_replaced](const korvane::YaraListRow& hit) {
+        if (hit.in_view && *view_replaced) return;
+        if (!hit.in_view) {
+            m_path = hit.path;
+            *view_replaced = true;
+            LoadFile();
+            if (!m_view_from_path) return;
+        }
+        m_hex_view.SelectBytes(hit.offset, hit.length);
+    });
+    dlg->DoModal();
 }
 
 void CMainDialog::keyPressEvent(QKeyEvent* event) {

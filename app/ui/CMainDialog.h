@@ -69,6 +69,8 @@ public slots:
     void OnToolPdfScan();
     void OnToolShellcode();
     void OnToolDecode();
+    void OnToolYara();
+    void OnEditCopyYaraHex();
     void OnTreeItemExpanded(QTreeWidgetItem* item);
     void OnTreeDblClk();
 

@@ -1,12 +1,14 @@
 #include "hexview/ui/CHexView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -16,6 +18,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "hexview/hex_clipboard.h"
 #include "hexview/hex_find_texts.h"
 #include "hexview/hex_layout.h"
 #include "hexview/hex_texts.h"
@@ -235,6 +238,23 @@ void CHexView::Copy() {
 }
 void CHexView::Cut() {
     m_model.Cut();
+}
+void CHexView::SelectBytes(uint64_t p, uint64_t n) {
+    const uint64_t length = static_cast<uint64_t>(GetLength());
+    if (p > length || n > length - p) return;
+    LayoutIfDirty();  // the rows of a file just loaded are not laid out yet
+    m_model.SelectMatch(static_cast<int32_t>(p), static_cast<int32_t>(n));
+}
+void CHexView::CopyAsYaraHex() {
+    const HexSelection sel = m_model.Selection();
+    const uint8_t* data = m_model.Data();
+    if (!data || !sel.active || sel.hi <= sel.lo) return;
+    if (static_cast<size_t>(sel.hi - sel.lo) > kYaraHexStringMaxBytes) {
+        OnRefused(kHexYaraHexTooLong);
+        return;
+    }
+    const std::string text = yara_hex_string(data + sel.lo, static_cast<size_t>(sel.hi - sel.lo));
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), text.size()));
 }
 void CHexView::Paste() {
     m_model.Paste();
@@ -637,6 +657,12 @@ QMenu* CHexView::CreateContextMenu() {
         const unsigned command = item.command;
         connect(action, &QAction::triggered, this, [this, command] { m_model.OnCommand(command); });
     }
+    menu->addSeparator();
+    QAction* yara = menu->addAction(QString::fromUtf8(kHexCopyYaraHexText));
+    yara->setObjectName(QStringLiteral("command_copy_yara_hex"));
+    const HexSelection sel = m_model.Selection();
+    yara->setEnabled(m_model.Data() && sel.active && sel.hi > sel.lo);
+    connect(yara, &QAction::triggered, this, &CHexView::CopyAsYaraHex);
     return menu;
 }
 

@@ -88,6 +88,12 @@ public:
     void Clear();
     void SelectAll();
     void Undo();
+    // The selection as a YARA hex string ("{ 4D 5A 90 00 }") on the clipboard as text; nothing
+    // without a non-empty selection.
+    void CopyAsYaraHex();
+    // Selects n bytes at p, shows their row and puts the caret on the first (a search hit found
+    // elsewhere); nothing when the range passes the data's end.
+    void SelectBytes(uint64_t p, uint64_t n);
 
     // Marks the picture stale and schedules a repaint.
     void Redraw();

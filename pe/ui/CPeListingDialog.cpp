@@ -1,23 +1,26 @@
 #include "pe/ui/CPeListingDialog.h"
 
-#include "disasm/listing.h"
 #include "pe/pe_dialogs.h"
-#include "platform/ui/LargeTextView.h"
+#include "pe/pe_listing.h"
+#include "pe/ui/PeListingView.h"
 #include "res/icon_table.h"
 #include "res/ui/Resources.h"
 
 CPeListingDialog::CPeListingDialog(QWidget* parent)
-    : CDialog(korvane::kDialogPeListing, parent, LoadIconResource) {}
+    : CDialog(korvane::kDialogPeListing, parent, LoadIconResource), m_text(new PeListingView) {
+    // The template's read-only edit gives the place; the records view takes it.
+    SubclassDlgItem(korvane::kIdcPeListing, m_text);
+}
 
 bool CPeListingDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     SetIcon(LoadIconResource(korvane::kIconListing), true);
-    // A copy of the listing as it is now, moved straight into the view: a listing of a large
-    // code section is hundreds of megabytes, so no second copy is kept in a member.
-    if (m_text) m_text->setText(korvane::get_listing_text());
+    // The listing as it is now: a copy of its records (the code bytes are shared), never a
+    // text of the whole listing, which for a large code section is over a gigabyte.
+    m_text->SetListing(korvane::g_pe_listing);
     return true;
 }
 
 void CPeListingDialog::DoDataExchange(CDataExchange* pDX) {
-    DDX_Control(pDX, korvane::kIdcPeListing, m_text);
+    DDX_Control(pDX, korvane::kIdcPeListing, *m_text);
 }

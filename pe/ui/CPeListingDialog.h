@@ -1,12 +1,10 @@
 // The PE disassembly window (dialog 151, "PE 反汇编工具"): the listing of the last Load, under
-// its column heading, in a read-only view that draws only the lines on screen.
+// its column heading, in a read-only view drawn from the listing's records, line by line.
 #pragma once
 
 #include "platform/ui/CDialog.h"
 
-namespace korvane {
-class LargeTextView;
-}
+class PeListingView;
 
 class CPeListingDialog : public CDialog {
     Q_OBJECT
@@ -15,12 +13,12 @@ public:
 
     using CDialog::DoModal;
 
-    korvane::LargeTextView* TextView() const { return m_text; }
+    PeListingView* TextView() const { return m_text; }
 
 protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
-    korvane::LargeTextView* m_text = nullptr;  // control 1015
+    PeListingView* m_text;  // in the place of control 1015
 };

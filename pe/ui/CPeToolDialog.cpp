@@ -11,6 +11,7 @@
 #include "pe/pe_tree.h"
 #include "pe/ui/CPeListingDialog.h"
 #include "pe/ui/PeRowsModel.h"
+#include "platform/text_escape.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/GridDelegate.h"
 #include "platform/ui/MessageBox.h"
@@ -21,13 +22,9 @@ namespace {
 
 namespace t = korvane::pe_texts;
 
-// Tree items keep the bytes of their text: a name from the file need not be valid UTF-8, and
-// the selection looks the item up by those bytes, not by what the tree shows.
-constexpr int kBytesRole = Qt::UserRole;
-
-std::string ItemBytes(const QTreeWidgetItem* item) {
-    return item->data(0, kBytesRole).toByteArray().toStdString();
-}
+// Each tree item carries its number in m_items: the selection goes by the item's kind and
+// index, never by what it shows.
+constexpr int kItemRole = Qt::UserRole;
 
 }  // namespace
 
@@ -59,6 +56,14 @@ bool CPeToolDialog::OnInitDialog() {
         header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         for (int c = 0; c < PeRowsModel::kColumns; ++c)
             header->resizeSection(c, PeRowsModel::kWidths[c]);
+    }
+    if (m_tree) {
+        // Long names scroll sideways instead of being cut with "…".
+        m_tree->setTextElideMode(Qt::ElideNone);
+        m_tree->header()->setStretchLastSection(false);
+        m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     }
     return true;
 }
@@ -96,29 +101,48 @@ void CPeToolDialog::OnLoad() {
         ShowMessageBox(this, QString::fromUtf8(t::kNotPe), QString::fromUtf8(t::kNotice));
         return;
     }
+    if (m_image.Format() == korvane::PeFormat::unknown) {
+        const std::optional<std::uint16_t> magic = m_image.Magic();
+        ShowMessageBox(
+            this,
+            QString::fromStdString(t::unsupported_magic(magic.value_or(0), magic.has_value())),
+            QString::fromUtf8(t::kNotice));
+        return;
+    }
 
     // The children come already in display order.
-    if (m_tree)
-        for (const korvane::PeTreeRoot& root : korvane::build_pe_tree(m_image)) {
-            QTreeWidgetItem* item = MakeTreeItem(root.text);
-            for (const std::string& child : root.children) item->addChild(MakeTreeItem(child));
+    m_items.clear();
+    if (m_tree) {
+        m_tree->setUpdatesEnabled(false);
+        for (korvane::PeTreeRoot& root : korvane::build_pe_tree(m_image)) {
+            QTreeWidgetItem* item = MakeTreeItem(std::move(root.item));
+            QList<QTreeWidgetItem*> children;
+            children.reserve(static_cast<qsizetype>(root.children.size()));
+            for (korvane::PeTreeItem& child : root.children)
+                children.push_back(MakeTreeItem(std::move(child)));
+            item->addChildren(children);
             m_tree->addTopLevelItem(item);
         }
+        m_tree->setUpdatesEnabled(true);
+    }
 
-    // The first bytes and the listing come from the mapped file itself: it already holds every
-    // byte of the file, so it is not read a second time.
+    // The first bytes and the listing come from the file's bytes already in memory: the file
+    // is not read a second time.
     const korvane::PeEntryFields fields = korvane::describe_entry(m_image);
     m_code_size = QString::fromStdString(fields.code_size);
     m_entry_point = QString::fromStdString(fields.entry_point);
     m_first_bytes = QString::fromStdString(fields.first_bytes);
-    korvane::list_pe_code(m_image);
+    korvane::list_pe_code_records(m_image);
     UpdateData(false);
 }
 
-QTreeWidgetItem* CPeToolDialog::MakeTreeItem(const std::string& text) {
-    auto* item = new QTreeWidgetItem(QStringList(QString::fromStdString(text)));
-    item->setData(0, kBytesRole, QByteArray::fromStdString(text));
-    return item;
+QTreeWidgetItem* CPeToolDialog::MakeTreeItem(korvane::PeTreeItem item) {
+    // Names from the file are shown escaped, as the command line prints them.
+    auto* widget_item =
+        new QTreeWidgetItem(QStringList(QString::fromStdString(korvane::escape_text(item.text))));
+    widget_item->setData(0, kItemRole, static_cast<qulonglong>(m_items.size()));
+    m_items.push_back(std::move(item));
+    return widget_item;
 }
 
 void CPeToolDialog::ShowRows(korvane::PeRows rows) {
@@ -128,8 +152,9 @@ void CPeToolDialog::ShowRows(korvane::PeRows rows) {
 void CPeToolDialog::OnTreeSelChanged(QTreeWidgetItem* current) {
     UpdateData(true);
     if (!current) return;
-    if (std::optional<korvane::PeRows> rows =
-            korvane::rows_for_tree_item(m_image, ItemBytes(current)))
+    const qulonglong number = current->data(0, kItemRole).toULongLong();
+    if (number >= m_items.size()) return;
+    if (std::optional<korvane::PeRows> rows = korvane::rows_for_item(m_image, m_items[number]))
         ShowRows(std::move(*rows));
 }
 

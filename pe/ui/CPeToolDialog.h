@@ -6,9 +6,11 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "pe/pe_image.h"
 #include "pe/pe_info_row.h"
+#include "pe/pe_tree.h"
 #include "platform/ui/CDialog.h"
 
 class QTreeView;
@@ -42,11 +44,12 @@ private slots:
     void OnTreeSelChanged(QTreeWidgetItem* current);
 
 private:
-    // An item showing `text` that keeps its bytes for the selection.
-    static QTreeWidgetItem* MakeTreeItem(const std::string& text);
+    // A tree item for `item`, which m_items keeps for the selection.
+    QTreeWidgetItem* MakeTreeItem(korvane::PeTreeItem item);
     void ShowRows(korvane::PeRows rows);
 
     korvane::PeImage m_image;
+    std::vector<korvane::PeTreeItem> m_items;  // what each tree item stands for
     QTreeWidget* m_tree = nullptr;
     QTreeView* m_list = nullptr;
     QString m_path;

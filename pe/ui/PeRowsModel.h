@@ -9,8 +9,10 @@
 class PeRowsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kColumns = 2;
-    static constexpr int kWidths[kColumns] = {143, 220};  // pixels
+    // The two columns of the list, and a third for the rows that say more (an import's
+    // address table slot).
+    static constexpr int kColumns = 3;
+    static constexpr int kWidths[kColumns] = {143, 220, 100};  // pixels
 
     using QAbstractTableModel::QAbstractTableModel;
 

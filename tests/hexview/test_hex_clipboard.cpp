@@ -40,6 +40,27 @@ TEST(HexClipboardForms, TextFormsAndPasteBytes) {
     EXPECT_EQ(paste_bytes_from_text("\xC3\xA9"), (Bytes{0xC3, 0xA9}));
 }
 
+TEST(HexClipboardForms, YaraHexString) {
+    const struct {
+        Bytes bytes;
+        std::string text;
+    } cases[] = {
+        {{0x4D, 0x5A, 0x90, 0x00}, "{ 4D 5A 90 00 }"},
+        {{0xFF}, "{ FF }"},
+        {{0x0a, 0x7B, 0x7D}, "{ 0A 7B 7D }"},  // braces in the data are only hex digits here
+        {{}, ""},                              // YARA has no empty hex string
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(yara_hex_string(c.bytes.data(), c.bytes.size()), c.text) << c.text;
+    // Every byte value, in order: two digits each, one blank between.
+    Bytes all(256);
+    for (int i = 0; i < 256; ++i) all[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    const std::string text = yara_hex_string(all.data(), all.size());
+    EXPECT_EQ(text.size(), 2 + 256 * 3 + 1);
+    EXPECT_EQ(text.substr(0, 8), "{ 00 01 ");
+    EXPECT_EQ(text.substr(text.size() - 8), " FE FF }");
+}
+
 TEST(HexClipboardCommands, CopyTakesTheSelectionEitherWayRound) {
     struct Case {
         int32_t anchor, end;

@@ -7,9 +7,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "pe/pe_info_row.h"
+
+namespace korvane {
+// Rows print as text in failure messages.
+inline void PrintTo(const PeInfoRow& row, std::ostream* os) {
+    *os << "{\"" << row.label << "\", \"" << row.value << "\"";
+    if (!row.detail.empty()) *os << ", \"" << row.detail << "\"";
+    *os << "}";
+}
+}  // namespace korvane
 
 namespace korvane::test {
 
@@ -124,23 +136,35 @@ struct PeBuilder {
     mutable std::uint32_t import_rva = 0, export_rva = 0;
 
     std::uint32_t optional_size() const { return pe32_plus ? 240 : 224; }
-    std::uint32_t section_table() const { return e_lfanew + 24 + optional_size(); }
+    // The section table follows the optional header as SizeOfOptionalHeader gives its length.
+    std::uint32_t section_table() const {
+        return e_lfanew + 24 +
+               size_of_optional_header.value_or(static_cast<std::uint16_t>(optional_size()));
+    }
 
+    // Thunks are 4 bytes with the ordinal flag in bit 31 (PE32), or 8 with it in bit 63 (PE32+).
     Bytes ImportSection(std::uint32_t va) const {
+        const std::size_t w = pe32_plus ? 8 : 4;
+        const auto put_thunk = [&](Bytes& s, std::size_t at, std::uint64_t v, bool ordinal) {
+            if (pe32_plus)
+                put64(s, at, ordinal ? (std::uint64_t{1} << 63) | (v & 0xFFFF) : v);
+            else
+                put32(s, at, static_cast<std::uint32_t>(ordinal ? 0x80000000u | (v & 0xFFFF) : v));
+        };
         Bytes s;
         std::size_t at = (imports.size() + 1) * 20;  // descriptors and the all-zero one
         std::vector<std::uint32_t> tables(imports.size()), iats(imports.size());
         for (std::size_t m = 0; m < imports.size(); ++m) {
             tables[m] = static_cast<std::uint32_t>(at);
-            at += (imports[m].entries.size() + 1) * 4;
+            at += (imports[m].entries.size() + 1) * w;
             iats[m] = static_cast<std::uint32_t>(at);
-            at += (imports[m].entries.size() + 1) * 4;
+            at += (imports[m].entries.size() + 1) * w;
         }
         for (std::size_t m = 0; m < imports.size(); ++m) {
             const ImportModule& mod = imports[m];
             for (std::size_t k = 0; k < mod.entries.size(); ++k) {
                 const ImportEntry& e = mod.entries[k];
-                std::uint32_t value = 0x80000000u | e.number;
+                std::uint64_t value = e.number;
                 if (!e.by_ordinal) {
                     at = align_up(static_cast<std::uint32_t>(at), 2);
                     value = va + static_cast<std::uint32_t>(at);
@@ -148,11 +172,11 @@ struct PeBuilder {
                     put_text(s, at + 2, e.name);
                     at += 2 + e.name.size() + 1;
                 }
-                put32(s, tables[m] + 4 * k, value);
-                put32(s, iats[m] + 4 * k, value);
+                put_thunk(s, tables[m] + w * k, value, e.by_ordinal);
+                put_thunk(s, iats[m] + w * k, value, e.by_ordinal);
             }
-            put32(s, tables[m] + 4 * mod.entries.size(), 0);
-            put32(s, iats[m] + 4 * mod.entries.size(), 0);
+            put_thunk(s, tables[m] + w * mod.entries.size(), 0, false);
+            put_thunk(s, iats[m] + w * mod.entries.size(), 0, false);
             const std::uint32_t name_at = static_cast<std::uint32_t>(at);
             put_text(s, at, mod.name);
             at += mod.name.size() + 1;

@@ -67,13 +67,15 @@ TEST_F(CliPe, EveryItemInTreeOrderWithItsRows) {
               "CPU\tInter ix86\n"
               "文件节数:\t3\n"
               "Optional大小:\t224\n"
-              "文件类型:\t未知\n");
+              "文件类型:\t不包含重定位信息 | 可执行文件(EXE) | LINE_NUMS_STRIPPED | "
+              "LOCAL_SYMS_STRIPPED | 32BIT_MACHINE\n"
+              "时间戳:\t2010-09-13 11:59:48 UTC (0x4c8e1234)\n");
     EXPECT_NE(r.out.find("[导入表]\n导入模块总数:3\t\nKERNEL32.dll\t\nUSER32."
                          "dll\t\ntab\\x09here\\x5Cx41.dll\t\n"),
               std::string::npos);
-    EXPECT_NE(
-        r.out.find("[KERNEL32.dll]\n函数索引:291\tExitProcess\n函数索引:512\tGetModuleHandleA\n"),
-        std::string::npos);
+    EXPECT_NE(r.out.find("[KERNEL32.dll]\n函数索引:291\tExitProcess\tIAT 0x305c\n"
+                         "函数索引:512\tGetModuleHandleA\tIAT 0x3060\n"),
+              std::string::npos);
     EXPECT_TRUE(r.out.ends_with("[导出表]\n没有导出表\t\n"));
     EXPECT_EQ(r.err, "");
 }
@@ -86,11 +88,12 @@ TEST_F(CliPe, ViewOfOneItem) {
     const Case cases[] = {
         {"'PE Header'", "[PE Header]\n"},  // selects no view
         {"节查看器", "[节查看器]\n"},
-        {"USER32.dll", "[USER32.dll]\n函数索引:445\tMessageBoxA\n"},
+        {"USER32.dll", "[USER32.dll]\n函数索引:445\tMessageBoxA\tIAT 0x3070\n"},
         {"名字导出", "[名字导出]\n没有导出表\t\n"},
         {"第1节",
          "[第1节]\n节名\t.data\n节属性:\t0xc0000040\n虚拟偏移地址:\t0x2000\n节的文件偏移:\t0x400\n"
-         "重定位信息数量:\t0\n节中实际数据大小:\t0x30\n文件中节对齐后的大小:\t0x200\n"},
+         "重定位信息数量:\t0\n节中实际数据大小:\t0x30\n文件中节对齐后的大小:\t0x200\n"
+         "重定位表文件偏移:\t0x0\n行号表文件偏移:\t0x0\n行号数量:\t0\n"},
     };
     for (const Case& c : cases) {
         const CliRun r = Pe(std::string("--view ") + c.item);
@@ -104,25 +107,26 @@ TEST_F(CliPe, TreeEntryAndListing) {
               "PE Header\n  DosHeader\n  FileHeader\n  OptionalHeader\n节查看器\n  第0节\n  "
               "第1节\n  第2节\n导入表\n"
               "  KERNEL32.dll\n  tab\\x09here\\x5Cx41.dll\n  USER32.dll\n导出表\n");
-    // The entry point 0x1000 is taken as a file position: past this small file's end.
-    EXPECT_EQ(Pe("--entry").out, "入口点\t0x1000\n代码段长度\t0x200\n首字节\t\n");
-    EXPECT_EQ(Pe("--listing").out, "");
+    // The entry point 0x1000 goes through the section table: .text at file position 0x200.
+    EXPECT_EQ(Pe("--entry").out, "入口点\t0x1000\n代码段长度\t0x200\n首字节\t55 8B EC 6A \n");
+    EXPECT_TRUE(Pe("--listing").out.starts_with("00401000:                55   \tPUSH EBP\n"));
 
     test::PeBuilder pe;
     pe.sections.push_back({".text", test::Bytes{0x55, 0x8B, 0xEC, 0xC3}});
-    pe.entry_point = 0x200;  // the file position of .text
+    pe.image_base = 0x10000000;
     pe.size_of_code = 4;
     ASSERT_TRUE(test::write_file(exe, pe.Build()));
-    EXPECT_EQ(Pe("--entry").out, "入口点\t0x200\n代码段长度\t0x4\n首字节\t55 8B EC C3 \n");
-    // LF like every other listing command; the window's CR LF on request.
+    EXPECT_EQ(Pe("--entry").out, "入口点\t0x1000\n代码段长度\t0x4\n首字节\t55 8B EC C3 \n");
+    // Numbered from ImageBase + the entry's RVA; LF like every other listing command, the
+    // window's CR LF on request.
     EXPECT_EQ(Pe("--listing").out,
-              "00401000:                55   \tPUSH EBP\n"
-              "00401001:              8BEC   \tMOV EBP, ESP\n"
-              "00401003:                C3   \tRETPop IP\n");
+              "10001000:                55   \tPUSH EBP\n"
+              "10001001:              8BEC   \tMOV EBP, ESP\n"
+              "10001003:                C3   \tRETPop IP\n");
     EXPECT_EQ(Pe("--listing --crlf").out,
-              "00401000:                55   \tPUSH EBP\r\n"
-              "00401001:              8BEC   \tMOV EBP, ESP\r\n"
-              "00401003:                C3   \tRETPop IP\r\n");
+              "10001000:                55   \tPUSH EBP\r\n"
+              "10001001:              8BEC   \tMOV EBP, ESP\r\n"
+              "10001003:                C3   \tRETPop IP\r\n");
     // Standard input gives what the file gives.
     EXPECT_EQ(RunCli("pe - --listing < " + Quote(exe), dir).out, Pe("--listing").out);
     EXPECT_EQ(RunCli("pe - --tree < " + Quote(exe), dir).out, Pe("--tree").out);
@@ -137,7 +141,8 @@ TEST_F(CliPe, JsonHoldsTheSameContent) {
     EXPECT_EQ(all["items"][1]["item"], "DosHeader");
     EXPECT_EQ(all["items"][1]["rows"], (nlohmann::json::array({{"NTHeader偏移地址:", "0x80"}})));
     EXPECT_EQ(all["items"][10]["item"], "tab\\x09here\\x5Cx41.dll");
-    EXPECT_EQ(all["items"][10]["rows"], (nlohmann::json::array({{"序号导出函数:", "16"}})));
+    EXPECT_EQ(all["items"][10]["rows"],
+              (nlohmann::json::array({{"序号导出函数:", "16", "IAT 0x3080"}})));
 
     const nlohmann::json view = nlohmann::json::parse(Pe("--view FileHeader --format json").out);
     EXPECT_EQ(view["items"].size(), 1u);
@@ -148,7 +153,7 @@ TEST_F(CliPe, JsonHoldsTheSameContent) {
               (nlohmann::json{{"item", "节查看器"}, {"children", {"第0节", "第1节", "第2节"}}}));
     const nlohmann::json entry = nlohmann::json::parse(Pe("--entry --format json").out);
     EXPECT_EQ(entry["rows"][1], (nlohmann::json::array({"代码段长度", "0x200"})));
-    EXPECT_EQ(nlohmann::json::parse(Pe("--listing --format json").out)["listing"], "");
+    EXPECT_TRUE(nlohmann::json::parse(Pe("--listing --format json").out)["listing"].is_string());
 }
 
 // Descriptors whose entry tables all start at the descriptor table itself: each of the 3,000
@@ -158,9 +163,16 @@ TEST_F(CliPe, ManyModulesSharingOneLongTableAreListedUpToABound) {
     test::put_text(b, 0, "MZ", false);
     test::put32(b, 0x3C, 0x80);
     test::put_text(b, 0x80, "PE", false);
+    test::put16(b, 0x80 + 0x18, 0x10B);         // PE32
+    test::put32(b, 0x80 + 0x18 + 56, 0x10000);  // SizeOfImage: the file, mapped flat
+    test::put32(b, 0x80 + 0x18 + 92, 16);       // NumberOfRvaAndSizes
     test::put32(b, 0x80 + 0x80, 0x200);
     for (std::size_t at = 0x200; at < b.size(); at += 4) test::put32(b, at, 0x80000001);
-    for (std::size_t d = 0x200; d + 20 <= b.size(); d += 20) test::put32(b, d, 0x200);
+    // OriginalFirstThunk and FirstThunk at the descriptor table, Name nowhere in the image.
+    for (std::size_t d = 0x200; d + 20 <= b.size(); d += 20) {
+        test::put32(b, d, 0x200);
+        test::put32(b, d + 16, 0x200);
+    }
     const std::string path = dir.file("shared.exe");
     ASSERT_TRUE(test::write_file(path, b));
 
@@ -182,9 +194,75 @@ TEST_F(CliPe, ManyModulesSharingOneLongTableAreListedUpToABound) {
     EXPECT_EQ(std::count(view.out.begin(), view.out.end(), '\n'), 1 + (0x10000 - 0x200) / 4);
 }
 
+// --dump: one JSON document with every key, the PE/COFF names, integers, escaped text.
+TEST_F(CliPe, DumpHoldsEveryKey) {
+    const CliRun r = Pe("--dump");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const nlohmann::json d = nlohmann::json::parse(r.out);
+    EXPECT_EQ(d["format"], "PE32");
+    EXPECT_EQ(d["dos_header"], (nlohmann::json{{"e_magic", 0x5A4D}, {"e_lfanew", 0x80}}));
+    EXPECT_EQ(d["file_header"]["Machine"], 0x14C);
+    EXPECT_EQ(d["file_header"]["TimeDateStamp"], 0x4C8E1234);
+    EXPECT_EQ(d["file_header"].size(), 7u);
+    const nlohmann::json& opt = d["optional_header"];
+    EXPECT_EQ(opt.size(), 30u);  // Magic ... NumberOfRvaAndSizes, BaseOfData included
+    // In the format's order.
+    const auto ordered = nlohmann::ordered_json::parse(r.out)["optional_header"];
+    EXPECT_EQ(ordered.begin().key(), "Magic");
+    EXPECT_EQ((--ordered.end()).key(), "NumberOfRvaAndSizes");
+    EXPECT_EQ(opt["BaseOfData"], 0x2000);
+    EXPECT_EQ(opt["ImageBase"], 0x400000);
+    EXPECT_EQ(opt["NumberOfRvaAndSizes"], 16);
+    ASSERT_EQ(d["data_directories"].size(), 16u);
+    EXPECT_EQ(d["data_directories"][1]["VirtualAddress"], 0x3000);
+    ASSERT_EQ(d["sections"].size(), 3u);
+    EXPECT_EQ(d["sections"][0]["Name"], ".text");
+    EXPECT_EQ(d["sections"][0]["PointerToRawData"], 0x200);
+    EXPECT_EQ(d["sections"][0].size(), 10u);
+    ASSERT_EQ(d["imports"].size(), 3u);
+    EXPECT_EQ(d["imports"][0]["dll"], "KERNEL32.dll");
+    EXPECT_EQ(d["imports"][0]["functions"][0],
+              (nlohmann::json{{"name", "ExitProcess"}, {"ordinal", nullptr}, {"hint", 0x123}}));
+    EXPECT_EQ(d["imports"][2]["dll"], "tab\\x09here\\x5Cx41.dll");
+    EXPECT_EQ(d["imports"][2]["functions"][0],
+              (nlohmann::json{{"name", nullptr}, {"ordinal", 0x10}, {"hint", nullptr}}));
+    EXPECT_TRUE(d["exports"].is_null());
+    EXPECT_EQ(d["entry"], (nlohmann::json{{"rva", 0x1000},
+                                          {"file_offset", 0x200},
+                                          {"bytes", "558bec6a00e800000000c30000000000"}}));
+
+    // PE32+: no BaseOfData, a 64-bit ImageBase; exports with a forwarder and an unnamed one.
+    test::PeBuilder pe;
+    pe.pe32_plus = true;
+    pe.machine = 0x8664;
+    pe.image_base = 0x180000000ull;
+    pe.sections.push_back({".text", test::Bytes{0xC3}});
+    pe.imports.push_back({"KERNEL32.dll", {{true, 5}, {false, 2, "HeapFree"}}});
+    pe.exports = test::TestExports{"x64.dll", 7, 2, {{"Named", 1}}};
+    ASSERT_TRUE(test::write_file(exe, pe.Build()));
+    const nlohmann::json p = nlohmann::json::parse(Pe("--dump").out);
+    EXPECT_EQ(p["format"], "PE32+");
+    EXPECT_FALSE(p["optional_header"].contains("BaseOfData"));
+    EXPECT_EQ(p["optional_header"].size(), 29u);
+    EXPECT_EQ(p["optional_header"]["ImageBase"], 0x180000000ull);
+    EXPECT_EQ(p["imports"][0]["functions"][0]["ordinal"], 5);
+    EXPECT_EQ(p["imports"][0]["functions"][1]["name"], "HeapFree");
+    EXPECT_EQ(p["exports"]["name"], "x64.dll");
+    EXPECT_EQ(p["exports"]["Base"], 7);
+    EXPECT_EQ(p["exports"]["functions"],
+              (nlohmann::json::array(
+                  {{{"ordinal", 7}, {"rva", 0x1000}, {"name", nullptr}, {"forwarder", nullptr}},
+                   {{"ordinal", 8}, {"rva", 0x1010}, {"name", "Named"}, {"forwarder", nullptr}}})));
+    EXPECT_EQ(p["entry"]["file_offset"], 0x200);
+    EXPECT_EQ(Pe("--dump --tree").exit_code, 2);
+}
+
 TEST_F(CliPe, MessagesAndUsage) {
     TempFolder::write(dir.file("text.txt"), "MZ but not a PE file");
     TempFolder::write(dir.file("empty.exe"), "");
+    test::Bytes rom = test::typical_exe().Build();
+    test::put16(rom, test::get32(rom, 0x3C) + 0x18, 0x107);  // a ROM image's magic
+    ASSERT_TRUE(test::write_file(dir.file("rom.exe"), rom));
     struct Case {
         std::string args;
         int exit_code;
@@ -201,6 +279,8 @@ TEST_F(CliPe, MessagesAndUsage) {
         {"pe " + Quote(dir.path().string()), 1, ": 打开文件出错!: "},
         {"pe " + Quote(exe) + " --view NOSUCH", 1, "no tree item \"NOSUCH\""},
         {"pe " + Quote(exe) + " --crlf", 2, ""},
+        {"pe " + Quote(dir.file("rom.exe")), 1,
+         "rom.exe: 不支持的可选头格式 (Magic 0x0107): 只能读 PE32 (0x010b) 和 PE32+ (0x020b)\n"},
         {"pe ''", 1, "请选择文件!\n"},
         {"pe " + Quote(exe) + " --tree --entry", 2, ""},
         {"pe " + Quote(exe) + " --view DosHeader --listing", 2, ""},

@@ -2,6 +2,9 @@
 // absent and never read; counts are shown as read, but every loop stops at the file's end.
 // The images are exactly sized heap copies, so ASan sees any read past them.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "pe/pe_format.h"
 #include "pe/pe_image.h"
@@ -24,9 +27,9 @@ const std::string kOut = pe_texts::kOutsideFile;
 std::size_t RunEverything(const PeImage& image) {
     std::size_t rows = 0;
     for (const PeTreeRoot& root : build_pe_tree(image)) {
-        if (auto r = rows_for_tree_item(image, root.text)) rows += r->size();
-        for (const std::string& child : root.children)
-            if (auto r = rows_for_tree_item(image, child)) rows += r->size();
+        if (auto r = rows_for_item(image, root.item)) rows += r->size();
+        for (const PeTreeItem& child : root.children)
+            if (auto r = rows_for_item(image, child)) rows += r->size();
     }
     return rows;
 }
@@ -35,7 +38,15 @@ std::size_t RunEverything(const PeImage& image) {
 std::uint64_t FirstImportDescriptor(const Bytes& b) {
     PeImage probe;
     probe.Attach(b);
-    return probe.ImportDescriptor(0);
+    return *probe.RvaToOffset(probe.DataDirectory(1)->virtual_address);
+}
+
+// An image mapped flat (SectionAlignment below the page size): every RVA is its own file
+// position, so tables can be planted anywhere in the file, past every section too.
+PeBuilder Flat(PeBuilder pe) {
+    pe.section_alignment = pe.file_alignment;
+    pe.size_of_image = 0xFFFFFFFFu;
+    return pe;
 }
 
 std::size_t NtOf(const Bytes& b) {
@@ -53,11 +64,14 @@ TEST(PeHostile, HeadersCutByTheEndOfTheFile) {
     EXPECT_EQ(DescribeDosHeader(image)[0].value, "0x80");
     for (const PeInfoRow& row : DescribeFileHeader(image)) EXPECT_EQ(row.value, kOut) << row.label;
     const PeRows opt = DescribeOptionalHeader(image);
-    ASSERT_EQ(opt.size(), 17u);  // no DllCharacteristics to test bit 0 of
+    ASSERT_EQ(opt.size(), 26u);  // no DllCharacteristics to test bit 0 of, no directories
     for (const PeInfoRow& row : opt) EXPECT_EQ(row.value, kOut) << row.label;
     EXPECT_EQ(image.SectionCount(), 0);
     EXPECT_FALSE(image.HasImports());
     EXPECT_FALSE(image.HasExports());
+    // Without the optional header nothing is mapped.
+    EXPECT_EQ(image.RvaToOffset(0x1010), std::nullopt);
+    EXPECT_EQ(image.RvaToOffset(0), std::nullopt);
 
     // Cut in the middle of a field: DllCharacteristics with one of its two bytes in the file is
     // absent, the fields before it are there.
@@ -66,7 +80,9 @@ TEST(PeHostile, HeadersCutByTheEndOfTheFile) {
     const PeRows cut = DescribeOptionalHeader(image);
     EXPECT_EQ(cut[15].value, "0");                      // CheckSum, NT+0x58..0x5B
     EXPECT_EQ(cut[16].value, "Windows GUI(图形界面)");  // Subsystem, NT+0x5C..0x5D
-    ASSERT_EQ(cut.size(), 17u);  // DllCharacteristics (NT+0x5E) has one byte only
+    // DllCharacteristics (NT+0x5E) has one byte only: no 18th row.
+    ASSERT_EQ(cut.size(), 26u);
+    EXPECT_EQ(cut[17].label, pe_texts::kOptionalFormat);
     EXPECT_EQ(DescribeFileHeader(image)[1].value, "3");
     EXPECT_EQ(image.SectionsInFile(), 0);  // the section table lies past the end
     EXPECT_EQ(build_pe_tree(image)[1].children.size(), 0u);
@@ -117,8 +133,8 @@ TEST(PeHostile, HugeSectionCountStopsAtTheHeadersInTheFile) {
         EXPECT_EQ(cut[row].value, kOut) << cut[row].label;
     EXPECT_EQ(rows_for_tree_item(image, "第65534节"), DescribeSection(image, 65534));
     EXPECT_EQ(DescribeSection(image, 65534)[0].value, kOut);
-    // RvaToOffset walks only the headers in the file.
-    EXPECT_EQ(image.RvaToOffset(0x1010), static_cast<std::uint32_t>(0x200 + 0x10));
+    // The mapping takes only the headers in the file (the rest are zeros: no section).
+    EXPECT_EQ(image.RvaToOffset(0x1010), 0x210u);
 }
 
 TEST(PeHostile, DirectoriesBeyondTheEnd) {
@@ -127,12 +143,14 @@ TEST(PeHostile, DirectoriesBeyondTheEnd) {
     Bytes b = pe.Build();
     const std::size_t nt = NtOf(b);
     put32(b, nt + 0x78, 0x7FFF0000);  // export RVA: no section, itself far past the end
-    put32(b, nt + 0x80, static_cast<std::uint32_t>(b.size() - 10));  // import: half a descriptor
+    put32(b, nt + 0x80, 0x7FFF0000);  // import: nowhere in the image either
     PeImage image;
     image.Attach(b);
     EXPECT_TRUE(image.HasImports());
+    EXPECT_FALSE(image.ImportsReadable());
     EXPECT_EQ(image.ImportModuleCount(), 0);
-    EXPECT_EQ(DescribeImportModules(image), (PeRows{{"导入模块总数:0", ""}}));
+    // Not "导入模块总数:0": the directory could not be read, as the export directory says too.
+    EXPECT_EQ(DescribeImportModules(image), (PeRows{{"导入模块总数:" + kOut, ""}}));
     const PeRows dir = DescribeExportDirectory(image);
     ASSERT_EQ(dir.size(), 7u);
     for (const PeInfoRow& row : dir) EXPECT_EQ(row.value, kOut) << row.label;
@@ -144,18 +162,19 @@ TEST(PeHostile, NamesWithoutNulAtTheEndOfTheFile) {
     PeBuilder pe;
     pe.sections.push_back({".text", Bytes{0xC3}});
     pe.imports.push_back({"mod.dll", {{false, 5, "Func"}}});
+    pe = Flat(pe);
     Bytes b = pe.Build();
     const std::uint64_t desc = FirstImportDescriptor(b);
     // The module name at the last three bytes, without a terminator.
     b.resize(b.size() + 3);
     test::put_text(b, b.size() - 3, "abc", false);
     const std::uint32_t name_offset = static_cast<std::uint32_t>(b.size() - 3);
-    // No section maps this RVA (past every section), so it is its own position.
+    // The flat image maps this RVA (past every section) to its own position.
     put32(b, desc + 12, name_offset);
     PeImage image;
     image.Attach(b);
     EXPECT_EQ(image.ImportModuleName(0), "abc");
-    EXPECT_EQ(build_pe_tree(image)[2].children, (std::vector<std::string>{"abc"}));
+    EXPECT_EQ(item_texts(build_pe_tree(image)[2].children), (std::vector<std::string>{"abc"}));
     EXPECT_EQ(image.FindImportModule("abc"), 0);
 
     // A name that starts past the end is absent, and its item goes by the absent text.
@@ -175,14 +194,26 @@ TEST(PeHostile, LongNamesAreCut) {
     PeImage image;
     image.Attach(b);
     EXPECT_EQ(image.ImportModuleName(0), long_name.substr(0, PeImage::kMaxNameLength));
+    EXPECT_EQ(image.ImportModuleNameRead(0)->cut, true);
+    // The cut is marked where the name is shown.
     EXPECT_EQ(DescribeImportFunctions(image, 0)[0].value,
-              long_name.substr(0, PeImage::kMaxNameLength));
+              long_name.substr(0, PeImage::kMaxNameLength) + pe_texts::kNameCut);
+    EXPECT_EQ(build_pe_tree(image)[2].children[0].text,
+              long_name.substr(0, PeImage::kMaxNameLength) + pe_texts::kNameCut);
+    // A name of exactly the bound, ended by its NUL, is whole.
+    PeBuilder exact;
+    exact.sections.push_back({".text", Bytes{0xC3}});
+    exact.imports.push_back({std::string(PeImage::kMaxNameLength, 'e'), {{true, 1}}});
+    const Bytes e = exact.Build();
+    image.Attach(e);
+    EXPECT_EQ(image.ImportModuleNameRead(0)->cut, false);
 }
 
 TEST(PeHostile, TablesWithoutTerminatorStopAtTheEnd) {
     PeBuilder pe;
     pe.sections.push_back({".text", Bytes{0xC3}});
     pe.imports.push_back({"a.dll", {{true, 1}}});
+    pe = Flat(pe);
     Bytes b = pe.Build();
     const std::uint64_t desc = FirstImportDescriptor(b);
 
@@ -206,13 +237,15 @@ TEST(PeHostile, TablesWithoutTerminatorStopAtTheEnd) {
     image.Attach(thunks);
     const PeRows r = DescribeImportFunctions(image, 0);
     ASSERT_EQ(r.size(), 500u);
-    EXPECT_EQ(r[499], (PeInfoRow{"序号导出函数:", "499"}));
+    EXPECT_EQ(r[499].label, "序号导出函数:");
+    EXPECT_EQ(r[499].value, "499");
 }
 
 TEST(PeHostile, ImportEntriesPointingOutside) {
     PeBuilder pe;
     pe.sections.push_back({".text", Bytes{0xC3}});
     pe.imports.push_back({"a.dll", {{true, 1}}});
+    pe = Flat(pe);
     Bytes b = pe.Build();
     const std::uint64_t desc = FirstImportDescriptor(b);
     const auto size = static_cast<std::uint32_t>(b.size());
@@ -224,21 +257,26 @@ TEST(PeHostile, ImportEntriesPointingOutside) {
     put16(b, b.size(), 0x0102);
     PeImage image;
     image.Attach(b);
-    EXPECT_EQ(DescribeImportFunctions(image, 0),
-              (PeRows{{"函数索引:258", kOut}, {"函数索引:" + kOut, kOut}}));
+    const PeRows rows = DescribeImportFunctions(image, 0);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].label, "函数索引:258");
+    EXPECT_EQ(rows[0].value, kOut);
+    EXPECT_EQ(rows[1].label, "函数索引:" + kOut);
+    EXPECT_EQ(rows[1].value, kOut);
 }
 
 TEST(PeHostile, HugeNumberOfNames) {
     PeBuilder pe;
     pe.sections.push_back({".text", Bytes{0xC3}});
     pe.exports = test::TestExports{"x.dll", 1, 2, {{"A", 0}, {"B", 1}}};
+    pe = Flat(pe);
     Bytes b = pe.Build();
     PeImage probe;
     probe.Attach(b);
-    const std::uint64_t dir = probe.RvaToOffset(pe.export_rva);
+    const std::uint64_t dir = *probe.RvaToOffset(pe.export_rva);
     put32(b, dir + 24, 0xFFFFFFFF);
     // The name table at the file's last eight bytes: two entries, both pointing at the first name.
-    const std::uint32_t first_name = test::get32(b, probe.RvaToOffset(test::get32(b, dir + 32)));
+    const std::uint32_t first_name = test::get32(b, *probe.RvaToOffset(test::get32(b, dir + 32)));
     const auto table_at = static_cast<std::uint32_t>(b.size());
     put32(b, b.size(), first_name);
     put32(b, b.size(), first_name);
@@ -263,20 +301,92 @@ TEST(PeHostile, TablePositionsNearTheTopOfTheAddressSpace) {
     pe.sections.push_back({".text", Bytes{0xC3}});
     pe.exports = test::TestExports{"x.dll", 1, 1, {{"A", 0}}};
     pe.imports.push_back({"a.dll", {{true, 1}}});
+    pe = Flat(pe);
     Bytes b = pe.Build();
     PeImage probe;
     probe.Attach(b);
-    const std::uint64_t dir = probe.RvaToOffset(pe.export_rva);
-    const std::uint64_t desc = probe.ImportDescriptor(0);
+    const std::uint64_t dir = *probe.RvaToOffset(pe.export_rva);
+    const std::uint64_t desc = FirstImportDescriptor(b);
     // Positions just below 2^32 (through .text, under the signed bound): the next entries'
     // positions go on past 2^32 instead of wrapping to the start of the file.
     put32(b, dir + 32, 0xFFFFFFFC);
     put32(b, dir + 24, 2);
     put32(b, desc, 0xFFFFFFFE);
+    put32(b, desc + 16, 0xFFFFFFFE);  // FirstThunk too: the loader's fallback table
     PeImage image;
     image.Attach(b);
     EXPECT_TRUE(DescribeNameExports(image).empty());
     EXPECT_TRUE(DescribeImportFunctions(image, 0).empty());
+}
+
+// Layouts the loader accepts and the old fixed-offset reading got wrong.
+TEST(PeHostile, LayoutsTheLoaderAccepts) {
+    const auto module_names = [](const PeImage& image) {
+        std::vector<std::string> names;
+        for (int j = 0; j < image.ImportModuleCount(); ++j)
+            names.push_back(image.ImportModuleName(j).value_or("?"));
+        return names;
+    };
+    const std::vector<std::string> both = {"KERNEL32.dll", "USER32.dll"};
+
+    // The section table after a longer optional header (SizeOfOptionalHeader 240 in PE32).
+    PeBuilder longer = test::typical_exe();
+    longer.size_of_optional_header = 240;
+    Bytes b = longer.Build();
+    PeImage image;
+    image.Attach(b);
+    EXPECT_EQ(image.SectionHeader(0), NtOf(b) + 24 + 240);
+    EXPECT_EQ(DescribeSection(image, 0)[0].value, ".text");
+    EXPECT_EQ(module_names(image), both);
+
+    // .idata's PointerToRawData 0x7FF: the loader reads from 0x600, rounded down to 512.
+    const Bytes plain = test::typical_exe().Build();
+    const std::size_t idata = NtOf(plain) + 24 + 224 + 2 * 40;
+    ASSERT_EQ(test::get32(plain, idata + 20), 0x600u);
+    b = plain;
+    put32(b, idata + 20, 0x7FF);
+    image.Attach(b);
+    EXPECT_EQ(module_names(image), both);
+
+    // A huge SizeOfRawData: the section still maps its virtual extent from its raw data.
+    b = plain;
+    put32(b, idata + 16, 0xFFFFFE00);
+    image.Attach(b);
+    EXPECT_EQ(module_names(image), both);
+    EXPECT_EQ(DescribeImportFunctions(image, 0)[0].value, "ExitProcess");
+
+    // OriginalFirstThunk of garbage: the functions come from FirstThunk, as the loader binds.
+    b = plain;
+    const std::uint64_t desc = FirstImportDescriptor(plain);
+    put32(b, desc, 0x7FFF0000);
+    image.Attach(b);
+    EXPECT_EQ(image.ImportTableRva(0), image.ImportDescriptor(0).first_thunk);
+    EXPECT_EQ(DescribeImportFunctions(image, 0)[1].value, "GetModuleHandleA");
+
+    // The list ends at the first descriptor without a name or an address table, as the
+    // loader ends it: what follows is not a module.
+    for (const std::uint32_t field : {12u, 16u}) {
+        b = plain;
+        put32(b, desc + 20 + field, 0);
+        image.Attach(b);
+        EXPECT_EQ(module_names(image), (std::vector<std::string>{"KERNEL32.dll"})) << field;
+    }
+}
+
+// The file is held in memory: another process cutting it short while it is shown changes
+// nothing (a mapped file would fault on the vanished pages).
+TEST(PeHostile, FileTruncatedWhileShown) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("korvane_pe_truncated_" + std::to_string(getpid()) + ".exe"))
+                                 .string();
+    ASSERT_TRUE(test::write_file(path, test::typical_exe().Build()));
+    PeImage image;
+    ASSERT_TRUE(image.Open(path));
+    const PeRows before = DescribeImportFunctions(image, 0);
+    std::filesystem::resize_file(path, 0);
+    EXPECT_EQ(DescribeImportFunctions(image, 0), before);
+    EXPECT_GT(RunEverything(image), 0u);
+    std::filesystem::remove(path);
 }
 
 TEST(PeHostile, EveryPrefixOfAnImage) {

@@ -76,12 +76,13 @@ TEST(PeImage, IsPeLooksAtMzAndTheSignatureOnly) {
 }
 
 struct RvaCase {
-    std::uint32_t rva, offset;
+    std::uint32_t rva;
+    std::optional<std::uint64_t> offset;  // none: zero fill, or no part of the image
     const char* why;
 };
 
-void ExpectOffsets(const PeBuilder& pe, std::initializer_list<RvaCase> cases) {
-    const Bytes b = pe.Build();
+void ExpectOffsets(const PeBuilder& pe, std::initializer_list<RvaCase> cases, Bytes b = {}) {
+    if (b.empty()) b = pe.Build();
     PeImage image;
     image.Attach(b);
     ASSERT_EQ(image.SectionsInFile(), static_cast<int>(pe.sections.size()));
@@ -89,40 +90,70 @@ void ExpectOffsets(const PeBuilder& pe, std::initializer_list<RvaCase> cases) {
         EXPECT_EQ(image.RvaToOffset(c.rva), c.offset) << c.why << std::hex << " rva 0x" << c.rva;
 }
 
-TEST(PeImage, RvaToOffset) {
+// The loader's map: headers, sections by their rounded raw pointer and size, zero fill up to the
+// virtual extent, the file's end.
+TEST(PeImage, RvaToOffsetAsTheLoaderMapsTheImage) {
     PeBuilder pe;
     pe.sections.push_back({".text", Bytes(0x200, 0x90)});  // VA 0x1000, raw 0x400
     pe.sections.push_back(
         {".data", Bytes(0x10), 0xC0000040, 0, 0x3000});  // raw 0x600 + 0x200, virtual 0x3000
-    pe.sections.push_back({".big", Bytes(), 0, 0, std::nullopt, 0x7FFFF000, std::nullopt, 0x2000});
+    pe.sections.push_back({".odd", Bytes(0x10), 0, 0, 0x100, 0x5000, 0x1FF, 0x10});
     pe.sections.push_back(
-        {".again", Bytes(), 0, 0, std::nullopt, 0x1000, 0x5000, 0x1000});  // overlaps .text
+        {".again", Bytes(), 0, 0, 0x2000, 0x1000, 0x200, 0x1000});  // overlaps .text
+    Bytes b = pe.Build();
+    b.resize(0x2000);
     ExpectOffsets(
-        pe, {
-                {0x0000, 0x0000, "headers map to themselves"},
-                {0x0FFF, 0x0FFF, "below the first section"},
-                {0x1000, 0x0400, "start of .text"},
-                {0x1010, 0x0410, "inside .text: the first match wins over .again"},
-                {0x11FF, 0x05FF, "last raw byte of .text"},
-                {0x1200, 0x5200, "past .text's raw size, inside .again's"},
-                {0x2010, 0x0610, "inside .data's raw size"},
-                {0x2200, 0x2200, "virtual tail: beyond SizeOfRawData, below VirtualSize"},
-                {0x7FFFF800, 0x7FFFF800, "signed upper bound: VA + size wraps negative, no match"},
-                {0x80000000, 0x7FFFF400, "a negative RVA is below every positive end: .text"},
-                {0xFFFFFFFF, 0xFFFFF3FF, "last RVA, through .text"},
-            });
-
-    PeBuilder top;
-    top.sections.push_back({".top", Bytes(), 0, 0, std::nullopt, 0xFFFFF000, 0xFFFFFF00, 0x2000});
-    ExpectOffsets(top, {
-                           {0x0010, 0x0010, "below the section"},
-                           {0xFFFFF800, 0x00000700, "VA + size wraps to 0x1000; the sum wraps too"},
-                           {0xFFFFEFFF, 0xFFFFEFFF, "one below VirtualAddress"},
-                       });
+        pe,
+        {
+            {0x0000, 0x0000, "headers map to themselves"},
+            {0x03FF, 0x03FF, "last byte of SizeOfHeaders"},
+            {0x0400, std::nullopt, "the headers' page past SizeOfHeaders: zeros"},
+            {0x1000, 0x0400, "start of .text"},
+            {0x1010, 0x0410, "inside .text: the first match wins over .again"},
+            {0x11FF, 0x05FF, "last raw byte of .text"},
+            {0x1200, std::nullopt, "past .text's raw data, in its virtual page: zeros"},
+            {0x2010, 0x0610, "inside .data's raw data"},
+            {0x2200, std::nullopt, "virtual tail: beyond SizeOfRawData, below VirtualSize"},
+            {0x4FFF, std::nullopt, "past every extent, below the next section"},
+            {0x5000, 0x0000, "PointerToRawData 0x1FF is rounded down to 0"},
+            {0x5100, 0x0100, "SizeOfRawData 0x10 rounded up to FileAlignment"},
+            {0x5200, std::nullopt, "past the rounded raw size"},
+            {0x7FFFF800, std::nullopt, "no part of the image"},
+            {0xFFFFFFFF, std::nullopt, "no part of the image"},
+        },
+        b);
 }
 
-// Section tables drawn from values near the edges of the signed and unsigned ranges, with
-// overlaps and wrapping sums, against the lookup written as the plain first-match walk.
+TEST(PeImage, RvaToOffsetEndsWithTheFileAndTheRawSize) {
+    PeBuilder pe;
+    // A huge SizeOfRawData: the section maps only its virtual extent, and only the file's bytes.
+    pe.sections.push_back({".text", Bytes(0x300, 0xC3), 0x60000020, 0, 0x2000, std::nullopt,
+                           std::nullopt, 0xFFFFFE00});
+    const Bytes b = pe.Build();
+    ASSERT_EQ(b.size(), 0x600u);
+    ExpectOffsets(pe, {
+                          {0x1000, 0x200, "start"},
+                          {0x13FF, 0x5FF, "the file's last byte"},
+                          {0x1400, std::nullopt, "mapped from past the file's end"},
+                          {0x3000, std::nullopt, "past the virtual extent"},
+                      });
+    // Below the page size the file is mapped as it stands.
+    PeBuilder flat;
+    flat.section_alignment = flat.file_alignment = 0x200;
+    flat.sections.push_back({".text", Bytes(0x10, 0xC3)});
+    const Bytes f = flat.Build();
+    ExpectOffsets(flat, {{0x210, 0x210, "flat"},
+                         {0x3FF, 0x3FF, "flat, last byte"},
+                         {0x400, std::nullopt, "past the file"}});
+    // No optional header: nothing is mapped.
+    PeImage image;
+    Bytes cut(f.begin(), f.begin() + 0x90);
+    image.Attach(cut);
+    EXPECT_EQ(image.RvaToOffset(0), std::nullopt);
+}
+
+// Section tables drawn from values near the edges of the ranges, with overlaps and wrapping
+// sums, against the loader's map written as the plain first-match walk.
 TEST(PeImage, RvaToOffsetAgreesWithTheWalkOverEverySection) {
     const std::uint32_t edges[] = {0,          1,          0x1000,     0x2000,     0x7FFFF000,
                                    0x7FFFFFFF, 0x80000000, 0x80001000, 0xFFFFF000, 0xFFFFFFFF};
@@ -131,20 +162,28 @@ TEST(PeImage, RvaToOffsetAgreesWithTheWalkOverEverySection) {
         const std::uint32_t base = edges[rng() % std::size(edges)];
         return static_cast<std::uint32_t>(rng() % 3 == 0 ? base + rng() % 0x3000 - 0x1000 : base);
     };
+    constexpr std::uint32_t kAlign = 0x1000, kFileAlign = 0x200, kHeaders = 0x400;
     for (int round = 0; round < 200; ++round) {
         const int count = 1 + static_cast<int>(rng() % 12);
-        Bytes b(0x40 + 248 + 40 * count);
+        Bytes b(0x4000);
         test::put_text(b, 0, "MZ", false);
         test::put32(b, 0x3C, 0x40);
         test::put_text(b, 0x40, "PE", false);
         test::put16(b, 0x46, static_cast<std::uint16_t>(count));
+        test::put16(b, 0x54, 224);
+        test::put16(b, 0x58, 0x10B);
+        test::put32(b, 0x58 + 32, kAlign);
+        test::put32(b, 0x58 + 36, kFileAlign);
+        test::put32(b, 0x58 + 60, kHeaders);
         struct Section {
-            std::uint32_t va, raw_size, raw_pointer;
+            std::uint32_t virtual_size, va, raw_size, raw_pointer;
         };
         std::vector<Section> sections;
         for (int i = 0; i < count; ++i) {
-            const Section s{pick(), pick(), static_cast<std::uint32_t>(rng())};
+            const Section s{rng() % 2 ? pick() : 0, pick(), pick(),
+                            rng() % 2 ? static_cast<std::uint32_t>(rng() % 0x5000) : pick()};
             const std::size_t h = 0x40 + 248 + 40 * static_cast<std::size_t>(i);
+            test::put32(b, h + 8, s.virtual_size);
             test::put32(b, h + 12, s.va);
             test::put32(b, h + 16, s.raw_size);
             test::put32(b, h + 20, s.raw_pointer);
@@ -152,41 +191,39 @@ TEST(PeImage, RvaToOffsetAgreesWithTheWalkOverEverySection) {
         }
         PeImage image;
         image.Attach(b);
-        const auto walk = [&](std::uint32_t rva) {
-            for (const Section& s : sections)
-                if (s.va <= rva &&
-                    static_cast<std::int32_t>(rva) < static_cast<std::int32_t>(s.va + s.raw_size))
-                    return s.raw_pointer + (rva - s.va);
-            return rva;
+        const auto up = [](std::uint64_t v, std::uint64_t a) { return (v + a - 1) / a * a; };
+        const auto walk = [&](std::uint32_t rva) -> std::optional<std::uint64_t> {
+            for (const Section& s : sections) {
+                const std::uint64_t extent =
+                    up(s.virtual_size ? s.virtual_size : s.raw_size, kAlign);
+                if (rva < s.va || rva - std::uint64_t{s.va} >= extent) continue;
+                const std::uint64_t backed = s.raw_pointer == 0 && s.raw_size == 0
+                                                 ? 0
+                                                 : std::min(up(s.raw_size, kFileAlign), extent);
+                if (rva - s.va >= backed) return std::nullopt;
+                const std::uint64_t offset = std::uint64_t{s.raw_pointer & ~0x1FFu} + (rva - s.va);
+                if (offset >= b.size()) return std::nullopt;
+                return offset;
+            }
+            if (rva < kHeaders) return rva;
+            return std::nullopt;
         };
-        std::vector<std::uint32_t> probes = {0, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+        std::vector<std::uint32_t> probes = {0, 0x3FF, 0x400, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
         for (const Section& s : sections)
-            for (const std::uint32_t at : {s.va, s.va + s.raw_size})
+            for (const std::uint32_t at : {s.va, s.va + s.raw_size, s.va + s.virtual_size})
                 for (const std::uint32_t d : {0xFFFFFFFFu, 0u, 1u}) probes.push_back(at + d);
         for (int k = 0; k < 50; ++k) probes.push_back(pick());
         for (const std::uint32_t rva : probes)
             ASSERT_EQ(image.RvaToOffset(rva), walk(rva))
-                << "round " << round << std::hex << " rva 0x" << rva;
+                << "round " << round << std::hex << " rva 0x" << rva << [&] {
+                       std::string t;
+                       for (const Section& s : sections)
+                           t += " [" + std::to_string(s.virtual_size) + " " + std::to_string(s.va) +
+                                " " + std::to_string(s.raw_size) + " " +
+                                std::to_string(s.raw_pointer) + "]";
+                       return t;
+                   }();
     }
-}
-
-TEST(PeImage, RvaToOffsetWithFileAlignment0x200) {
-    PeBuilder pe;
-    pe.sections.push_back({".text", Bytes(0x400, 0x90)});
-    pe.sections.push_back(
-        {".rdata", Bytes(0x20)});  // VirtualAddress 0x2000, PointerToRawData 0x600
-    const Bytes b = pe.Build();
-    PeImage image;
-    image.Attach(b);
-    EXPECT_EQ(image.RvaToOffset(0x2010), 0x610u);
-    EXPECT_EQ(image.RvaToOffset(0x0800), 0x800u);
-
-    PeBuilder none;
-    none.number_of_sections = 0;
-    const Bytes n = none.Build();
-    image.Attach(n);
-    EXPECT_EQ(image.RvaToOffset(0x2010),
-              0x2010u);  // without sections every RVA is its own position
 }
 
 TEST(PeImage, ImportModules) {

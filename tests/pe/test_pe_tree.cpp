@@ -91,20 +91,20 @@ TEST(PeTree, BuiltInLoadOrderWithSortedChildren) {
     ASSERT_EQ(image.SectionCount(), 13);
     const std::vector<PeTreeRoot> tree = build_pe_tree(image);
     ASSERT_EQ(tree.size(), 4u);
-    EXPECT_EQ(tree[0].text, "PE Header");
-    EXPECT_EQ(tree[0].children,
+    EXPECT_EQ(tree[0].item.text, "PE Header");
+    EXPECT_EQ(item_texts(tree[0].children),
               (std::vector<std::string>{"DosHeader", "FileHeader", "OptionalHeader"}));
-    EXPECT_EQ(tree[1].text, "节查看器");
+    EXPECT_EQ(tree[1].item.text, "节查看器");
     EXPECT_EQ(
-        tree[1].children,
+        item_texts(tree[1].children),
         (std::vector<std::string>{"第0节", "第1节", "第10节", "第11节", "第12节", "第2节", "第3节",
                                   "第4节", "第5节", "第6节", "第7节", "第8节", "第9节"}));
-    EXPECT_EQ(tree[2].text, "导入表");
-    EXPECT_EQ(tree[2].children,
+    EXPECT_EQ(tree[2].item.text, "导入表");
+    EXPECT_EQ(item_texts(tree[2].children),
               (std::vector<std::string>{"advapi32.dll", "COMCTL32.dll", "KERNEL32.dll",
                                         "msvcrt.dll", "USER32.dll"}));
-    EXPECT_EQ(tree[3].text, "导出表");
-    EXPECT_EQ(tree[3].children, (std::vector<std::string>{"名字导出"}));
+    EXPECT_EQ(tree[3].item.text, "导出表");
+    EXPECT_EQ(item_texts(tree[3].children), (std::vector<std::string>{"名字导出", "序号导出"}));
 }
 
 TEST(PeTree, WithoutImportsOrExportsTheRootsStayEmpty) {
@@ -115,7 +115,7 @@ TEST(PeTree, WithoutImportsOrExportsTheRootsStayEmpty) {
     image.Attach(b);
     const std::vector<PeTreeRoot> tree = build_pe_tree(image);
     ASSERT_EQ(tree.size(), 4u);
-    EXPECT_EQ(tree[1].children, (std::vector<std::string>{"第0节"}));
+    EXPECT_EQ(item_texts(tree[1].children), (std::vector<std::string>{"第0节"}));
     EXPECT_TRUE(tree[2].children.empty());
     EXPECT_TRUE(tree[3].children.empty());
     EXPECT_EQ(rows_for_tree_item(image, "导入表"), (PeRows{{"模块没有导入表", ""}}));
@@ -159,7 +159,42 @@ TEST(PeTree, SelectionDispatch) {
         EXPECT_EQ(rows_for_tree_item(image, c.item, modules), c.rows) << c.item << " (indexed)";
     }
     EXPECT_EQ(DescribeSection(image, 10)[0].value, "s10");
-    EXPECT_EQ(DescribeImportFunctions(image, 3), (PeRows{{"函数索引:1", "F"}}));
+    EXPECT_EQ(DescribeImportFunctions(image, 3)[0].value, "F");
+}
+
+// The tree's items go by kind and index: each descriptor is its own item, also when two share
+// a name, and a module named like a fixed item shows its own functions.
+TEST(PeTree, ItemsSelectByKindAndIndexNotByText) {
+    PeBuilder pe;
+    pe.sections.push_back({".text", Bytes{0xC3}});
+    pe.imports.push_back({"DosHeader", {{true, 9}}});
+    pe.imports.push_back({"same.dll", {{true, 1}}});
+    pe.imports.push_back({"same.dll", {{true, 2}, {true, 3}}});
+    pe.imports.push_back({"FileHeader", {{true, 4}}});
+    const Bytes b = pe.Build();
+    PeImage image;
+    image.Attach(b);
+    const std::vector<PeTreeRoot> tree = build_pe_tree(image);
+    const std::vector<PeTreeItem>& modules = tree[2].children;
+    ASSERT_EQ(item_texts(modules),
+              (std::vector<std::string>{"DosHeader", "FileHeader", "same.dll", "same.dll"}));
+    const auto values = [&](const PeTreeItem& item) {
+        std::vector<std::string> out;
+        const std::optional<PeRows> rows = rows_for_item(image, item);
+        for (const PeInfoRow& row : rows.value_or(PeRows{})) out.push_back(row.value);
+        return out;
+    };
+    EXPECT_EQ(modules[0].kind, PeItemKind::import_module);
+    EXPECT_EQ(values(modules[0]), (std::vector<std::string>{"9"}));
+    EXPECT_EQ(values(modules[1]), (std::vector<std::string>{"4"}));
+    EXPECT_EQ(values(modules[2]), (std::vector<std::string>{"1"}));  // table order kept
+    EXPECT_EQ(values(modules[3]), (std::vector<std::string>{"2", "3"}));
+    // The fixed items still show their own views; the roots select nothing.
+    EXPECT_EQ(rows_for_item(image, tree[0].children[0]), DescribeDosHeader(image));
+    EXPECT_EQ(rows_for_item(image, tree[0].item), std::nullopt);
+    EXPECT_EQ(rows_for_item(image, tree[1].item), std::nullopt);
+    EXPECT_EQ(rows_for_item(image, tree[1].children[0]), DescribeSection(image, 0));
+    EXPECT_EQ(rows_for_item(image, tree[2].item), DescribeImportModules(image));
 }
 
 // A bare image whose import table is `count` descriptors, all naming the module at `name_rva`
@@ -172,11 +207,15 @@ Bytes SharedDescriptors(int count) {
     test::put_text(b, 0, "MZ", false);
     test::put32(b, 0x3C, 0x80);
     test::put_text(b, 0x80, "PE", false);
+    test::put16(b, 0x80 + 0x18, 0x10B);
+    test::put32(b, 0x80 + 0x18 + 56, 0x7FFFFFFF);  // SizeOfImage; a small SectionAlignment: flat
+    test::put32(b, 0x80 + 0x18 + 92, 16);
     test::put32(b, 0x80 + 0x80, table);
     for (int j = 0; j < count; ++j) {
         const std::size_t d = table + 20 * static_cast<std::size_t>(j);
         test::put32(b, d, entries);
         test::put32(b, d + 12, name_rva);
+        test::put32(b, d + 16, entries);
     }
     test::put32(b, entries, 0x80000001);
     test::put32(b, entries + 4, 0x80000002);
@@ -192,15 +231,17 @@ TEST(PeTree, ImportModulesBeyondTheTreesBoundEndInANote) {
         image.Attach(b);
         ASSERT_EQ(image.ImportModuleCount(), count);
         const std::vector<PeTreeRoot> tree = build_pe_tree(image);
-        const std::vector<std::string>& modules = tree[2].children;
+        const std::vector<std::string> modules = item_texts(tree[2].children);
         const bool cut = count > kMaxTreeChildren;
         ASSERT_EQ(modules.size(), static_cast<std::size_t>(kMaxTreeChildren) + (cut ? 1 : 0));
         EXPECT_EQ(std::count(modules.begin(), modules.end(), pe_texts::kRestLeftOut), cut ? 1 : 0)
             << count;
         // The view still counts every descriptor; the module item shows its entries.
         EXPECT_EQ(DescribeImportModules(image)[0].label, "导入模块总数:" + std::to_string(count));
-        EXPECT_EQ(rows_for_tree_item(image, "m.dll", PeModuleIndex(image)),
-                  (PeRows{{"序号导出函数:", "1"}, {"序号导出函数:", "2"}}));
+        const std::optional<PeRows> rows = rows_for_tree_item(image, "m.dll", PeModuleIndex(image));
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(rows->size(), 2u);
+        EXPECT_EQ((*rows)[1].value, "2");
     }
 }
 

@@ -191,7 +191,9 @@ TEST(ReadWholeFile, CutKeepsTheStartOfALongerFileAndExactLengthRefusesAShrunkOne
         options.exact_length = exact;
         options.observer = [&](const unsigned char*, std::size_t available, std::size_t size) {
             EXPECT_EQ(size, big.size());
-            if (available == 256 * 1024) ::truncate(path.c_str(), 300 * 1024);
+            if (available == 256 * 1024) {
+                EXPECT_EQ(::truncate(path.c_str(), 300 * 1024), 0);
+            }
             return true;
         };
         ReadResult shrunk = read_whole_file(path, options);
@@ -311,7 +313,7 @@ TEST(MappedFile, MapsWholeFile) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.data()), m.size()), "mapped bytes");
 
     MappedFile moved = std::move(m);
-    EXPECT_EQ(m.data(), nullptr);
+    EXPECT_EQ(m.data(), nullptr);  // NOLINT(bugprone-use-after-move): the moved-from state
     EXPECT_EQ(moved.size(), 12u);
 
     TempFolder::write(path, "");

@@ -53,9 +53,9 @@ TEST(SaveTemporary, OnlyStaleLeftoversOfOurOwnAreRemoved) {
     const std::string backup = file(".korvane-backup-DDDDDD", true);  // maybe the only copy
     const std::string unlike = file(".korvane-save-EEEEE", true);     // not our name
     const std::string linked = file(".korvane-save-FFFFFF", true);    // a second link
-    ::link(linked.c_str(), dir.file("other-name").c_str());
+    ASSERT_EQ(::link(linked.c_str(), dir.file("other-name").c_str()), 0);
     const std::string target = file("target", true);
-    ::symlink(target.c_str(), dir.file(".korvane-save-GGGGGG").c_str());  // a link, not a file
+    ASSERT_EQ(::symlink(target.c_str(), dir.file(".korvane-save-GGGGGG").c_str()), 0);  // a link
     const int held = ::open(locked.c_str(), O_RDONLY);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     // Another user's (as root the test can make one).
@@ -71,7 +71,9 @@ TEST(SaveTemporary, OnlyStaleLeftoversOfOurOwnAreRemoved) {
     for (const std::string& kept : {fresh, locked, backup, unlike, linked, target})
         EXPECT_TRUE(fs::exists(kept)) << kept;
     EXPECT_TRUE(fs::is_symlink(dir.file(".korvane-save-GGGGGG")));
-    if (!foreign.empty()) EXPECT_TRUE(fs::exists(foreign));
+    if (!foreign.empty()) {
+        EXPECT_TRUE(fs::exists(foreign));
+    }
     ::close(held);
     // Once the save holding it is gone, the lock goes with it.
     EXPECT_EQ(remove_stale_save_temporaries(dir.path().string()), 1u);
@@ -146,7 +148,7 @@ TEST(SaveFileBytes, WithoutFollowingALinkIsRefused) {
     TempFolder dir;
     const std::string victim = dir.file("victim");
     TempFolder::write(victim, "victim");
-    ::symlink(victim.c_str(), dir.file("out").c_str());
+    ASSERT_EQ(::symlink(victim.c_str(), dir.file("out").c_str()), 0);
     SaveOptions no_follow;
     no_follow.follow_links = false;
     EXPECT_EQ(save_file_bytes(dir.file("out"), kBytes, sizeof kBytes, no_follow).status,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # korvane-cli pe against python3-pefile on real PE32 files built by mingw-w64: an executable
 # importing from three modules, and a DLL exporting by name. Every header, section, import and
-# export row is computed again from pefile's reading of the same file. Skips (77) without the
+# export row is computed again from pefile's reading of the same file (the rows the inspector
+# adds after those are compared by scripts/compare-pe-pefile.py). Skips (77) without the
 # cross compiler or pefile.
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
@@ -39,21 +40,32 @@ import pefile
 
 path, items_path, entry_path = sys.argv[1:4]
 pe = pefile.PE(path)
-items = {i["item"]: [tuple(r) for r in i["rows"]] for i in json.load(open(items_path, encoding="utf-8"))["items"]}
+# The tool's two columns; a third (an import's address table slot) is not compared here.
+items = {i["item"]: [tuple(r[:2]) for r in i["rows"]] for i in json.load(open(items_path, encoding="utf-8"))["items"]}
 order = [i["item"] for i in json.load(open(items_path, encoding="utf-8"))["items"]]
 entry = [tuple(r) for r in json.load(open(entry_path, encoding="utf-8"))["rows"]]
 fh, oh = pe.FILE_HEADER, pe.OPTIONAL_HEADER
 hexf = lambda v: "0x%x" % v
 signed = lambda v: str(v - (1 << 32) if v & 0x80000000 else v)
 pick = lambda table, v: table.get(v, "未知")
+FLAGS = [(1, "不包含重定位信息"), (2, "可执行文件(EXE)"), (0x2000, "动态链接库(DLL)"), (4, "LINE_NUMS_STRIPPED"),
+         (8, "LOCAL_SYMS_STRIPPED"), (0x10, "AGGRESSIVE_WS_TRIM"), (0x20, "LARGE_ADDRESS_AWARE"),
+         (0x80, "BYTES_REVERSED_LO"), (0x100, "32BIT_MACHINE"), (0x200, "DEBUG_STRIPPED"),
+         (0x400, "REMOVABLE_RUN_FROM_SWAP"), (0x800, "NET_RUN_FROM_SWAP"), (0x1000, "SYSTEM"),
+         (0x4000, "UP_SYSTEM_ONLY"), (0x8000, "BYTES_REVERSED_HI")]
+def flags(v):
+    names = [n for bit, n in FLAGS if v & bit]
+    names += ["0x%x" % (1 << b) for b in range(16) if v & ~sum(bit for bit, _ in FLAGS) & (1 << b)]
+    return " | ".join(names) or "未知"
 
 expected = {}
 expected["DosHeader"] = [("NTHeader偏移地址:", hexf(pe.DOS_HEADER.e_lfanew))]
 expected["FileHeader"] = [
-    ("CPU", pick({0x14C: "Inter ix86", 0x14D: "Inter i860", 0x162: "MIPS R3000", 0x166: "MIPS R4000", 0x183: "DEC Alpha AXP"}, fh.Machine)),
+    ("CPU", pick({0x14C: "Inter ix86", 0x14D: "Inter i860", 0x162: "MIPS R3000", 0x166: "MIPS R4000", 0x183: "DEC Alpha AXP",
+                  0x8664: "AMD64", 0xAA64: "ARM64", 0x1C4: "ARMNT", 0x200: "IA64"}, fh.Machine)),
     ("文件节数:", str(fh.NumberOfSections)),
     ("Optional大小:", str(fh.SizeOfOptionalHeader)),
-    ("文件类型:", pick({1: "不包含重定位信息", 2: "可执行文件(EXE)", 0x2000: "动态链接库(DLL)"}, fh.Characteristics)),
+    ("文件类型:", flags(fh.Characteristics)),
 ]
 opt = [
     ("连接器版本号:", "%d.%d" % (oh.MajorLinkerVersion, oh.MinorLinkerVersion)),
@@ -71,7 +83,7 @@ opt = [
     ("最低子系统版本:", "%d.%d" % (oh.MajorSubsystemVersion, oh.MinorSubsystemVersion)),
     ("内存映像大小:", hexf(oh.SizeOfImage)),
     ("头和节表大小:", hexf(oh.SizeOfHeaders)),
-    ("校验和:", signed(oh.CheckSum)),
+    ("校验和:", str(oh.CheckSum)),
     ("用户界面子系统:", pick({1: "不需要子系统(驱动)", 2: "Windows GUI(图形界面)", 3: "Windows CUI(控制台)", 5: "OS/2字符模式", 7: "Posix字符模式"}, oh.Subsystem)),
 ]
 if oh.DllCharacteristics & 1:
@@ -114,14 +126,16 @@ else:
 
 bad = 0
 for item, rows in expected.items():
-    if items.get(item) != rows:
+    # The tool's rows come first; rows added after them are not compared here.
+    if (items.get(item) or [])[:len(rows)] != rows:
         print("FAIL %s %s:\n  pefile:  %r\n  korvane: %r" % (path, item, rows, items.get(item)))
         bad += 1
 sections = [i for i in order if i.startswith("第")]
 if sorted(sections) != sorted("第%d节" % n for n in range(len(pe.sections))):
     print("FAIL %s section items %r" % (path, sections)); bad += 1
 ep = oh.AddressOfEntryPoint
-first = "".join("%02X " % b for b in pe.__data__[ep:ep + 4])
+at = pe.get_offset_from_rva(ep)
+first = "".join("%02X " % b for b in pe.__data__[at:at + 4])
 if entry != [("入口点", hexf(ep)), ("代码段长度", hexf(oh.SizeOfCode)), ("首字节", first)]:
     print("FAIL %s entry %r" % (path, entry)); bad += 1
 sys.exit(1 if bad else 0)

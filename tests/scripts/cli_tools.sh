@@ -92,6 +92,15 @@ check "failed write: message" "yes" "$([[ $err == *写入文件出错!* ]] && ec
 check "failed write: earlier output kept" "earlier" "$(cat "$tmp/limit.bin_decode")"
 check "failed write: nothing left behind" "$before" "$(ls -A "$tmp" | wc -l)"
 
+# A signal that ends the save part-way (here the file-size limit's SIGXFSZ, left at its default
+# action): the process still ends by it, and its hidden temporary file goes with it.
+echo "earlier" >"$tmp/limit.bin_decode"
+(ulimit -c 0; ulimit -f 64; exec "$cli" xor "$tmp/limit.bin" --method xor --operand C3 --quiet) 2>/dev/null
+rc=$?
+check "killed save: ended by SIGXFSZ" "$((128 + $(kill -l XFSZ)))" "$rc"
+check "killed save: earlier output kept" "earlier" "$(cat "$tmp/limit.bin_decode")"
+check "killed save: no temporary file left" "" "$(cd "$tmp" && ls -A | grep '^\.korvane-save-')"
+
 # Usage errors: exit 2.
 expect_exit "no method" 2 "" xor "$tmp/a.bin" --operand C3
 expect_exit "unknown method" 2 "" xor "$tmp/a.bin" --method rol --operand C3

@@ -145,7 +145,7 @@ TEST(DecodeFile, ALinkPlantedDuringTheDecodeIsNotWrittenThrough) {
     std::thread planter([&] {
         while (!stop) {
             ::unlink(output.c_str());
-            ::symlink(victim.c_str(), output.c_str());
+            if (::symlink(victim.c_str(), output.c_str()) != 0) continue;
             ::unlink(output.c_str());
             TempFolder::write(output, "earlier");
         }

@@ -3,6 +3,7 @@
 // limit on the process, a sparse file beyond the view's 32-bit length.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -269,6 +270,39 @@ private slots:
         Command(dlg, kCmdSaveAs);
         QVERIFY(boxes.last().startsWith(QStringLiteral("路径不存在")));
         QCOMPARE(read_file(path("target.bin")), QByteArray(8192, 'x'));
+    }
+
+    // A file whose write bits are all cleared: root could write it, so Save asks first and
+    // writes only on "yes"; anyone else cannot write it and is told so.
+    void saveOfAFileWithoutWriteBitsAsksFirst() {
+        MessageRecorder boxes;
+        PickerScript picker;
+        CMainDialog dlg;
+        dlg.show();
+        write_file(path("evidence.bin"), "original");
+        QCOMPARE(::chmod(QFile::encodeName(path("evidence.bin")).constData(), 0444), 0);
+        picker.answers << path("evidence.bin");
+        Command(dlg, kCmdOpenFile);
+        Edit(dlg, "changed");
+        if (::geteuid() != 0) {
+            Command(dlg, kCmdSave);
+            QCOMPARE(boxes.last(), QString::fromUtf8(kOpenFileError));
+            QCOMPARE(read_file(path("evidence.bin")), QByteArray("original"));
+            return;
+        }
+        boxes.answer = kIdNo;
+        Command(dlg, kCmdSave);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.last(), QString::fromUtf8(kOverwriteReadOnlyQuestion));
+        QCOMPARE(boxes.boxes.last().type, kMbYesNo | kMbDefButton2);
+        QCOMPARE(read_file(path("evidence.bin")), QByteArray("original"));
+
+        boxes.answer = kIdYes;
+        Command(dlg, kCmdSave);
+        QCOMPARE(boxes.boxes.size(), 2);  // the question, and nothing after it
+        QCOMPARE(read_file(path("evidence.bin")), QByteArray("changed"));
+        QCOMPARE(QFileInfo(path("evidence.bin")).permissions() & QFile::WriteOwner,
+                 QFile::Permissions());
     }
 };
 

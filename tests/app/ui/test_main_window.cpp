@@ -63,12 +63,13 @@ private slots:
         QCOMPARE(MenuTitles(bar), QStringList({"File", "Edit", "View", "Tool", "Help"}));
         QCOMPARE(Items(bar, "File"), QStringList({"32771 &Open File", "32789 &Save",
                                                   "32790 Save as...", "32772 Exit"}));
-        QCOMPARE(Items(bar, "Edit"), QStringList({"32781 Copy", "32782 Paste", "32786 Cut",
-                                                  "32787 Clear", "32788 Select All"}));
+        QCOMPARE(Items(bar, "Edit"),
+                 QStringList({"32781 Copy", "32782 Paste", "32786 Cut", "32787 Clear",
+                              "32788 Select All", "32792 复制为YARA十六进制串"}));
         QCOMPARE(Items(bar, "View"), QStringList({"32783 Offset", "32784 Hex", "32785 Ascii"}));
         // Only the tools whose dialogs are built have items.
-        QCOMPARE(Items(bar, "Tool"),
-                 QStringList({"32774 Ostrel", "32775 Dislet", "32776 DeCode", "32791 Korvane"}));
+        QCOMPARE(Items(bar, "Tool"), QStringList({"32774 Ostrel", "32775 Dislet", "32776 DeCode",
+                                                  "32791 Korvane", "32793 YARA"}));
         QCOMPARE(Items(bar, "Help"), QStringList({"32773 关于"}));
 
         const struct {
@@ -244,6 +245,8 @@ private slots:
                                         << "ShellCode辅助工具";
         QTest::newRow("decoder") << kCmdToolDecode << "DeCode"
                                  << "加密解密工具";
+        QTest::newRow("YARA scan") << kCmdToolYara << "YARA"
+                                   << "YARA规则扫描";
     }
     void toolRunsModallyAndChangesNothing() {
         QFETCH(unsigned, command);

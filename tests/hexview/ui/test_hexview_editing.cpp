@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "hex_view_setup.h"
+#include "hexview/hex_clipboard.h"
 #include "hexview/hex_texts.h"
 #include "hexview/ui/CHexView.h"
 #include "platform/ui/MessageBox.h"
@@ -389,15 +390,29 @@ private slots:
             texts << a->text();
             enabled << a->isEnabled();
         }
-        QCOMPARE(texts, QStringList({"&Undo", "Cu&t", "&Copy", "&Paste", "Clea&r", "Sel&All"}));
-        QCOMPARE(enabled, QList<bool>({false, false, false, false, false, true}));
+        // Menu 146, then a separator and the copy as a YARA hex string.
+        QCOMPARE(texts, QStringList({"&Undo", "Cu&t", "&Copy", "&Paste", "Clea&r", "Sel&All", "",
+                                     "复制为YARA十六进制串"}));
+        QCOMPARE(enabled, QList<bool>({false, false, false, false, false, true, true, false}));
 
         view.ResetSelection(3, 3);  // an empty selection still counts
         QGuiApplication::clipboard()->setText(QStringLiteral("x"));
         menu.reset(view.CreateContextMenu());
         enabled.clear();
         for (QAction* a : menu->actions()) enabled << a->isEnabled();
-        QCOMPARE(enabled, QList<bool>({false, true, true, true, true, true}));
+        // An empty selection has no bytes for a YARA string.
+        QCOMPARE(enabled, QList<bool>({false, true, true, true, true, true, true, false}));
+
+        // Three bytes selected: the YARA item is on and puts them on the clipboard as text.
+        view.ResetSelection(4, 1);
+        menu.reset(view.CreateContextMenu());
+        QAction* yara = menu->findChild<QAction*>(QStringLiteral("command_copy_yara_hex"));
+        QVERIFY(yara && yara->isEnabled());
+        yara->trigger();
+        const std::vector<uint8_t> held = bytes_of(view);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QString::fromStdString(yara_hex_string(held.data() + 1, 3)));
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("{ ")));
 
         // A real context-menu event pops the menu up; its command reaches the view.
         view.ResetSelection(-1, -1);
@@ -436,10 +451,24 @@ private slots:
             return kIdOk;
         });
         QVERIFY(!view.Model().InsertGap(0, kHexMaxLength - 4));
-        SetMessageBoxHook({});
         QCOMPARE(said, QStringList({QString::fromUtf8(kHexNotice) + QLatin1Char('|') +
                                     QString::fromUtf8(kHexTooLong)}));
         QCOMPARE(bytes_of(view), counting(16));
+
+        // A selection past the YARA copy's limit is said, and the clipboard keeps what it had.
+        said.clear();
+        CHexView& big = view_with(static_cast<int>(kYaraHexStringMaxBytes) + 1);
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        big.SelectAll();
+        big.CopyAsYaraHex();
+        QCOMPARE(said, QStringList({QString::fromUtf8(kHexNotice) + QLatin1Char('|') +
+                                    QString::fromUtf8(kHexYaraHexTooLong)}));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+        big.ResetSelection(0, static_cast<int32_t>(kYaraHexStringMaxBytes));  // at the limit
+        big.CopyAsYaraHex();
+        QCOMPARE(QGuiApplication::clipboard()->text().size(),
+                 qsizetype(3 * kYaraHexStringMaxBytes + 3));
+        SetMessageBoxHook({});
     }
 
     // Every entry of the vertical bar's own context menu leaves the bar on the

@@ -1,11 +1,13 @@
 // The PE inspector (134) and its disassembly window (151) on images the tests build: browse,
 // Load, the tree, the selection dispatch, the fields, the messages and the listing window.
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -15,9 +17,11 @@
 #include "disasm/listing.h"
 #include "pe/pe_dialogs.h"
 #include "pe/pe_image.h"
+#include "pe/pe_listing.h"
 #include "pe/pe_views.h"
 #include "pe/ui/CPeListingDialog.h"
 #include "pe/ui/CPeToolDialog.h"
+#include "pe/ui/PeListingView.h"
 #include "pe/ui/PeRowsModel.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/LargeTextView.h"
@@ -28,15 +32,14 @@ using namespace korvane;
 
 namespace {
 
-// A DLL with 12 sections, modules in no order, an export, and code at the entry point's RVA
-// taken as a file position (0x400, where .text lies in the file).
+// A DLL with 12 sections, modules in no order, an export, and code at the entry point (RVA
+// 0x1000, file position 0x400 where .text lies in the file).
 test::PeBuilder SampleImage() {
     test::PeBuilder pe;
     pe.characteristics = 0x2000;
     pe.sections.push_back({".text", test::Bytes{0x55, 0x8B, 0xEC, 0x6A, 0x00, 0xC3}});
     for (int i = 1; i < 10; ++i)
         pe.sections.push_back({".s" + std::to_string(i), test::Bytes(0x10, 0x90)});
-    pe.entry_point = 0x400;
     pe.size_of_code = 6;
     for (const char* name : {"USER32.dll", "KERNEL32.dll", "advapi32.dll"})
         pe.imports.push_back({name, {{false, 3, "Fn"}}});
@@ -134,7 +137,7 @@ private slots:
         connect(&in.dlg, &CPeToolDialog::ListingWindowOpened, this, [&](CDialog* window) {
             QTimer::singleShot(0, window, [&, window] {
                 shown = QString::fromStdString(
-                    static_cast<CPeListingDialog*>(window)->TextView()->text());
+                    static_cast<CPeListingDialog*>(window)->TextView()->AllText());
                 window->close();
             });
         });
@@ -185,22 +188,26 @@ private slots:
                               "  第11节",     "  第2节",     "  第3节",        "  第4节",
                               "  第5节",      "  第6节",     "  第7节",        "  第8节",
                               "  第9节",      "导入表",      "  advapi32.dll", "  KERNEL32.dll",
-                              "  USER32.dll", "导出表",      "  名字导出"}));
+                              "  USER32.dll", "导出表",      "  名字导出",     "  序号导出"}));
         for (int r = 0; r < in.tree->topLevelItemCount(); ++r)
             QVERIFY(!in.tree->topLevelItem(r)->isExpanded());
         QCOMPARE(in.tree->currentItem(), nullptr);
         QCOMPARE(in.dlg.Rows()->rowCount(), 0);
-        QCOMPARE(Field(in.dlg, kIdcPeEntryPoint), QStringLiteral("0x400"));
+        QCOMPARE(Field(in.dlg, kIdcPeEntryPoint), QStringLiteral("0x1000"));
         QCOMPARE(Field(in.dlg, kIdcPeCodeSize), QStringLiteral("0x6"));
         QCOMPARE(Field(in.dlg, kIdcPeFirstBytes), QStringLiteral("55 8B EC 6A "));
-        QVERIFY(g_listing_text.starts_with("00401000:                55   \tPUSH EBP\r\n"));
+        QCOMPARE(g_pe_listing.LineText(0, LineEnding::CrLf),
+                 "00401000:                55   \tPUSH EBP\r\n");
 
         // Load again: the same tree, fields and listing.
         const QStringList tree = TreeTexts(in.tree);
-        const std::string listing = g_listing_text;
+        std::string listing;
+        g_pe_listing.AppendText(listing, LineEnding::Lf);
         in.dlg.GetDlgItemAs<QPushButton>(kIdcPeLoad)->click();
         QCOMPARE(TreeTexts(in.tree), tree);
-        QCOMPARE(g_listing_text, listing);
+        std::string again;
+        g_pe_listing.AppendText(again, LineEnding::Lf);
+        QCOMPARE(again, listing);
         QCOMPARE(Field(in.dlg, kIdcPeFirstBytes), QStringLiteral("55 8B EC 6A "));
     }
 
@@ -227,7 +234,9 @@ private slots:
         in.Select("导出表");
         QCOMPARE(in.Rows(), DescribeExportDirectory(image));
         in.Select("OptionalHeader");
-        QCOMPARE(in.dlg.Rows()->rowCount(), 17);
+        QCOMPARE(in.Rows(), DescribeOptionalHeader(image));
+        in.Select("序号导出");
+        QCOMPARE(in.Rows(), DescribeOrdinalExports(image));
     }
 
     void failedLoadsEmptyTheTreeAndKeepTheFields() {
@@ -235,19 +244,30 @@ private slots:
         Inspector in;
         in.Load(m_exe);
         in.Select("DosHeader");
-        const std::string listing = g_listing_text;
+        std::string listing;
+        g_pe_listing.AppendText(listing, LineEnding::Lf);
 
         in.Load(m_text);
         QCOMPARE(m.seen, QStringList({"提示:请选择PE文件!"}));
         QCOMPARE(in.tree->topLevelItemCount(), 0);
         QCOMPARE(in.dlg.Rows()->rowCount(), 0);
         QCOMPARE(Field(in.dlg, kIdcPeFirstBytes), QStringLiteral("55 8B EC 6A "));
-        QCOMPARE(g_listing_text, listing);
+        std::string after;
+        g_pe_listing.AppendText(after, LineEnding::Lf);
+        QCOMPARE(after, listing);
 
         in.Load(m_dir.filePath("missing.exe"));
         QCOMPARE(m.seen.last(), QStringLiteral("提示:打开文件出错!"));
         QCOMPARE(in.tree->topLevelItemCount(), 0);
-        QCOMPARE(Field(in.dlg, kIdcPeEntryPoint), QStringLiteral("0x400"));
+        QCOMPARE(Field(in.dlg, kIdcPeEntryPoint), QStringLiteral("0x1000"));
+
+        // A PE file of neither layout is refused, saying which magic it has.
+        test::Bytes rom = SampleImage().Build();
+        test::put16(rom, 0x80 + 0x18, 0x107);
+        in.Load(Write("rom.exe", rom));
+        QCOMPARE(m.seen.last(), QStringLiteral("提示:不支持的可选头格式 (Magic 0x0107): 只能读 "
+                                               "PE32 (0x010b) 和 PE32+ (0x020b)"));
+        QCOMPARE(in.tree->topLevelItemCount(), 0);
     }
 
     void modulesWithoutValidUtf8NamesStillSelect() {
@@ -260,23 +280,103 @@ private slots:
         in.Load(path);
         QTreeWidgetItem* imports = in.tree->topLevelItem(2);
         QCOMPARE(imports->childCount(), 2);
+        // Decoded as GBK: 啊 (B0 A1) and 阿 (B0 A2).
+        QCOMPARE(imports->child(0)->text(0), QStringLiteral("啊.dll"));
         in.tree->setCurrentItem(imports->child(1));
-        QCOMPARE(in.Rows(), (PeRows{{"序号导出函数:", "8"}}));
+        QCOMPARE(in.Rows().size(), 1u);
+        QCOMPARE(in.Rows()[0].value, "8");
+    }
+
+    // A PE32+ file: its imports and exports show, and a module named "DosHeader" shows its own
+    // functions, as does each of two modules of one name.
+    void pe32PlusImportsExportsAndModulesNamedLikeItems() {
+        test::PeBuilder pe;
+        pe.pe32_plus = true;
+        pe.machine = 0x8664;
+        pe.image_base = 0x140000000ull;
+        pe.characteristics = 0x2022;
+        pe.sections.push_back({".text", test::Bytes{0x90, 0xC3}});
+        pe.imports.push_back({"KERNEL32.dll", {{false, 0x10, "HeapAlloc"}}});
+        pe.imports.push_back({"DosHeader", {{true, 77}}});
+        pe.imports.push_back({"twice.dll", {{true, 1}}});
+        pe.imports.push_back({"twice.dll", {{true, 2}}});
+        pe.exports = test::TestExports{"x64.dll", 1, 2, {{"Start", 0}}};
+        Inspector in;
+        in.Load(Write("x64.dll", pe.Build()));
+        QCOMPARE(TreeTexts(in.tree).mid(8),
+                 QStringList({"导入表", "  DosHeader", "  KERNEL32.dll", "  twice.dll",
+                              "  twice.dll", "导出表", "  名字导出", "  序号导出"}));
+        QTreeWidgetItem* imports = in.tree->topLevelItem(2);
+        const auto values = [&] {
+            QStringList out;
+            for (const PeInfoRow& row : in.Rows()) out << QString::fromStdString(row.value);
+            return out;
+        };
+        in.tree->setCurrentItem(imports->child(0));  // the module, not the DOS header view
+        QCOMPARE(values(), QStringList({"77"}));
+        in.tree->setCurrentItem(imports->child(1));
+        QCOMPARE(values(), QStringList({"HeapAlloc"}));
+        QCOMPARE(in.list->model()->index(0, 2).data().toString(),
+                 QStringLiteral("IAT 0x") +
+                     QString::number(in.dlg.Image().ImportDescriptor(0).first_thunk, 16));
+        in.tree->setCurrentItem(imports->child(2));
+        QCOMPARE(values(), QStringList({"1"}));
+        in.tree->setCurrentItem(imports->child(3));
+        QCOMPARE(values(), QStringList({"2"}));
+        in.Select("DosHeader");  // the first match is the fixed item under "PE Header"
+        QCOMPARE(in.Rows(), DescribeDosHeader(in.dlg.Image()));
+        in.Select("名字导出");
+        QCOMPARE(values(), QStringList({"Start"}));
+        in.Select("OptionalHeader");
+        QCOMPARE(in.list->model()->index(7, 1).data().toString(), QStringLiteral("0x140000000"));
+        QCOMPARE(Field(in.dlg, kIdcPeFirstBytes), QStringLiteral("90 C3 00 00 "));
+        QCOMPARE(g_pe_listing.LineText(0, LineEnding::Lf),
+                 "140001000:                90   \tNOP\n");
+    }
+
+    // Names from the file are shown escaped, as the CLI prints them, and the tree scrolls
+    // sideways instead of cutting a long name.
+    void namesAreEscapedAndTheTreeScrollsSideways() {
+        test::PeBuilder pe;
+        pe.sections.push_back({"\x1B[31m", test::Bytes{0xC3}});
+        pe.imports.push_back({"f\u202Eexe.txt", {{true, 1}}});
+        pe.imports.push_back({std::string(200, 'L') + ".dll", {{true, 2}}});
+        Inspector in;
+        in.Load(Write("names.exe", pe.Build()));
+        QVERIFY(FindItem(in.tree, QStringLiteral("f\\xE2\\x80\\xAEexe.txt")));
+        in.Select("第0节");
+        QCOMPARE(in.list->model()->index(0, 1).data().toString(), QStringLiteral("\\x1B[31m"));
+        QCOMPARE(in.tree->textElideMode(), Qt::ElideNone);
+        in.tree->expandAll();
+        QApplication::processEvents();
+        QVERIFY(in.tree->horizontalScrollBar()->maximum() > 0);
     }
 
     void listingWindowShowsTheLastLoad() {
         Inspector in;
         in.Load(m_exe);
-        QString caption, heading, shown;
+        QString caption, heading, shown, copied;
         bool large_view = false;
+        int painted = -1;
         QRect place, expected_place, frame, expected_frame;
         connect(&in.dlg, &CPeToolDialog::ListingWindowOpened, this, [&](CDialog* window) {
             QTimer::singleShot(0, window, [&, window] {
                 caption = window->windowTitle();
                 for (QLabel* label : window->findChildren<QLabel*>()) heading += label->text();
-                auto* view = window->GetDlgItemAs<LargeTextView>(kIdcPeListing);
+                auto* view = window->GetDlgItemAs<PeListingView>(kIdcPeListing);
                 large_view = view != nullptr;
-                if (view) shown = QString::fromStdString(view->text());
+                if (view) {
+                    shown = QString::fromStdString(view->AllText());
+                    // Drawn from the records: only the lines on screen, and Ctrl+A, Ctrl+C
+                    // copy every line.
+                    if (!QTest::qWaitForWindowExposed(window))
+                        return;  // painted stays 0 and fails below
+                    view->viewport()->repaint();
+                    painted = view->LastPaintedLineCount();
+                    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+                    copied = QApplication::clipboard()->text();
+                }
                 place = window->GetDlgItem(kIdcPeListing)->geometry();
                 expected_place = window->MapDialogRect(9, 20, 431, 311);
                 if (auto* box = window->findChild<QGroupBox*>()) frame = box->geometry();
@@ -291,10 +391,15 @@ private slots:
         QVERIFY(large_view);
         QCOMPARE(place, expected_place);
         QCOMPARE(frame, expected_frame);
-        QCOMPARE(shown, QString::fromStdString(get_listing_text()));
+        std::string listing;
+        g_pe_listing.AppendText(listing, LineEnding::Lf);
+        QCOMPARE(shown, QString::fromStdString(listing));
         QVERIFY(
-            shown.startsWith("00401000:                55   \tPUSH EBP\r\n00401001:              "
+            shown.startsWith("00401000:                55   \tPUSH EBP\n00401001:              "
                              "8BEC   \tMOV EBP, ESP"));
+        QCOMPARE(copied, shown);
+        QVERIFY2(painted >= 1 && painted <= static_cast<int>(g_pe_listing.LineCount()),
+                 qPrintable(QString::number(painted)));
         QVERIFY(in.dlg.isVisible());  // the inspector stays open behind it
     }
 
