@@ -15,8 +15,8 @@
 
 namespace {
 
-const char* const kFilters[] = {"FlateDecode",   "ASCIIHexDecode",  "ASCII85Decode",
-                                "LZWDecode",     "RunLengthDecode", "DCTDecode"};
+const char* const kFilters[] = {"FlateDecode", "ASCIIHexDecode",  "ASCII85Decode",
+                                "LZWDecode",   "RunLengthDecode", "DCTDecode"};
 
 void fuzz_decoder(const std::uint8_t* input, std::size_t size) {
     if (size < 4) return;
