@@ -5,7 +5,7 @@
 //   (run under `taskset -c 0,1`).
 // - A 1 GiB file whose streams carry no filter: the check with both tables, in GB/s of file.
 //   Goal: at least 1 GB/s.
-// - A file of FlateDecode streams (256 MiB decoded): the decoded table in decoded bytes per
+// - A file of FlateDecode streams (192 MiB decoded): the decoded table in decoded bytes per
 //   second, beside zlib's own inflate of the same streams. Goal: zlib's speed.
 // The files are made once under /tmp/korvane-bench-pdf.
 #include <benchmark/benchmark.h>
@@ -204,7 +204,7 @@ BENCHMARK(BM_DecodedTable1GiBRawStreamsInMemory)
     ->UseRealTime()
     ->MinTime(3);
 
-// FlateDecode streams of 1 MiB each, 256 MiB decoded, in memory.
+// FlateDecode streams of 1 MiB each, 192 MiB decoded (below the bound of a file), in memory.
 struct FlateFile {
     std::string pdf;
     std::vector<std::pair<std::size_t, std::size_t>> streams;  // offset, size of each body
@@ -218,7 +218,7 @@ const FlateFile& flate_file() {
         f.pdf = "%PDF-1.7\n";
         const std::string text = content_text(rng, 1u << 20);
         const std::string packed = deflate(text);
-        for (int n = 1; n <= 256; ++n) {
+        for (int n = 1; n <= 192; ++n) {
             const std::string head = std::to_string(n) +
                                      " 0 obj\n<< /Filter /FlateDecode /Length " +
                                      std::to_string(packed.size()) + " >>\nstream\n";
@@ -232,7 +232,7 @@ const FlateFile& flate_file() {
     return file;
 }
 
-void BM_DecodedTableFlate256MiB(benchmark::State& state) {
+void BM_DecodedTableFlate192MiB(benchmark::State& state) {
     const FlateFile& f = flate_file();
     const auto* data = reinterpret_cast<const unsigned char*>(f.pdf.data());
     for (auto _ : state) {
@@ -243,7 +243,7 @@ void BM_DecodedTableFlate256MiB(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.decoded));
 }
-BENCHMARK(BM_DecodedTableFlate256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_DecodedTableFlate192MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 // zlib alone on the same streams, into one reused buffer: the speed to compare with.
 void BM_ZlibInflateSameStreams(benchmark::State& state) {

@@ -64,7 +64,9 @@ struct PdfIndirectObject {
 
 struct PdfReadLimits {
     std::size_t max_stream_output = std::size_t{64} << 20;  // one stream's decoded bytes
-    std::size_t max_total_output = std::size_t{512} << 20;  // all decoded bytes of the file
+    // All decoded bytes of one file; the check threads of a scan each hold up to this much (and
+    // the plain twin beside it), so it stays well below the memory of a small machine.
+    std::size_t max_total_output = std::size_t{256} << 20;
     std::size_t max_objects = 4u << 20;
     int max_depth = 64;  // nesting of arrays and dicts
     int max_object_stream_depth = 4;

@@ -52,7 +52,9 @@ def lzw_encode(data, early=1):
         if nxt < 4096:
             table[wc] = nxt
             nxt += 1
-        if nxt + early >= (1 << width) and width < 12:
+        # The decoder's table is one entry behind: it widens when its next code plus
+        # EarlyChange reaches a power of two, which is one code later here.
+        if nxt - 1 + early >= (1 << width) and width < 12:
             width += 1
         if nxt >= 4094:
             put(256)
@@ -159,10 +161,34 @@ def build(rng):
         body += text + b" "
     header = b" ".join(b"%d %d" % (n, off) for (n, _), off in zip(inner, offsets)) + b" "
     objstm = header + body
-    objects.append((number, b"/Type /ObjStm /N %d /First %d" % (len(inner), len(header)),
-                    objstm, rng.choice(chains)))
+    objstm_dict = b"/Type /ObjStm /N %d /First %d" % (len(inner), len(header))
+    inner_chain = rng.choice(chains)
+    if rng.random() < 0.5:
+        objects.append((number, objstm_dict, objstm, inner_chain))
+    else:
+        # Hidden one level deeper: the object stream as a stream object inside another one.
+        wrapped, outer = number, number + 1
+        def outer_body(plain, wrapped=wrapped, inner_chain=inner_chain):
+            first = b"<< /Note (outer) /AcroForm 1 0 R >> "
+            text = b"<< " + stream_text(objstm_dict, objstm, inner_chain, plain) + b"\nendstream"
+            head = b"%d 0 %d %d " % (outer + 100, wrapped, len(first))
+            return b"/Type /ObjStm /N 2 /First %d" % len(head), head + first + text
+        objects.append((outer, None, outer_body, rng.choice(chains)))
+        number += 1
     number += 1
     return render(objects, rng, plain=False), render(objects, rng, plain=True)
+
+
+def stream_text(dict_text, data, chain, plain):
+    """The dictionary's inside and the body of a stream, up to and without "endstream"."""
+    if plain:
+        body, filt = data, b""
+        if chain == ["FlateDecode"]:
+            # the twin of a predicted stream holds the padded rows the predictor saw
+            body = encode(data, chain, random.Random(len(data)))[2]
+    else:
+        body, filt, _ = encode(data, chain, random.Random(len(data)))
+    return dict_text + b" " + filt + b" /Length %d >>\nstream\n" % len(body) + body
 
 
 def render(objects, rng, plain):
@@ -175,13 +201,15 @@ def render(objects, rng, plain):
         if data is None:
             out += dict_text + b"\nendobj\n"
             continue
+        if callable(data):
+            dict_text, data = data(plain)
         if plain:
             body, filt = data, b""
             if chain == ["FlateDecode"]:
                 # the twin of a predicted stream holds the padded rows the predictor saw
-                body = encode(data, chain, random.Random(hash(data) & 0xFFFF))[2]
+                body = encode(data, chain, random.Random(len(data)))[2]
         else:
-            body, filt, _ = encode(data, chain, random.Random(hash(data) & 0xFFFF))
+            body, filt, _ = encode(data, chain, random.Random(len(data)))
         length = len(body) + (local.choice([0, 0, 0, 5, -3]))  # sometimes a lying /Length
         out += b"<< " + dict_text + b" " + filt + b" /Length %d >>\nstream\n" % max(length, 0)
         out += body + b"\nendstream\nendobj\n"

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,51 @@ inline std::string deflate_bytes(const std::string& data) {
     compress2(reinterpret_cast<Bytef*>(out.data()), &size,
               reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), 6);
     out.resize(size);
+    return out;
+}
+
+// LZW as PDF writes it (MSB first, 9 to 12 bits, a clear code before the table is full), with
+// EarlyChange `early`. The decoder's table is one entry behind the encoder's, so the encoder
+// widens its codes one code later than the decoder's rule reads.
+inline std::string lzw_bytes(const std::string& data, int early = 1) {
+    std::map<std::string, int> table;
+    auto reset = [&] {
+        table.clear();
+        for (int c = 0; c < 256; ++c) table[std::string(1, static_cast<char>(c))] = c;
+    };
+    reset();
+    std::string out;
+    unsigned long long bits = 0;
+    int count = 0, width = 9, next = 258;
+    auto put = [&](int code) {
+        bits = (bits << width) | static_cast<unsigned>(code);
+        count += width;
+        while (count >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xFF);
+        }
+    };
+    put(256);
+    std::string w;
+    for (char c : data) {
+        if (table.count(w + c)) {
+            w += c;
+            continue;
+        }
+        put(table[w]);
+        if (next < 4096) table[w + c] = next++;
+        if (next - 1 + early >= (1 << width) && width < 12) ++width;
+        if (next >= 4094) {
+            put(256);
+            reset();
+            width = 9;
+            next = 258;
+        }
+        w = std::string(1, c);
+    }
+    if (!w.empty()) put(table[w]);
+    put(257);
+    if (count > 0) out += static_cast<char>((bits << (8 - count)) & 0xFF);
     return out;
 }
 

@@ -67,6 +67,20 @@ TEST(PdfFilters, EachFilterDecodesAKnownEncoding) {
     }
 }
 
+// Long enough for 10-, 11- and 12-bit codes and a table reset, with and without EarlyChange.
+TEST(PdfFilters, LzwWidensItsCodesAtTheRightCode) {
+    std::string text;
+    for (unsigned k = 0; text.size() < 60000; ++k)
+        text += std::to_string(k * 2654435761u % 9973) + " /JS ";
+    for (int early : {1, 0}) {
+        PdfFilterParams params;
+        params.early_change = early;
+        const Decoded d = decode({step("LZWDecode", params)}, testing::lzw_bytes(text, early));
+        EXPECT_EQ(d.status, PdfDecodeStatus::ok) << early;
+        EXPECT_EQ(d.bytes, text) << "EarlyChange " << early;
+    }
+}
+
 TEST(PdfFilters, ChainsDecodeInTheOrderGiven) {
     const std::string text = "/OpenAction 5 0 R";
     // Encoded first with Flate, then as hex: decoding reads hex, then inflates.
