@@ -44,6 +44,7 @@ nlohmann::ordered_json script_json(const PdfScript& s) {
         refs.push_back(std::move(ref));
     }
     j["referenced_by"] = std::move(refs);
+    j["references_left_out"] = s.references_left_out;
     // Control bytes and invalid UTF-8 as \xHH (a backslash as \x5C), as in every other field.
     j["text"] = escape_field(s.text);
     return j;

@@ -63,6 +63,8 @@ std::string format_pdf_scripts(const std::string& path, const std::vector<PdfScr
                 out += k == 0 ? " " : "; ";
                 out += describe_script_reference(s.referenced_by[k]);
             }
+            if (s.references_left_out != 0)
+                out += printf_text(kScriptMoreReferences, s.references_left_out);
         }
         out += '\n';
         out += escaped_lines(s.text);

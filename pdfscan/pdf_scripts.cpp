@@ -7,6 +7,9 @@ namespace korvane {
 namespace {
 
 constexpr int kMaxDepth = 32;
+// References kept per script: a hostile file can point a hundred thousand actions at one
+// script, and comparing each new one with all before would take quadratic time.
+constexpr std::size_t kMaxReferences = 64;
 
 void append_utf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
@@ -34,7 +37,7 @@ public:
         for (const PdfIndirectObject& o : m_doc.objects) find_references(o.number, o.value, 0);
         for (const PdfObject& trailer : m_doc.trailers) find_references(0, trailer, 0);
         for (const PdfIndirectObject& o : m_doc.objects) {
-            const std::vector<PdfScriptReference>* refs = nullptr;
+            const References* refs = nullptr;
             auto found = m_referrers.find(o.number);
             if (found != m_referrers.end()) refs = &found->second;
             find_scripts(o, o.value, refs, 0);
@@ -43,11 +46,22 @@ public:
     }
 
 private:
-    static void add_unique(std::vector<PdfScriptReference>& list, const PdfScriptReference& r) {
-        for (const PdfScriptReference& known : list) {
-            if (known == r) return;
+    struct References {
+        std::vector<PdfScriptReference> list;
+        std::size_t left_out = 0;  // beyond kMaxReferences: counted, not kept
+    };
+
+    // False when `r` was known already (or the list is full).
+    static bool add_unique(References& refs, const PdfScriptReference& r) {
+        for (const PdfScriptReference& known : refs.list) {
+            if (known == r) return false;
         }
-        list.push_back(r);
+        if (refs.list.size() >= kMaxReferences) {
+            ++refs.left_out;
+            return false;
+        }
+        refs.list.push_back(r);
+        return true;
     }
 
     // An action reached from `ref`: a reference is noted for its target, and the actions of its
@@ -56,10 +70,8 @@ private:
         if (depth > kMaxDepth) return;
         const PdfObject* action = &value;
         if (value.is(PdfObject::Kind::ref)) {
-            std::vector<PdfScriptReference>& list = m_referrers[value.ref_number];
-            const std::size_t before = list.size();
-            add_unique(list, ref);
-            if (list.size() == before) return;  // known already: a loop, or a shared action
+            // Known already: a loop, or a shared action.
+            if (!add_unique(m_referrers[value.ref_number], ref)) return;
             action = m_doc.resolve(value);
             if (!action) return;
         } else if (value.is(PdfObject::Kind::dict)) {
@@ -131,8 +143,8 @@ private:
         }
     }
 
-    void find_scripts(const PdfIndirectObject& o, const PdfObject& value,
-                      const std::vector<PdfScriptReference>* refs, int depth) {
+    void find_scripts(const PdfIndirectObject& o, const PdfObject& value, const References* refs,
+                      int depth) {
         if (depth > kMaxDepth) return;
         if (value.is(PdfObject::Kind::array)) {
             for (const PdfObject& item : value.items) find_scripts(o, item, nullptr, depth + 1);
@@ -147,12 +159,14 @@ private:
         }
     }
 
-    void add_script(const PdfIndirectObject& o, const PdfObject& js,
-                    const std::vector<PdfScriptReference>* refs) {
+    void add_script(const PdfIndirectObject& o, const PdfObject& js, const References* refs) {
         PdfScript script;
         script.object = o.number;
         script.container = o.container;
-        if (refs) script.referenced_by = *refs;
+        if (refs) {
+            script.referenced_by = refs->list;
+            script.references_left_out = refs->left_out;
+        }
         if (js.is(PdfObject::Kind::string)) {
             script.text = pdf_text_to_utf8(js.text);
         } else if (js.is(PdfObject::Kind::ref)) {
@@ -177,8 +191,8 @@ private:
     }
 
     const PdfDocument& m_doc;
-    std::map<std::uint32_t, std::vector<PdfScriptReference>> m_referrers;
-    std::map<const PdfObject*, std::vector<PdfScriptReference>> m_inline;
+    std::map<std::uint32_t, References> m_referrers;
+    std::map<const PdfObject*, References> m_inline;
     std::vector<PdfScript> m_scripts;
 };
 

@@ -25,7 +25,8 @@ struct PdfScript {
     bool from_stream = false;         // /JS names a stream (else the script is a string)
     std::uint32_t stream_object = 0;  // that stream's number, or the string's object for /JS N 0 R
     bool decode_failed = false;       // the stream could not be decoded: its raw bytes are shown
-    std::vector<PdfScriptReference> referenced_by;
+    std::vector<PdfScriptReference> referenced_by;  // the first 64
+    std::size_t references_left_out = 0;            // more references than those, not listed
     std::string text;  // the script's bytes; UTF-16 strings are turned into UTF-8
 };
 

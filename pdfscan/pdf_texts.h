@@ -40,6 +40,7 @@ inline constexpr const char* kScriptFromString = "/JS string";
 inline constexpr const char* kScriptFromStream = "/JS stream %u";
 inline constexpr const char* kScriptStreamUndecoded = " (could not be decoded: raw bytes)";
 inline constexpr const char* kScriptReferencedBy = "referenced by:";
+inline constexpr const char* kScriptMoreReferences = "; and %zu more";
 inline constexpr const char* kScriptUnreferenced = "referenced by: nothing found";
 inline constexpr const char* kScriptEnd = "--- end of JavaScript %zu";
 inline constexpr const char* kScriptFileHeading = "=== %s: %zu JavaScript";

@@ -269,5 +269,20 @@ TEST(PdfScripts, FindsEveryScriptWithWhatReferencesIt) {
     EXPECT_EQ(listing.find('\x1b'), std::string::npos);
 }
 
+// A script that a hostile file references from thousands of places keeps the first 64 places
+// and counts the others, so the listing stays short and fast and says what it left out.
+TEST(PdfScripts, ManyReferencesAreCountedNotAllListed) {
+    PdfBuilder b;
+    b.object(1, "<< /S /JavaScript /JS (x) >>");
+    for (int n = 2; n < 2 + 70; ++n) b.object(n, "<< /OpenAction 1 0 R >>");
+    const Read r(b.with_xref());
+    const std::vector<PdfScript> scripts = find_pdf_scripts(r.doc);
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0].referenced_by.size(), 64u);
+    EXPECT_EQ(scripts[0].references_left_out, 6u);
+    EXPECT_NE(format_pdf_scripts("f", scripts).find("OpenAction (object 65); and 6 more\n"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvane
