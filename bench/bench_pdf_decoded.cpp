@@ -169,6 +169,12 @@ const std::string& raw_streams_file() {
 
 void BM_CheckDecoded1GiBRawStreams(benchmark::State& state) {
     const std::string& path = raw_streams_file();
+    {
+        // The first load of a fresh process pays for the page cache and for memory the
+        // system has yet to find: not part of the check.
+        korvane::PdfScanResult warm(path);
+        warm.Check();
+    }
     for (auto _ : state) {
         korvane::PdfScanResult record(path);
         record.count_keywords = true;
