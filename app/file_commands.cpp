@@ -19,27 +19,6 @@ const char* file_message_text(FileMessage message) {
     return nullptr;
 }
 
-LoadedFile load_file(const std::string& path) {
-    LoadedFile out;
-    // Taken before the read: a change made while or after the file is read is then a change
-    // Save notices, never one taken for the loaded state.
-    const FileIdentity before = file_identity(path);
-    ReadResult r = read_whole_file(path, kMaxViewBytes, OpenMode::existing);
-    switch (r.status) {
-    case ReadStatus::open_failed: out.message = FileMessage::open_error; break;
-    case ReadStatus::too_large:
-    case ReadStatus::read_failed:
-    case ReadStatus::abandoned: out.message = FileMessage::read_error; break;
-    case ReadStatus::ok:
-        out.message = FileMessage::none;
-        out.length = static_cast<std::int32_t>(r.bytes.size());
-        out.data = std::move(r.bytes);
-        out.identity = before;
-        break;
-    }
-    return out;
-}
-
 SavedFile save_file(const std::string& path, const std::uint8_t* data, std::size_t size,
                     bool overwrite_read_only) {
     SavedFile out;

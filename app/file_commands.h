@@ -1,5 +1,7 @@
-// The File commands' logic, apart from the window: loading a file for the hex view, writing the
-// view's bytes, and the rule that keeps Save from writing bytes into a file they did not come from.
+// The File commands' logic, apart from the window: the messages, writing a block of bytes, and
+// the rules that keep Save from writing bytes into a file they did not come from or over another
+// program's changes. The hex view reads its file on demand and saves it itself
+// (hexview/byte_source.h, hexview/hex_save.h).
 #pragma once
 
 #include <cstddef>
@@ -21,9 +23,6 @@ inline constexpr char kOverwriteReadOnlyQuestion[] = "文件为只读,确定要�
 // Follows kWriteFileError when a failed in-place save left the old content only in a copy.
 inline constexpr char kOldContentKeptAt[] = "原文件内容的副本保存在: ";
 
-// The hex view counts bytes in a signed 32-bit number: larger files are refused, not cut.
-inline constexpr std::uint64_t kMaxViewBytes = 0x7FFFFFFF;
-
 // read_only: nothing was written, the file has no write permission bit; Save asks whether to
 // write it all the same (save_file with overwrite_read_only).
 enum class FileMessage {
@@ -37,19 +36,6 @@ enum class FileMessage {
 
 // The text of a message box for the outcome (nullptr for none); all use kNoticeCaption.
 const char* file_message_text(FileMessage message);
-
-struct LoadedFile {
-    FileMessage message = FileMessage::open_error;
-    FileBuffer data;  // the transfer buffer, exactly length bytes
-    std::int32_t length = 0;
-    FileIdentity identity;  // the file's state once read, for changed_since_load
-};
-
-// Reads the whole file at path (UTF-8). Loading never creates anything: a viewer must not write
-// into an evidence folder. open_error: missing (also a file deleted since the tree listed it) or
-// cannot be opened; read_error: cannot be read, the
-// buffer cannot be had, or the file holds kMaxViewBytes + 1 bytes or more.
-LoadedFile load_file(const std::string& path);
 
 struct SavedFile {
     FileMessage message = FileMessage::write_error;

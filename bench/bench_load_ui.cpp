@@ -3,8 +3,9 @@
 //   BM_PlainRead          open, allocate from the heap, read the whole file
 //   BM_BlockRead          the same into the file reader's block (huge pages where the system
 //                         offers them): the floor for any load
-//   BM_LoadAndPaintFirstPage  File command path: LoadFile (read + hand over to the view) and
-//                         one paint of the first page. Goal: at most 1.5x BM_BlockRead.
+//   BM_LoadAndPaintFirstPage  File command path: LoadFile (the file opened to be read on
+//                         demand; no whole read any more) and one paint of the first page.
+//                         Goal: at most 1.5x BM_BlockRead (now far below it).
 //   BM_PaintFirstPage/N   one paint with N bytes in the view: the same for 1 KiB and 1 GiB.
 //   BM_LoadPeakMemory     peak resident memory during a load (VmHWM, reset before it) and the
 //                         resident memory once the load returned, as counters in MiB beside

@@ -1,8 +1,9 @@
-// korvane-cli disasm (FILE | --hex BYTES) [--pe] [--fields] [--crlf] [--start N] [--count N]
+// korvane-cli disasm (FILE | --hex BYTES) [--mode 16|32|64] [--pe] [--fields] [--crlf]
+//                    [--start N] [--count N]
 //
-// Lists 32-bit x86 code with the same loop as the shellcode tool and the PE
-// listing. The listing is streamed to stdout in blocks, so a large input is
-// never held twice as text.
+// Lists x86 code (32-bit unless --mode says otherwise) with the same loop as the shellcode tool and
+// the PE listing. The listing is streamed to stdout in blocks, so a large input is never held twice
+// as text.
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
@@ -35,6 +36,7 @@ struct DisasmOptions {
     bool crlf = false;
     std::string start, count;
     bool has_start = false, has_count = false;
+    int mode = 32;
 };
 
 constexpr char kCommand[] = "disasm";
@@ -134,8 +136,11 @@ int run_disasm(const DisasmOptions& o) {
     const char* ending_text = o.crlf ? "\r\n" : "\n";
     const ListingStyle style = o.pe ? ListingStyle::Pe : ListingStyle::Shellcode;
     Output out;
+    const CpuMode mode = o.mode == 16   ? CpuMode::Bits16
+                         : o.mode == 64 ? CpuMode::Bits64
+                                        : CpuMode::Bits32;
     for_each_instruction(code, static_cast<uint32_t>(size), static_cast<uint32_t>(start),
-                         static_cast<uint32_t>(count), !o.fields,
+                         static_cast<uint32_t>(count), !o.fields, mode,
                          [&](const DecodedInstruction& insn) {
                              if (o.fields)
                                  append_fields(out.text(), insn, ending_text);
@@ -150,7 +155,9 @@ int run_disasm(const DisasmOptions& o) {
 
 void add_disasm_command(CLI::App& app, int& exit_code) {
     auto options = std::make_shared<DisasmOptions>();
-    CLI::App* cmd = app.add_subcommand("disasm", "List 32-bit x86 code as the shellcode tool does");
+    CLI::App* cmd = app.add_subcommand("disasm", "List x86 code as the shellcode tool does");
+    cmd->add_option("--mode", options->mode, "16-, 32- or 64-bit code (default 32)")
+        ->check(CLI::IsMember({16, 32, 64}));
     CLI::Option* file =
         cmd->add_option("FILE", options->file, "raw code file (- for standard input)");
     CLI::Option* hex =

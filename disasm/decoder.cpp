@@ -26,8 +26,11 @@
 
 #include "disasm/families.h"
 #include "disasm/group_names.h"
+#include "disasm/isa/x86_table.h"
 #include "disasm/text_out.h"
 #include "disasm/twobyte_names.h"
+#include "disasm/x86_decode.h"
+#include "disasm/x86_format.h"
 
 namespace korvane {
 
@@ -221,9 +224,8 @@ dispatch:
 
 }  // namespace
 
-void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
-                        uint32_t& index) {
-    if (index >= length) return;  // nothing to decode; the record stays as reset
+void decode_listing_families(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                             uint32_t& index) {
     const uint32_t remaining = length - index;
     uint32_t looked_at = 0;
     if (remaining >= kDecodeWindow) {
@@ -249,6 +251,226 @@ void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t 
     insn.opcode_size = static_cast<uint8_t>(remaining);
     insn.prefix_size = 0;
     index = length - 1;
+}
+
+namespace {
+
+// Fills the record from the table decoder's result: its text, the prefix
+// bytes as "66:" and the rest run together, the selected mandatory prefix
+// counted in opcode_size (as the scalar forms count their F3).
+void fill_from_record(DecodedInstruction& insn, const X86Instruction& x, const uint8_t* code,
+                      uint32_t length, uint32_t& index) {
+    const uint32_t remaining = length - index;
+    if (x.truncated || !x.valid) {
+        // Undefined: "???" over the bytes read up to the opcode; cut off by
+        // the end of the data: "???" over what is left.
+        // Only the first byte: the next entry starts on the byte after it, so
+        // data and misaligned code resynchronise as soon as they can. (The
+        // 32-bit listing never gets here: its families keep their own
+        // lengths for what they call "???".)
+        const uint32_t n = x.truncated ? remaining : 1;
+        text_out::set(insn.text, "???");
+        TextCursor hex = TextCursor::replace(insn.opcode_hex);
+        for (uint32_t i = 0; i < n && i < 24; ++i) hex.put_hex2(code[index + i]);
+        hex.finish();
+        insn.opcode_size = static_cast<uint8_t>(n);
+        insn.prefix_size = 0;
+        index += n - 1;
+        return;
+    }
+    format_x86(x, insn.text, sizeof insn.text);
+    TextCursor hex = TextCursor::replace(insn.opcode_hex);
+    for (uint32_t i = 0; i < x.prefix_bytes; ++i) hex.put_hex2(code[index + i]).put_char(':');
+    // The immediate stands apart, as in the listing's two-byte forms ("0FC2C1 03").
+    const uint32_t body_end = x.immediate_at ? x.immediate_at : x.length;
+    hex.put_bytes(code + index + x.prefix_bytes, static_cast<int>(body_end - x.prefix_bytes));
+    if (x.immediate_at) hex.put_char(' ').put_bytes(code + index + body_end, x.length - body_end);
+    hex.finish();
+    const uint8_t counted =
+        static_cast<uint8_t>(x.prefix_bytes - (x.mandatory && x.encoding == 0 ? 1 : 0));
+    insn.prefix_size = counted;
+    insn.opcode_size = static_cast<uint8_t>(x.length - counted);
+    index += x.length - 1u;
+}
+
+// Whether the table decoder may know better than the families' entry just
+// made from code[start]: the families said "???" or split off a repeat
+// prefix, or the bytes are ones they do not describe (VEX, EVEX and XOP, the
+// 0F 38 / 0F 3A maps, the exact-ModRM rows of 0F 01, C6 F8 and C7 F8, a 66
+// or F2 prefix before 0F). Everything else keeps the families' text without
+// asking the table at all.
+// First bytes that may start an instruction the table decodes first.
+struct PrefixOrEscape {
+    bool first[256] = {};
+    constexpr PrefixOrEscape() {
+        for (uint8_t b : {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3, 0x0F,
+                          0xC4, 0xC5, 0x62, 0x8F, 0xC6, 0xC7})
+            first[b] = true;
+    }
+};
+constexpr PrefixOrEscape kPrefixOrEscape;
+
+// The prefixes and the opcode bytes after them, seen without decoding.
+struct FirstBytes {
+    uint8_t opcode = 0, next = 0;  // the first byte after the prefixes and the one after it
+    bool opsize_or_f2 = false;     // a 66 or F2 prefix
+    bool repeated = false;         // a prefix kind seen twice: the families' prefix entry
+    bool complete = false;         // the opcode and the byte after it lie in the data
+};
+
+FirstBytes first_bytes(const uint8_t* code, uint32_t start, uint32_t length) {
+    FirstBytes f;
+    unsigned seen = 0;
+    uint32_t i = start;
+    for (; i < length && i < start + 15; ++i) {
+        const uint8_t p = code[i];
+        unsigned kind;
+        switch (p) {
+        case 0x26:
+        case 0x2E:
+        case 0x36:
+        case 0x3E:
+        case 0x64:
+        case 0x65: kind = 1; break;
+        case 0x66:
+            kind = 2;
+            f.opsize_or_f2 = true;
+            break;
+        case 0x67: kind = 4; break;
+        case 0xF0: kind = 8; break;
+        case 0xF2:
+            kind = 16;
+            f.opsize_or_f2 = true;
+            break;
+        case 0xF3: kind = 16; break;
+        default: kind = 0; break;
+        }
+        if (!kind) break;
+        if (seen & kind) f.repeated = true;
+        seen |= kind;
+    }
+    if (i + 1 < length) {
+        f.complete = true;
+        f.opcode = code[i];
+        f.next = code[i + 1];
+    }
+    return f;
+}
+
+// Bytes whose instruction the families do not describe, when the table knows
+// it (table_wins): VEX, EVEX and XOP, the 0F 38 / 0F 3A maps, a 66 or F2
+// prefix before 0F, the hint nops 0F 19-1F, 0F 01, C6 F8 and C7 F8.
+bool table_first(const FirstBytes& f) {
+    if (!f.complete || f.repeated) return false;
+    switch (f.opcode) {
+    case 0x0F:
+        return f.opsize_or_f2 || f.next == 0x38 || f.next == 0x3A || f.next == 0x01 ||
+               (f.next >= 0x19 && f.next <= 0x1F);
+    case 0xC4:
+    case 0xC5:
+    case 0x62: return (f.next & 0xC0) == 0xC0;
+    case 0x8F: return (f.next & 0x1F) >= 8;
+    case 0xC6:
+    case 0xC7: return f.next == 0xF8;
+    default: return false;
+    }
+}
+
+bool table_first(const uint8_t* code, uint32_t start, uint32_t length) {
+    if (start + 1 >= length) return false;
+    const uint8_t b = code[start], next = code[start + 1];
+    switch (b) {
+    case 0x0F:
+        return next == 0x38 || next == 0x3A || next == 0x01 || (next >= 0x19 && next <= 0x1F);
+    case 0xC4:
+    case 0xC5:
+    case 0x62: return (next & 0xC0) == 0xC0;
+    case 0x8F: return (next & 0x1F) >= 8;
+    case 0xC6:
+    case 0xC7: return next == 0xF8;
+    default: return table_first(first_bytes(code, start, length));  // prefixes
+    }
+}
+
+// The table's decode replaces the families' entry whatever that says.
+bool table_wins(const X86Instruction& x) {
+    if (!x.valid) return false;
+    if (x.encoding != 0 || x.map >= 2 || x.mandatory == 2 || x.mandatory == 4) return true;
+    if (isa::kIsaRows[x.row].modrm >= 0) return true;  // 0F 01 C1 vmcall, C7 F8 xbegin ...
+    return x.map == 1 && x.opcode >= 0x19 && x.opcode <= 0x1F;
+}
+
+bool starts_with(const char* s, const char* prefix) {
+    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+// Whether the listing's own families describe this encoding: if not (VEX,
+// EVEX, the 0F 38 and 0F 3A maps, the 66- and F2-selected forms, the exact
+// ModRM rows of 0F 01, and whatever they show as "???" or split into a
+// prefix entry while the table knows it), the table decoder's text is used.
+bool families_describe(const X86Instruction& x, const DecodedInstruction& legacy,
+                       uint32_t legacy_bytes) {
+    if (!x.valid) return true;
+    // The listing keeps its own entries for the moves to and from control
+    // and debug registers with a memory ModRM (a two-byte "???") and for the
+    // x87 register forms it calls undefined (DD C8, DF C8, DB E4 ...).
+    if (x.encoding == 0 && x.map == 1 && (x.opcode & 0xFC) == 0x20 && x.modrm < 0xC0) return true;
+    if (x.encoding == 0 && x.map == 0 && x.opcode >= 0xD8 && x.opcode <= 0xDF && x.modrm >= 0xC0)
+        return true;
+    if (legacy_bytes != x.length && starts_with(legacy.remark, "Prefix ")) {
+        // The listing's repeated-prefix entries stay, except a repeat prefix
+        // that selects a two-byte form (F3 0F 1E FB endbr32, F3 0F 6F movdqu).
+        return !(x.map >= 1 && x.mandatory != 0 && std::strcmp(legacy.remark, "Prefix REP:") == 0);
+    }
+    if (x.encoding != 0 || x.map >= 2) return false;
+    if (x.mandatory == 2 || x.mandatory == 4) return false;
+    // The exact-ModRM rows: 0F 01 C1 vmcall, 0F 01 D0 xgetbv, C7 F8 xbegin ...
+    if (isa::kIsaRows[x.row].modrm >= 0) return false;
+    if (starts_with(legacy.text, "???") || starts_with(legacy.text, "lock ???")) return false;
+    return true;
+}
+
+}  // namespace
+
+void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                        uint32_t& index, CpuMode mode) {
+    if (index >= length) return;  // nothing to decode; the record stays as reset
+    if (mode == CpuMode::Bits32) {
+        // The families' texts, except where the table knows an instruction
+        // they do not describe: those bytes go to the table first, and an
+        // entry of theirs that says "???" or splits off a repeat prefix is
+        // checked against the table afterwards.
+        const uint32_t start = index;
+        const uint32_t address = insn.address;
+        X86Instruction x;
+        bool decoded = false;
+        if (kPrefixOrEscape.first[code[start]] && table_first(code, start, length)) {
+            {
+                decode_x86(code + start, length - start, mode, address, x);
+                decoded = true;
+                if (table_wins(x)) {
+                    fill_from_record(insn, x, code, length, index);
+                    return;
+                }
+            }
+        }
+        decode_listing_families(insn, code, length, index);
+        const bool questionable = insn.text[0] == '?' ||
+                                  (insn.text[0] == 'l' && insn.text[5] == '?') ||  // "lock ???"
+                                  (insn.remark[0] == 'P' && insn.remark[1] == 'r' &&
+                                   insn.remark[7] == 'R');  // "Prefix REP:"
+        if (!questionable) return;
+        if (!decoded) decode_x86(code + start, length - start, mode, address, x);
+        if (families_describe(x, insn, index + 1 - start)) return;
+        index = start;
+        reset_instruction(insn);
+        insn.address = address;
+        fill_from_record(insn, x, code, length, index);
+        return;
+    }
+    X86Instruction x;
+    decode_x86(code + index, length - index, mode, insn.address, x);
+    fill_from_record(insn, x, code, length, index);
 }
 
 namespace {

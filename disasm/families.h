@@ -22,6 +22,12 @@ namespace korvane {
 
 inline constexpr uint32_t kDecodeWindow = 32;
 
+// The 32-bit listing texts of the families alone: the prefix stage and the
+// dispatch below, without the table decoder that decode_instruction asks
+// first for the encodings these families do not describe.
+void decode_listing_families(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                             uint32_t& index);
+
 // One-byte opcodes without ModRM (pushes, jumps, string ops, ...). Sets
 // prefix_size itself (total_prefix_count for the string instructions).
 void decode_one_byte(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,

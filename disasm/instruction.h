@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "disasm/x86_record.h"
+
 namespace korvane {
 
 struct DecodedInstruction {
@@ -13,7 +15,9 @@ struct DecodedInstruction {
     // of an SSE form with SIB, disp32 and imm8 need more than 31 characters,
     // and every byte is shown rather than the field cut.
     char opcode_hex[64];
-    uint32_t address;     // owned by the listing loop; read for jump targets
+    // Owned by the listing loop; read for jump targets. 64 bits for 64-bit code (an image based
+    // above 4 GiB); 32-bit decoding uses its low half.
+    uint64_t address;
     uint8_t opcode_size;  // bytes not counted in prefix_size; 1 after reset
     uint8_t prefix_size;  // prefix bytes counted for the instruction; 0 after reset
 };
@@ -61,8 +65,10 @@ void reset_instruction(DecodedInstruction& insn);
 // Decodes the instruction at code[index] (index < length). On return index is
 // the offset of the instruction's last byte (the caller adds 1). Never reads
 // at or past code[length]; never fails.
+// `mode` picks 16-, 32- or 64-bit code; the listings' texts are those of
+// 32-bit code, which is the default.
 void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
-                        uint32_t& index);
+                        uint32_t& index, CpuMode mode = CpuMode::Bits32);
 
 // The two-operand mnemonic of a one-byte opcode, or "" (see alu table).
 const char* alu_mnemonic(uint8_t opcode);

@@ -88,23 +88,24 @@ size_t listing_capacity_hint(uint32_t count) {
 }
 
 uint32_t list_to_text(std::string& out, const uint8_t* code, uint32_t length, uint32_t start,
-                      uint32_t count, ListingStyle style, LineEnding ending) {
+                      uint32_t count, ListingStyle style, LineEnding ending, CpuMode mode) {
     const ListingRange range = clip_range(length, start, count);
     out.reserve(out.size() + listing_capacity_hint(range.end - range.begin));
     return for_each_instruction(
-        code, length, start, count, true,
+        code, length, start, count, true, mode,
         [&](const DecodedInstruction& insn) { append_line(out, insn, style, ending); });
 }
 
-void list_code(const uint8_t* code, uint32_t length, uint32_t start, uint32_t count) {
+void list_code(const uint8_t* code, uint32_t length, uint32_t start, uint32_t count, CpuMode mode) {
     g_listing_text.clear();
-    list_to_text(g_listing_text, code, length, start, count, ListingStyle::Pe, LineEnding::CrLf);
+    list_to_text(g_listing_text, code, length, start, count, ListingStyle::Pe, LineEnding::CrLf,
+                 mode);
 }
 
-void list_code(const uint8_t* code, uint32_t start, uint32_t count) {
+void list_code(const uint8_t* code, uint32_t start, uint32_t count, CpuMode mode) {
     // The range is the caller's promise; its end is the buffer's end for us.
     const uint64_t end = static_cast<uint64_t>(start) + count;
-    list_code(code, end > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(end), start, count);
+    list_code(code, end > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(end), start, count, mode);
 }
 
 void append_listing_line(const DecodedInstruction& insn) {

@@ -46,9 +46,12 @@ inline ListingRange clip_range(uint32_t length, uint32_t start, uint32_t count) 
 // loop ends exactly at the range's end. A range reaching past the buffer (a
 // hostile header's entry point and code size) is clipped to it: nothing at or
 // past code[length] is read. Returns the number of instructions.
+// `mode` selects 16-, 32- or 64-bit code (the listing of an AMD64 image or
+// of x64 shellcode passes CpuMode::Bits64); the form without it lists 32-bit
+// code.
 template <typename OnInstruction>
 uint32_t for_each_instruction(const uint8_t* code, uint32_t length, uint32_t start, uint32_t count,
-                              bool upper_case, OnInstruction&& on_instruction) {
+                              bool upper_case, CpuMode mode, OnInstruction&& on_instruction) {
     DecodedInstruction insn;
     insn.address = kListingBaseAddress;
     reset_instruction(insn);
@@ -57,7 +60,7 @@ uint32_t for_each_instruction(const uint8_t* code, uint32_t length, uint32_t sta
     uint32_t index = range.begin;
     uint32_t instructions = 0;
     while (index < end) {
-        decode_instruction(insn, code, end, index);
+        decode_instruction(insn, code, end, index, mode);
         if (upper_case) upper_case_text(insn);
         on_instruction(static_cast<const DecodedInstruction&>(insn));
         insn.address += static_cast<uint32_t>(insn.opcode_size) + insn.prefix_size;
@@ -66,6 +69,13 @@ uint32_t for_each_instruction(const uint8_t* code, uint32_t length, uint32_t sta
         ++instructions;
     }
     return instructions;
+}
+
+template <typename OnInstruction>
+uint32_t for_each_instruction(const uint8_t* code, uint32_t length, uint32_t start, uint32_t count,
+                              bool upper_case, OnInstruction&& on_instruction) {
+    return for_each_instruction(code, length, start, count, upper_case, CpuMode::Bits32,
+                                static_cast<OnInstruction&&>(on_instruction));
 }
 
 // Appends one line: "%08X:  %12s   \t%s%s" and the ending (16 columns for the
@@ -81,7 +91,8 @@ size_t listing_capacity_hint(uint32_t count);
 // Lists code[start, start + count) of a buffer of `length` bytes (clipped
 // to it) as lines appended to `out`; returns the number of instructions.
 uint32_t list_to_text(std::string& out, const uint8_t* code, uint32_t length, uint32_t start,
-                      uint32_t count, ListingStyle style, LineEnding ending);
+                      uint32_t count, ListingStyle style, LineEnding ending,
+                      CpuMode mode = CpuMode::Bits32);
 
 // The last PE listing, shown by the PE disassembly window.
 extern std::string g_listing_text;
@@ -89,8 +100,9 @@ extern std::string g_listing_text;
 // Replaces g_listing_text by the PE listing of code[start, start + count).
 // The caller guarantees that the range lies in the buffer; callers that know
 // the buffer's length use the second form, which clips the range to it.
-void list_code(const uint8_t* code, uint32_t start, uint32_t count);
-void list_code(const uint8_t* code, uint32_t length, uint32_t start, uint32_t count);
+void list_code(const uint8_t* code, uint32_t start, uint32_t count, CpuMode mode = CpuMode::Bits32);
+void list_code(const uint8_t* code, uint32_t length, uint32_t start, uint32_t count,
+               CpuMode mode = CpuMode::Bits32);
 
 // Appends the PE line of `insn` to g_listing_text.
 void append_listing_line(const DecodedInstruction& insn);

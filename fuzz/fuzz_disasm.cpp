@@ -1,4 +1,5 @@
-// Arbitrary bytes through the decoder and the listing loop. Checks, beyond
+// Arbitrary bytes through the decoder (in 16-, 32- and 64-bit mode) and the
+// listing loop. Checks, beyond
 // "no crash and no out-of-bounds read" (ASan sees the exact-size copy):
 // every entry's sizes add up to the bytes it consumed, the index always
 // advances, the listing ends exactly at the end of the data, and every text
@@ -6,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 namespace {
 
 using korvane::append_line;
+using korvane::CpuMode;
 using korvane::decode_instruction;
 using korvane::DecodedInstruction;
 using korvane::for_each_instruction;
@@ -40,18 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> code(data, data + size);
     const uint32_t length = static_cast<uint32_t>(size);
 
-    // decode_instruction directly at every offset, the address near the top
-    // of the address space so that jump targets wrap.
-    for (uint32_t start = 0; start < length; ++start) {
-        DecodedInstruction insn;
-        insn.address = 0xFFFFFFF0u + start;
-        reset_instruction(insn);
-        uint32_t index = start;
-        decode_instruction(insn, code.data(), length, index);
-        check(index >= start && index < length);
-        check(index + 1 - start == static_cast<uint32_t>(insn.opcode_size) + insn.prefix_size);
-        check(insn.address == 0xFFFFFFF0u + start);
-        check_fields(insn);
+    // decode_instruction directly at every offset in each mode, the address
+    // near the top of the address space so that jump targets wrap.
+    for (const CpuMode mode : {CpuMode::Bits32, CpuMode::Bits64, CpuMode::Bits16}) {
+        for (uint32_t start = 0; start < length; ++start) {
+            DecodedInstruction insn;
+            insn.address = 0xFFFFFFF0u + start;
+            reset_instruction(insn);
+            uint32_t index = start;
+            decode_instruction(insn, code.data(), length, index, mode);
+            check(index >= start && index < length);
+            check(index + 1 - start == static_cast<uint32_t>(insn.opcode_size) + insn.prefix_size);
+            check(insn.address == 0xFFFFFFF0u + start);
+            check_fields(insn);
+        }
     }
 
     // The listing loop over the whole data and over a range that ends early.

@@ -3,7 +3,8 @@
 // buffer. After every step: the caret lies within the data, the selection
 // within 0 ... length, the top within the data, and the bytes equal a plain
 // vector that receives the same edits, worked out from the state the model
-// had before the step.
+// had before the step. Undo and redo (keys, commands, direct calls) must bring back exactly the
+// bytes the reference had after the step they return to, however the steps were grouped.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -95,7 +96,7 @@ void ref_key(Ref& r, const HexModel& m, HexKey key) {
 
 void ref_char(Ref& r, const HexModel& m, const Clipboard& clip, int ch, bool ctrl) {
     if (ch == 9) return;
-    if (ctrl && (ch == 3 || ch == 26)) return;
+    if (ctrl && (ch == 1 || ch == 3 || ch == 25 || ch == 26)) return;  // Ctrl+A: select all
     if (ctrl && ch == 22) {
         if (clip.full) ref_paste(r, m, clip.exact);
         return;
@@ -108,6 +109,9 @@ void ref_char(Ref& r, const HexModel& m, const Clipboard& clip, int ch, bool ctr
         if (m.Caret() > 0) ref_erase(r, m.Caret() - 1, m.Caret());
         return;
     }
+    // Typing into a hidden column changes nothing.
+    const bool shown = m.CaretMode() == kCaretChar ? m.ShowAscii() : m.ShowHex();
+    if (!shown) return;
     const int32_t c = m.Caret();
     if (c >= static_cast<int32_t>(r.size())) return;
     uint8_t& b = r[static_cast<size_t>(c)];
@@ -120,7 +124,7 @@ void ref_char(Ref& r, const HexModel& m, const Clipboard& clip, int ch, bool ctr
 void check(const HexModel& m, const Ref& r) {
     const int32_t length = m.GetLength();
     require(length == static_cast<int32_t>(r.size()), "length");
-    require(length == 0 || std::memcmp(m.Data(), r.data(), r.size()) == 0, "bytes");
+    require(m.Bytes(0, length) == r, "bytes");
     require(m.Caret() >= 0 && m.Caret() <= std::max(length - 1, 0), "caret within the data");
     require(m.CaretMode() >= 0 && m.CaretMode() <= 3, "caret mode");
     require(m.SelAnchor() >= -1 && m.SelAnchor() <= length, "anchor within 0 ... length");
@@ -146,13 +150,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.SetClientSize(600, height);
     require(m.SetData(start.data(), static_cast<int32_t>(start.size())), "take the buffer");
     Ref ref = start;
+    // The reference's bytes after each step of the model's history.
+    std::vector<Ref> states{start};
 
     for (int step = 0; step < 300 && in.remaining_bytes() > 0; ++step) {
         m.Layout(kCell, kLine, height);  // what the next paint does
         check(m, ref);
         const int x = in.ConsumeIntegralInRange<int>(-50, 700);
         const int y = in.ConsumeIntegralInRange<int>(-50, height + 50);
-        switch (in.ConsumeIntegralInRange<int>(0, 11)) {
+        const size_t done_before = m.Buffer().DoneSteps();
+        bool history = false;  // the step was an undo or a redo
+        switch (in.ConsumeIntegralInRange<int>(0, 12)) {
         case 0: {
             const auto key = static_cast<HexKey>(
                 in.ConsumeIntegralInRange<int>(0, static_cast<int>(HexKey::other)));
@@ -165,6 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 1: {
             const int ch = in.ConsumeIntegral<uint8_t>();
             const bool ctrl = in.ConsumeBool();
+            history = ctrl && (ch == 25 || ch == 26);
             ref_char(ref, m, clip, ch, ctrl);
             const bool cut = ctrl && ch == 24 && m.HasSelection();
             const HexSelection s = m.Selection();
@@ -185,8 +194,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 3: m.OnMouseMove(x, y, in.ConsumeBool()); break;
         case 4: m.OnLButtonUp(); break;
         case 5: {
-            const unsigned commands[] = {57632, 57634, 57635, 57637, 57642, 57643};
-            const unsigned command = commands[in.ConsumeIntegralInRange<int>(0, 5)];
+            const unsigned commands[] = {57632, 57634, 57635, 57637, 57642, 57643, 57644};
+            const unsigned command = commands[in.ConsumeIntegralInRange<int>(0, 6)];
+            history = command == 57643 || command == 57644;
             if (command == 57632 || command == 57635) ref_clear(ref, m);
             if (command == 57637 && clip.full) ref_paste(ref, m, clip.exact);
             m.OnCommand(command);
@@ -217,6 +227,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             m.PasteBytes(paste_of_text(text));
             break;
         }
+        case 11:
+            history = true;
+            if (in.ConsumeBool())
+                m.Undo();
+            else
+                m.Redo();
+            break;
         default: {
             // State set through the safe setters, however wild the numbers.
             m.SetCaret(in.ConsumeIntegral<int32_t>());
@@ -229,6 +246,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         }
         m.PlaceCaret(m.Caret());
+        const size_t done = m.Buffer().DoneSteps();
+        if (history) {
+            require(done < states.size(), "a step the history never had");
+            ref = states[done];
+        } else if (done == done_before) {
+            states[done] = ref;  // typing joined the step before, or nothing changed
+        } else {
+            require(done == done_before + 1, "one edit, one step");
+            states.resize(done);
+            states.push_back(ref);
+        }
+        require(m.Buffer().CanRedo() == (done + 1 < states.size()),
+                "redo reaches as far as the history goes, and a new step ends it");
     }
     m.Layout(kCell, kLine, height);
     check(m, ref);

@@ -13,7 +13,7 @@ std::string_view trim(std::string_view s) {
 }
 
 // Digits in `base` only; false when there are none, another character
-// follows, or the value passes 2^40 (far beyond any view's length).
+// follows, or the value passes 2^48 (the longest a view holds).
 bool parse_digits(std::string_view s, int base, int64_t& value) {
     if (s.empty()) return false;
     value = 0;
@@ -21,7 +21,7 @@ bool parse_digits(std::string_view s, int base, int64_t& value) {
         const int d = hex_digit_value(static_cast<unsigned char>(c));
         if (d < 0 || d >= base) return false;
         value = value * base + d;
-        if (value > (int64_t{1} << 40)) return false;
+        if (value > (int64_t{1} << 48)) return false;
     }
     return true;
 }

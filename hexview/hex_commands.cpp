@@ -11,13 +11,28 @@ bool HexModel::Copy() {
     if (!HasData() || m_clipboard == nullptr) return false;
     // Without a selection (the Edit menu's Copy) both forms are empty.
     const HexSelection s = Selection();
-    const int32_t lo = s.active ? s.lo : 0;
-    const int32_t hi = s.active ? s.hi : 0;
-    return m_clipboard->Put(Data() + lo, static_cast<size_t>(hi - lo), m_caret_mode);
+    const int64_t lo = s.active ? s.lo : 0;
+    const int64_t hi = s.active ? s.hi : 0;
+    if (hi - lo > kHexCopyLimit) {
+        m_observer->OnRefused(kHexCopyTooLong);
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = Bytes(lo, hi);
+    } catch (const std::bad_alloc&) {
+        m_observer->OnRefused(kHexNoMemory);
+        return false;
+    }
+    return m_clipboard->Put(bytes.data(), bytes.size(), m_caret_mode);
 }
 
 void HexModel::Cut() {
     if (!HasData() || !HasSelection()) return;
+    if (ReadOnly()) {
+        Refuse(HexEdit::read_only);
+        return;
+    }
     const HexSelection s = Selection();
     // Bytes that did not reach the clipboard stay in the view.
     if (!Copy()) return;
@@ -49,13 +64,13 @@ void HexModel::PasteBytes(const HexPaste& paste) {
         Refuse(HexEdit::too_long);
         return;
     }
-    const int32_t size = static_cast<int32_t>(paste.size);
-    const int32_t remembered = m_caret;
+    const int64_t size = static_cast<int64_t>(paste.size);
+    const int64_t remembered = m_caret;
     // The selection's bytes are replaced in one move of the tail; without a
     // selection the bytes go before the caret's byte, or after it when the
     // caret is on a low digit.
-    int32_t first = std::min(m_caret + (m_caret_mode == kCaretLow ? 1 : 0), GetLength());
-    int32_t last = first;
+    int64_t first = std::min(m_caret + (m_caret_mode == kCaretLow ? 1 : 0), GetLength());
+    int64_t last = first;
     if (HasSelection()) {
         const HexSelection s = Selection();
         first = s.lo;
@@ -88,7 +103,8 @@ std::vector<bool> HexModel::ContextMenuEnabled(const HexClipboardOffer& offer) c
     const bool paste = !offer.examined || offer.exact || offer.text;
     for (const MenuCommand& item : kHexContextMenu) {
         switch (item.command) {
-        case kCmdHexUndo: enabled.push_back(false); break;
+        case kCmdHexUndo: enabled.push_back(CanUndo()); break;
+        case kCmdHexRedo: enabled.push_back(CanRedo()); break;
         case kCmdHexCut:
         case kCmdHexCopy:
         case kCmdHexClear: enabled.push_back(selection); break;
@@ -107,6 +123,7 @@ bool HexModel::OnCommand(unsigned command) {
     case kCmdHexPaste: Paste(); return true;
     case kCmdHexSelectAll: SelectAll(); return true;
     case kCmdHexUndo: Undo(); return true;
+    case kCmdHexRedo: Redo(); return true;
     default: return false;
     }
 }

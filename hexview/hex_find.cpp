@@ -6,7 +6,7 @@
 
 namespace korvane {
 
-void HexModel::ScrollIntoView(int32_t p) {
+void HexModel::ScrollIntoView(int64_t p) {
     if (!HasData()) return;
     const int64_t line = m_bytes_per_line;
     // The rows the client area shows now, at most a page.
@@ -16,13 +16,12 @@ void HexModel::ScrollIntoView(int32_t p) {
     if (p >= m_top && p < m_top + shown * line) return;
     // The row a third of the way down, so some context above it shows.
     const int64_t row = std::max<int64_t>(0, p / line - shown / 3);
-    ScrollToRowKeepingCaret(
-        static_cast<int>(std::min<int64_t>(row, vertical_scroll_bar(*this).thumb_max)));
+    ScrollToRowKeepingCaret(std::min<int64_t>(row, last_top_row(*this)));
     // A thumb row past the last page start still shows p; a row before it may not.
-    if (p < m_top) ScrollToRowKeepingCaret(static_cast<int>(p / line));
+    if (p < m_top) ScrollToRowKeepingCaret(p / line);
 }
 
-void HexModel::GoTo(int32_t p) {
+void HexModel::GoTo(int64_t p) {
     if (!HasData()) return;
     ResetSelection(-1, -1);
     SetCaret(p);
@@ -30,7 +29,7 @@ void HexModel::GoTo(int32_t p) {
     PlaceCaret(m_caret);
 }
 
-void HexModel::SelectMatch(int32_t p, int32_t n) {
+void HexModel::SelectMatch(int64_t p, int64_t n) {
     if (!HasData() || p < 0 || n < 0 || int64_t{p} + n > GetLength()) return;
     if (m_caret_mode == kCaretLow) m_caret_mode = kCaretHigh;
     SetCaret(p);
@@ -39,7 +38,7 @@ void HexModel::SelectMatch(int32_t p, int32_t n) {
     ResetSelection(p, p + n);
 }
 
-int32_t HexModel::NextSearchStart() const {
+int64_t HexModel::NextSearchStart() const {
     const HexSelection s = Selection();
     return s.active && s.lo == m_caret && s.hi > s.lo ? m_caret + 1 : m_caret;
 }

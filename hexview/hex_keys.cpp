@@ -42,7 +42,7 @@ void HexModel::MoveCaret(int dx, int dy) {
     // Past the end the move is taken back; a switched digit stays switched.
     if (caret >= GetLength()) caret -= dy * line + dx;
     // Taking back from 0 in an empty buffer would leave the data.
-    SetCaret(static_cast<int32_t>(std::clamp<int64_t>(caret, 0, INT32_MAX)));
+    SetCaret(std::max<int64_t>(caret, 0));
     if (m_keyboard_scroll) {
         if (m_caret < m_top)
             Scroll(kScrollLineUp, 0);
@@ -71,8 +71,9 @@ void HexModel::OnKeyDown(HexKey key, bool shift, bool ctrl) {
     if (!HasData()) return;
     const bool former = m_keyboard_scroll;
     m_keyboard_scroll = true;
-    const int32_t length = GetLength();
-    const int32_t line = m_bytes_per_line;
+    if (key != HexKey::other) m_buffer.EndTypingRun();  // a typing run ends where the caret moves
+    const int64_t length = GetLength();
+    const int64_t line = m_bytes_per_line;
     // Tab looks at neither Shift nor the selection.
     const bool extending = shift && is_navigation(key) && key != HexKey::tab;
     if (is_navigation(key) && key != HexKey::tab) {
@@ -95,7 +96,7 @@ void HexModel::OnKeyDown(HexKey key, bool shift, bool ctrl) {
     case HexKey::down: MoveCaret(0, 1); break;
     case HexKey::page_up:
     case HexKey::page_down: {
-        const int32_t old_top = m_top;
+        const int64_t old_top = m_top;
         Scroll(key == HexKey::page_up ? kScrollPageUp : kScrollPageDown, 0);
         SetCaret(m_caret + (m_top - old_top));
         MoveCaret(0, 0);
@@ -114,16 +115,16 @@ void HexModel::OnKeyDown(HexKey key, bool shift, bool ctrl) {
         if (ctrl) {
             SetCaret(length - 1);
             const int64_t row = (int64_t{length} + line / 2) / line - m_page_lines;
-            Scroll(kScrollThumbTrack, m_short_partial ? 0 : static_cast<int>(row));
+            ScrollTo(kScrollThumbTrack, m_short_partial ? 0 : row);
         } else {
-            SetCaret(static_cast<int32_t>(
+            SetCaret(static_cast<int64_t>(
                 std::min<int64_t>((int64_t{m_caret} / line + 1) * line - 1, length - 1)));
         }
         MoveCaret(0, 0);
         break;
     case HexKey::insert: {
         const int64_t span = int64_t{m_sel_end} - m_sel_anchor;
-        InsertGap(m_caret, span >= 1 ? static_cast<int32_t>(span) : 1);
+        InsertGap(m_caret, span >= 1 ? static_cast<int64_t>(span) : 1);
         Redraw();
         break;
     }
@@ -160,11 +161,16 @@ void HexModel::OnChar(int ch, bool ctrl) {
         case 24:
             if (HasSelection()) Cut();
             return;
+        case 25: Redo(); return;  // Ctrl+Y
         case 26: Undo(); return;
         default: break;  // every other code is typed
         }
     }
     if (ch == 8) {
+        if (ReadOnly()) {
+            Refuse(HexEdit::read_only);
+            return;
+        }
         if (m_caret > 0) {
             --m_caret;
             DeleteRange(m_caret, m_caret + 1);
@@ -183,7 +189,11 @@ void HexModel::OnChar(int ch, bool ctrl) {
     m_keyboard_scroll = true;
     switch (m_caret_mode) {
     case kCaretChar:
-        m_buffer.ReplaceByte(m_caret, static_cast<uint8_t>(ch));
+        if (const HexEdit r = m_buffer.TypeByte(m_caret, static_cast<uint8_t>(ch));
+            r != HexEdit::done) {
+            Refuse(r);
+            break;
+        }
         MoveCaret(1, 0);
         break;
     case kCaretHigh:
@@ -191,7 +201,11 @@ void HexModel::OnChar(int ch, bool ctrl) {
         const int v = hex_digit_value(ch);
         if (v < 0) break;
         const int value = m_caret_mode == kCaretHigh ? v * 16 + (byte & 0x0F) : (byte & 0xF0) + v;
-        m_buffer.ReplaceByte(m_caret, static_cast<uint8_t>(value));
+        if (const HexEdit r = m_buffer.TypeByte(m_caret, static_cast<uint8_t>(value));
+            r != HexEdit::done) {
+            Refuse(r);
+            break;
+        }
         MoveCaret(1, 0);
         break;
     }

@@ -22,12 +22,13 @@ HexScrollBarSetting make_setting(int64_t max, int64_t page, int64_t position) {
 
 }  // namespace
 
-int format_offset(uint32_t offset, char* out) {
-    for (int i = 7; i >= 0; --i) {
+int format_offset(uint64_t offset, char* out, int digits) {
+    digits = std::clamp(digits, 8, kHexOffsetChars);
+    for (int i = digits - 1; i >= 0; --i) {
         out[i] = kHexDigits[offset & 0xF];
         offset >>= 4;
     }
-    return kHexOffsetChars;
+    return digits;
 }
 
 int format_hex_cells(const uint8_t* bytes, int count, int bytes_per_line, char* out) {
@@ -62,7 +63,7 @@ int drawn_row_count(const HexModel& model, int client_height) {
 HexRow drawn_row(const HexModel& model, int r) {
     HexRow row;
     const int64_t offset = model.Top() + int64_t{r} * model.BytesPerLine();
-    row.offset = static_cast<int32_t>(offset);
+    row.offset = static_cast<int64_t>(offset);
     row.count =
         static_cast<int>(std::clamp<int64_t>(model.GetLength() - offset, 0, model.BytesPerLine()));
     row.y = r * model.LineHeight();
@@ -84,16 +85,47 @@ HexSpan selected_in_row(const HexSelection& selection, const HexRow& row) {
 // of a buffer whose length is not a multiple of 16: with 1000 bytes and a
 // 20-row page the thumb would stop at row 42, and bytes 992..999 would only be
 // reachable by the keys.
+namespace {
+
+int64_t row_count(const HexModel& model) {
+    const int64_t line = model.BytesPerLine() > 0 ? model.BytesPerLine() : 1;
+    return (model.GetLength() + line - 1) / line;
+}
+
+}  // namespace
+
+int64_t rows_per_bar_step(const HexModel& model) {
+    const int64_t rows = row_count(model);
+    return rows <= kHexBarMaxSteps ? 1 : (rows + kHexBarMaxSteps - 1) / kHexBarMaxSteps;
+}
+
+int64_t last_top_row(const HexModel& model) {
+    return std::max<int64_t>(row_count(model) - model.PageLines(), 0);
+}
+
+int64_t row_of_bar_position(const HexModel& model, int64_t position) {
+    const int64_t scale = rows_per_bar_step(model);
+    if (scale == 1) return position;
+    if (position >= vertical_scroll_bar(model).thumb_max) return last_top_row(model);
+    return std::max<int64_t>(position, 0) * scale;
+}
+
 HexScrollBarSetting vertical_scroll_bar(const HexModel& model) {
     const int64_t line = model.BytesPerLine() > 0 ? model.BytesPerLine() : 1;
-    const int64_t rows = (int64_t{model.GetLength()} + line - 1) / line;
-    return make_setting(rows - 1, model.PageLines(), model.Top() / line);
+    const int64_t rows = row_count(model);
+    const int64_t scale = rows_per_bar_step(model);
+    if (scale == 1) return make_setting(rows - 1, model.PageLines(), model.Top() / line);
+    const int64_t steps = (rows + scale - 1) / scale;
+    const int64_t page = std::max<int64_t>(model.PageLines() / scale, 1);
+    HexScrollBarSetting s = make_setting(steps - 1, page, model.Top() / line / scale);
+    if (model.Top() / line >= last_top_row(model)) s.position = s.thumb_max;
+    return s;
 }
 
 HexScrollBarSetting horizontal_scroll_bar(const HexModel& model) {
     const int64_t line = model.BytesPerLine();
-    const int64_t cells = (model.ShowOffset() ? 8 : 0) + (model.ShowHex() ? 3 * line : 0) +
-                          (model.ShowAscii() ? line : 0);
+    const int64_t cells = (model.ShowOffset() ? model.OffsetDigits() : 0) +
+                          (model.ShowHex() ? 3 * line : 0) + (model.ShowAscii() ? line : 0);
     HexScrollBarSetting s = make_setting(cells * model.CharWidth(), 1, 0);
     return s;
 }

@@ -12,8 +12,9 @@
 // rules use is possible (an end of exactly the length, an empty selection
 // whose anchor equals its end, an anchor without an end).
 //
-// Nothing here walks the data except an edit's one move of the bytes after
-// it: typing over a byte costs the same for 1 KiB and for 1 GiB.
+// Nothing here walks the data: the bytes are read a row at a time through the
+// piece table, and an edit costs O(log n) whatever the length, so typing over
+// a byte costs the same for 1 KiB and for 100 GiB. Offsets are 64-bit.
 
 #include <cstdint>
 #include <functional>
@@ -68,8 +69,8 @@ enum class HexKey {
 // selection. lo == hi with active set is an empty selection that still counts.
 struct HexSelection {
     bool active = false;
-    int32_t lo = 0;
-    int32_t hi = 0;
+    int64_t lo = 0;
+    int64_t hi = 0;
 };
 
 // Where PlaceCaret put the caret, in client pixels.
@@ -120,6 +121,8 @@ public:
     virtual void OnSelectionChanged() {}
     virtual void OnScrollPosition() {}      // set the vertical bar to ScrollRow()
     virtual void OnRefused(const char*) {}  // an edit was refused; show the text
+    // Typing or an edit in a read-only view: the text is a note, not a question.
+    virtual void OnReadOnlyNote(const char*) {}
 };
 
 class HexModel : private HexBufferObserver {
@@ -141,30 +144,36 @@ public:
     // takes an empty buffer; when the copy cannot be allocated the view is
     // left without data and false is returned. Clears the selection, puts the
     // caret on the high digit of byte 0 and scrolls to the top.
-    bool SetData(const uint8_t* source, int32_t n);
+    bool SetData(const uint8_t* source, int64_t n);
+    // Shows a file read on demand (no copy, whatever its size).
+    bool OpenSource(std::shared_ptr<FileSource> file);
     // Takes ownership of `data` (at least n bytes) without copying. A null
     // block with n > 0 or a negative n is refused (returns false, nothing
     // changes); a null block with n == 0 takes an empty buffer.
-    bool AdoptData(std::unique_ptr<uint8_t[]> data, int32_t n);
+    bool AdoptData(std::unique_ptr<uint8_t[]> data, int64_t n);
     // The same for a file's block as the file reader returns it (no copy).
-    bool AdoptData(FileBuffer data, int32_t n);
+    bool AdoptData(FileBuffer data, int64_t n);
     // Copies the first min(n, length) bytes out; returns the length.
-    int32_t GetData(uint8_t* destination, int32_t n) const;
-    int32_t GetLength() const { return m_buffer.HasData() ? m_buffer.Length() : 0; }
-    // Read-only view of all GetLength() bytes; null while there is no data.
-    const uint8_t* Data() const { return m_buffer.Data(); }
+    int64_t GetData(uint8_t* destination, int64_t n) const;
+    int64_t GetLength() const { return m_buffer.HasData() ? m_buffer.Length() : 0; }
+    // Copies [from, from + n) out (within the data).
+    bool Read(int64_t from, uint8_t* out, size_t n) const { return m_buffer.Read(from, out, n); }
+    std::vector<uint8_t> Bytes(int64_t from, int64_t to) const;
     bool HasData() const { return m_buffer.HasData(); }
-    uint8_t At(int32_t i) const { return m_buffer.At(i); }
+    uint8_t At(int64_t i) const { return m_buffer.At(i); }
+    bool ReadOnly() const { return m_buffer.ReadOnly(); }
+    // Hex digits of the offset column: 8 below 4 GiB, more for longer data.
+    int OffsetDigits() const;
     // The owner of the bytes, for observers of every change.
     HexBuffer& Buffer() { return m_buffer; }
     const HexBuffer& Buffer() const { return m_buffer; }
 
     // --- state, read ----------------------------------------------------------
-    int32_t Top() const { return m_top; }
-    int32_t Caret() const { return m_caret; }
+    int64_t Top() const { return m_top; }
+    int64_t Caret() const { return m_caret; }
     int CaretMode() const { return m_caret_mode; }
-    int32_t SelAnchor() const { return m_sel_anchor; }
-    int32_t SelEnd() const { return m_sel_end; }
+    int64_t SelAnchor() const { return m_sel_anchor; }
+    int64_t SelEnd() const { return m_sel_end; }
     int32_t BytesPerLine() const { return m_bytes_per_line; }
     int32_t PageLines() const { return m_page_lines; }
     bool ShowOffset() const { return m_show_offset; }
@@ -196,13 +205,13 @@ public:
     int HighlightColumn() const;
 
     // --- state, set (each kept within the data) -------------------------------
-    void SetTop(int32_t top);      // 0 ... length
-    void SetCaret(int32_t caret);  // 0 ... length - 1 (0 when empty)
+    void SetTop(int64_t top);      // 0 ... length
+    void SetCaret(int64_t caret);  // 0 ... length - 1 (0 when empty)
     void SetCaretMode(int mode);   // 0 ... 3
     void SetKeyboardScroll(bool on) { m_keyboard_scroll = on; }
     // Stores a selection without the caret work of ResetSelection. Each end is
     // -1 or within 0 ... length; an anchor of -1 clears both.
-    void StoreSelection(int32_t anchor, int32_t end);
+    void StoreSelection(int64_t anchor, int64_t end);
     void SetColumns(bool offset, bool hex, bool ascii);
     // The client area's rows changed for good (a bar opened or closed under
     // them): the next paint lays the rows out again.
@@ -222,17 +231,19 @@ public:
     // handled the caret moves along. Returns true when m_top changed. The bar
     // position is announced and the caret placed in every case.
     bool Scroll(int request, int position);
-    // Thumb tracking to `row` with the caret staying on its byte.
-    void ScrollToRowKeepingCaret(int row);
+    // Thumb tracking to `row` (a row, not a bar position) with the caret staying on its byte.
+    void ScrollToRowKeepingCaret(int64_t row);
+    // Thumb tracking to `row`, the caret moving along unless a key is being handled.
+    bool ScrollTo(int request, int64_t row);
 
     // --- caret --------------------------------------------------------------
     // Computes the caret's pixel position for byte p in the current caret
     // mode, stores it in m_caret_x / m_caret_y and re-creates the caret there,
     // shown only when that point lies inside the client area.
-    HexCaretPlacement PlaceCaret(int32_t p);
+    HexCaretPlacement PlaceCaret(int64_t p);
     // Hides the caret, stores the selection, redraws and shows the caret again
     // at its stored place. (-1, -1) clears the selection.
-    void ResetSelection(int32_t anchor, int32_t end);
+    void ResetSelection(int64_t anchor, int64_t end);
     // The shape rule used when the caret is re-created at its stored place:
     // wide when it stands at x = 0 and the offset column is shown.
     bool CaretWideAtStoredPlace() const { return m_caret_x == 0 && m_show_offset; }
@@ -268,8 +279,8 @@ public:
     // --- edits ----------------------------------------------------------------
     // Both refuse a result longer than kHexMaxLength (telling the observer)
     // and leave the bytes as they were; false when nothing changed.
-    bool DeleteRange(int32_t first, int32_t last);
-    bool InsertGap(int32_t position, int32_t n);
+    bool DeleteRange(int64_t first, int64_t last);
+    bool InsertGap(int64_t position, int64_t n);
 
     // --- clipboard commands -----------------------------------------------------
     // False when the clipboard could not take the bytes.
@@ -284,8 +295,13 @@ public:
     }
     void Clear();
     void SelectAll();
-    void Undo() {}
-    // Menu 146's items that are enabled, in menu order (Undo, Cut, Copy,
+    // Takes back the last edit step, or does it again; the caret goes to where it was made.
+    void Undo();
+    void Redo();
+    bool CanUndo() const { return m_buffer.CanUndo(); }
+    bool CanRedo() const { return m_buffer.CanRedo(); }
+    bool Modified() const { return m_buffer.Modified(); }
+    // Menu 146's items that are enabled, in menu order (Undo, Redo, Cut, Copy,
     // Paste, Clear, SelAll), for a clipboard that offers `offer`.
     std::vector<bool> ContextMenuEnabled(const HexClipboardOffer& offer) const;
     // Runs one of menu 146's commands; false for an unknown number.
@@ -294,21 +310,22 @@ public:
     // --- find and go to -------------------------------------------------------
     // Scrolls so that byte p's row is shown, leaving the caret alone; nothing
     // happens while that row is in view.
-    void ScrollIntoView(int32_t p);
+    void ScrollIntoView(int64_t p);
     // The caret to byte p (within the data), the selection cleared, the row shown.
-    void GoTo(int32_t p);
+    void GoTo(int64_t p);
     // A match of n bytes at p becomes the selection, its row is shown and the
     // caret stands on its first byte in the caret's column (a low digit
     // becomes the high digit).
-    void SelectMatch(int32_t p, int32_t n);
+    void SelectMatch(int64_t p, int64_t n);
     // Where a search for the next match starts: after the caret when the
     // selection starts there (the last match), else at the caret.
-    int32_t NextSearchStart() const;
+    int64_t NextSearchStart() const;
 
 private:
     void OnBytesChanged(const HexChange& change) override;
     void TakeOver();
     bool Refuse(HexEdit result);
+    void AfterHistoryStep(const HexChange& change);
     void ExtendSelectionTo(bool add_one);
     // The column the caret stands in is shown (View may have hidden it).
     bool CaretColumnShown() const;
@@ -325,11 +342,11 @@ private:
 
     // What the view shows: the top row, the caret and its column, the selection, the columns shown
     // and the page measures.
-    int32_t m_top = 0;
-    int32_t m_caret = 0;
+    int64_t m_top = 0;
+    int64_t m_caret = 0;
     int m_caret_mode = kCaretOffset;
-    int32_t m_sel_anchor = -1;
-    int32_t m_sel_end = -1;
+    int64_t m_sel_anchor = -1;
+    int64_t m_sel_end = -1;
     int32_t m_bytes_per_line = 16;
     int32_t m_page_lines = 1;
     bool m_show_offset = true;

@@ -19,7 +19,7 @@ HexHit HexModel::HitTest(int x, int y) {
     int64_t byte = -1;
     int mode = 0;
     int cell = 0;
-    if (m_show_offset && c <= 8) {
+    if (m_show_offset && c <= OffsetDigits()) {
         byte = row_first;
         mode = kCaretOffset;
         cell = 0;
@@ -39,7 +39,7 @@ HexHit HexModel::HitTest(int x, int y) {
         return miss;
     }
     if (byte < 0 || byte >= GetLength()) return miss;
-    m_caret = static_cast<int32_t>(byte);
+    m_caret = static_cast<int64_t>(byte);
     m_caret_mode = mode;
     return HexHit{true, cell, row};
 }
@@ -96,7 +96,7 @@ void HexModel::OnMouseMove(int x, int y, bool left_held) {
     // In the strip under the last whole row the drag goes on at that row.
     if (m_line_height > 0 && y / m_line_height == m_page_lines)
         y = std::max(m_page_lines * m_line_height - 1, 0);
-    const int32_t old_end = m_sel_end;
+    const int64_t old_end = m_sel_end;
     if (HitTest(x, y).hit) ExtendSelectionTo(true);
     HideCaret();
     if (m_sel_end != old_end) Redraw();

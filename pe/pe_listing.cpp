@@ -20,14 +20,9 @@ void PeListing::Clear() {
 
 void PeListing::Step(std::uint32_t& index, std::uint64_t& delta, DecodedInstruction& insn) const {
     reset_instruction(insn);
-    // The decoder numbers jump targets from a 32-bit address: it gets the low half.
-    insn.address = static_cast<std::uint32_t>(m_address + delta);
-    switch (m_mode) {
-    case PeCodeMode::x86_32:
-    case PeCodeMode::x86_64:  // decoded as 32-bit code until the decoder has a 64-bit mode
-        decode_instruction(insn, m_code, m_length, index);
-        break;
-    }
+    insn.address = m_address + delta;
+    decode_instruction(insn, m_code, m_length, index,
+                       m_mode == PeCodeMode::x86_64 ? CpuMode::Bits64 : CpuMode::Bits32);
     upper_case_text(insn);
     delta += static_cast<std::uint32_t>(insn.opcode_size) + insn.prefix_size;
     ++index;

@@ -36,7 +36,6 @@ struct PeCodeRange {
 PeCodeRange pe_code_range(const PeImage& image);
 
 // How the image's code is decoded, chosen from the machine (x86_64 for AMD64, else x86_32).
-// PeListing decodes x86_64 with the 32-bit decoder until the decoder offers a 64-bit mode.
 PeCodeMode pe_code_mode(const PeImage& image);
 
 // Replaces the last PE listing (g_pe_listing) by that of pe_code_range, and g_listing_text by

@@ -124,6 +124,21 @@ SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, st
 SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size,
                            const SaveOptions& options);
 
+// The new content of a save given piece by piece instead of in one block: `read` fills `out`
+// with the n bytes from `offset` and returns false when it cannot. With `reads_target` the
+// pieces come from the file being saved (it was opened from it), so that file is never
+// overwritten before every piece has been read: where the save must write in place, the content
+// is first written to a temporary file and copied from there.
+struct SaveContent {
+    std::uint64_t size = 0;
+    std::function<bool(std::uint64_t offset, std::uint8_t* out, std::size_t n)> read;
+    bool reads_target = false;
+};
+
+// save_file_bytes for content given piece by piece; the same identity rules and options.
+SaveResult save_file_content(const std::string& path, const SaveContent& content,
+                             const SaveOptions& options = {});
+
 // A read-only view of a whole file in memory, for reading large files without a copy.
 class MappedFile {
 public:

@@ -74,6 +74,17 @@ SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, st
     return result;
 }
 
+SaveResult save_file_content(const std::string& path, const SaveContent& content,
+                             const SaveOptions& options) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(content.size));
+    if (!bytes.empty() && !content.read(0, bytes.data(), bytes.size())) {
+        SaveResult r;
+        r.status = WriteStatus::write_failed;
+        return r;
+    }
+    return save_file_bytes(path, bytes.data(), bytes.size(), options);
+}
+
 #else  // POSIX
 
 namespace {
@@ -295,10 +306,48 @@ void restore_privileges(int fd, const struct stat& old,
     }
 }
 
+// The pieces of a content go through one buffer of this size.
+constexpr std::size_t kContentPiece = std::size_t{8} << 20;
+
+// Writes the whole content from offset 0, piece by piece (see write_for_sync).
+bool write_content_for_sync(int fd, const SaveContent& content) {
+    std::vector<std::uint8_t> buffer(
+        static_cast<std::size_t>(std::min<std::uint64_t>(content.size, kContentPiece)));
+    for (std::uint64_t at = 0; at < content.size;) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(content.size - at, kContentPiece));
+        if (!content.read(at, buffer.data(), n)) return false;
+        if (!write_for_sync(fd, buffer.data(), n, static_cast<off_t>(at))) return false;
+        at += n;
+    }
+    return true;
+}
+
+bool write_content(int fd, const SaveContent& content) {
+    std::vector<std::uint8_t> buffer(
+        static_cast<std::size_t>(std::min<std::uint64_t>(content.size, kContentPiece)));
+    for (std::uint64_t at = 0; at < content.size;) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(content.size - at, kContentPiece));
+        if (!content.read(at, buffer.data(), n) || !write_all(fd, buffer.data(), n)) return false;
+        at += n;
+    }
+    return true;
+}
+
+SaveContent content_of(const std::uint8_t* data, std::size_t size) {
+    SaveContent c;
+    c.size = size;
+    c.read = [data](std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+        std::copy(data + offset, data + offset + n, out);
+        return true;
+    };
+    return c;
+}
+
 // A device: it cannot be replaced, only written. Non-blocking open: a FIFO without a reader
 // fails at once instead of hanging the caller.
-SaveResult write_device(const std::string& path, const std::uint8_t* data, std::size_t size,
-                        bool follow_links) {
+SaveResult write_device(const std::string& path, const SaveContent& content, bool follow_links) {
     SaveResult r;
     Descriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY |
                                            (follow_links ? 0 : O_NOFOLLOW)));
@@ -306,7 +355,7 @@ SaveResult write_device(const std::string& path, const std::uint8_t* data, std::
     const int fl = ::fcntl(fd.get(), F_GETFL);
     if (fl >= 0)
         ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);  // the write itself may wait as usual
-    bool ok = write_all(fd.get(), data, size) && flush_to_disk(fd.get());
+    bool ok = write_content(fd.get(), content) && flush_to_disk(fd.get());
     ok = fd.close() && ok;
     r.status = ok ? WriteStatus::ok : WriteStatus::write_failed;
     r.method = SaveMethod::in_place;
@@ -318,7 +367,8 @@ SaveResult write_device(const std::string& path, const std::uint8_t* data, std::
 // new content is synced the copy goes. On a failure the old content is put back from the copy;
 // only when that fails too does the copy stay, and its name is returned.
 SaveResult write_in_place(const std::string& target, const struct stat& old,
-                          const std::uint8_t* data, std::size_t size) {
+                          const SaveContent& content) {
+    const std::size_t size = static_cast<std::size_t>(content.size);
     SaveResult r;
     Descriptor file(
         ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
@@ -348,7 +398,7 @@ SaveResult write_in_place(const std::string& target, const struct stat& old,
     sync_folder(folder_of(copy_name));
 
     r.method = SaveMethod::in_place;
-    bool written = write_for_sync(file.get(), data, size, 0) &&
+    bool written = write_content_for_sync(file.get(), content) &&
                    ::ftruncate(file.get(), static_cast<off_t>(size)) == 0;
     restore_privileges(file.get(), old, attributes);
     written = written && ::fsync(file.get()) == 0;
@@ -376,7 +426,7 @@ SaveResult write_in_place(const std::string& target, const struct stat& old,
 // renamed and `carried` is false.
 SaveResult write_and_rename(const std::string& target, const struct stat* old,
                             const std::vector<ExtendedAttribute>& attributes,
-                            const std::uint8_t* data, std::size_t size, bool& carried) {
+                            const SaveContent& content, bool& carried) {
     SaveResult r;
     carried = true;
     const std::string folder = folder_of(target);
@@ -390,7 +440,7 @@ SaveResult write_and_rename(const std::string& target, const struct stat* old,
         return r;
     }
     const SaveTemporaryGuard guard(temp, fd.get());  // removed if a signal ends the process
-    bool ok = write_for_sync(fd.get(), data, size, 0) && ::fsync(fd.get()) == 0;
+    bool ok = write_content_for_sync(fd.get(), content) && ::fsync(fd.get()) == 0;
     if (ok && old) {
         carried = carry_identity(fd.get(), *old, attributes);
         ok = carried && ::fsync(fd.get()) == 0;
@@ -413,10 +463,50 @@ SaveResult write_and_rename(const std::string& target, const struct stat* old,
     return r;
 }
 
+// Content that reads the file it replaces goes to a temporary file first; the in-place write
+// then copies from there.
+SaveResult write_in_place_staged(const std::string& target, const struct stat& old,
+                                 const SaveContent& content) {
+    SaveResult r;
+    std::string staged;
+    Descriptor fd(make_temporary(folder_of(target), ".korvane-stage", staged));
+    if (fd.get() < 0) {
+        std::error_code ec;
+        const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+        if (!ec) fd.reset(make_temporary(tmp.string(), "korvane-stage", staged));
+    }
+    if (fd.get() < 0) return r;
+    ::unlink(staged.c_str());  // the descriptor keeps it as long as it is needed
+    if (!write_content(fd.get(), content)) {
+        r.status = WriteStatus::write_failed;
+        return r;
+    }
+    SaveContent copy;
+    copy.size = content.size;
+    const int from = fd.get();
+    copy.read = [from](std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+        std::size_t done = 0;
+        while (done < n) {
+            const ssize_t got =
+                ::pread(from, out + done, n - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
+    };
+    return write_in_place(target, old, copy);
+}
+
 }  // namespace
 
 SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, std::size_t size,
                            const SaveOptions& options) {
+    return save_file_content(path, content_of(data, size), options);
+}
+
+SaveResult save_file_content(const std::string& path, const SaveContent& content,
+                             const SaveOptions& options) {
     SaveResult r;
     if (path.empty()) return r;
     struct stat link_info {};
@@ -424,7 +514,7 @@ SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, st
         if (errno != ENOENT) return r;
         // Renamed over the name: a link planted there meanwhile is replaced, never followed.
         bool carried = true;
-        return write_and_rename(path, nullptr, {}, data, size, carried);
+        return write_and_rename(path, nullptr, {}, content, carried);
     }
     if (S_ISLNK(link_info.st_mode) && !options.follow_links) return r;
     struct stat st = link_info;
@@ -432,7 +522,7 @@ SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, st
     // target, which may lie anywhere.
     if (options.follow_links && ::stat(path.c_str(), &st) != 0) return r;
     if (S_ISDIR(st.st_mode)) return r;
-    if (!S_ISREG(st.st_mode)) return write_device(path, data, size, options.follow_links);
+    if (!S_ISREG(st.st_mode)) return write_device(path, content, options.follow_links);
     // A file this process may not write is not replaced; one it may write (root may write any)
     // but whose owner took every write bit away is written only when the user has said so.
     if (::access(path.c_str(), W_OK) != 0) return r;
@@ -458,12 +548,13 @@ SaveResult save_file_bytes(const std::string& path, const std::uint8_t* data, st
     }
     if (can_rename) {
         bool carried = true;
-        SaveResult renamed = write_and_rename(target, &st, attributes, data, size, carried);
+        SaveResult renamed = write_and_rename(target, &st, attributes, content, carried);
         if (carried) return renamed;
         // The new file could not take everything over (an attribute this process may not set,
         // a group it is not in): the old file is kept and written in place.
     }
-    return write_in_place(target, st, data, size);
+    return content.reads_target ? write_in_place_staged(target, st, content)
+                                : write_in_place(target, st, content);
 }
 
 #endif

@@ -45,6 +45,8 @@ constexpr MenuCommand kMainMenuRows[] = {
     {"File", kCmdSave, "&Save"},
     {"File", kCmdSaveAs, "Save as..."},
     {"File", kCmdExit, "Exit"},
+    {"Edit", kCmdEditUndo, "Undo"},
+    {"Edit", kCmdEditRedo, "Redo"},
     {"Edit", kCmdEditCopy, "Copy"},
     {"Edit", kCmdEditPaste, "Paste"},
     {"Edit", kCmdEditCut, "Cut"},

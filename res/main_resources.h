@@ -37,6 +37,8 @@ inline constexpr unsigned kCmdSaveAs = 32790;
 inline constexpr unsigned kCmdToolPdfScan = 32791;
 inline constexpr unsigned kCmdEditCopyYaraHex = 32792;
 inline constexpr unsigned kCmdToolYara = 32793;
+inline constexpr unsigned kCmdEditUndo = 32794;
+inline constexpr unsigned kCmdEditRedo = 32795;
 
 extern const MenuTable kMenuMain;  // 129, every command in menu order
 
@@ -52,8 +54,23 @@ inline constexpr char kContactAddress[] = "korvane-team@example.org";
 inline constexpr char kAboutCredit[] = "Korvane 小组编写，供恶意文档分析使用";
 inline constexpr char kAboutContactLead[] = "有任何意见或建议，请联系:";
 
-// The exit question.
+// The exit question, and the one that replaces it (and comes before another file is opened)
+// while the hex view holds unsaved edits: Yes saves, No discards, Cancel stays.
 inline constexpr char kExitQuestion[] = "确定要退出吗？";
+inline constexpr char kSaveChangesQuestion[] = "文件已修改，是否保存修改？";
+// Before a tool runs while the hex view holds unsaved edits: the tools read the file on disk.
+inline constexpr char kToolUnsavedQuestion[] =
+    "当前文件有未保存的修改，工具读取的是磁盘上的文件，看不到这些修改。仍要继续吗？";
+// The window title's marks: unsaved edits, and a file opened read-only.
+inline constexpr char kTitleModifiedMark[] = " *";
+inline constexpr char kTitleReadOnlyMark[] = " [只读]";
+// What the status bar says when the file under the view changes.
+inline constexpr char kSourceShrunkNote[] = "文件已被其他程序截短，缺少的字节显示为 00；修改仍保留";
+inline constexpr char kSourceVanishedNote[] = "文件已被删除或替换；修改仍保留，可以另存";
+inline constexpr char kSourceReadErrorNote[] = "读取文件出错；修改仍保留";
+// A save interrupted earlier, found when the file is opened again.
+inline constexpr char kJournalRolledBack[] = "上次保存被中断，已用日志文件恢复原内容。";
+inline constexpr char kJournalFailed[] = "发现上次中断的保存留下的日志文件，无法恢复: ";
 inline constexpr char kNotice[] = "提示";
 // Save finds the file changed by another program since it was loaded (Yes overwrites).
 inline constexpr char kFileChangedQuestion[] = "文件载入后已被其他程序修改，仍要覆盖吗？";

@@ -20,6 +20,9 @@ constexpr ControlTemplate kShellcodeControls[] = {
     {T::push_button, kIdcShellcodeDisassemble, sc::kDisassemble, 273, 15, 39, 14, s::tab_stop},
     {T::push_button, kIdcShellcodeMachineCode, sc::kMachineCode, 324, 15, 39, 14, s::tab_stop},
     {T::push_button, kIdcShellcodeTest, sc::kTest, 347, 15, 39, 14, s::hidden | s::disabled},
+    // The listing's mode, in the free room at the row's end: no other control moves for it.
+    {T::radio_button, kIdcShellcodeMode32, sc::kMode32, 367, 12, 30, 9, s::group | s::tab_stop},
+    {T::radio_button, kIdcShellcodeMode64, sc::kMode64, 367, 22, 30, 9, 0},
     {T::static_text, kStaticId, sc::kHeading, 9, 36, 384, 10, s::disabled},
     {T::edit, kIdcShellcodeOutput, "", 9, 47, 384, 216,
      s::multi_line | s::read_only | s::vscroll | s::border},

@@ -12,6 +12,8 @@ inline constexpr int kIdcShellcodeOutput = 1015;
 inline constexpr int kIdcShellcodeDisassemble = 1016;
 inline constexpr int kIdcShellcodeMachineCode = 1018;
 inline constexpr int kIdcShellcodeTest = 1019;  // hidden and disabled, no handler
+inline constexpr int kIdcShellcodeMode32 = 1020;
+inline constexpr int kIdcShellcodeMode64 = 1021;
 
 // Dialog 138, the XOR decode tool.
 inline constexpr int kIdcDecodePath = 1008;

@@ -9,10 +9,11 @@ ReadResult read_shellcode_file(const std::string& path) {
     return read_whole_file(path, kShellcodeMaxSize, OpenMode::existing);
 }
 
-std::string list_shellcode(std::span<const std::uint8_t> code) {
+std::string list_shellcode(std::span<const std::uint8_t> code, CpuMode mode) {
     std::string out;
     const auto length = static_cast<std::uint32_t>(code.size());
-    list_to_text(out, code.data(), length, 0, length, ListingStyle::Shellcode, LineEnding::CrLf);
+    list_to_text(out, code.data(), length, 0, length, ListingStyle::Shellcode, LineEnding::CrLf,
+                 mode);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "disasm/x86_record.h"
 #include "platform/file_io.h"
 
 namespace korvane {
@@ -17,7 +18,7 @@ ReadResult read_shellcode_file(const std::string& path);
 
 // The listing of the whole buffer, every line ended by "\r\n"; at most kShellcodeMaxSize bytes.
 // Throws std::bad_alloc when the text does not fit.
-std::string list_shellcode(std::span<const std::uint8_t> code);
+std::string list_shellcode(std::span<const std::uint8_t> code, CpuMode mode = CpuMode::Bits32);
 
 // "打开文件出错!" or "文件太大!" for a failed read; nullptr for success.
 const char* shellcode_read_message(ReadStatus status);

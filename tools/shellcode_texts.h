@@ -11,6 +11,9 @@ inline constexpr char kBrowse[] = "浏览...";
 inline constexpr char kDisassemble[] = "反汇编";
 inline constexpr char kMachineCode[] = "机器码";
 inline constexpr char kTest[] = "测试";
+// The decoding mode of the listing: 32-bit code (the default) or x64 code.
+inline constexpr char kMode32[] = "32位";
+inline constexpr char kMode64[] = "64位";
 // The column heading above the output, with its exact runs of blanks.
 inline constexpr char kHeading[] = "Address         Opcodes         Disassembly            ";
 

@@ -12,6 +12,9 @@
 #include "app/explorer_tree.h"
 #include "app/file_commands.h"
 #include "app/ui/CAboutDialog.h"
+#include "hexview/byte_source.h"
+#include "hexview/hex_save.h"
+#include "hexview/save_journal.h"
 #include "pdfscan/ui/CPdfScanDialog.h"
 #include "pe/ui/CPeToolDialog.h"
 #include "platform/text_escape.h"
@@ -71,6 +74,13 @@ CMainDialog::CMainDialog(QWidget* parent) : CDialog(kDialogMain, parent) {
     qApp->installEventFilter(this);
 
     SetMenu(CreateMenuBar(this, kMenuMain, [this](unsigned command) { OnCommand(command); }));
+    m_caption = windowTitle();
+    // Every change of the bytes, undo and redo included, may change the title and the Edit menu.
+    connect(&m_hex_view, &CHexView::bytesChanged, this, [this] { UpdateEditState(); });
+    connect(&m_hex_view, &CHexView::editRefused, this, &CMainDialog::ShowNote);
+    connect(&m_source_timer, &QTimer::timeout, this, &CMainDialog::CheckSource);
+    m_source_timer.start(1000);
+    UpdateEditState();
 }
 
 CMainDialog::~CMainDialog() {
@@ -263,7 +273,9 @@ void CMainDialog::OnTreeDblClk() {
     QTreeWidgetItem* item = m_tree->currentItem();
     // An item with children is expanded or collapsed by the tree itself.
     if (!item || item->childCount() > 0) return;
-    m_path = ItemPath(item, false);
+    const std::string path = ItemPath(item, false);
+    if (!AskSaveChanges()) return;
+    m_path = path;
     LoadFile();
 }
 
@@ -273,6 +285,8 @@ void CMainDialog::OnCommand(unsigned command) {
     case kCmdSave: OnSave(); break;
     case kCmdSaveAs: OnSaveAs(); break;
     case kCmdExit: OnExit(); break;
+    case kCmdEditUndo: OnEditUndo(); break;
+    case kCmdEditRedo: OnEditRedo(); break;
     case kCmdEditCopy: OnEditCopy(); break;
     case kCmdEditPaste: OnEditPaste(); break;
     case kCmdEditCut: OnEditCut(); break;
@@ -300,7 +314,9 @@ void CMainDialog::OnOpenFile() {
     CFileDialog dlg(true, QStringLiteral(".pdf"), QString(), kOfnHideReadOnly | kOfnPathMustExist,
                     QString::fromLatin1(kOpenFilter), this);
     if (dlg.DoModal() != kIdOk) return;
-    m_path = QFile::encodeName(dlg.GetPathName()).toStdString();
+    const std::string path = QFile::encodeName(dlg.GetPathName()).toStdString();
+    if (!AskSaveChanges()) return;
+    m_path = path;
     LoadFile();
 }
 
@@ -309,18 +325,25 @@ void CMainDialog::LoadFile() {
     // load of it succeeds, so the file is never overwritten with the previous file's bytes.
     m_status_bar.SetPaneText(1, Shown(m_path));
     m_view_from_path = false;
-    LoadedFile loaded = load_file(m_path);
-    if (loaded.message != FileMessage::none) {
-        ShowNotice(file_message_text(loaded.message));
-        return;
-    }
-    // The view adopts the transfer buffer: no second copy of a large file.
-    if (!m_hex_view.SetData(std::move(loaded.data), loaded.length)) {
-        ShowNotice(kReadFileError);
+    // A save that was cut short leaves its journal: the old bytes go back before anything is read.
+    const RecoveryResult recovered = recover_journal(m_path);
+    if (recovered.what == Recovery::rolled_back) ShowNotice(kJournalRolledBack);
+    if (recovered.what == Recovery::failed)
+        ShowMessageBox(this, QString::fromUtf8(kJournalFailed) + Shown(recovered.journal),
+                       QString::fromUtf8(kNoticeCaption), kMbOk);
+    // Taken before the file is opened: a change made from then on is one Save notices.
+    const FileIdentity before = file_identity(m_path);
+    // The file is read on demand, never whole and never mapped: any size opens at once.
+    OpenedSource opened = FileSource::Open(m_path);
+    if (opened.status != OpenSourceStatus::ok || !m_hex_view.SetSource(std::move(opened.source))) {
+        ShowNotice(kOpenFileError);
         return;
     }
     m_view_from_path = true;
-    m_path_identity = loaded.identity;
+    m_path_identity = before;
+    m_reported_health = 0;
+    ShowNote(QString());
+    UpdateEditState();
     m_hex_view.Redraw();
 }
 
@@ -346,25 +369,69 @@ void CMainDialog::OnSaveAs() {
 }
 
 bool CMainDialog::WriteView(const std::string& path) {
-    const std::int32_t length = m_hex_view.GetLength();
-    const std::size_t size = static_cast<std::size_t>(length > 0 ? length : 0);
-    SavedFile result = save_file(path, m_hex_view.Data(), size);
+    HexBuffer& buffer = m_hex_view.Model().Buffer();
+    HexSaveResult result = save_hex_buffer(buffer, path);
     // A file whose owner took every write bit away (root may still write it) is asked about.
-    if (result.message == FileMessage::read_only) {
+    if (result.status == HexSaveStatus::read_only) {
         if (ShowMessageBox(this, QString::fromUtf8(kOverwriteReadOnlyQuestion),
                            QString::fromUtf8(kNoticeCaption), kMbYesNo | kMbDefButton2) != kIdYes)
             return false;
-        result = save_file(path, m_hex_view.Data(), size, true);
+        SaveOptions options;
+        options.overwrite_read_only = true;
+        result = save_hex_buffer(buffer, path, {}, options);
     }
-    if (result.message != FileMessage::none) {
-        ShowMessageBox(this, QString::fromUtf8(saved_file_text(result)),
-                       QString::fromUtf8(kNoticeCaption), kMbOk);
+    if (result.status != HexSaveStatus::ok) {
+        SavedFile failed;
+        failed.message = result.status == HexSaveStatus::open_failed ? FileMessage::open_error
+                                                                     : FileMessage::write_error;
+        failed.kept_copy = result.kept_copy;
+        QString text = QString::fromUtf8(saved_file_text(failed));
+        if (result.status == HexSaveStatus::leftover_journal)
+            text += QStringLiteral("\n") + QString::fromUtf8(kJournalFailed) +
+                    Shown(journal_path(path));
+        ShowMessageBox(this, text, QString::fromUtf8(kNoticeCaption), kMbOk);
         return false;
     }
     // What is there now is the view's own: the next Save has nothing to ask about.
     if (path == m_path) m_path_identity = file_identity(m_path);
     m_hex_view.ResetSelection(-1, -1);
+    UpdateEditState();
+    m_hex_view.Redraw();
     return true;
+}
+
+QString CMainDialog::TitleText() const {
+    QString title = m_caption;
+    if (m_hex_view.IsModified()) title += QString::fromUtf8(kTitleModifiedMark);
+    if (m_hex_view.IsReadOnly()) title += QString::fromUtf8(kTitleReadOnlyMark);
+    return title;
+}
+
+void CMainDialog::UpdateEditState() {
+    setWindowTitle(TitleText());
+    if (QAction* undo = FindCommand(GetMenu(), kCmdEditUndo))
+        undo->setEnabled(m_hex_view.CanUndo());
+    if (QAction* redo = FindCommand(GetMenu(), kCmdEditRedo))
+        redo->setEnabled(m_hex_view.CanRedo());
+}
+
+void CMainDialog::ShowNote(const QString& note) {
+    m_status_bar.SetPaneText(3, note);
+}
+
+void CMainDialog::CheckSource() {
+    const std::shared_ptr<FileSource>& file = m_hex_view.Model().Buffer().File();
+    if (!file) return;
+    const SourceHealth health = file->Check();
+    if (static_cast<int>(health) == m_reported_health) return;
+    m_reported_health = static_cast<int>(health);
+    switch (health) {
+    case SourceHealth::ok: ShowNote(QString()); break;
+    case SourceHealth::shrunk: ShowNote(QString::fromUtf8(kSourceShrunkNote)); break;
+    case SourceHealth::vanished: ShowNote(QString::fromUtf8(kSourceVanishedNote)); break;
+    case SourceHealth::read_error: ShowNote(QString::fromUtf8(kSourceReadErrorNote)); break;
+    }
+    m_hex_view.Redraw();
 }
 
 bool CMainDialog::AskExit() {
@@ -372,18 +439,43 @@ bool CMainDialog::AskExit() {
                           kMbYesNo | kMbDefButton2) == kIdYes;
 }
 
+// With unsaved edits the save question replaces the exit question: it asks the same and more.
+bool CMainDialog::AskToEnd() {
+    return m_hex_view.IsModified() ? AskSaveChanges() : AskExit();
+}
+
+bool CMainDialog::AskSaveChanges() {
+    if (!m_hex_view.IsModified()) return true;
+    const int answer = ShowMessageBox(this, QString::fromUtf8(kSaveChangesQuestion),
+                                      QString::fromUtf8(kNotice), kMbYesNoCancel | kMbIconQuestion);
+    if (answer == kIdCancel || answer == kIdOk) return false;
+    if (answer == kIdNo) return true;
+    if (FileMessage refusal = check_save_target(m_path, m_view_from_path);
+        refusal != FileMessage::none) {
+        ShowNotice(file_message_text(refusal));
+        return false;
+    }
+    return WriteView(m_path);
+}
+
+bool CMainDialog::AskToolWithUnsavedEdits() {
+    if (!m_hex_view.IsModified()) return true;
+    return ShowMessageBox(this, QString::fromUtf8(kToolUnsavedQuestion), QString::fromUtf8(kNotice),
+                          kMbYesNo | kMbIconWarning) == kIdYes;
+}
+
 void CMainDialog::OnExit() {
-    if (AskExit()) EndDialog(0);
+    if (AskToEnd()) EndDialog(0);
 }
 
 void CMainDialog::OnClose() {
-    if (AskExit()) EndDialog(0);
+    if (AskToEnd()) EndDialog(0);
 }
 
 void CMainDialog::OnOK() {}
 
 void CMainDialog::OnCancel() {
-    if (AskExit()) EndDialog(0);
+    if (AskToEnd()) EndDialog(0);
 }
 
 void CMainDialog::OnAbout() {
@@ -413,6 +505,12 @@ void CMainDialog::OnViewAscii() {
 }
 
 // The Edit commands are the hex view's own operations.
+void CMainDialog::OnEditUndo() {
+    m_hex_view.Undo();
+}
+void CMainDialog::OnEditRedo() {
+    m_hex_view.Redo();
+}
 void CMainDialog::OnEditCopy() {
     m_hex_view.Copy();
 }
@@ -442,8 +540,9 @@ void RunToolDialog() {
 }
 }  // namespace
 
+// The PE, shellcode and XOR tools read their file from disk: unsaved edits are not in it.
 void CMainDialog::OnToolPe() {
-    RunToolDialog<CPeToolDialog>();
+    if (AskToolWithUnsavedEdits()) RunToolDialog<CPeToolDialog>();
 }
 
 void CMainDialog::OnToolPdfScan() {
@@ -451,11 +550,11 @@ void CMainDialog::OnToolPdfScan() {
 }
 
 void CMainDialog::OnToolShellcode() {
-    RunToolDialog<CShellcodeDialog>();
+    if (AskToolWithUnsavedEdits()) RunToolDialog<CShellcodeDialog>();
 }
 
 void CMainDialog::OnToolDecode() {
-    RunToolDialog<CDecodeDialog>();
+    if (AskToolWithUnsavedEdits()) RunToolDialog<CDecodeDialog>();
 }
 
 // Unlike the other tools the YARA scan reaches into the main window: it scans the open file as
@@ -463,15 +562,13 @@ void CMainDialog::OnToolDecode() {
 void CMainDialog::OnToolYara() {
     auto dlg = std::make_unique<CYaraScanDialog>();
     if (m_hex_view.HasData())
-        dlg->SetOpenFile(m_path, [this] {
-            const std::uint8_t* data = m_hex_view.Data();
-            return std::vector<std::uint8_t>(data, data + m_hex_view.GetLength());
-        });
+        dlg->SetOpenFile(m_path, [this] { return m_hex_view.Bytes(0, m_hex_view.GetLength()); });
     // Hits in the view's bytes stand for those bytes only until another file is loaded.
     auto view_replaced = std::make_shared<bool>(false);
     dlg->SetHitHandler([this, view_replaced](const korvane::YaraListRow& hit) {
         if (hit.in_view && *view_replaced) return;
         if (!hit.in_view) {
+            if (!AskSaveChanges()) return;  // another file replaces the view's unsaved edits
             m_path = hit.path;
             *view_replaced = true;
             LoadFile();

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QList>
 #include <QSet>
+#include <QTimer>
 #include <string>
 
 #include "hexview/ui/CHexView.h"
@@ -22,6 +23,12 @@ public:
 
     // Reads the file named by m_path into the hex view (also the tree's double-click).
     void LoadFile();
+
+    // The window title: the caption, " *" with unsaved edits, " [只读]" for a read-only file.
+    QString TitleText() const;
+    // Looks at the file under the view again and says in the status bar when it shrank or
+    // went; the view keeps its edits either way.
+    void CheckSource();
 
     // For tests and the tree: the current file and the controls.
     const std::string& Path() const { return m_path; }
@@ -60,6 +67,8 @@ public slots:
     void OnViewOffset();
     void OnViewHex();
     void OnViewAscii();
+    void OnEditUndo();
+    void OnEditRedo();
     void OnEditCopy();
     void OnEditPaste();
     void OnEditCut();
@@ -87,6 +96,15 @@ protected:
 
 private:
     bool AskExit();
+    // The exit question, or with unsaved edits the save question in its place.
+    bool AskToEnd();
+    // With unsaved edits: save (true once saved), discard (true) or cancel (false); true at
+    // once without edits.
+    bool AskSaveChanges();
+    // With unsaved edits: whether a tool should run on the file on disk all the same.
+    bool AskToolWithUnsavedEdits();
+    void UpdateEditState();
+    void ShowNote(const QString& note);
     void ApplyColumns();
     // Writes the view to path; true when it was written (a failure has been reported).
     bool WriteView(const std::string& path);
@@ -118,4 +136,7 @@ private:
     // set before it is deleted (Forget), so no pointer outlives its item.
     QSet<const QTreeWidgetItem*> m_listed;
     QIcon m_icon;
+    QString m_caption;
+    QTimer m_source_timer;
+    int m_reported_health = 0;  // the SourceHealth last said in the status bar
 };

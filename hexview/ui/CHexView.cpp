@@ -22,6 +22,7 @@
 #include "hexview/hex_find_texts.h"
 #include "hexview/hex_layout.h"
 #include "hexview/hex_texts.h"
+#include "hexview/table_search.h"
 #include "hexview/ui/CHexFindBar.h"
 #include "hexview/ui/CHexGotoBar.h"
 #include "platform/ui/MessageBox.h"
@@ -184,7 +185,7 @@ CHexView::~CHexView() {
 
 // --- data ------------------------------------------------------------------
 
-bool CHexView::SetData(const uint8_t* source, int32_t n) {
+bool CHexView::SetData(const uint8_t* source, int64_t n) {
     const bool ok = m_model.SetData(source, n);
     m_press_pending = false;
     m_place_caret_after_layout = ok;
@@ -193,12 +194,12 @@ bool CHexView::SetData(const uint8_t* source, int32_t n) {
     return ok;
 }
 
-bool CHexView::SetData(std::unique_ptr<uint8_t[]> data, int32_t n) {
+bool CHexView::SetData(std::unique_ptr<uint8_t[]> data, int64_t n) {
     return SetData(korvane::FileBuffer::adopt(std::move(data), n > 0 ? static_cast<size_t>(n) : 0),
                    n);
 }
 
-bool CHexView::SetData(korvane::FileBuffer data, int32_t n) {
+bool CHexView::SetData(korvane::FileBuffer data, int64_t n) {
     if (!m_model.AdoptData(std::move(data), n)) return false;
     m_press_pending = false;
     m_place_caret_after_layout = true;
@@ -206,14 +207,19 @@ bool CHexView::SetData(korvane::FileBuffer data, int32_t n) {
     return true;
 }
 
-int32_t CHexView::GetData(uint8_t* destination, int32_t n) const {
+bool CHexView::SetSource(std::shared_ptr<FileSource> file) {
+    if (!m_model.OpenSource(std::move(file))) return false;
+    m_press_pending = false;
+    m_place_caret_after_layout = true;
+    Redraw();
+    return true;
+}
+
+int64_t CHexView::GetData(uint8_t* destination, int64_t n) const {
     return m_model.GetData(destination, n);
 }
-int32_t CHexView::GetLength() const {
+int64_t CHexView::GetLength() const {
     return m_model.GetLength();
-}
-const uint8_t* CHexView::Data() const {
-    return m_model.Data();
 }
 bool CHexView::HasData() const {
     return m_model.HasData();
@@ -225,11 +231,11 @@ void CHexView::SetColumns(bool offset, bool hex, bool ascii) {
     m_model.SetColumns(offset, hex, ascii);
 }
 
-void CHexView::ResetSelection(int32_t anchor, int32_t end) {
+void CHexView::ResetSelection(int64_t anchor, int64_t end) {
     m_model.ResetSelection(anchor, end);
 }
 
-void CHexView::PlaceCaret(int32_t p) {
+void CHexView::PlaceCaret(int64_t p) {
     if (m_model.HasData()) m_model.PlaceCaret(p);
 }
 
@@ -243,17 +249,17 @@ void CHexView::SelectBytes(uint64_t p, uint64_t n) {
     const uint64_t length = static_cast<uint64_t>(GetLength());
     if (p > length || n > length - p) return;
     LayoutIfDirty();  // the rows of a file just loaded are not laid out yet
-    m_model.SelectMatch(static_cast<int32_t>(p), static_cast<int32_t>(n));
+    m_model.SelectMatch(static_cast<int64_t>(p), static_cast<int64_t>(n));
 }
 void CHexView::CopyAsYaraHex() {
     const HexSelection sel = m_model.Selection();
-    const uint8_t* data = m_model.Data();
-    if (!data || !sel.active || sel.hi <= sel.lo) return;
-    if (static_cast<size_t>(sel.hi - sel.lo) > kYaraHexStringMaxBytes) {
+    if (!m_model.HasData() || !sel.active || sel.hi <= sel.lo) return;
+    if (static_cast<uint64_t>(sel.hi - sel.lo) > kYaraHexStringMaxBytes) {
         OnRefused(kHexYaraHexTooLong);
         return;
     }
-    const std::string text = yara_hex_string(data + sel.lo, static_cast<size_t>(sel.hi - sel.lo));
+    const std::vector<uint8_t> bytes = m_model.Bytes(sel.lo, sel.hi);
+    const std::string text = yara_hex_string(bytes.data(), bytes.size());
     QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), text.size()));
 }
 void CHexView::Paste() {
@@ -268,9 +274,12 @@ void CHexView::SelectAll() {
 void CHexView::Undo() {
     m_model.Undo();
 }
+void CHexView::Redo() {
+    m_model.Redo();
+}
 
 QRect CHexView::CaretRect() const {
-    const int cells = m_model.CaretWide() ? 8 : 1;
+    const int cells = m_model.CaretWide() ? m_model.OffsetDigits() : 1;
     return QRect(m_model.CaretX(), m_model.CaretY(), cells * m_model.CharWidth(),
                  m_model.LineHeight());
 }
@@ -283,6 +292,7 @@ void CHexView::OnBlink() {
 // --- model notices -----------------------------------------------------------
 
 void CHexView::OnBytesChanged(const HexChange& change) {
+    if (change.removed != change.inserted) UpdateScrollBars();
     Redraw();
     emit bytesChanged(change.position, change.removed, change.inserted);
 }
@@ -323,6 +333,10 @@ void CHexView::OnScrollPosition() {
 
 void CHexView::OnRefused(const char* message) {
     ShowMessageBox(this, QString::fromUtf8(message), QString::fromUtf8(kHexNotice));
+}
+
+void CHexView::OnReadOnlyNote(const char* note) {
+    emit editRefused(QString::fromUtf8(note));
 }
 
 // --- scrolling ---------------------------------------------------------------
@@ -415,9 +429,8 @@ bool CHexView::LayoutIfDirty() {
         // A bar that closed gave the rows a longer page. Rows starting past the
         // thumb's last position come back to it, the caret staying on its byte,
         // so that the thumb still stands on the first row shown.
-        const HexScrollBarSetting v = vertical_scroll_bar(m_model);
-        if (m_model.Top() / m_model.BytesPerLine() > v.thumb_max)
-            m_model.ScrollToRowKeepingCaret(v.thumb_max);
+        const int64_t last = last_top_row(m_model);
+        if (m_model.Top() / m_model.BytesPerLine() > last) m_model.ScrollToRowKeepingCaret(last);
     }
     if (m_place_caret_after_layout) {
         m_place_caret_after_layout = false;
@@ -476,15 +489,20 @@ void CHexView::Render(QImage& image) const {
     char offset_text[kHexOffsetChars];
     char hex_text[kHexCellsChars];
     char char_text[kHexMaxBytesPerLine];
-    const uint8_t* data = m_model.Data();
+    const int digits = m_model.OffsetDigits();
+    // The shown rows' bytes in one read through the pieces.
+    const HexRow first_row = drawn_row(m_model, 0);
+    const HexRow last_row = drawn_row(m_model, rows - 1);
+    const std::vector<uint8_t> shown =
+        m_model.Bytes(first_row.offset, last_row.offset + last_row.count);
     for (int r = 0; r < rows; ++r) {
         const HexRow row = drawn_row(m_model, r);
-        const uint8_t* bytes = data + row.offset;
+        const uint8_t* bytes = shown.data() + (row.offset - first_row.offset);
         const int baseline = row.y + ascent;
         const HexSpan span = selected_in_row(selection, row);
         if (m_model.ShowOffset()) {
-            format_offset(static_cast<uint32_t>(row.offset), offset_text);
-            draw_run(painter, 0, baseline, offset_text, kHexOffsetChars);
+            const int n = format_offset(static_cast<uint64_t>(row.offset), offset_text, digits);
+            draw_run(painter, 0, baseline, offset_text, n);
         }
         if (m_model.ShowHex()) {
             const int n = format_hex_cells(bytes, row.count, line, hex_text);
@@ -661,7 +679,7 @@ QMenu* CHexView::CreateContextMenu() {
     QAction* yara = menu->addAction(QString::fromUtf8(kHexCopyYaraHexText));
     yara->setObjectName(QStringLiteral("command_copy_yara_hex"));
     const HexSelection sel = m_model.Selection();
-    yara->setEnabled(m_model.Data() && sel.active && sel.hi > sel.lo);
+    yara->setEnabled(m_model.HasData() && sel.active && sel.hi > sel.lo);
     connect(yara, &QAction::triggered, this, &CHexView::CopyAsYaraHex);
     return menu;
 }
@@ -734,17 +752,17 @@ void CHexView::FindFromBar(bool forward) {
     SearchPattern pattern;
     if (!m_find_bar->Pattern(pattern)) return;
     m_count_note.clear();
-    const size_t size = static_cast<size_t>(m_model.GetLength());
+    const int64_t size = m_model.GetLength();
     // Counting is cheap for a small buffer: a few milliseconds.
-    constexpr size_t kCountUpTo = size_t{16} << 20;
+    constexpr int64_t kCountUpTo = int64_t{16} << 20;
     constexpr size_t kCountLimit = 10000;
     if (m_model.HasData() && size <= kCountUpTo) {
-        const size_t n = count_matches(m_model.Data(), size, pattern, kCountLimit);
+        const size_t n = count_in_table(m_model.Buffer().Table(), pattern, kCountLimit);
         m_count_note =
             QString::fromUtf8(n >= kCountLimit ? kFindCountMoreBefore : kFindCountBefore) +
             QString::number(n) + QString::fromUtf8(kFindCountAfter);
     }
-    const size_t at = static_cast<size_t>(forward ? m_model.NextSearchStart() : m_model.Caret());
+    const int64_t at = forward ? m_model.NextSearchStart() : m_model.Caret();
     m_last_forward = forward;
     m_search.Start(std::move(pattern), forward, at);
     if (m_search.Running()) {
@@ -759,7 +777,7 @@ void CHexView::OnSearchFinished(qint64 offset, qint64 length, bool wrapped) {
         m_find_bar->SetNote(QString::fromUtf8(kFindNotFound));
         return;
     }
-    m_model.SelectMatch(static_cast<int32_t>(offset), static_cast<int32_t>(length));
+    m_model.SelectMatch(offset, length);
     // Wrapping is said in the bar, never in a message box.
     QString note = m_count_note;
     if (wrapped)
@@ -778,7 +796,7 @@ void CHexView::GoFromBar(const QString& text) {
         m_goto_bar->SetNote(QString::fromUtf8(goto_error_text(target.error)));
         return;
     }
-    m_model.GoTo(static_cast<int32_t>(target.offset));
+    m_model.GoTo(target.offset);
     CloseBars();
 }
 

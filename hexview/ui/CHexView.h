@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "hexview/hex_model.h"
 #include "hexview/ui/HexSearchRunner.h"
@@ -51,32 +52,38 @@ public:
     // selection, puts the caret on the high digit of byte 0 and scrolls to the
     // top. Returns false (the view then has no data) when the copy cannot be
     // allocated.
-    bool SetData(const uint8_t* source, int32_t n);
+    bool SetData(const uint8_t* source, int64_t n);
     // The same without a copy: the view takes ownership of `data` (at least n
     // bytes). Returns false and changes nothing for a null block with n > 0 or
     // a negative n.
-    bool SetData(std::unique_ptr<uint8_t[]> data, int32_t n);
-    bool SetData(korvane::FileBuffer data, int32_t n);
+    bool SetData(std::unique_ptr<uint8_t[]> data, int64_t n);
+    bool SetData(korvane::FileBuffer data, int64_t n);
+    // Shows a file read on demand, whatever its size.
+    bool SetSource(std::shared_ptr<FileSource> file);
     // Copies the first min(n, GetLength()) bytes out; returns GetLength().
-    int32_t GetData(uint8_t* destination, int32_t n) const;
+    int64_t GetData(uint8_t* destination, int64_t n) const;
     // Number of bytes; 0 while there is no data.
-    int32_t GetLength() const;
-    // Read-only view of all GetLength() bytes (for savers); null without data.
-    const uint8_t* Data() const;
+    int64_t GetLength() const;
+    // Byte i (within the data), and the bytes of [from, to).
+    uint8_t At(int64_t i) const { return m_model.At(i); }
+    std::vector<uint8_t> Bytes(int64_t from, int64_t to) const { return m_model.Bytes(from, to); }
     bool HasData() const;
+    // Unsaved edits, and whether typing is refused.
+    bool IsModified() const { return m_model.Modified(); }
+    bool IsReadOnly() const { return m_model.ReadOnly(); }
 
     // Shows or hides the three columns; the layout is recomputed at the next
     // paint. The caret keeps its column and drawn place until it next moves.
     void SetColumns(bool offset, bool hex, bool ascii);
     // Stores a selection (anchor, end; -1, -1 for none), redraws and shows
     // the caret again where it was.
-    void ResetSelection(int32_t anchor, int32_t end);
+    void ResetSelection(int64_t anchor, int64_t end);
     // One vertical scroll request (ScrollRequest); `position` is the row for
     // ThumbTrack.
     void Scroll(int request, int position);
     // Puts the caret on byte p in the current caret column; hidden when that
     // point lies outside the client area.
-    void PlaceCaret(int32_t p);
+    void PlaceCaret(int64_t p);
     // Sets both scroll bars from the last layout.
     void UpdateScrollBars();
 
@@ -88,6 +95,9 @@ public:
     void Clear();
     void SelectAll();
     void Undo();
+    void Redo();
+    bool CanUndo() const { return m_model.CanUndo(); }
+    bool CanRedo() const { return m_model.CanRedo(); }
     // The selection as a YARA hex string ("{ 4D 5A 90 00 }") on the clipboard as text; nothing
     // without a non-empty selection.
     void CopyAsYaraHex();
@@ -125,7 +135,9 @@ public:
 
 signals:
     // The bytes from `position` on changed: `removed` bytes gave way to `inserted`.
-    void bytesChanged(int position, int removed, int inserted);
+    void bytesChanged(qint64 position, qint64 removed, qint64 inserted);
+    // Typing or an edit was refused because the file is read-only; `note` says so.
+    void editRefused(const QString& note);
     void caretChanged();
     void selectionChanged();
 
@@ -154,6 +166,7 @@ private:
     void OnSelectionChanged() override;
     void OnScrollPosition() override;
     void OnRefused(const char* message) override;
+    void OnReadOnlyNote(const char* note) override;
 
     // The handlers Qt's events come through: the key's own handling, then
     // each character it types; the left button's press, moves and release.

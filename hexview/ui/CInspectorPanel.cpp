@@ -17,7 +17,7 @@ namespace {
 constexpr int kKeyRole = Qt::UserRole;
 
 // The instruction at the start of `bytes` as the listing writes it, with its length.
-QString instruction_text(const std::vector<std::uint8_t>& bytes) {
+QString instruction_text(const std::vector<std::uint8_t>& bytes, CpuMode mode) {
     if (bytes.empty()) return {};
     // The decoder reads a padded window: give it the bytes there are, zeros after them.
     std::vector<std::uint8_t> window(bytes);
@@ -26,7 +26,7 @@ QString instruction_text(const std::vector<std::uint8_t>& bytes) {
     reset_instruction(insn);
     insn.address = 0;
     std::uint32_t index = 0;
-    decode_instruction(insn, window.data(), static_cast<std::uint32_t>(bytes.size()), index);
+    decode_instruction(insn, window.data(), static_cast<std::uint32_t>(bytes.size()), index, mode);
     upper_case_text(insn);
     return QString::fromUtf8(escape_text(insn.text)) + QStringLiteral("  (") +
            QString::number(index + 1) + QStringLiteral(" B)");
@@ -50,7 +50,7 @@ CInspectorPanel::CInspectorPanel(HexPanelHost& host, QWidget* parent)
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
     const auto fields = inspector_fields();
-    m_table->setRowCount(static_cast<int>(fields.size()) + 1);
+    m_table->setRowCount(static_cast<int>(fields.size()) + 2);
     int row = 0;
     auto add_row = [this, &row](const QString& key, const QString& label, bool writable) {
         auto* name = new QTableWidgetItem(label);
@@ -69,6 +69,7 @@ CInspectorPanel::CInspectorPanel(HexPanelHost& host, QWidget* parent)
         add_row(key, key, f.writable);
     }
     add_row(QStringLiteral("x86_32"), QString::fromUtf8(kInspectorX86_32), false);
+    add_row(QStringLiteral("x86_64"), QString::fromUtf8(kInspectorX86_64), false);
     m_table->resizeColumnToContents(0);
     connect(m_table, &QTableWidget::itemChanged, this, &CInspectorPanel::OnItemChanged);
     connect(&m_host, &HexPanelHost::caretChanged, this, &CInspectorPanel::Refresh);
@@ -96,7 +97,10 @@ void CInspectorPanel::Refresh() {
         m_table->item(row, 1)->setText(v.text ? QString::fromUtf8(escape_text(*v.text))
                                               : QString());
     }
-    m_table->item(RowOf(QStringLiteral("x86_32")), 1)->setText(instruction_text(bytes));
+    m_table->item(RowOf(QStringLiteral("x86_32")), 1)
+        ->setText(instruction_text(bytes, CpuMode::Bits32));
+    m_table->item(RowOf(QStringLiteral("x86_64")), 1)
+        ->setText(instruction_text(bytes, CpuMode::Bits64));
     m_filling = false;
     m_note->setText(bytes.empty() ? QString::fromUtf8(kInspectorNoData) : QString());
 }

@@ -3,14 +3,9 @@
 #include <QMetaObject>
 #include <algorithm>
 
+#include "hexview/table_search.h"
+
 namespace korvane {
-
-namespace {
-
-// The part of the data one step of the worker searches between progress notes.
-constexpr size_t kStep = size_t{16} << 20;
-
-}  // namespace
 
 HexSearchRunner::HexSearchRunner(HexModel& model, QObject* parent)
     : QObject(parent), m_model(model) {
@@ -34,66 +29,32 @@ double HexSearchRunner::Progress() const {
     return std::min(1.0, static_cast<double>(m_done.load()) / static_cast<double>(m_total));
 }
 
-void HexSearchRunner::Start(SearchPattern pattern, bool forward, size_t at) {
+void HexSearchRunner::Start(SearchPattern pattern, bool forward, int64_t at) {
     Cancel();
     m_pattern = std::move(pattern);
     m_forward = forward;
     m_at = at;
     m_done.store(0);
-    const uint8_t* data = m_model.Data();
-    const size_t size = static_cast<size_t>(m_model.GetLength());
-    m_total = std::max<size_t>(size, 1);
+    m_table = m_model.Buffer().Table();
+    const int64_t size = m_table.Length();
+    m_total = std::max<int64_t>(size, 1);
     const uint64_t generation = m_generation;
-    if (size <= kThreadFrom) {
-        Run(data, size, generation, false);
+    if (size <= static_cast<int64_t>(kThreadFrom)) {
+        Run(m_table, generation, false);
         return;
     }
-    m_worker = std::thread([this, data, size, generation] { Run(data, size, generation, true); });
+    m_worker = std::thread([this, generation] { Run(m_table, generation, true); });
 }
 
-void HexSearchRunner::Run(const uint8_t* data, size_t size, uint64_t generation, bool threaded) {
+void HexSearchRunner::Run(const PieceTable& table, uint64_t generation, bool threaded) {
     const SearchPattern& p = m_pattern;
-    const size_t at = std::min(m_at, size);
+    const int64_t size = table.Length();
+    const int64_t at = std::clamp<int64_t>(m_at, 0, size);
     int64_t found = kNoMatch;
     bool wrapped = false;
-    // Searches [from, to) forwards or backwards in steps, noting progress;
-    // false when cancelled.
-    auto search = [&](size_t from, size_t to) {
-        if (m_forward) {
-            for (size_t start = from; start < to; start += std::min(kStep, to - start)) {
-                const size_t end = start + std::min(kStep, to - start);
-                const bool whole = for_each_match(
-                    data, size, start, end, p,
-                    [&](size_t offset) {
-                        found = static_cast<int64_t>(offset);
-                        return false;
-                    },
-                    &m_cancel);
-                if (!whole) return false;
-                m_done.fetch_add(end - start);
-                if (found != kNoMatch) return true;
-            }
-            return true;
-        }
-        for (size_t end = to; end > from;) {
-            const size_t start = end - std::min(kStep, end - from);
-            int64_t last = kNoMatch;
-            const bool whole = for_each_match(
-                data, size, start, end, p,
-                [&](size_t offset) {
-                    last = static_cast<int64_t>(offset);
-                    return true;
-                },
-                &m_cancel);
-            if (!whole) return false;
-            m_done.fetch_add(end - start);
-            if (last != kNoMatch) {
-                found = last;
-                return true;
-            }
-            end = start;
-        }
-        return true;
+    // Searches the starts in [from, to) forwards or backwards; false when cancelled.
+    auto search = [&](int64_t from, int64_t to) {
+        return find_in_table(table, from, to, p, !m_forward, found, &m_cancel, &m_done);
     };
     bool whole = m_forward ? search(at, size) : search(0, at);
     if (whole && found == kNoMatch) {

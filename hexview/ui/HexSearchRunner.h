@@ -1,8 +1,9 @@
 #pragma once
 // Runs a find in the view's bytes: at once for small buffers, on a worker
 // thread for large ones, with progress, cancel, and wrap-around at either
-// end. A change to the bytes (or their release) cancels the search and waits
-// for the worker first, so it never reads a block that is being changed.
+// end. The worker reads the piece table as it was when the search started; a
+// change to the bytes (or their release) cancels the search and waits for the
+// worker first, so a result never names an offset of bytes that are gone.
 
 #include <QObject>
 #include <atomic>
@@ -11,6 +12,7 @@
 
 #include "hexview/byte_search.h"
 #include "hexview/hex_model.h"
+#include "hexview/piece_table.h"
 
 namespace korvane {
 
@@ -28,7 +30,7 @@ public:
     // or after `at`, else (wrapping) the first before it. Backward: the last
     // match before `at`, else the last one after it. A small buffer's result
     // arrives before Start returns.
-    void Start(SearchPattern pattern, bool forward, size_t at);
+    void Start(SearchPattern pattern, bool forward, int64_t at);
     void Cancel();
     bool Running() const { return m_worker.joinable(); }
     // Share of the data searched so far, 0 to 1.
@@ -42,17 +44,18 @@ signals:
 private:
     void OnBytesChanging() override { Cancel(); }
     void OnBytesChanged(const HexChange&) override {}
-    void Run(const uint8_t* data, size_t size, uint64_t generation, bool threaded);
+    void Run(const PieceTable& table, uint64_t generation, bool threaded);
     void Deliver(uint64_t generation, int64_t offset, bool wrapped);
 
     HexModel& m_model;
     SearchPattern m_pattern;
     bool m_forward = true;
-    size_t m_at = 0;
+    int64_t m_at = 0;
+    PieceTable m_table;
     std::thread m_worker;
     std::atomic<bool> m_cancel{false};
-    std::atomic<size_t> m_done{0};
-    size_t m_total = 1;
+    std::atomic<int64_t> m_done{0};
+    int64_t m_total = 1;
     uint64_t m_generation = 0;
 };
 

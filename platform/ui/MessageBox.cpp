@@ -26,22 +26,27 @@ QMessageBox::Icon IconOf(unsigned type) {
 int ShowOnGuiThread(QWidget* owner, const QString& text, const QString& caption, unsigned type) {
     if (Hook()) return Hook()(owner, text, caption, type);
     const bool yes_no = (type & 0xF) == kMbYesNo;
-    QMessageBox box(IconOf(type), caption, text,
-                    yes_no ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, owner);
-    if (yes_no) {
+    const bool yes_no_cancel = (type & 0xF) == kMbYesNoCancel;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    if (yes_no) buttons = QMessageBox::Yes | QMessageBox::No;
+    if (yes_no_cancel) buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    QMessageBox box(IconOf(type), caption, text, buttons, owner);
+    if (yes_no || yes_no_cancel) {
         box.setDefaultButton((type & kMbDefButton2) ? QMessageBox::No : QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
+        box.setEscapeButton(yes_no_cancel ? QMessageBox::Cancel : QMessageBox::No);
     }
     const int answer = box.exec();
     if (answer == QMessageBox::Yes) return kIdYes;
     if (answer == QMessageBox::No) return kIdNo;
+    if (answer == QMessageBox::Cancel) return kIdCancel;
     return kIdOk;
 }
 
 }  // namespace
 
 int DefaultAnswer(unsigned type) {
-    if ((type & 0xF) == kMbYesNo) return (type & kMbDefButton2) ? kIdNo : kIdYes;
+    if ((type & 0xF) == kMbYesNo || (type & 0xF) == kMbYesNoCancel)
+        return (type & kMbDefButton2) ? kIdNo : kIdYes;
     return kIdOk;
 }
 

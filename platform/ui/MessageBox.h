@@ -17,6 +17,7 @@
 class QWidget;
 
 inline constexpr unsigned kMbOk = 0x0;
+inline constexpr unsigned kMbYesNoCancel = 0x3;
 inline constexpr unsigned kMbYesNo = 0x4;
 inline constexpr unsigned kMbIconError = 0x10;
 inline constexpr unsigned kMbIconQuestion = 0x20;
@@ -29,7 +30,7 @@ using korvane::kIdOk;
 inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 
-// Returns kIdOk, kIdYes or kIdNo.
+// Returns kIdOk, kIdYes, kIdNo or (Yes/No/Cancel boxes, Esc) kIdCancel.
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
                    unsigned type = kMbOk);
 

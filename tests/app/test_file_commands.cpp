@@ -10,65 +10,10 @@
 
 using namespace korvane;
 
-TEST(LoadFile, ReadsAndRefuses) {
-    TempFolder dir;
-    const std::string path = dir.file("a.bin");
-    TempFolder::write(path, std::string("\x00\x01\xFF", 3));
-    LoadedFile loaded = load_file(path);
-    ASSERT_EQ(loaded.message, FileMessage::none);
-    ASSERT_EQ(loaded.length, 3);
-    EXPECT_EQ(loaded.data.get()[2], 0xFF);
-
-    // A name that does not exist (typed into the open dialog, or a file deleted since the tree
-    // listed it): refused, and nothing is created in the folder.
-    const std::string typed = dir.file("typed.pdf");
-    LoadedFile missing = load_file(typed);
-    EXPECT_EQ(missing.message, FileMessage::open_error);
-    EXPECT_FALSE(missing.data);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(typed)));
-
-    EXPECT_EQ(load_file(dir.file("missing-folder/x.bin")).message, FileMessage::open_error);
-    EXPECT_EQ(load_file(dir.path().string()).message, FileMessage::open_error);  // a folder
+// Opening a file for the hex view is the byte source's (tests/hexview/test_file_source.cpp).
+TEST(FileMessages, Texts) {
     EXPECT_STREQ(file_message_text(FileMessage::open_error), "打开文件出错!");
     EXPECT_STREQ(file_message_text(FileMessage::read_error), "读取文件出错!");
-}
-
-TEST(LoadFile, NeverCreatesThroughASymbolicLink) {
-    TempFolder dir;
-    // A dangling link: refused with "打开文件出错!", and its target is not created.
-    const std::string target = dir.file("nologin");
-    const std::string dangling = dir.file("x.pdf");
-    std::filesystem::create_symlink(target, dangling);
-    EXPECT_EQ(load_file(dangling).message, FileMessage::open_error);
-    EXPECT_FALSE(std::filesystem::exists(target));
-    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
-
-    // A link to an existing file opens that file.
-    TempFolder::write(target, "abc");
-    LoadedFile through = load_file(dangling);
-    ASSERT_EQ(through.message, FileMessage::none);
-    EXPECT_EQ(through.length, 3);
-
-    // A link to a missing name in a missing folder, and a link loop: refused as well.
-    std::filesystem::create_symlink(dir.file("no-folder/file"), dir.file("deep.pdf"));
-    EXPECT_EQ(load_file(dir.file("deep.pdf")).message, FileMessage::open_error);
-    std::filesystem::create_symlink(dir.file("loop.pdf"), dir.file("loop.pdf"));
-    EXPECT_EQ(load_file(dir.file("loop.pdf")).message, FileMessage::open_error);
-}
-
-TEST(LoadFile, TwoGibibytesAndMoreAreRefusedNotTruncated) {
-    TempFolder dir;
-    const std::string path = dir.file("sparse.bin");
-    TempFolder::write(path, "");
-    // Sparse files: no disk space used. 2^31 bytes would be 0 and 2^32 + 5 would be 5 bytes if
-    // the size were cut to its low 32 bits.
-    for (std::uintmax_t size : {std::uintmax_t{0x80000000}, std::uintmax_t{0x100000005}}) {
-        std::filesystem::resize_file(path, size);
-        LoadedFile loaded = load_file(path);
-        EXPECT_EQ(loaded.message, FileMessage::read_error) << size;
-        EXPECT_FALSE(loaded.data);
-        EXPECT_EQ(loaded.length, 0);
-    }
 }
 
 TEST(SaveFile, OutcomesAndSaveRule) {
@@ -110,13 +55,11 @@ TEST(StartFile, KeepsTheArgumentsBytes) {
     };
     for (const auto& c : cases) EXPECT_EQ(start_file_path(c.argument, c.folder), c.path);
 
-    // And it loads that file.
+    // And it names that file.
     TempFolder dir;
     const std::string name = "caf\xE9.bin";
     TempFolder::write(dir.file(name), "MZ");
-    const LoadedFile loaded = load_file(start_file_path(name, dir.path().string()));
-    ASSERT_EQ(loaded.message, FileMessage::none);
-    EXPECT_EQ(loaded.length, 2);
+    EXPECT_EQ(TempFolder::read(start_file_path(name, dir.path().string())), "MZ");
 }
 
 // Each way another program can change a loaded file is noticed: new bytes of another length,
@@ -127,10 +70,9 @@ TEST(ChangedSinceLoad, SizeTimeAndInode) {
     const std::string path = dir.file("s.bin");
     const auto loaded_state = [&] {
         TempFolder::write(path, "abcd");
-        const LoadedFile loaded = load_file(path);
-        EXPECT_EQ(loaded.message, FileMessage::none);
-        EXPECT_TRUE(loaded.identity.exists);
-        return loaded.identity;
+        const FileIdentity loaded = file_identity(path);  // what the main window keeps at a load
+        EXPECT_TRUE(loaded.exists);
+        return loaded;
     };
     const auto set_time = [&](long seconds) {
         const timespec times[2] = {{seconds, 0}, {seconds, 0}};
@@ -139,7 +81,7 @@ TEST(ChangedSinceLoad, SizeTimeAndInode) {
 
     FileIdentity id = loaded_state();
     EXPECT_FALSE(changed_since_load(path, id));
-    (void)load_file(path);
+    (void)TempFolder::read(path);  // reading it is no change
     EXPECT_FALSE(changed_since_load(path, id));
 
     TempFolder::write(path, "abcdef");  // longer

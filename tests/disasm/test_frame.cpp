@@ -29,7 +29,7 @@ TEST(DecoderFrame, RepeatedPrefixEntries) {
         {"F3 F0 A4", "", "Prefix REP:", "F3:", 1, 0},  // F3 must stand right before its instruction
         {"F3 6C", "", "Prefix REP:", "F3:", 1, 0},     // ins/outs take no repeat prefix here
         {"F3 6F", "", "Prefix REP:", "F3:", 1, 0},
-        {"F3 0F 7F 00", "", "Prefix REP:", "F3:", 1, 0},
+        {"F3 0F 7F 00", "movdqu DQword ptr DS:[eax],xmm0", "", "F3:0F7F00", 4, 0},
         {"F3 0F 0F 10", "", "Prefix REP:", "F3:", 1, 0},
         {"2E 3E 90", "", "Prefix CS:", "2E:", 0, 1},
         {"64 65 90", "", "Prefix FS:", "64:", 0, 1},

@@ -188,7 +188,7 @@ TEST(Listing, LoopCanKeepTheTextsCaseAndSeesEveryAddress) {
     uint32_t n =
         for_each_instruction(bytes.data(), 5, 0, 5, false, [&](const DecodedInstruction& insn) {
             char addr[9];
-            std::snprintf(addr, sizeof addr, "%08X", insn.address);
+            std::snprintf(addr, sizeof addr, "%08X", static_cast<unsigned>(insn.address));
             seen.push_back(std::string(addr) + " " + insn.text + "|" + insn.remark);
         });
     EXPECT_EQ(n, 4u);

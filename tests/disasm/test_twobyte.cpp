@@ -41,22 +41,32 @@ TEST(TwoByte, CompleteInstructions) {
 TEST(TwoByte, UndefinedSecondBytesAreTwoByteEntries) {
     const DecodeCase cases[] = {
         {"0F 04 90", "???", "", "0F04", 2, 0},
-        {"0F 38 00 C1", "???", "", "0F38", 2, 0},
-        {"0F 3A 0F C1 08", "???", "", "0F3A", 2, 0},
-        {"0F 73 D0 05", "???", "", "0F73", 2, 0},
-        {"0F 0F C1 B4", "???", "", "0F0F", 2, 0},
-        {"0F D4 C1", "???", "", "0FD4", 2, 0},
-        {"0F FF 00", "???", "", "0FFF", 2, 0},
-        {"66 0F 5A C1", "???", "", "66:0F5A", 2, 1},
-        // Register-only opcodes with a memory ModRM, and cmpxchg8b outside
-        // mod 0 /1, are "???" of two bytes as well.
+        // Register-only opcodes with a memory ModRM, and cmpxchg8b's register
+        // form and its mod 0 with a reg other than 1, are "???" of two bytes.
         {"0F 20 00", "???", "", "0F20", 2, 0},
         {"0F 50 00", "???", "", "0F50", 2, 0},
         {"0F 71 10 05", "???", "", "0F71", 2, 0},
-        {"0F BA 20 05", "???", "", "0FBA", 2, 0},
         {"0F C7 C8", "???", "", "0FC7", 2, 0},
-        {"0F C7 48 10", "???", "", "0FC7", 2, 0},
         {"0F C7 00", "???", "", "0FC7", 2, 0},
+    };
+    for (const auto& c : cases) EXPECT_DECODE(c);
+}
+
+// Second bytes, maps and ModRM forms that real code uses and that the table
+// decodes whole (they were two-byte "???" entries before): the 0F 38 and 0F
+// 3A maps, MMX/SSE2 additions, 3DNow!, ud0, the 66-selected SSE2 forms, and
+// 0F BA and cmpxchg8b with any memory operand.
+TEST(TwoByte, TableFormsDecodeWhole) {
+    const DecodeCase cases[] = {
+        {"0F 38 00 C1", "pshufb mm0,mm1", "", "0F3800C1", 4, 0},
+        {"0F 3A 0F C1 08", "palignr mm0,mm1,08", "", "0F3A0FC1 08", 5, 0},
+        {"0F 73 D0 05", "psrlq mm0,05", "", "0F73D0 05", 4, 0},
+        {"0F 0F C1 B4", "pfmul mm0,mm1", "", "0F0FC1 B4", 4, 0},
+        {"0F D4 C1", "paddq mm0,mm1", "", "0FD4C1", 3, 0},
+        {"0F FF 00", "ud0 eax,Dword ptr DS:[eax]", "", "0FFF00", 3, 0},
+        {"66 0F 5A C1", "cvtpd2ps xmm0,xmm1", "", "66:0F5AC1", 4, 0},
+        {"0F BA 20 05", "bt Dword ptr DS:[eax],05", "", "0FBA20 05", 4, 0},
+        {"0F C7 48 10", "cmpxchg8b Qword ptr DS:[eax+10]", "", "0FC74810", 4, 0},
     };
     for (const auto& c : cases) EXPECT_DECODE(c);
 }
@@ -96,13 +106,14 @@ TEST(TwoByte, ModrmFormsRouteByMod) {
 TEST(TwoByte, RepeatPrefixBeforeTwoByteOpcodes) {
     const DecodeCase cases[] = {
         {"F3 0F 10 C1", "movss xmm0, xmm1", "", "F3:0F10C1", 4, 0},
-        {"F2 0F 58 C1", "addss xmm0,xmm1", "", "F2:0F58C1", 4, 0},
+        {"F2 0F 58 C1", "addsd xmm0,xmm1", "", "F2:0F58C1", 4, 0},
         {"F0 F3 0F 10 C1", "movss xmm0, xmm1", "", "F0:F3:0F10C1", 4, 1},  // no "lock " either
         {"66 F3 0F 2A C1", "cvtsi2ss xmm0, ecx", "", "66:F3:0F2AC1", 4, 1},
         {"F3 0F 10 00", "movss xmm0,Dword ptr DS:[eax]", "", "F3:0F1000", 4, 0},
-        {"F3 0F 7F 00", "", "Prefix REP:", "F3:", 1, 0},
-        {"F3 0F 12 C1", "", "Prefix REP:", "F3:", 1, 0},
-        {"F3 67 0F 10 C1", "", "Prefix REP:", "F3:", 1, 0},  // the prefix must touch 0F
+        {"F3 0F 7F 00", "movdqu DQword ptr DS:[eax],xmm0", "", "F3:0F7F00", 4, 0},
+        {"F3 0F 12 C1", "movsldup xmm0,xmm1", "", "F3:0F12C1", 4, 0},
+        {"F3 67 0F 10 C1", "movss xmm0,xmm1", "", "F3:67:0F10C1", 4,
+         1},  // the prefix must touch 0F
     };
     for (const auto& c : cases) EXPECT_DECODE(c);
 }

@@ -1,5 +1,5 @@
 // The memory form (ModRM 00-BF) and the register form (mod 3) of every
-// two-byte opcode are written by two separate decoders from two tables. For
+// two-byte opcode are written by two separate listing families from two tables. For
 // every second byte and every ModRM reg field they must agree on the mnemonic
 // and on the width of each operand, except where a row of kDiffering below
 // says how and why they differ. A row that no longer differs fails as well,
@@ -20,7 +20,6 @@
 namespace korvane {
 namespace {
 
-using decode_test::decode_at;
 using decode_test::hex_bytes;
 
 // The mnemonic: the text up to the first blank or comma ("prefetchnta,Qword").
@@ -88,7 +87,14 @@ Forms forms_of(const char* prefix, int b2, int reg) {
         const uint8_t modrm = static_cast<uint8_t>((memory ? 0x00 : 0xC0) | reg << 3);
         bytes.insert(bytes.end(),
                      {0x0F, static_cast<uint8_t>(b2), modrm, 0x09, 0x90, 0x90, 0x90, 0x90});
-        (memory ? f.memory : f.reg) = decode_at(bytes).text;
+        // The families' own texts: the table decoder that decode_instruction
+        // asks first for the forms they do not describe is left out here.
+        DecodedInstruction insn;
+        insn.address = 0x00401000;
+        reset_instruction(insn);
+        uint32_t index = 0;
+        decode_listing_families(insn, bytes.data(), static_cast<uint32_t>(bytes.size()), index);
+        (memory ? f.memory : f.reg) = insn.text;
     }
     return f;
 }

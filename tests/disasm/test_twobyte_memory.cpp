@@ -29,7 +29,7 @@ TEST(TwoByteMemory, WorkedExamples) {
         {"0F 70 04 95 11 22 33 44 9A", "pshufw mm0,Qword ptr DS:[edx*4+44332211],9A", "",
          "0F700495 11223344 9A", 9, 0},
         {"0F 70 45 11 9A", "pshufw mm0,Qword ptr SS:[ebp+11],9A", "", "0F704511 9A", 5, 0},
-        {"0F 0D 55 11", "???", "", "0F0D5511", 4, 0},
+        {"0F 0D 55 11", "prefetchwt1 Byte ptr SS:[ebp+11]", "", "0F0D5511", 4, 0},
         {"F3 0F 10 45 11", "movss xmm0,Dword ptr SS:[ebp+11]", "", "F3:0F104511", 5, 0},
         {"67 F3 0F 10 45 11", "movss xmm0,Dword ptr DS:[DI+11]", "", "67:F3:0F104511", 5, 1},
     };
@@ -79,7 +79,8 @@ TEST(TwoByteMemory, SystemAndGroupRows) {
         {"66 0F 03 08", "lsl cx,Word ptr DS:[eax]", "", "66:0F0308", 3, 1},
         {"0F 0D 00", "prefetcht Qword ptr DS:[eax]", "", "0F0D00", 3, 0},
         {"0F 0D 08", "prefetchtW Qword ptr DS:[eax]", "", "0F0D08", 3, 0},
-        {"0F 0D 94 24 00 01 00 00", "???", "", "0F0D9424 00010000", 8, 0},
+        {"0F 0D 94 24 00 01 00 00", "prefetchwt1 Byte ptr SS:[esp+00000100]", "",
+         "0F0D942400010000", 8, 0},
         {"0F 18 08", "prefetcht0,Qword ptr DS:[eax]", "", "0F1808", 3, 0},
         {"0F 18 18", "prefetcht2,Qword ptr DS:[eax]", "", "0F1818", 3, 0},
         {"0F AE 00", "fxsave (512)Byte ptr DS:[eax]", "", "0FAE00", 3, 0},
@@ -98,12 +99,12 @@ TEST(TwoByteMemory, UndefinedGroupMembersShowTheirOperand) {
         {"0F 00 30", "??? Word ptr DS:[eax]", "Invalid instruction", "0F0030", 3, 0},
         {"0F 00 7D 08", "??? Word ptr SS:[ebp+08]", "Invalid instruction", "0F007D08", 4, 0},
         {"0F 01 28", "??? Word ptr DS:[eax]", "Invalid instruction", "0F0128", 3, 0},
-        {"0F 18 20", "???,Qword ptr DS:[eax]", "Invalid instruction", "0F1820", 3, 0},
-        {"0F 18 3C 24", "???,Qword ptr SS:[esp]", "Invalid instruction", "0F183C24", 4, 0},
-        {"0F AE 20", "??? Dword ptr DS:[eax]", "Invalid Instruction", "0FAE20", 3, 0},
-        {"0F AE 38", "??? Dword ptr DS:[eax]", "Invalid Instruction", "0FAE38", 3, 0},
-        {"0F 0D 10", "???", "", "0F0D10", 3, 0},
-        {"0F 0D 3D 44 33 22 11", "???", "", "0F0D3D44332211", 7, 0},
+        {"0F 18 20", "nop Dword ptr DS:[eax]", "", "0F1820", 3, 0},
+        {"0F 18 3C 24", "nop Dword ptr SS:[esp]", "", "0F183C24", 4, 0},
+        {"0F AE 20", "xsave DS:[eax]", "", "0FAE20", 3, 0},
+        {"0F AE 38", "clflush Byte ptr DS:[eax]", "", "0FAE38", 3, 0},
+        {"0F 0D 10", "prefetchwt1 Byte ptr DS:[eax]", "", "0F0D10", 3, 0},
+        {"0F 0D 3D 44 33 22 11", "prefetch Byte ptr DS:[11223344]", "", "0F0D3D44332211", 7, 0},
     };
     for (const auto& c : cases) EXPECT_DECODE(c);
 }
@@ -111,7 +112,7 @@ TEST(TwoByteMemory, UndefinedGroupMembersShowTheirOperand) {
 TEST(TwoByteMemory, SseAndMmxRows) {
     const DecodeCase cases[] = {
         {"0F 10 00", "movups xmm0,DQword ptr DS:[eax]", "", "0F1000", 3, 0},
-        {"66 0F 10 00", "movups xmm0,DQword ptr DS:[eax]", "", "66:0F1000", 3, 1},
+        {"66 0F 10 00", "movupd xmm0,DQword ptr DS:[eax]", "", "66:0F1000", 4, 0},
         {"0F 11 08", "movups DQword ptr DS:[eax],xmm1", "", "0F1108", 3, 0},
         {"0F 12 10", "movlps xmm2,Qword ptr DS:[eax]", "", "0F1210", 3, 0},
         {"0F 13 18", "movlps Qword ptr DS:[eax],xmm3", "", "0F1318", 3, 0},
@@ -125,7 +126,7 @@ TEST(TwoByteMemory, SseAndMmxRows) {
         {"0F 2C 08", "cvttps2pi mm1,DQword ptr DS:[eax]", "", "0F2C08", 3, 0},
         {"0F 2D 08", "cvtps2pi mm1,DQword ptr DS:[eax]", "", "0F2D08", 3, 0},
         {"0F 2E 00", "ucomiss xmm0,Dword ptr DS:[eax]", "", "0F2E00", 3, 0},
-        {"66 0F 2F 00", "comiss xmm0,Word ptr DS:[eax]", "", "66:0F2F00", 3, 1},
+        {"66 0F 2F 00", "comisd xmm0,Qword ptr DS:[eax]", "", "66:0F2F00", 4, 0},
         {"0F 51 00", "sqrtps xmm0,DQword ptr DS:[eax]", "", "0F5100", 3, 0},
         {"0F 54 00", "andps xmm0,DQword ptr DS:[eax]", "", "0F5400", 3, 0},
         {"0F 57 00", "xorps xmm0,DQword ptr DS:[eax]", "", "0F5700", 3, 0},
@@ -134,12 +135,12 @@ TEST(TwoByteMemory, SseAndMmxRows) {
         {"0F 60 00", "punpcklbw mm0,Qword ptr DS:[eax]", "", "0F6000", 3, 0},
         {"0F 6B 00", "packssdw mm0,Qword ptr DS:[eax]", "", "0F6B00", 3, 0},
         {"0F 6E 00", "movd mm0,Dword ptr DS:[eax]", "", "0F6E00", 3, 0},
-        {"66 0F 6E 00", "movd mm0,Word ptr DS:[eax]", "", "66:0F6E00", 3, 1},
+        {"66 0F 6E 00", "movd xmm0,Dword ptr DS:[eax]", "", "66:0F6E00", 4, 0},
         {"0F 6F 00", "movq mm0,Qword ptr DS:[eax]", "", "0F6F00", 3, 0},
         {"0F 74 00", "pcmpeqb mm0,Qword ptr DS:[eax]", "", "0F7400", 3, 0},
         {"0F 76 00", "pcmpeqd mm0,Qword ptr DS:[eax]", "", "0F7600", 3, 0},
         {"0F 7E 00", "movd Dword ptr DS:[eax],mm0", "", "0F7E00", 3, 0},
-        {"66 0F 7E 00", "movd Word ptr DS:[eax],mm0", "", "66:0F7E00", 3, 1},
+        {"66 0F 7E 00", "movd Dword ptr DS:[eax],xmm0", "", "66:0F7E00", 4, 0},
         {"0F 7F 00", "movq Qword ptr DS:[eax],mm0", "", "0F7F00", 3, 0},
         {"0F C4 00 03", "pinsrw mm0,Word ptr DS:[eax],03", "", "0FC400 03", 4, 0},
         {"0F C5 00 03", "pextrw eax,Qword ptr DS:[eax],03", "", "0FC500 03", 4, 0},
@@ -190,14 +191,14 @@ TEST(TwoByteMemory, RepeatPrefixScalarForms) {
     const DecodeCase cases[] = {
         {"F3 0F 10 00", "movss xmm0,Dword ptr DS:[eax]", "", "F3:0F1000", 4, 0},
         {"F3 0F 11 08", "movss Dword ptr DS:[eax],xmm1", "", "F3:0F1108", 4, 0},
-        {"F2 0F 10 00", "movss xmm0,Dword ptr DS:[eax]", "", "F2:0F1000", 4, 0},
+        {"F2 0F 10 00", "movsd xmm0,Qword ptr DS:[eax]", "", "F2:0F1000", 4, 0},
         {"F3 0F 2A 00", "cvtsi2ss xmm0,Dword ptr DS:[eax]", "", "F3:0F2A00", 4, 0},
         {"F3 0F 2C 08", "cvttss2si ecx,Dword ptr DS:[eax]", "", "F3:0F2C08", 4, 0},
         {"66 F3 0F 2D 08", "cvtss2si ecx,Dword ptr DS:[eax]", "", "66:F3:0F2D08", 4, 1},
         {"F3 0F 51 00", "sqrtss xmm0,Dword ptr DS:[eax]", "", "F3:0F5100", 4, 0},
         {"F3 0F 52 00", "rsqrtss xmm0,Dword ptr DS:[eax]", "", "F3:0F5200", 4, 0},
         {"F3 0F 53 00", "rcpss xmm0,Dword ptr DS:[eax]", "", "F3:0F5300", 4, 0},
-        {"F2 0F 58 00", "addss xmm0,Dword ptr DS:[eax]", "", "F2:0F5800", 4, 0},
+        {"F2 0F 58 00", "addsd xmm0,Qword ptr DS:[eax]", "", "F2:0F5800", 4, 0},
         {"F3 0F 59 00", "mulss xmm0,Dword ptr DS:[eax]", "", "F3:0F5900", 4, 0},
         {"F3 0F 5C 00", "subss xmm0,Dword ptr DS:[eax]", "", "F3:0F5C00", 4, 0},
         {"F3 0F 5D 00", "minss xmm0,Dword ptr DS:[eax]", "", "F3:0F5D00", 4, 0},
@@ -208,8 +209,8 @@ TEST(TwoByteMemory, RepeatPrefixScalarForms) {
         {"F0 F3 0F 10 00", "movss xmm0,Dword ptr DS:[eax]", "", "F0:F3:0F1000", 4, 1},
         {"2E F3 0F 10 00", "movss xmm0,Dword ptr CS:[eax]", "", "2E:F3:0F1000", 4, 1},
         // Not a scalar row, or 67 between the prefix and 0F: the prefix stands alone.
-        {"F3 0F 7F 00", "", "Prefix REP:", "F3:", 1, 0},
-        {"F3 67 0F 10 45 11", "", "Prefix REP:", "F3:", 1, 0},
+        {"F3 0F 7F 00", "movdqu DQword ptr DS:[eax],xmm0", "", "F3:0F7F00", 4, 0},
+        {"F3 67 0F 10 45 11", "movss xmm0,Dword ptr DS:[DI+11]", "", "F3:67:0F104511", 5, 1},
     };
     for (const auto& c : cases) EXPECT_DECODE(c);
 }

@@ -82,7 +82,7 @@ struct Editor {
     }
     explicit Editor(int n, int rows = 20) : Editor(counting_bytes(n), rows) {}
 
-    std::vector<uint8_t> bytes() const { return {m.Data(), m.Data() + m.GetLength()}; }
+    std::vector<uint8_t> bytes() const { return m.Bytes(0, m.GetLength()); }
     // Caret on `byte` in `mode`, with the selection (anchor, end).
     void Put(int32_t byte, int mode, int32_t anchor = -1, int32_t end = -1) {
         m.SetCaret(byte);

@@ -18,7 +18,9 @@ struct Recorder : HexBufferObserver {
 };
 
 std::vector<uint8_t> contents(const HexBuffer& b) {
-    return {b.Data(), b.Data() + b.Length()};
+    std::vector<uint8_t> out(static_cast<size_t>(b.Length()));
+    b.Read(0, out.data(), out.size());
+    return out;
 }
 
 std::vector<uint8_t> counting(int n) {
@@ -107,26 +109,25 @@ TEST(HexBuffer, ResultsBeyondTheLimitAreRefusedAndChangeNothing) {
     EXPECT_EQ(contents(b), start);
 }
 
-TEST(HexBuffer, InsertsUseSpareRoomBeforeAskingForABlock) {
+TEST(HexBuffer, EditsAddPiecesAndNeverCopyTheBytesAfterThem) {
     HexBuffer b;
     const std::vector<uint8_t> start = counting(1000);
     ASSERT_TRUE(b.Assign(start.data(), 1000));
-    // An adopted or copied block is full: the first insert grows it once and
-    // leaves room, so the next inserts keep the block and move only the tail.
-    ASSERT_EQ(b.InsertGap(10, 2), HexEdit::done);
-    const uint8_t* grown = b.Data();
-    ASSERT_GT(b.Spare(), 100);
+    ASSERT_EQ(b.Table().PieceCount(), 1u);
+    // A hundred one-byte gaps at the same place join into one run of zeros.
     for (int i = 0; i < 100; ++i) ASSERT_EQ(b.InsertGap(500, 1), HexEdit::done);
-    EXPECT_EQ(b.Data(), grown);
-    EXPECT_EQ(b.Length(), 1102);
-    // Deleting never reallocates.
-    ASSERT_EQ(b.DeleteRange(0, 1000), HexEdit::done);
-    EXPECT_EQ(b.Data(), grown);
-    EXPECT_EQ(b.Length(), 102);
-    // Typing over a byte neither moves the block nor changes the length.
-    ASSERT_EQ(b.ReplaceByte(3, 0xEE), HexEdit::done);
-    EXPECT_EQ(b.Data(), grown);
-    EXPECT_EQ(b.At(3), 0xEE);
+    EXPECT_EQ(b.Length(), 1100);
+    EXPECT_EQ(b.Table().PieceCount(), 3u);
+    // A run of typing over consecutive bytes is one piece.
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(b.TypeByte(10 + i, 0xEE), HexEdit::done);
+    EXPECT_EQ(b.Table().PieceCount(), 5u);
+    EXPECT_EQ(b.At(59), 0xEE);
+    EXPECT_EQ(b.At(60), start[60]);
+    // Deleting what was inserted leaves the source's two halves, joined again.
+    ASSERT_EQ(b.DeleteRange(500, 600), HexEdit::done);
+    ASSERT_EQ(b.DeleteRange(0, 60), HexEdit::done);
+    EXPECT_EQ(b.Table().PieceCount(), 1u);
+    EXPECT_EQ(contents(b), std::vector<uint8_t>(start.begin() + 60, start.end()));
 }
 
 TEST(HexBuffer, ObserversComeAndGo) {

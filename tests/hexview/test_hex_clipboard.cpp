@@ -274,34 +274,34 @@ TEST(HexContextMenu, GreyingTable) {
         const char* what;
         int32_t anchor, end;
         HexClipboardOffer offer;
-        std::vector<bool> enabled;  // Undo, Cut, Copy, Paste, Clear, SelAll
+        std::vector<bool> enabled;  // Undo, Redo, Cut, Copy, Paste, Clear, SelAll
     };
     const Case cases[] = {
         {"no selection, text offered",
          -1,
          -1,
          {true, false, true},
-         {false, false, false, true, false, true}},
+         {false, false, false, false, true, false, true}},
         {"selection, bytes offered",
          2,
          5,
          {true, true, false},
-         {false, true, true, true, true, true}},
+         {false, false, true, true, true, true, true}},
         {"empty selection counts",
          3,
          3,
          {true, false, false},
-         {false, true, true, false, true, true}},
+         {false, false, true, true, false, true, true}},
         {"nothing offered",
          -1,
          -1,
          {true, false, false},
-         {false, false, false, false, false, true}},
+         {false, false, false, false, false, false, true}},
         {"clipboard not examined",
          -1,
          -1,
          {false, false, false},
-         {false, false, false, true, false, true}},
+         {false, false, false, false, true, false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -309,11 +309,20 @@ TEST(HexContextMenu, GreyingTable) {
         e.Put(0, kCaretHigh, c.anchor, c.end);
         EXPECT_EQ(e.m.ContextMenuEnabled(c.offer), c.enabled);
     }
+    // Undo is enabled once there is an edit to take back, Redo once one was taken back.
+    Editor e(10);
+    e.Put(0, kCaretHigh);
+    e.m.OnChar('4', false);
+    EXPECT_EQ(e.m.ContextMenuEnabled({false, false, false})[0], true);
+    EXPECT_EQ(e.m.ContextMenuEnabled({false, false, false})[1], false);
+    e.m.OnCommand(kCmdHexUndo);
+    EXPECT_EQ(e.m.ContextMenuEnabled({false, false, false})[0], false);
+    EXPECT_EQ(e.m.ContextMenuEnabled({false, false, false})[1], true);
     // The menu's rows in order, as resource 146 has them.
     std::vector<std::string> texts;
     for (const MenuCommand& row : kHexContextMenu) texts.emplace_back(row.text);
-    EXPECT_EQ(texts,
-              (std::vector<std::string>{"&Undo", "Cu&t", "&Copy", "&Paste", "Clea&r", "Sel&All"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste",
+                                               "Clea&r", "Sel&All"}));
 }
 
 TEST(HexContextMenu, CommandsReachTheOperations) {

@@ -2,6 +2,7 @@
 // table, typing, Backspace, Insert and Delete, hit tests and the mouse.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "hexview/hex_texts.h"
@@ -484,7 +485,7 @@ TEST(HexMouse, AnAnchorWithoutAnEndSelectsNothingUntilADragGivesItOne) {
     e.m.Copy();
     EXPECT_TRUE(e.clip.exact.empty());
     const std::vector<bool> menu = e.m.ContextMenuEnabled({true, true, true});
-    EXPECT_EQ(menu, (std::vector<bool>{false, false, false, true, false, true}));
+    EXPECT_EQ(menu, (std::vector<bool>{false, false, false, false, true, false, true}));
     // Dragging with the button held gives it an end.
     e.m.OnMouseMove(x_of_high(9), 2, true);
     EXPECT_EQ(e.m.SelAnchor(), 5);
@@ -550,6 +551,49 @@ TEST(HexModelNotices, EveryScrollSetsTheBarPosition) {
         e.m.Scroll(request, 7);
         EXPECT_EQ(e.notices.scroll_positions, before + 1) << request;
     }
+}
+
+// Undo takes back what a person did in one go: a run of typed digits, a paste, a Delete; the
+// caret goes back to where each was made, and Redo does them again.
+TEST(HexUndo, StepsAsAPersonMakesThem) {
+    Editor e(64);
+    const std::vector<uint8_t> start = e.bytes();
+    e.Put(4, kCaretHigh);
+    for (char c : std::string("4d5a")) e.m.OnChar(c, false);  // two bytes typed: one step
+    e.Put(40, kCaretHigh);
+    e.m.OnKeyDown(HexKey::del, false, false);
+    e.clip.exact = {1, 2, 3};
+    e.clip.has_exact = true;
+    e.Put(20, kCaretHigh);
+    e.m.OnChar(22, true);  // Ctrl+V
+    const std::vector<uint8_t> done = e.bytes();
+    ASSERT_EQ(done.size(), 66u);
+    EXPECT_EQ(done[4], 0x4D);
+    EXPECT_EQ(done[5], 0x5A);
+
+    e.m.OnChar(26, true);  // Ctrl+Z: the paste
+    EXPECT_EQ(e.m.GetLength(), 63);
+    EXPECT_EQ(e.m.Caret(), 20);
+    e.m.OnCommand(kCmdHexUndo);  // the Delete
+    EXPECT_EQ(e.m.GetLength(), 64);
+    EXPECT_EQ(e.m.Caret(), 40);
+    e.m.Undo();  // both typed bytes
+    EXPECT_EQ(e.bytes(), start);
+    EXPECT_EQ(e.m.Caret(), 4);
+    EXPECT_FALSE(e.m.CanUndo());
+    EXPECT_FALSE(e.m.Modified());
+
+    e.m.OnChar(25, true);  // Ctrl+Y, three times
+    e.m.OnCommand(kCmdHexRedo);
+    e.m.Redo();
+    EXPECT_EQ(e.bytes(), done);
+    EXPECT_FALSE(e.m.CanRedo());
+    // A new edit after an undo drops what redo could have brought back.
+    e.m.Undo();
+    e.Put(0, kCaretChar);
+    e.m.OnChar('Q', false);
+    EXPECT_FALSE(e.m.CanRedo());
+    EXPECT_TRUE(e.m.CanUndo());
 }
 
 }  // namespace

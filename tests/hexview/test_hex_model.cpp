@@ -10,6 +10,16 @@
 
 namespace {
 
+// The block an adopted buffer reads from: the one handed over, not a copy.
+inline const uint8_t* adopted_block(const korvane::HexBuffer& b) {
+    const uint8_t* block = nullptr;
+    b.Table().ForEach(0, b.Length(), [&](const korvane::Piece& p, int64_t) {
+        if (auto* m = dynamic_cast<korvane::MemorySource*>(p.source)) block = m->Bytes();
+        return false;
+    });
+    return block;
+}
+
 using namespace korvane;
 
 constexpr int kCell = 7;  // a typical 12-pixel monospace cell
@@ -36,7 +46,6 @@ void load(HexModel& m, int n, int rows) {
 TEST(HexModelData, WithoutDataNothingIsLaidOutOrDrawn) {
     HexModel m;
     EXPECT_FALSE(m.HasData());
-    EXPECT_EQ(m.Data(), nullptr);
     EXPECT_FALSE(m.Layout(kCell, kLine, 280));
     EXPECT_EQ(drawn_row_count(m, 280), 0);
 }
@@ -67,7 +76,7 @@ TEST(HexModelData, AdoptTakesTheBlockWithoutCopying) {
     std::unique_ptr<uint8_t[]> block(new uint8_t[3]{7, 8, 9});
     const uint8_t* raw = block.get();
     ASSERT_TRUE(m.AdoptData(std::move(block), 3));
-    EXPECT_EQ(m.Data(), raw);
+    EXPECT_EQ(adopted_block(m.Buffer()), raw);
     EXPECT_EQ(m.GetLength(), 3);
     EXPECT_EQ(m.CaretMode(), kCaretHigh);
 
@@ -75,7 +84,7 @@ TEST(HexModelData, AdoptTakesTheBlockWithoutCopying) {
     // view keeps what it had.
     EXPECT_FALSE(m.AdoptData(nullptr, 10));
     EXPECT_FALSE(m.AdoptData(std::unique_ptr<uint8_t[]>(new uint8_t[1]), -1));
-    EXPECT_EQ(m.Data(), raw);
+    EXPECT_EQ(adopted_block(m.Buffer()), raw);
     // No block and no bytes: an empty buffer, which is data.
     ASSERT_TRUE(m.AdoptData(nullptr, 0));
     EXPECT_TRUE(m.HasData());

@@ -25,7 +25,8 @@ std::vector<RowText> rows_of(const std::vector<uint8_t>& bytes, int client_rows 
     for (int r = 0; r < n; ++r) {
         const HexRow row = drawn_row(m, r);
         char offset[kHexOffsetChars], hex[kHexCellsChars], chars[kHexMaxBytesPerLine];
-        const uint8_t* p = m.Data() + row.offset;
+        const std::vector<uint8_t> bytes = m.Bytes(row.offset, row.offset + row.count);
+        const uint8_t* p = bytes.data();
         RowText t;
         t.offset.assign(
             offset, static_cast<size_t>(format_offset(static_cast<uint32_t>(row.offset), offset)));

@@ -67,14 +67,19 @@ TEST(PeLoad, ListingNumberedFromImageBasePlusEntry) {
     list_pe_code(image);
     EXPECT_EQ(g_listing_text, "10002001:                C3   \tRETPop IP\r\n");
 
-    // PE32+: a 64-bit ImageBase, all its digits in front of the low eight.
+    // PE32+: a 64-bit ImageBase, all its digits in front of the low eight, and 64-bit code
+    // (the table's text: no remark), whose jump targets carry the whole address.
     pe.pe32_plus = true;
     pe.machine = 0x8664;
     pe.image_base = 0x140000000;
+    pe.sections.back().data = Bytes{0x90, 0xC3, 0xEB, 0xFC};  // ret; jmp back to the ret
+    pe.size_of_code = 3;
     b = pe.Build();
     image.Attach(b);
     list_pe_code(image);
-    EXPECT_EQ(g_listing_text, "140002001:                C3   \tRETPop IP\r\n");
+    EXPECT_EQ(g_listing_text,
+              "140002001:                C3   \tRET\r\n"
+              "140002002:             EB FC   \tJMP 0000000140002000\r\n");
     EXPECT_EQ(pe_code_range(image).address, 0x140002001u);
     EXPECT_EQ(pe_code_mode(image), PeCodeMode::x86_64);
     pe.machine = 0x014C;

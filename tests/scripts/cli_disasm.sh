@@ -25,13 +25,19 @@ check "fields" "00401000${tab}66:40${tab}inc ax${tab}${tab}1${tab}1
 00401002${tab}F3:${tab}${tab}Prefix REP:${tab}1${tab}0
 00401003${tab}90${tab}nop${tab}${tab}1${tab}0" "$("$cli" disasm --fields --hex "66 40 F3 90")"
 
+# --mode: 64-bit code (a RIP-relative operand shows its target), 16-bit code, 32 the default.
+check "mode 64" "00401000:  48:8B0510000000   ${tab}MOV RAX,QWORD PTR DS:[00401017]" "$("$cli" disasm --mode 64 --hex "48 8B 05 10 00 00 00")"
+check "mode 16" "00401000:       B8 3412   ${tab}MOV AX,1234" "$("$cli" disasm --mode 16 --hex "B8 34 12")"
+check "mode 32" "$("$cli" disasm --hex "48 8B 05 10 00 00 00")" "$("$cli" disasm --mode 32 --hex "48 8B 05 10 00 00 00")"
+
 # --start/--count: the range is listed from 00401000 and cut off at its end.
 check "range" "00401000:            C3   ${tab}RETPop IP
 00401001:        E81000   ${tab}???" "$("$cli" disasm --hex "90 C3 E8 10 00 00 00" --start 1 --count 4)"
 check "hex start" "00401000:            C3   ${tab}RETPop IP" "$("$cli" disasm --hex "90 C3" --start 0x1)"
 check "empty range" "" "$("$cli" disasm --hex "90 C3" --start 2)"
 
-# Bad input: exit 1 with a message.
+# Bad input: a malformed --hex or an unknown mode is a usage error (exit 2) with a message.
+expect_exit "unknown mode" 2 "mode" --hex "90" --mode 48
 expect_exit "odd hex" 2 "hex" --hex "5"
 expect_exit "non-hex" 2 "hex" --hex "55 ZZ"
 expect_exit "split pair" 2 "hex" --hex "5 5"

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
 #include <new>
 #include <span>
 
@@ -31,6 +32,8 @@ CShellcodeDialog::CShellcodeDialog(QWidget* parent) : CDialog(korvane::kDialogSh
 bool CShellcodeDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     SetIcon(LoadIconResource(korvane::kIconListing), true);
+    if (auto* mode32 = GetDlgItemAs<QRadioButton>(korvane::kIdcShellcodeMode32))
+        mode32->setChecked(true);
     return true;
 }
 
@@ -52,7 +55,7 @@ void CShellcodeDialog::OnBrowse() {
 
 // Both commands: a chosen file, read whole, turned into the new output. A failure leaves the
 // previous output on screen.
-void CShellcodeDialog::RunCommand(BuildOutput build) {
+void CShellcodeDialog::RunCommand(const BuildOutput& build) {
     if (m_file.empty()) {
         ShowMessageBox(this, QString::fromUtf8(texts::kChooseFileFirst),
                        QString::fromUtf8(texts::kNotice));
@@ -90,7 +93,11 @@ void CShellcodeDialog::RunCommand(BuildOutput build) {
 }
 
 void CShellcodeDialog::OnDisassemble() {
-    RunCommand([](std::span<const std::uint8_t> code) { return korvane::list_shellcode(code); });
+    const auto* mode64 = GetDlgItemAs<QRadioButton>(korvane::kIdcShellcodeMode64);
+    const korvane::CpuMode mode =
+        mode64 && mode64->isChecked() ? korvane::CpuMode::Bits64 : korvane::CpuMode::Bits32;
+    RunCommand(
+        [mode](std::span<const std::uint8_t> code) { return korvane::list_shellcode(code, mode); });
 }
 
 void CShellcodeDialog::OnMachineCode() {

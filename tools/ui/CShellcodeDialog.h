@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -35,10 +36,10 @@ private slots:
 
 private:
     // The output text of a file's bytes (may throw std::bad_alloc).
-    using BuildOutput = std::string (*)(std::span<const std::uint8_t> bytes);
+    using BuildOutput = std::function<std::string(std::span<const std::uint8_t> bytes)>;
     // Reads the chosen file, builds the output and hands it to the view without a copy (a
     // listing may be hundreds of megabytes).
-    void RunCommand(BuildOutput build);
+    void RunCommand(const BuildOutput& build);
 
     QString m_path;        // what the path field shows: the chosen file's name, escaped
     std::string m_file;    // the chosen file's own bytes, which the command opens

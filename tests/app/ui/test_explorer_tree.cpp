@@ -15,6 +15,7 @@
 #include "app/ui/CMainDialog.h"
 #include "message_recorder.h"
 #include "platform/drives.h"
+#include "res/main_resources.h"
 
 using namespace korvane;
 namespace fs = std::filesystem;
@@ -284,6 +285,31 @@ private slots:
         QCOMPARE(w.dlg.Path(), t.file("docs/odd \xC3\x28.bin"));
         QCOMPARE(w.dlg.HexView().GetLength(), 3);
         QVERIFY(w.boxes.boxes.isEmpty());
+    }
+
+    // With unsaved edits a double-click on another file asks to save, discard or cancel first.
+    void doubleClickAsksBeforeUnsavedEditsGo() {
+        TempFolder t;
+        MakeTree(t);
+        Window w(t);
+        w.dlg.Root()->setExpanded(true);
+        w.drive->setExpanded(true);
+        w.DoubleClick(Child(w.drive, "top.bin"));
+        w.dlg.HexView().setFocus();
+        QTest::keyClicks(&w.dlg.HexView(), QStringLiteral("7"));
+        QVERIFY(w.dlg.HexView().IsModified());
+        QTreeWidgetItem* docs = Child(w.drive, "docs");
+        docs->setExpanded(true);
+        w.boxes.answer = kIdCancel;
+        w.DoubleClick(Child(docs, "a.pdf"));
+        QCOMPARE(w.boxes.last(), QString::fromUtf8(kSaveChangesQuestion));
+        QCOMPARE(w.dlg.Path(), t.file("top.bin"));
+        QCOMPARE(w.dlg.HexView().At(0), std::uint8_t{0x70});
+        w.boxes.answer = kIdNo;  // discard
+        w.DoubleClick(Child(docs, "a.pdf"));
+        QCOMPARE(w.dlg.Path(), t.file("docs/a.pdf"));
+        QCOMPARE(w.dlg.HexView().GetLength(), 8);
+        QCOMPARE(TempFolder::read(t.file("top.bin")), std::string("\x00\x01\x02\xFF", 4));
     }
 
     // A name with a right-to-left override would read "invoiceexe.pdf": the tree and the status

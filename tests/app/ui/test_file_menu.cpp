@@ -9,8 +9,12 @@
 #include <QTest>
 #include <csignal>
 
+#include <QLineEdit>
 #include "app/file_commands.h"
 #include "app/ui/CMainDialog.h"
+#include "hexview/hex_save.h"
+#include "hexview/hex_texts.h"
+#include "hexview/ui/CHexGotoBar.h"
 #include "main_dialog_driver.h"
 #include "message_recorder.h"
 #include "platform/ui/FileDialog.h"
@@ -199,19 +203,20 @@ private slots:
         picker.answers << path("first.bin");
         Command(dlg, kCmdOpenFile);
 
-        // 2 GiB: beyond the view's signed 32-bit length; sparse, so it costs no disk space.
-        write_file(path("huge.bin"), "");
-        QVERIFY(QFile::resize(path("huge.bin"), qint64(1) << 31));
-        picker.answers << path("huge.bin");
+        // A FIFO has no whole content to show: the load fails (any regular file now opens,
+        // whatever its size, since it is read on demand).
+        const QByteArray fifo = QFile::encodeName(path("pipe.bin"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        picker.answers << path("pipe.bin");
         Command(dlg, kCmdOpenFile);
-        QCOMPARE(boxes.last(), QStringLiteral("读取文件出错!"));
-        QCOMPARE(dlg.StatusBar().GetPaneText(1), path("huge.bin"));
-        QCOMPARE(dlg.Path(), path("huge.bin").toStdString());
+        QCOMPARE(boxes.last(), QStringLiteral("打开文件出错!"));
+        QCOMPARE(dlg.StatusBar().GetPaneText(1), path("pipe.bin"));
+        QCOMPARE(dlg.Path(), path("pipe.bin").toStdString());
         QCOMPARE(ViewBytes(dlg), QByteArray("first file"));  // the view is unchanged
 
         Command(dlg, kCmdSave);
         QCOMPARE(boxes.last(), QString::fromUtf8(kSaveAfterFailedLoad));
-        QCOMPARE(QFileInfo(path("huge.bin")).size(), qint64(1) << 31);  // not replaced
+        QVERIFY(QFileInfo(path("pipe.bin")).isFile() == false);  // not replaced
         QCOMPARE(read_file(path("first.bin")), QByteArray("first file"));
 
         // A file that cannot even be opened (a name under a regular file), as the tree asks.
@@ -270,6 +275,189 @@ private slots:
         Command(dlg, kCmdSaveAs);
         QVERIFY(boxes.last().startsWith(QStringLiteral("路径不存在")));
         QCOMPARE(read_file(path("target.bin")), QByteArray(8192, 'x'));
+    }
+
+    // A dump past 4 GiB (sparse: no disk space), driven with real keys: it opens at once, Go to
+    // reaches 0x180000000, typing marks the window, Save writes the byte in place, Ctrl+Z and
+    // Ctrl+Y take it back and forth, and Exit asks to save only while there are unsaved edits.
+    void aLargeFileOpensEditsSavesAndUndoesWithRealKeys() {
+        MessageRecorder boxes;
+        PickerScript picker;
+        CMainDialog dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const QString big = path("dump.bin");
+        const qint64 size = (qint64(6) << 30) + 4096;
+        {
+            QFile f(big);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(size));
+        }
+        picker.answers << big;
+        Command(dlg, kCmdOpenFile);
+        QVERIFY(boxes.boxes.isEmpty());
+        CHexView& view = dlg.HexView();
+        QCOMPARE(view.GetLength(), size);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Korvane"));
+        QVERIFY(!FindCommand(dlg.GetMenu(), kCmdEditUndo)->isEnabled());
+
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_G, Qt::ControlModifier);
+        QTest::keyClicks(view.GotoBar()->Field(), QStringLiteral("180000000"));
+        QTest::keyClick(view.GotoBar()->Field(), Qt::Key_Return);
+        QCOMPARE(view.Model().Caret(), qint64(0x180000000));
+        view.RenderImage();  // the offset column is nine digits wide now
+        QCOMPARE(view.Model().HexX(), 10 * view.Model().CharWidth());
+
+        QTest::keyClicks(&view, QStringLiteral("4d"));
+        QCOMPARE(view.At(0x180000000), uint8_t{0x4D});
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Korvane *"));
+        QVERIFY(FindCommand(dlg.GetMenu(), kCmdEditUndo)->isEnabled());
+
+        Command(dlg, kCmdSave);
+        QVERIFY(boxes.boxes.isEmpty());
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Korvane"));
+        {
+            QFile f(big);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.size(), size);
+            QVERIFY(f.seek(0x180000000));
+            QCOMPARE(f.read(2), QByteArray("\x4D\x00", 2));
+        }
+        QVERIFY(!QFile::exists(big + ".korvane-journal"));
+
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);  // both digits are one step
+        QCOMPARE(view.At(0x180000000), uint8_t{0});
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Korvane *"));
+        QVERIFY(FindCommand(dlg.GetMenu(), kCmdEditRedo)->isEnabled());
+        QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(view.At(0x180000000), uint8_t{0x4D});
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Korvane"));  // back at what was saved
+
+        // Without unsaved edits Exit asks the usual question.
+        boxes.answer = kIdNo;
+        Command(dlg, kCmdExit);
+        QCOMPARE(boxes.last(), QString::fromUtf8(kExitQuestion));
+        QVERIFY(dlg.isVisible());
+        // With them it asks to save, discard or cancel; Cancel stays, No ends without saving.
+        Command(dlg, kCmdEditUndo);
+        boxes.answer = kIdCancel;
+        Command(dlg, kCmdExit);
+        QCOMPARE(boxes.last(), QString::fromUtf8(kSaveChangesQuestion));
+        QCOMPARE(boxes.boxes.last().type & 0xF, kMbYesNoCancel);
+        QVERIFY(dlg.isVisible());
+        boxes.answer = kIdNo;
+        Command(dlg, kCmdExit);
+        QVERIFY(!dlg.isVisible());
+        QFile f(big);
+        QVERIFY(f.open(QIODevice::ReadOnly) && f.seek(0x180000000));
+        QCOMPARE(f.read(1), QByteArray("\x4D", 1));  // the discarded undo was not saved
+    }
+
+    // Open and the tools ask first while there are unsaved edits; Yes saves before the open.
+    void unsavedEditsAreNeverLostWithoutAQuestion() {
+        MessageRecorder boxes;
+        PickerScript picker;
+        CMainDialog dlg;
+        dlg.show();
+        write_file(path("one.bin"), "one");
+        write_file(path("two.bin"), "two");
+        picker.answers << path("one.bin");
+        Command(dlg, kCmdOpenFile);
+        dlg.HexView().setFocus();
+        QTest::keyClicks(&dlg.HexView(), QStringLiteral("5"));
+        QVERIFY(dlg.HexView().IsModified());
+
+        boxes.answer = kIdNo;  // do not run the tool
+        Command(dlg, kCmdToolDecode);
+        QCOMPARE(boxes.last(), QString::fromUtf8(kToolUnsavedQuestion));
+
+        boxes.answer = kIdCancel;
+        picker.answers << path("two.bin");
+        Command(dlg, kCmdOpenFile);
+        QCOMPARE(boxes.last(), QString::fromUtf8(kSaveChangesQuestion));
+        QCOMPARE(dlg.Path(), path("one.bin").toStdString());
+        QCOMPARE(ViewBytes(dlg), QByteArray("\x5Fne", 3));
+
+        boxes.answer = kIdYes;
+        picker.answers << path("two.bin");
+        Command(dlg, kCmdOpenFile);
+        QCOMPARE(read_file(path("one.bin")), QByteArray("\x5Fne", 3));
+        QCOMPARE(ViewBytes(dlg), QByteArray("two"));
+        QVERIFY(!dlg.HexView().IsModified());
+    }
+
+    // A file no one may write opens read-only: the title says so and typing is refused with a
+    // note in the status bar.
+    void aReadOnlyFileRefusesTypingWithANote() {
+        MessageRecorder boxes;
+        PickerScript picker;
+        CMainDialog dlg;
+        dlg.show();
+        write_file(path("ro.bin"), "keep");
+        QVERIFY(QFile::setPermissions(path("ro.bin"), QFileDevice::ReadOwner));
+        picker.answers << path("ro.bin");
+        Command(dlg, kCmdOpenFile);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Korvane [只读]"));
+        dlg.HexView().setFocus();
+        QTest::keyClicks(&dlg.HexView(), QStringLiteral("41"));
+        QTest::keyClick(&dlg.HexView(), Qt::Key_Delete);
+        QCOMPARE(ViewBytes(dlg), QByteArray("keep"));
+        QCOMPARE(dlg.StatusBar().GetPaneText(3), QString::fromUtf8(kHexReadOnlyNote));
+        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(!dlg.HexView().IsModified());
+        QVERIFY(QFile::setPermissions(path("ro.bin"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+
+    // A file truncated by another program under the view: the status bar says so, the edits
+    // stay, and nothing dies of a signal.
+    void aFileTruncatedUnderTheViewIsSaidAndTheEditsStay() {
+        MessageRecorder boxes;
+        PickerScript picker;
+        CMainDialog dlg;
+        dlg.show();
+        write_file(path("cut.bin"), QByteArray(100000, 'c'));
+        picker.answers << path("cut.bin");
+        Command(dlg, kCmdOpenFile);
+        dlg.HexView().setFocus();
+        QTest::keyClicks(&dlg.HexView(), QStringLiteral("00"));
+        QVERIFY(QFile::resize(path("cut.bin"), 10));
+        dlg.CheckSource();
+        QCOMPARE(dlg.StatusBar().GetPaneText(3), QString::fromUtf8(kSourceShrunkNote));
+        QCOMPARE(dlg.HexView().At(0), uint8_t{0});
+        QCOMPARE(dlg.HexView().At(1), uint8_t{'c'});
+        QCOMPARE(dlg.HexView().At(90000), uint8_t{0});  // gone from the file, never cached
+        QVERIFY(dlg.HexView().IsModified());
+    }
+
+    // A save cut short (here: stopped after its journal was written and the first range was
+    // written in place) is taken back when the file is opened again, and the user is told.
+    void anInterruptedSaveIsRolledBackAtTheNextOpen() {
+        write_file(path("torn.bin"), QByteArray(5000, 'o'));
+        {
+            HexBuffer b;
+            OpenedSource opened = FileSource::Open(path("torn.bin").toStdString());
+            QVERIFY(opened.source && b.Open(std::move(opened.source)));
+            b.ReplaceByte(10, 'n');
+            b.ReplaceByte(4000, 'n');
+            QCOMPARE(int(save_hex_buffer(b, path("torn.bin").toStdString(),
+                                         [](int step) { return step == 6; })
+                             .status),
+                     int(HexSaveStatus::write_failed));
+        }
+        QVERIFY(QFile::exists(path("torn.bin") + ".korvane-journal"));
+        QCOMPARE(read_file(path("torn.bin")).at(10), 'n');  // half written
+        MessageRecorder boxes;
+        PickerScript picker;
+        CMainDialog dlg;
+        dlg.show();
+        picker.answers << path("torn.bin");
+        Command(dlg, kCmdOpenFile);
+        QCOMPARE(boxes.last(), QString::fromUtf8(kJournalRolledBack));
+        QCOMPARE(ViewBytes(dlg), QByteArray(5000, 'o'));
+        QCOMPARE(read_file(path("torn.bin")), QByteArray(5000, 'o'));
+        QVERIFY(!QFile::exists(path("torn.bin") + ".korvane-journal"));
     }
 
     // A file whose write bits are all cleared: root could write it, so Save asks first and

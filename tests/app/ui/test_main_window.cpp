@@ -64,8 +64,8 @@ private slots:
         QCOMPARE(Items(bar, "File"), QStringList({"32771 &Open File", "32789 &Save",
                                                   "32790 Save as...", "32772 Exit"}));
         QCOMPARE(Items(bar, "Edit"),
-                 QStringList({"32781 Copy", "32782 Paste", "32786 Cut", "32787 Clear",
-                              "32788 Select All", "32792 复制为YARA十六进制串"}));
+                 QStringList({"32794 Undo", "32795 Redo", "32781 Copy", "32782 Paste", "32786 Cut",
+                              "32787 Clear", "32788 Select All", "32792 复制为YARA十六进制串"}));
         QCOMPARE(Items(bar, "View"), QStringList({"32783 Offset", "32784 Hex", "32785 Ascii"}));
         // Only the tools whose dialogs are built have items.
         QCOMPARE(Items(bar, "Tool"), QStringList({"32774 Ostrel", "32775 Dislet", "32776 DeCode",

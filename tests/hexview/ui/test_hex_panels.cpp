@@ -106,6 +106,17 @@ void TestHexPanels::inspectorReadsTheCaretAndWritesTypedValues() {
     host.caret = 8;
     emit host.caretChanged();
     QCOMPARE(value("x86_32"), QStringLiteral("PUSH EBP  (1 B)"));
+    host.caret = 7;  // 00 55 8B: the same bytes read in both modes
+    emit host.caretChanged();
+    QCOMPARE(value("x86_32"), QStringLiteral("ADD BYTE PTR SS:[EBP-75H],DL  (3 B)"));
+    host.bytes = {0x48, 0x89, 0xE5, 0x90};
+    host.caret = 0;
+    emit host.caretChanged();
+    QCOMPARE(value("x86_32"), QStringLiteral("DEC EAX  (1 B)"));
+    QCOMPARE(value("x86_64"), QStringLiteral("MOV RBP,RSP  (3 B)"));
+    host.bytes = {0x4D, 0x5A, 0x90, 0x00, 0x03, 0x00, 0x00, 0x00, 0x55, 0x8B, 0xEC};
+    host.caret = 8;
+    emit host.caretChanged();
 
     // Type a value into the u16be row: F2 edits, the digits, Enter writes them at the caret.
     table->setFocus();

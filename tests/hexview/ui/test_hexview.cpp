@@ -17,6 +17,16 @@ using namespace korvane;
 
 namespace {
 
+// The block an adopted buffer reads from: the one handed over, not a copy.
+inline const uint8_t* adopted_block(const korvane::HexBuffer& b) {
+    const uint8_t* block = nullptr;
+    b.Table().ForEach(0, b.Length(), [&](const korvane::Piece& p, int64_t) {
+        if (auto* m = dynamic_cast<korvane::MemorySource*>(p.source)) block = m->Bytes();
+        return false;
+    });
+    return block;
+}
+
 const QColor kHighlight(200, 0, 0);
 
 bool all_white(const QImage& image, const QRect& area) {
@@ -68,7 +78,6 @@ private slots:
     void roundTripCopiesAndAdopts() {
         CHexView view;
         QCOMPARE(view.GetLength(), 0);
-        QVERIFY(view.Data() == nullptr);
         std::vector<uint8_t> source = counting(300);
         QVERIFY(view.SetData(source.data(), 300));
         source[0] = 0xAA;  // the view has its own copy
@@ -83,11 +92,11 @@ private slots:
         std::unique_ptr<uint8_t[]> block(new uint8_t[4]{1, 2, 3, 4});
         const uint8_t* raw = block.get();
         QVERIFY(view.SetData(std::move(block), 4));
-        QCOMPARE(view.Data(), raw);
+        QCOMPARE(adopted_block(view.Model().Buffer()), raw);
         QCOMPARE(view.GetLength(), 4);
         QCOMPARE(view.Model().CaretMode(), int{kCaretHigh});
         QVERIFY(!view.SetData(std::unique_ptr<uint8_t[]>(), 10));
-        QCOMPARE(view.Data(), raw);
+        QCOMPARE(adopted_block(view.Model().Buffer()), raw);
     }
 
     void fontCellsAreWholeAndEqual() {

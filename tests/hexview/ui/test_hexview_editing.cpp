@@ -27,7 +27,7 @@ using namespace korvane;
 namespace {
 
 std::vector<uint8_t> bytes_of(const CHexView& view) {
-    return {view.Data(), view.Data() + view.GetLength()};
+    return view.Bytes(0, view.GetLength());
 }
 
 QByteArray binary_mime() {
@@ -100,7 +100,7 @@ private slots:
         CHexView& view = view_with(64);
         QSignalSpy changed(&view, &CHexView::bytesChanged);
         QTest::keyClicks(&view, "4dD");  // upper-case D is no digit
-        QCOMPARE(view.Data()[0], uint8_t{0x4D});
+        QCOMPARE(view.At(0), uint8_t{0x4D});
         QCOMPARE(view.Model().Caret(), 1);
         QCOMPARE(view.Model().CaretMode(), int{kCaretHigh});
         QCOMPARE(changed.count(), 2);
@@ -130,7 +130,7 @@ private slots:
         // Delete types nothing; it removes the caret's byte.
         QTest::keyClick(&view, Qt::Key_Delete);
         QCOMPARE(view.GetLength(), 63);
-        QCOMPARE(view.Data()[6], uint8_t{7});
+        QCOMPARE(view.At(6), uint8_t{7});
     }
 
     // In the character column a Ctrl key types the code a Windows keyboard
@@ -154,10 +154,10 @@ private slots:
         if (typed < 0) {
             QCOMPARE(view.GetLength(), 15);
             QCOMPARE(view.Model().Caret(), 0);
-            QCOMPARE(view.Data()[0], uint8_t{1});
+            QCOMPARE(view.At(0), uint8_t{1});
         } else {
             QCOMPARE(view.GetLength(), 16);
-            QCOMPARE(view.Data()[1], static_cast<uint8_t>(typed));
+            QCOMPARE(view.At(1), static_cast<uint8_t>(typed));
             QCOMPARE(view.Model().Caret(), 2);
         }
     }
@@ -177,8 +177,8 @@ private slots:
         QTest::keyClick(view, Qt::Key_Return);
         QTest::keyClick(view, Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(view->Data()[0], uint8_t{13});
-        QCOMPARE(view->Data()[1], uint8_t{27});
+        QCOMPARE(view->At(0), uint8_t{13});
+        QCOMPARE(view->At(1), uint8_t{27});
     }
 
     void arrowsPagesAndShiftSelections() {
@@ -212,13 +212,13 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Right);  // byte 1, high digit
         QTest::keyClick(&view, Qt::Key_Insert);
         QCOMPARE(view.GetLength(), 17);
-        QCOMPARE(view.Data()[1], uint8_t{0});
-        QCOMPARE(view.Data()[2], uint8_t{1});
+        QCOMPARE(view.At(1), uint8_t{0});
+        QCOMPARE(view.At(2), uint8_t{1});
         QCOMPARE(view.Model().Caret(), 1);
         QTest::keyClick(&view, Qt::Key_Backspace);
         QCOMPARE(view.GetLength(), 16);
-        QCOMPARE(view.Data()[0], uint8_t{0});
-        QCOMPARE(view.Data()[1], uint8_t{1});
+        QCOMPARE(view.At(0), uint8_t{0});
+        QCOMPARE(view.At(1), uint8_t{1});
         QCOMPARE(view.Model().Caret(), 0);
     }
 
@@ -281,7 +281,7 @@ private slots:
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, high(15, 19));
         QCOMPARE(view.Model().Caret(), 319);
         QTest::keyClicks(&view, "ab");
-        QCOMPARE(view.Data()[319], uint8_t{0xAB});
+        QCOMPARE(view.At(319), uint8_t{0xAB});
         QCOMPARE(view.Model().Caret(), 320);
         QCOMPARE(view.Model().Top(), 16);
         QCOMPARE(view.verticalScrollBar()->value(), 1);
@@ -291,7 +291,7 @@ private slots:
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, high(3, 20));
         QCOMPARE(view.Model().Caret(), 320);  // nothing picked on the half row
         QTest::keyClick(&view, Qt::Key_1);
-        QCOMPARE(view.Data()[16 + 20 * 16 + 3], uint8_t{(16 + 20 * 16 + 3) & 0xFF});
+        QCOMPARE(view.At(16 + 20 * 16 + 3), uint8_t{(16 + 20 * 16 + 3) & 0xFF});
     }
 
     // Tab takes the highlight to the other column at once, the picture included, so Copy gives
@@ -335,7 +335,7 @@ private slots:
         QCOMPARE(bytes_of(view), counting(64));
         QTest::keyClick(&view, Qt::Key_Tab);
         QTest::keyClicks(&view, "Z");
-        QCOMPARE(view.Data()[0], uint8_t{'Z'});
+        QCOMPARE(view.At(0), uint8_t{'Z'});
     }
 
     void clipboardCarriesBothFormsAndPastePrefersTheBytes() {
@@ -391,9 +391,10 @@ private slots:
             enabled << a->isEnabled();
         }
         // Menu 146, then a separator and the copy as a YARA hex string.
-        QCOMPARE(texts, QStringList({"&Undo", "Cu&t", "&Copy", "&Paste", "Clea&r", "Sel&All", "",
-                                     "复制为YARA十六进制串"}));
-        QCOMPARE(enabled, QList<bool>({false, false, false, false, false, true, true, false}));
+        QCOMPARE(texts, QStringList({"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Clea&r",
+                                     "Sel&All", "", "复制为YARA十六进制串"}));
+        QCOMPARE(enabled,
+                 QList<bool>({false, false, false, false, false, false, true, true, false}));
 
         view.ResetSelection(3, 3);  // an empty selection still counts
         QGuiApplication::clipboard()->setText(QStringLiteral("x"));
@@ -401,7 +402,7 @@ private slots:
         enabled.clear();
         for (QAction* a : menu->actions()) enabled << a->isEnabled();
         // An empty selection has no bytes for a YARA string.
-        QCOMPARE(enabled, QList<bool>({false, true, true, true, true, true, true, false}));
+        QCOMPARE(enabled, QList<bool>({false, false, true, true, true, true, true, true, false}));
 
         // Three bytes selected: the YARA item is on and puts them on the clipboard as text.
         view.ResetSelection(4, 1);

@@ -55,19 +55,19 @@ private slots:
         QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
         QVERIFY(view.FindBar()->isVisible());
         QVERIFY(view.FindBar()->Field()->hasFocus());
-        QCOMPARE(view.Data()[0], uint8_t{0x2E});
+        QCOMPARE(view.At(0), uint8_t{0x2E});
         // The bar sits under the rows, which keep the rest of the area.
         QVERIFY(view.FindBar()->geometry().top() >= view.viewport()->geometry().bottom());
         // Other Ctrl codes still type in the character column, Shift+Ctrl+F and
         // Shift+Ctrl+G included (Ctrl+A selects all).
         QTest::keyClick(view.FindBar()->Field(), Qt::Key_Escape);
         QTest::keyClick(&view, Qt::Key_B, Qt::ControlModifier);
-        QCOMPARE(view.Data()[0], uint8_t{2});
+        QCOMPARE(view.At(0), uint8_t{2});
         QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClick(&view, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(!view.FindBar()->isVisible() && !view.GotoBar()->isVisible());
-        QCOMPARE(view.Data()[1], uint8_t{6});
-        QCOMPARE(view.Data()[2], uint8_t{7});
+        QCOMPARE(view.At(1), uint8_t{6});
+        QCOMPARE(view.At(2), uint8_t{7});
     }
 
     void enterAndF3FindNextAndPreviousWithAWrapNote() {
@@ -105,7 +105,7 @@ private slots:
         QVERIFY(!bar->isVisible());
         QVERIFY(view.hasFocus());
         QCOMPARE(view.GetLength(), 4096);
-        QCOMPARE(view.Data()[100], uint8_t{'M'});
+        QCOMPARE(view.At(100), uint8_t{'M'});
     }
 
     // At the width the main window gives the view, the longest note (a wrap

@@ -62,7 +62,7 @@ void stop(QProcess& p) {
 }
 
 std::vector<uint8_t> bytes_of(const CHexView& view) {
-    return {view.Data(), view.Data() + view.GetLength()};
+    return view.Bytes(0, view.GetLength());
 }
 
 }  // namespace

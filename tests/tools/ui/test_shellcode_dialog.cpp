@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr int kPath = 1008, kBrowse = 1009, kOutput = 1015, kDisassemble = 1016,
-              kMachineCode = 1018, kTest = 1019;
+              kMachineCode = 1018, kTest = 1019, kMode32 = 1020, kMode64 = 1021;
 
 void click(CDialog& dlg, int id) {
     QTest::mouseClick(dlg.GetDlgItemAs<QPushButton>(id), Qt::LeftButton);
@@ -104,6 +105,28 @@ private slots:
         QCOMPARE(output(dlg), std::string("unsigned char shellcode[8]=\r\n{\r\n    "
                                           "0x55,0x8B,0xEC,0x66,0x40,0xF3,0xA5,0xC3\r\n}"));
         QVERIFY(messages.boxes.isEmpty());
+    }
+
+    // 32-bit by default; the 64-bit choice lists x64 code (REX prefixes, RIP-relative targets).
+    void listingModeChoice() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("x64.bin");
+        write_file(path, QByteArray::fromHex("4889E5488B0500000000"));
+        CShellcodeDialog dlg;
+        dlg.InitDialog();
+        auto* mode32 = dlg.GetDlgItemAs<QRadioButton>(kMode32);
+        auto* mode64 = dlg.GetDlgItemAs<QRadioButton>(kMode64);
+        QVERIFY(mode32->isChecked() && !mode64->isChecked());
+        QCOMPARE(mode32->text(), QString("32位"));
+        choose(dlg, path);
+        click(dlg, kDisassemble);
+        QVERIFY(output(dlg).starts_with("00401000:            48   \tDEC EAX\r\n"));
+        QTest::mouseClick(mode64, Qt::LeftButton);
+        QVERIFY(mode64->isChecked() && !mode32->isChecked());
+        click(dlg, kDisassemble);
+        const std::string x64 = output(dlg);
+        QVERIFY2(x64.starts_with("00401000:       48:89E5   \tMOV RBP,RSP\r\n"), x64.c_str());
+        QVERIFY2(x64.find("[0040100A]") != std::string::npos, x64.c_str());
     }
 
     // A name from a sample's folder is shown escaped; the command reads the file by its name.

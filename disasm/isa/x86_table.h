@@ -1,0 +1,129 @@
+#pragma once
+// The schema of the instruction table: one IsaRow per encoding (opcode map,
+// mandatory prefix, ModRM constraints, mnemonic, operands with their location
+// and width, ISA extension, modes). The rows themselves are generated from
+// x86_isa.txt into x86_table.inc; the decoder reads nothing else.
+
+#include <cstdint>
+
+namespace korvane::isa {
+
+// Where an operand comes from (the letters of the opcode maps).
+enum OpLoc : uint8_t {
+    kE,         // ModRM r/m: general register or memory
+    kG,         // ModRM reg: general register
+    kM,         // ModRM r/m: memory only
+    kR,         // ModRM r/m: general register only
+    kB,         // VEX.vvvv: general register
+    kZ,         // low three opcode bits (+ REX.B): general register
+    kP,         // ModRM reg: MMX register
+    kQ,         // ModRM r/m: MMX register or memory
+    kN,         // ModRM r/m: MMX register only
+    kV,         // ModRM reg: vector register
+    kW,         // ModRM r/m: vector register or memory
+    kU,         // ModRM r/m: vector register only
+    kH,         // VEX/EVEX.vvvv: vector register
+    kL,         // immediate bits 7-4: vector register
+    kS,         // ModRM reg: segment register
+    kC,         // ModRM reg: control register
+    kD,         // ModRM reg: debug register
+    kI,         // immediate, unsigned
+    kIs,        // 8-bit immediate, sign-extended
+    kJ,         // relative branch target
+    kO,         // absolute offset (moffs)
+    kA,         // far pointer selector:offset
+    kX,         // string source DS:[rSI]
+    kY,         // string destination ES:[rDI]
+    kFixed,     // fixed general register (number in the row)
+    kFixedDx,   // DX as the port of in/out
+    kFixedSeg,  // fixed segment register
+    kSt0,       // st (x87 top of stack)
+    kSti,       // st(i) from ModRM r/m
+    kOne,       // the constant 1 of the shifts
+    kXmm0,      // implicit xmm0 (blendv, sha256rnds2)
+    kKG,        // ModRM reg: opmask register
+    kKE,        // ModRM r/m: opmask register or memory
+    kKH,        // vvvv: opmask register
+    kKR,        // ModRM r/m: opmask register only
+};
+
+// Operand widths: b w d q fixed; v by operand size (16/32/64), z (16/32),
+// y (32/64); dq 16 bytes, qq 32; x the vector length (16 << L); h, qu, e a
+// half, quarter, eighth of it; p far pointer, s descriptor table pointer, a
+// bound pair, t 80-bit, env/st x87 environment/state, m512 fxsave area, xs
+// xsave area (no size), pi an MMX register's worth, dq2 unused.
+namespace W {
+enum Width : uint8_t {
+    none,
+    b,
+    w,
+    d,
+    q,
+    v,
+    z,
+    y,
+    dq,
+    qq,
+    x,
+    h,
+    qu,
+    e,
+    p,
+    s,
+    a,
+    t,
+    env,
+    st,
+    m512,
+    xs,
+    pi,
+    dq2
+};
+}
+
+struct OperandSpec {
+    OpLoc loc;
+    W::Width width;      // register width (or the only width)
+    uint8_t fixed;       // register number of kFixed/kFixedSeg
+    W::Width mem_width;  // width of the memory form (differs for Rd/Mb)
+};
+
+enum RowFlag : uint16_t {
+    kInvalid64 = 1,     // not valid in 64-bit mode
+    kOnly64 = 2,        // valid only in 64-bit mode
+    kDefault64 = 4,     // 64-bit operand size by default in 64-bit mode
+    kForce64 = 8,       // 64-bit operand size in 64-bit mode whatever 66 says
+    kAddressSize = 16,  // the mnemonic variants follow the address size
+    kBroadcast = 32,    // EVEX.b on a memory form broadcasts an element
+    kRounding = 64,     // EVEX.b on a register form selects embedded rounding
+    kSae = 128,         // EVEX.b on a register form suppresses exceptions
+    kVsib = 256,        // the SIB index is a vector register (gathers, scatters)
+};
+
+enum class Encoding : uint8_t { Legacy = 0, Vex = 1, Evex = 2 };
+
+struct IsaRow {
+    uint8_t encoding;  // Encoding
+    uint8_t map;       // 0 one-byte, 1 0F, 2 0F38, 3 0F3A (5, 6 EVEX maps)
+    uint8_t opcode;
+    uint8_t prefix;  // 0 any, 1 none, 2 66, 3 F3, 4 F2, 5 neither F2 nor F3
+    uint8_t mod;     // 0 any, 1 memory, 2 register
+    int8_t reg;      // ModRM.reg, or -1
+    int8_t rm;       // ModRM.rm, or -1
+    int16_t modrm;   // exact ModRM byte, or -1
+    uint8_t w;       // 0 any, 1 W0, 2 W1
+    uint8_t l;       // 0 any, 1 L0, 2 L1, 3 L2
+    uint16_t flags;  // RowFlag
+    uint8_t has_modrm;
+    uint16_t mnemonic[3];  // by operand (or address) size 16, 32, 64
+    uint8_t extension;     // index into kExtensionNames
+    uint8_t operand_count;
+    OperandSpec operands[4];
+};
+
+#include "disasm/isa/x86_table.inc"
+
+inline constexpr int kMnemonicCount = sizeof kMnemonicNames / sizeof kMnemonicNames[0];
+inline constexpr int kRowCount = sizeof kIsaRows / sizeof kIsaRows[0];
+
+}  // namespace korvane::isa

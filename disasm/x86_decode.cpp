@@ -1,0 +1,710 @@
+// The decoder: legacy prefixes and REX, the VEX and EVEX prefixes, the
+// opcode maps, the first table row whose constraints the bytes meet, then
+// ModRM/SIB/displacement and the immediates that the row's operands ask for.
+#include "disasm/x86_decode.h"
+
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
+
+#include "disasm/isa/x86_table.h"
+
+namespace korvane {
+
+namespace {
+
+using isa::IsaRow;
+using isa::OperandSpec;
+namespace W = isa::W;
+
+// Rows of one (encoding, map, opcode): the generated table is sorted so.
+struct RowIndex {
+    uint16_t first[3][11][256] = {};  // map 4: the 3DNow! names by suffix
+    uint16_t count[3][11][256] = {};
+    constexpr RowIndex() {
+        for (int i = isa::kRowCount - 1; i >= 0; --i) {
+            const IsaRow& r = isa::kIsaRows[i];
+            first[r.encoding][r.map][r.opcode] = static_cast<uint16_t>(i);
+            ++count[r.encoding][r.map][r.opcode];
+        }
+    }
+};
+constexpr RowIndex kIndex;
+
+enum PrefixByte : uint8_t { kNot, kSeg, kOpsize, kAddr, kLock, kRepne, kRep };
+struct PrefixKinds {
+    PrefixByte kind[256] = {};
+    constexpr PrefixKinds() {
+        for (uint8_t b : {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65}) kind[b] = kSeg;
+        kind[0x66] = kOpsize;
+        kind[0x67] = kAddr;
+        kind[0xF0] = kLock;
+        kind[0xF2] = kRepne;
+        kind[0xF3] = kRep;
+    }
+};
+constexpr PrefixKinds kPrefixKinds;
+
+constexpr uint8_t segment_of(uint8_t b) {
+    switch (b) {
+    case 0x26: return 0;
+    case 0x2E: return 1;
+    case 0x36: return 2;
+    case 0x3E: return 3;
+    case 0x64: return 4;
+    default: return 5;
+    }
+}
+
+// The instruction's bytes from a zero-padded local copy of at most 15 bytes,
+// so that reading needs no bounds check; whether the decode ran past the data
+// (or past the 15-byte limit) is told afterwards by pos.
+struct Reader {
+    uint8_t buf[32];
+    size_t limit;  // min(length, 15)
+    size_t pos = 0;
+    Reader(const uint8_t* code, size_t length) : limit(length < 15 ? length : 15) {
+        std::memset(buf + 16, 0, 16);
+        if (length >= 16) {
+            std::memcpy(buf, code, 16);  // a fixed size: two moves
+            buf[15] = 0;
+        } else {
+            std::memset(buf, 0, 16);
+            for (size_t i = 0; i < length; ++i) buf[i] = code[i];
+        }
+    }
+    uint8_t byte() { return buf[pos++ & 31]; }
+    bool cut() const { return pos > limit; }
+    uint64_t le(int bytes) {
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(byte()) << (8 * i);
+        return v;
+    }
+};
+
+void clear_operand(DecodedOperand& op) {
+    std::memset(static_cast<void*>(&op), 0, sizeof op);
+    op.mem.base = -1;
+    op.mem.index = -1;
+    op.mem.scale = 1;
+    op.mem.segment = 3;
+}
+
+int64_t sign_extend(uint64_t v, int bytes) {
+    if (bytes <= 0) return 0;
+    if (bytes >= 8) return static_cast<int64_t>(v);
+    const int shift = 64 - 8 * bytes;
+    return static_cast<int64_t>(v << shift) >> shift;
+}
+
+RegClass gpr_class(int bits, bool rex) {
+    switch (bits) {
+    case 8: return rex ? RegClass::Gpr8Rex : RegClass::Gpr8;
+    case 16: return RegClass::Gpr16;
+    case 64: return RegClass::Gpr64;
+    default: return RegClass::Gpr32;
+    }
+}
+
+struct State {
+    X86Instruction& in;
+    CpuMode mode;
+    bool rex_r = false, rex_x = false, rex_b = false;
+    bool evex_r2 = false, evex_v2 = false;  // EVEX R' and V' (registers 16-31)
+    uint8_t vvvv = 0;
+    uint8_t modrm = 0;
+};
+
+// Width of a general-register operand in bits.
+int gpr_bits(W::Width w, const X86Instruction& in) {
+    switch (w) {
+    case W::b: return 8;
+    case W::w: return 16;
+    case W::d: return 32;
+    case W::q: return 64;
+    case W::z: return in.operand_size == 16 ? 16 : 32;
+    case W::y: return in.operand_size == 64 ? 64 : 32;
+    default: return in.operand_size;
+    }
+}
+
+// Bytes of a memory operand of width w.
+uint16_t memory_bytes(W::Width w, const X86Instruction& in) {
+    const int vec = 16 << in.vector_length;
+    switch (w) {
+    case W::b: return 1;
+    case W::w: return 2;
+    case W::d: return 4;
+    case W::q:
+    case W::pi: return 8;
+    case W::dq: return 16;
+    case W::qq: return 32;
+    case W::x: return static_cast<uint16_t>(vec);
+    case W::h: return static_cast<uint16_t>(vec / 2);
+    case W::qu: return static_cast<uint16_t>(vec / 4);
+    case W::e: return static_cast<uint16_t>(vec / 8);
+    case W::v: return static_cast<uint16_t>(in.operand_size / 8);
+    case W::z: return in.operand_size == 16 ? 2 : 4;
+    case W::y: return in.operand_size == 64 ? 8 : 4;
+    case W::p:
+        return static_cast<uint16_t>(in.operand_size == 16 ? 4 : in.operand_size == 64 ? 10 : 6);
+    case W::s: return in.mode == CpuMode::Bits64 ? 10 : 6;
+    case W::a: return static_cast<uint16_t>(in.operand_size == 16 ? 4 : 8);
+    case W::t: return 10;
+    case W::env: return in.operand_size == 16 ? 14 : 28;
+    case W::st: return in.operand_size == 16 ? 94 : 108;
+    case W::m512: return 512;
+    default: return 0;
+    }
+}
+
+// Vector register class of width w.
+RegClass vector_class(W::Width w, const X86Instruction& in) {
+    int bytes = 16;
+    switch (w) {
+    case W::x: bytes = 16 << in.vector_length; break;
+    case W::qq: bytes = 32; break;
+    case W::h: bytes = (16 << in.vector_length) / 2; break;
+    default: bytes = 16; break;
+    }
+    return bytes >= 64 ? RegClass::Zmm : bytes == 32 ? RegClass::Ymm : RegClass::Xmm;
+}
+
+// ModRM r/m as memory: SIB, displacement, RIP-relative; r.pos is past ModRM.
+void decode_memory(State& s, Reader& r, DecodedOperand& op, bool vsib, RegClass vsib_class) {
+    X86Instruction& in = s.in;
+    const int mod = s.modrm >> 6, rm = s.modrm & 7;
+    MemoryRef& m = op.mem;
+    op.kind = OperandKind::Memory;
+    if (in.address_size == 16) {
+        static constexpr int8_t kBase[8] = {3, 3, 5, 5, 6, 7, 5, 3};  // bx bx bp bp si di bp bx
+        static constexpr int8_t kIndex[8] = {6, 7, 6, 7, -1, -1, -1, -1};
+        m.base_class = RegClass::Gpr16;
+        m.bp_pair16 = true;
+        if (mod == 0 && rm == 6) {
+            m.base = -1;
+            m.disp_size = 2;
+        } else {
+            m.base = kBase[rm];
+            m.index = kIndex[rm];
+            m.index_class = RegClass::Gpr16;
+            m.disp_size = mod == 1 ? 1 : mod == 2 ? 2 : 0;
+        }
+        m.segment = (m.base == 5) ? 2 : 3;
+    } else {
+        const RegClass cls = in.address_size == 64 ? RegClass::Gpr64 : RegClass::Gpr32;
+        m.base_class = cls;
+        if (rm == 4) {
+            const uint8_t sib = r.byte();
+            const int base = (sib & 7) | (s.rex_b ? 8 : 0);
+            const int index = ((sib >> 3) & 7) | (s.rex_x ? 8 : 0);
+            m.scale = static_cast<uint8_t>(1 << (sib >> 6));
+            if (vsib) {
+                m.index = static_cast<int8_t>(index | (s.evex_v2 ? 16 : 0));
+                m.index_class = vsib_class;
+            } else if (index != 4) {
+                m.index = static_cast<int8_t>(index);
+                m.index_class = cls;
+            }
+            if ((sib & 7) == 5 && mod == 0) {
+                m.base = -1;
+                m.disp_size = 4;
+            } else {
+                m.base = static_cast<int8_t>(base);
+            }
+        } else if (rm == 5 && mod == 0) {
+            m.disp_size = 4;
+            if (in.mode == CpuMode::Bits64) {
+                m.base_class = RegClass::Rip;
+                m.base = 0;
+            }
+        } else {
+            m.base = static_cast<int8_t>(rm | (s.rex_b ? 8 : 0));
+        }
+        if (mod == 1) m.disp_size = 1;
+        if (mod == 2) m.disp_size = 4;
+        m.segment = (m.base_class != RegClass::Rip && (m.base == 4 || m.base == 5)) ? 2 : 3;
+    }
+    m.disp = sign_extend(r.le(m.disp_size), m.disp_size);
+    if (in.segment >= 0) {
+        m.segment = static_cast<uint8_t>(in.segment);
+        m.segment_override = true;
+    }
+}
+
+bool row_matches(const IsaRow& row, const State& s, uint8_t active_prefix) {
+    const X86Instruction& in = s.in;
+    if (row.prefix == 5) {
+        if (active_prefix == 3 || active_prefix == 4) return false;  // NF: no F2/F3
+    } else if (row.prefix != 0) {
+        const uint8_t want = row.prefix == 1 ? 0 : row.prefix;
+        if (want != active_prefix) return false;
+    }
+    if (row.has_modrm) {
+        const int mod = s.modrm >> 6;
+        if (row.mod == 1 && mod == 3) return false;
+        const bool mod_ignored = in.map == 1 && (in.opcode & 0xFC) == 0x20 && in.encoding == 0;
+        if (row.mod == 2 && mod != 3 && !mod_ignored) return false;
+        if (row.reg >= 0 && ((s.modrm >> 3) & 7) != row.reg) return false;
+        if (row.rm >= 0 && (s.modrm & 7) != row.rm) return false;
+        if (row.modrm >= 0 && s.modrm != row.modrm) return false;
+    }
+    if (row.w == 1 && in.w) return false;
+    if (row.w == 2 && !in.w) return false;
+    if (row.l != 0 && row.l - 1 != in.vector_length) return false;
+    const bool m64 = s.mode == CpuMode::Bits64;
+    if ((row.flags & isa::kInvalid64) && m64) return false;
+    if ((row.flags & isa::kOnly64) && !m64) return false;
+    return true;
+}
+
+// Instructions that accept a lock prefix (with a memory destination).
+bool lockable(const char* name) {
+    static constexpr const char* kNames[] = {
+        "add", "adc", "and", "btc", "btr", "bts", "cmpxchg", "cmpxchg8b", "cmpxchg16b", "dec",
+        "inc", "neg", "not", "or",  "sbb", "sub", "xadd",    "xchg",      "xor"};
+    for (const char* n : kNames)
+        if (std::strcmp(n, name) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+const char* x86_mnemonic_name(uint16_t mnemonic) {
+    return mnemonic < isa::kMnemonicCount ? isa::kMnemonicNames[mnemonic] : "???";
+}
+
+bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t address,
+                X86Instruction& out) {
+    // Only the header is cleared; operands are cleared as the row asks for them.
+    std::memset(static_cast<void*>(&out), 0, offsetof(X86Instruction, operands));
+    out.segment = -1;
+    out.mode = mode;
+    out.operand_size = 32;
+    out.address_size = 32;
+    if (length == 0) return false;
+    Reader r(code, length);
+    State s{out, mode};
+    const bool m64 = mode == CpuMode::Bits64;
+    uint8_t last_rep = 0;
+
+    // Legacy prefixes; in 64-bit mode a REX byte counts only right before the opcode.
+    uint8_t b = 0;
+    for (;;) {
+        b = r.byte();
+        if (r.cut()) break;
+        const PrefixByte k = kPrefixKinds.kind[b];
+        if (k == kNot) {
+            if (m64 && (b & 0xF0) == 0x40) {
+                out.rex = b;
+                continue;
+            }
+            break;
+        }
+        out.rex = 0;
+        switch (k) {
+        case kSeg: {
+            const uint8_t seg = segment_of(b);
+            // In 64-bit mode only FS and GS override anything.
+            if (!m64 || seg >= 4) out.segment = static_cast<int8_t>(seg);
+            break;
+        }
+        case kOpsize: out.opsize = true; break;
+        case kAddr: out.addrsize = true; break;
+        case kLock: out.lock = true; break;
+        case kRepne:
+            out.repne = true;
+            last_rep = 0xF2;
+            break;
+        case kRep:
+            out.rep = true;
+            last_rep = 0xF3;
+            break;
+        default: break;
+        }
+    }
+    auto fail = [&](size_t len) {
+        out.valid = false;
+        out.truncated = r.pos > length;
+        out.length = static_cast<uint8_t>(len < length ? (len ? len : 1) : length);
+        if (out.length > 15) out.length = 15;
+        return false;
+    };
+    if (r.cut()) return fail(r.pos);
+    out.prefix_bytes = static_cast<uint8_t>(r.pos - 1);
+    s.rex_r = out.rex & 4;
+    s.rex_x = out.rex & 2;
+    s.rex_b = out.rex & 1;
+    out.w = out.rex & 8;
+
+    uint8_t active_prefix = last_rep == 0xF3 ? 3 : last_rep == 0xF2 ? 4 : out.opsize ? 2 : 0;
+    uint8_t encoding = 0, map = 0;
+
+    // VEX (C4, C5) and EVEX (62): outside 64-bit mode only when the next byte
+    // could not be a ModRM with a memory operand (les, lds, bound).
+    // XOP (AMD): 8F with a map select of 8 or more, which pop's /0 cannot have.
+    const bool xop = b == 0x8F && r.pos < length && (code[r.pos] & 0x1F) >= 8;
+    if (b == 0xC4 || b == 0xC5 || b == 0x62 || xop) {
+        const bool is_prefix = xop || m64 || (r.pos < length && (code[r.pos] & 0xC0) == 0xC0);
+        if (is_prefix) {
+            if (out.rex || out.opsize || out.lock || last_rep) return fail(r.pos);
+            uint8_t pp = 0;
+            if (b == 0xC5) {
+                const uint8_t p1 = r.byte();
+                s.rex_r = !(p1 & 0x80);
+                s.vvvv = (~p1 >> 3) & 15;
+                out.vector_length = (p1 >> 2) & 1;
+                pp = p1 & 3;
+                map = 1;
+                encoding = 1;
+            } else if (b == 0xC4 || b == 0x8F) {
+                const uint8_t p1 = r.byte(), p2 = r.byte();
+                s.rex_r = !(p1 & 0x80);
+                s.rex_x = !(p1 & 0x40);
+                s.rex_b = !(p1 & 0x20);
+                map = p1 & 0x1F;
+                out.w = p2 & 0x80;
+                s.vvvv = (~p2 >> 3) & 15;
+                out.vector_length = (p2 >> 2) & 1;
+                pp = p2 & 3;
+                encoding = 1;
+                if (b == 0xC4 ? (map < 1 || map > 3) : (map < 8 || map > 10)) return fail(r.pos);
+            } else {
+                const uint8_t p0 = r.byte(), p1 = r.byte(), p2 = r.byte();
+                s.rex_r = !(p0 & 0x80);
+                s.rex_x = !(p0 & 0x40);
+                s.rex_b = !(p0 & 0x20);
+                s.evex_r2 = !(p0 & 0x10);
+                map = p0 & 7;
+                out.w = p1 & 0x80;
+                s.vvvv = (~p1 >> 3) & 15;
+                pp = p1 & 3;
+                out.zeroing = p2 & 0x80;
+                out.vector_length = (p2 >> 5) & 3;
+                out.evex_b = p2 & 0x10;
+                s.evex_v2 = !(p2 & 0x08);
+                out.opmask = p2 & 7;
+                encoding = 2;
+                if (r.cut()) return fail(r.pos);
+                if (!(p1 & 0x04) || (p0 & 0x08) || map == 0 || map == 4 || map == 7)
+                    return fail(r.pos);
+            }
+            if (r.cut()) return fail(r.pos);
+            if (!m64) {
+                s.rex_r = s.rex_x = s.rex_b = s.evex_r2 = false;
+                s.vvvv &= 7;
+                s.evex_v2 = false;
+            }
+            active_prefix = pp == 1 ? 2 : pp == 2 ? 3 : pp == 3 ? 4 : 0;
+            b = r.byte();
+        }
+    }
+    if (encoding == 0 && b == 0x0F) {
+        map = 1;
+        b = r.byte();
+        if (b == 0x38 || b == 0x3A) {
+            map = b == 0x38 ? 2 : 3;
+            b = r.byte();
+        }
+    }
+    if (r.cut()) return fail(r.pos);
+    out.encoding = encoding;
+    out.map = map;
+    if (encoding == 2 && out.evex_b && r.pos < length && (code[r.pos] >> 6) == 3) {
+        // A register form with EVEX.b: L'L is the rounding mode, the vector 512 bits.
+        out.rounding = out.vector_length;
+        out.vector_length = 2;
+    }
+    if (encoding == 2 && out.vector_length == 3) return fail(r.pos);
+    out.opcode = b;
+    const size_t opcode_end = r.pos;
+
+    // 90 with REX.B exchanges r8 with rAX rather than being a nop.
+    const uint8_t lookup = (b == 0x90 && map == 0 && encoding == 0 && s.rex_b) ? 0x91 : b;
+    const uint16_t first = kIndex.first[encoding][map][lookup];
+    const uint16_t count = kIndex.count[encoding][map][lookup];
+    if (count == 0) return fail(opcode_end);
+    const bool has_modrm = isa::kIsaRows[first].has_modrm;
+    if (has_modrm) {
+        s.modrm = r.byte();
+        if (r.cut()) return fail(opcode_end);
+        out.modrm = s.modrm;
+        out.has_modrm = true;
+    }
+    const IsaRow* row = nullptr;
+    for (uint16_t i = first; i < first + count; ++i) {
+        if (row_matches(isa::kIsaRows[i], s, active_prefix)) {
+            row = &isa::kIsaRows[i];
+            break;
+        }
+    }
+    if (!row) return fail(opcode_end);
+    out.row = static_cast<uint16_t>(row - isa::kIsaRows);
+    out.mandatory = row->prefix >= 2 && row->prefix <= 4 ? row->prefix : 0;
+    out.extension = row->extension;
+
+    // Operand and address size.
+    const bool opsize_prefix = out.opsize && row->prefix != 2;
+    switch (mode) {
+    case CpuMode::Bits16: out.operand_size = opsize_prefix ? 32 : 16; break;
+    case CpuMode::Bits32: out.operand_size = opsize_prefix ? 16 : 32; break;
+    case CpuMode::Bits64:
+        if (row->flags & isa::kForce64)
+            out.operand_size = 64;
+        else if (out.w && encoding == 0)
+            out.operand_size = 64;
+        else if (opsize_prefix)
+            out.operand_size = 16;
+        else
+            out.operand_size = (row->flags & isa::kDefault64) ? 64 : 32;
+        break;
+    }
+    if (encoding != 0) out.operand_size = (m64 && out.w) ? 64 : 32;
+    switch (mode) {
+    case CpuMode::Bits16: out.address_size = out.addrsize ? 32 : 16; break;
+    case CpuMode::Bits32: out.address_size = out.addrsize ? 16 : 32; break;
+    case CpuMode::Bits64: out.address_size = out.addrsize ? 32 : 64; break;
+    }
+    const int size_index = (row->flags & isa::kAddressSize) ? (out.address_size == 16   ? 0
+                                                               : out.address_size == 32 ? 1
+                                                                                        : 2)
+                                                            : (out.operand_size == 16   ? 0
+                                                               : out.operand_size == 32 ? 1
+                                                                                        : 2);
+    out.mnemonic = row->mnemonic[size_index];
+
+    // Operands: the ModRM-borne ones first (the displacement precedes every
+    // immediate), immediates in the row's order.
+    // mov to and from control and debug registers ignores mod (a register
+    // form whatever it says); the 32-bit listing keeps its "???" for them.
+    const bool mod_ignored = map == 1 && (b & 0xFC) == 0x20 && encoding == 0;
+    const bool mem_form = has_modrm && (s.modrm >> 6) != 3 && !mod_ignored;
+    const int reg_field = (s.modrm >> 3) & 7, rm_field = s.modrm & 7;
+    const int reg_ext = reg_field | (s.rex_r ? 8 : 0) | (s.evex_r2 ? 16 : 0);
+    const int rm_reg = rm_field | (s.rex_b ? 8 : 0) | (s.rex_x && encoding == 2 ? 16 : 0);
+    const int vvvv = s.vvvv | (s.evex_v2 ? 16 : 0);
+    bool memory_done = false;
+    out.operand_count = row->operand_count;
+    const bool rex_any = out.rex != 0;
+    for (int i = 0; i < row->operand_count; ++i) clear_operand(out.operands[i]);
+    for (int i = 0; i < row->operand_count; ++i) {
+        const OperandSpec& spec = row->operands[i];
+        DecodedOperand& op = out.operands[i];
+        auto set_reg = [&](RegClass c, int n) {
+            op.kind = OperandKind::Register;
+            op.reg_class = c;
+            op.reg = static_cast<uint8_t>(n);
+        };
+        auto rm_operand = [&](auto reg_form) {
+            if (mem_form) {
+                if (!memory_done) {
+                    const bool vsib = row->flags & isa::kVsib;
+                    decode_memory(s, r, op, vsib, vsib ? vector_class(W::x, out) : RegClass::None);
+                    memory_done = true;
+                }
+                op.size = memory_bytes(spec.mem_width, out);
+            } else {
+                reg_form();
+            }
+        };
+        switch (spec.loc) {
+        case isa::kE:
+            rm_operand(
+                [&] { set_reg(gpr_class(gpr_bits(spec.width, out), rex_any), rm_reg & 15); });
+            break;
+        case isa::kM:
+        case isa::kR:
+            rm_operand(
+                [&] { set_reg(gpr_class(gpr_bits(spec.width, out), rex_any), rm_reg & 15); });
+            break;
+        case isa::kG: set_reg(gpr_class(gpr_bits(spec.width, out), rex_any), reg_ext & 15); break;
+        case isa::kB: set_reg(gpr_class(gpr_bits(spec.width, out), false), s.vvvv); break;
+        case isa::kZ:
+            set_reg(gpr_class(gpr_bits(spec.width, out), rex_any), (b & 7) | (s.rex_b ? 8 : 0));
+            break;
+        case isa::kP: set_reg(RegClass::Mmx, reg_field); break;
+        case isa::kQ:
+        case isa::kN: rm_operand([&] { set_reg(RegClass::Mmx, rm_field); }); break;
+        case isa::kV: set_reg(vector_class(spec.width, out), reg_ext); break;
+        case isa::kW:
+        case isa::kU: rm_operand([&] { set_reg(vector_class(spec.width, out), rm_reg); }); break;
+        case isa::kH: set_reg(vector_class(spec.width, out), vvvv); break;
+        case isa::kS:
+            set_reg(RegClass::Segment, reg_field);
+            if (reg_field > 5 || (i == 0 && reg_field == 1)) return fail(opcode_end);
+            break;
+        case isa::kC: {
+            // cr0, cr2-cr4 and cr8 exist; the others are #UD.
+            const int cr = reg_ext & 15;
+            if (!(cr == 0 || (cr >= 2 && cr <= 4) || cr == 8)) return fail(opcode_end);
+            set_reg(RegClass::Control, cr);
+            break;
+        }
+        case isa::kD:
+            if (reg_ext > 7) return fail(opcode_end);  // dr0-dr7 only
+            set_reg(RegClass::Debug, reg_ext);
+            break;
+        case isa::kKG: set_reg(RegClass::Mask, reg_field); break;
+        case isa::kKH: set_reg(RegClass::Mask, s.vvvv & 7); break;
+        case isa::kKE:
+        case isa::kKR: rm_operand([&] { set_reg(RegClass::Mask, rm_field); }); break;
+        case isa::kSti: set_reg(RegClass::X87, rm_field); break;
+        case isa::kSt0:
+            set_reg(RegClass::X87, 0);
+            op.size = 0xFFFF;
+            break;
+        case isa::kFixed: set_reg(gpr_class(gpr_bits(spec.width, out), false), spec.fixed); break;
+        case isa::kFixedDx: set_reg(RegClass::Gpr16, 2); break;
+        case isa::kFixedSeg: set_reg(RegClass::Segment, spec.fixed); break;
+        case isa::kXmm0: set_reg(RegClass::Xmm, 0); break;
+        case isa::kOne:
+            op.kind = OperandKind::Immediate;
+            op.imm = 1;
+            op.size = 0;
+            break;
+        case isa::kX:
+        case isa::kY: {
+            op.kind = OperandKind::Memory;
+            op.hidden = true;
+            op.mem.base_class = gpr_class(out.address_size, false);
+            op.mem.base = spec.loc == isa::kX ? 6 : 7;
+            op.mem.segment = spec.loc == isa::kX && out.segment >= 0 ? out.segment
+                             : spec.loc == isa::kX                   ? 3
+                                                                     : 0;
+            op.size = static_cast<uint16_t>(gpr_bits(spec.width, out) / 8);
+            break;
+        }
+        default: break;  // immediates below
+        }
+    }
+    if (mem_form && !memory_done) {
+        // A row without a memory operand of its own (nop Ev reads none either): skip it.
+        DecodedOperand scratch;
+        clear_operand(scratch);
+        decode_memory(s, r, scratch, false, RegClass::None);
+    }
+    const size_t before_immediates = r.pos;
+    for (int i = 0; i < row->operand_count; ++i) {
+        const OperandSpec& spec = row->operands[i];
+        DecodedOperand& op = out.operands[i];
+        switch (spec.loc) {
+        case isa::kI: {
+            int bytes = 1;
+            switch (spec.width) {
+            case W::w: bytes = 2; break;
+            case W::d: bytes = 4; break;
+            case W::z: bytes = out.operand_size == 16 ? 2 : 4; break;
+            case W::v: bytes = out.operand_size / 8; break;
+            default: bytes = 1; break;
+            }
+            op.kind = OperandKind::Immediate;
+            op.imm = r.le(bytes);
+            op.size = static_cast<uint16_t>(bytes);
+            break;
+        }
+        case isa::kIs:
+            op.kind = OperandKind::Immediate;
+            op.imm = static_cast<uint64_t>(sign_extend(r.le(1), 1));
+            op.size = 1;
+            op.sign_extended = true;
+            break;
+        case isa::kL: {
+            const uint8_t imm = r.byte();
+            op.kind = OperandKind::Register;
+            op.reg_class = vector_class(spec.width, out);
+            op.reg = static_cast<uint8_t>(m64 ? imm >> 4 : (imm >> 4) & 7);
+            break;
+        }
+        case isa::kJ: {
+            // 66 shortens the displacement except where 64-bit mode forces the size (jmp, call,
+            // jcc).
+            int bytes = spec.width == W::b ? 1 : out.operand_size == 16 ? 2 : 4;
+            const int64_t rel = sign_extend(r.le(bytes), bytes);
+            op.kind = OperandKind::Relative;
+            op.size = static_cast<uint16_t>(bytes);
+            op.imm = static_cast<uint64_t>(rel);  // made absolute below, once the length is known
+            break;
+        }
+        case isa::kO: {
+            const int bytes = out.address_size / 8;
+            op.kind = OperandKind::Memory;
+            op.mem.base_class = RegClass::None;
+            op.mem.disp_size = static_cast<uint8_t>(bytes);
+            op.mem.disp = static_cast<int64_t>(r.le(bytes));
+            op.mem.segment = out.segment >= 0 ? out.segment : 3;
+            op.mem.segment_override = out.segment >= 0;
+            op.size = static_cast<uint16_t>(gpr_bits(spec.width, out) / 8);
+            break;
+        }
+        case isa::kA: {
+            const int bytes = out.operand_size == 16 ? 2 : 4;
+            op.kind = OperandKind::FarPointer;
+            op.imm = r.le(bytes);
+            op.selector = static_cast<uint16_t>(r.le(2));
+            op.size = static_cast<uint16_t>(bytes);
+            break;
+        }
+        default: break;
+        }
+    }
+    if (r.cut() || r.pos > 15) return fail(opcode_end);
+    if (encoding != 0) {
+        // vvvv names no operand: it must be 1111 (stored inverted), or the encoding is #UD.
+        bool uses_vvvv = false;
+        for (int i = 0; i < row->operand_count; ++i) {
+            const isa::OpLoc loc = row->operands[i].loc;
+            uses_vvvv |= loc == isa::kH || loc == isa::kB || loc == isa::kKH;
+        }
+        if (!uses_vvvv && (s.vvvv != 0 || (s.evex_v2 && !(row->flags & isa::kVsib))))
+            return fail(opcode_end);
+    }
+    out.length = static_cast<uint8_t>(r.pos);
+    if (r.pos > before_immediates) out.immediate_at = static_cast<uint8_t>(before_immediates);
+
+    // Targets and RIP-relative addresses, now that the length is known; the
+    // compressed 8-bit displacement of EVEX scales by the memory operand.
+    const uint64_t next = address + out.length;
+    for (int i = 0; i < out.operand_count; ++i) {
+        DecodedOperand& op = out.operands[i];
+        if (op.kind == OperandKind::Memory && !op.hidden) {
+            if (op.mem.base_class == RegClass::Rip) {
+                uint64_t t = next + static_cast<uint64_t>(op.mem.disp);
+                if (out.address_size == 32) t &= 0xFFFFFFFF;
+                op.mem.disp = static_cast<int64_t>(t);
+            }
+            if (encoding == 2 && out.evex_b) op.size = out.w ? 8 : 4;
+            if (encoding == 2 && op.mem.disp_size == 1) op.mem.disp *= op.size ? op.size : 1;
+        }
+        if (op.kind == OperandKind::Relative) {
+            uint64_t t = next + op.imm;
+            if (!m64) t &= out.operand_size == 16 ? 0xFFFF : 0xFFFFFFFF;
+            op.imm = t;
+        }
+    }
+    if (map == 1 && (b == 0x1A || b == 0x1B) && encoding == 0 &&
+        std::strcmp(isa::kExtensionNames[row->extension], "MPX") == 0) {
+        // MPX: bnd0-bnd3 only, no 16-bit addressing, no RIP-relative bndldx/bndstx.
+        const bool rip = mem_form && out.operands[0].mem.base_class == RegClass::Rip;
+        const bool bnd_rm = row->prefix == 2 && !mem_form;  // bndmov bnd, bnd
+        if (reg_ext > 3 || (mem_form && out.address_size == 16) ||
+            (rip && (row->prefix == 1 || (b == 0x1B && row->prefix == 3))) ||
+            (bnd_rm && rm_reg > 3))
+            return fail(opcode_end);
+    }
+    if (map == 1 && b == 0x0F && encoding == 0) {
+        // 3DNow!: the immediate names the operation.
+        const uint8_t suffix = static_cast<uint8_t>(out.operands[2].imm);
+        if (kIndex.count[0][4][suffix] == 0) return fail(opcode_end);
+        out.mnemonic = isa::kIsaRows[kIndex.first[0][4][suffix]].mnemonic[0];
+        out.operand_count = 2;
+    }
+    if (out.lock) {
+        const bool ok = lockable(isa::kMnemonicNames[out.mnemonic]) && out.operand_count > 0 &&
+                        out.operands[0].kind == OperandKind::Memory;
+        if (!ok) return fail(opcode_end);
+    }
+    out.valid = true;
+    return true;
+}
+
+}  // namespace korvane

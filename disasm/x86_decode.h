@@ -1,0 +1,24 @@
+#pragma once
+// The table-driven decoder: bytes in, a structured X86Instruction out, in
+// 16-, 32- or 64-bit mode. It reads only the instruction table and never
+// produces text (x86_format.h does).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "disasm/x86_record.h"
+
+namespace korvane {
+
+// Decodes the instruction at code[0, length). `address` is the instruction's
+// own address (branch and RIP-relative targets are made absolute from it).
+// Always sets out.length >= 1 when length >= 1: for an undefined or cut-off
+// encoding (out.valid false) it covers the prefixes, escape bytes and opcode
+// byte that were read. Never reads at or past code[length].
+bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t address,
+                X86Instruction& out);
+
+// The name of out.mnemonic ("???" for an undefined encoding).
+const char* x86_mnemonic_name(uint16_t mnemonic);
+
+}  // namespace korvane

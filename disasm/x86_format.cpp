@@ -1,0 +1,282 @@
+#include "disasm/x86_format.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "disasm/isa/x86_table.h"
+#include "disasm/x86_decode.h"
+#include "platform/hex_digits.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* kGpr8[8] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"};
+constexpr const char* kGpr8Rex[16] = {"al",  "cl",  "dl",   "bl",   "spl",  "bpl",  "sil",  "dil",
+                                      "r8b", "r9b", "r10b", "r11b", "r12b", "r13b", "r14b", "r15b"};
+constexpr const char* kGpr16[16] = {"ax",  "cx",  "dx",   "bx",   "sp",   "bp",   "si",   "di",
+                                    "r8w", "r9w", "r10w", "r11w", "r12w", "r13w", "r14w", "r15w"};
+constexpr const char* kGpr32[16] = {"eax", "ecx", "edx",  "ebx",  "esp",  "ebp",  "esi",  "edi",
+                                    "r8d", "r9d", "r10d", "r11d", "r12d", "r13d", "r14d", "r15d"};
+constexpr const char* kGpr64[16] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi",
+                                    "r8",  "r9",  "r10", "r11", "r12", "r13", "r14", "r15"};
+constexpr const char* kSegments[8] = {"ES", "CS", "SS", "DS", "FS", "GS", "SEG?", "SEG?"};
+constexpr const char* kBases16[8] = {"BX+SI", "BX+DI", "BP+SI", "BP+DI", "SI", "DI", "BP", "BX"};
+
+struct Out {
+    char* p;
+    char* end;  // one before the buffer's last byte (room for the NUL)
+    void put(const char* s) {
+        while (*s && p < end) *p++ = *s++;
+    }
+    void ch(char c) {
+        if (p < end) *p++ = c;
+    }
+    void hex(uint64_t v, int digits) {
+        for (int i = digits - 1; i >= 0; --i) ch(kHexDigits[(v >> (4 * i)) & 0xF]);
+    }
+    void num(unsigned v) {
+        char buf[12];
+        int n = 0;
+        do buf[n++] = static_cast<char>('0' + v % 10);
+        while ((v /= 10) && n < 11);
+        while (n) ch(buf[--n]);
+    }
+};
+
+int hex_digits_for(uint64_t v) {
+    return v > 0xFFFFFFFFull ? 16 : 8;
+}
+
+void put_register(Out& o, RegClass c, int n) {
+    switch (c) {
+    case RegClass::Gpr8: o.put(kGpr8[n & 7]); break;
+    case RegClass::Gpr8Rex: o.put(kGpr8Rex[n & 15]); break;
+    case RegClass::Gpr16: o.put(kGpr16[n & 15]); break;
+    case RegClass::Gpr32: o.put(kGpr32[n & 15]); break;
+    case RegClass::Gpr64: o.put(kGpr64[n & 15]); break;
+    case RegClass::Segment: o.put(kSegments[n & 7]); break;
+    case RegClass::Control:
+        o.put("cr");
+        o.num(static_cast<unsigned>(n));
+        break;
+    case RegClass::Debug:
+        o.put("dr");
+        o.num(static_cast<unsigned>(n));
+        break;
+    case RegClass::Mmx:
+        o.put("mm");
+        o.num(static_cast<unsigned>(n & 7));
+        break;
+    case RegClass::Xmm:
+        o.put("xmm");
+        o.num(static_cast<unsigned>(n));
+        break;
+    case RegClass::Ymm:
+        o.put("ymm");
+        o.num(static_cast<unsigned>(n));
+        break;
+    case RegClass::Zmm:
+        o.put("zmm");
+        o.num(static_cast<unsigned>(n));
+        break;
+    case RegClass::Mask:
+        o.put("k");
+        o.num(static_cast<unsigned>(n & 7));
+        break;
+    case RegClass::X87:
+        o.put("st(");
+        o.num(static_cast<unsigned>(n & 7));
+        o.ch(')');
+        break;
+    default: o.put("?"); break;
+    }
+}
+
+const char* size_keyword(unsigned bytes) {
+    switch (bytes) {
+    case 1: return "Byte";
+    case 2: return "Word";
+    case 4: return "Dword";
+    case 6: return "Fword";
+    case 8: return "Qword";
+    case 10: return "TByte";
+    case 16: return "DQword";
+    case 32: return "QQword";
+    case 64: return "DQQword";
+    default: return nullptr;
+    }
+}
+
+void put_memory(Out& o, const X86Instruction& in, const DecodedOperand& op) {
+    const MemoryRef& m = op.mem;
+    if (op.size) {
+        if (const char* kw = size_keyword(op.size)) {
+            o.put(kw);
+        } else {
+            o.ch('(');
+            o.num(op.size);
+            o.put(")Byte");
+        }
+        o.put(" ptr ");
+    }
+    o.put(kSegments[m.segment & 7]);
+    o.put(":[");
+    if (m.base_class == RegClass::Rip) {
+        // RIP-relative: the address it designates.
+        const uint64_t t = static_cast<uint64_t>(m.disp);
+        o.hex(t, hex_digits_for(t));
+        o.ch(']');
+        return;
+    }
+    bool any = false;
+    if (m.bp_pair16) {
+        if (m.base >= 0) {
+            // The rm value is recovered from the base/index pair.
+            int rm = 0;
+            for (int i = 0; i < 8; ++i) {
+                static constexpr int8_t kBase[8] = {3, 3, 5, 5, 6, 7, 5, 3};
+                static constexpr int8_t kIndex[8] = {6, 7, 6, 7, -1, -1, -1, -1};
+                if (kBase[i] == m.base && kIndex[i] == m.index) rm = i;
+            }
+            o.put(kBases16[rm]);
+            any = true;
+        }
+    } else {
+        if (m.index >= 0) {
+            put_register(o, m.index_class, m.index);
+            if (m.scale > 1) {
+                o.ch('*');
+                o.num(m.scale);
+            }
+            o.ch('+');
+        }
+        if (m.base >= 0) {
+            put_register(o, m.base_class, m.base);
+            any = true;
+        }
+    }
+    if (m.disp_size == 0 && !any && m.index < 0) o.put("00");
+    if (m.disp_size) {
+        const int digits = m.disp_size == 2 ? 4 : m.disp_size == 1 ? 2 : 8;
+        if (!any) {
+            uint64_t v = static_cast<uint64_t>(m.disp);
+            if (m.disp_size == 4) v &= 0xFFFFFFFF;
+            if (m.disp_size == 2) v &= 0xFFFF;
+            if (in.address_size == 64 && m.disp < 0) {
+                o.hex(static_cast<uint64_t>(m.disp), 16);
+            } else {
+                o.hex(v, digits);
+            }
+        } else if (m.disp_size == 1) {
+            const int64_t d = m.disp;
+            o.ch(d < 0 ? '-' : '+');
+            const uint64_t mag = static_cast<uint64_t>(d < 0 ? -d : d);
+            o.hex(mag, mag > 0xFF ? (mag > 0xFFFF ? 8 : 4) : 2);
+        } else {
+            o.ch('+');
+            o.hex(static_cast<uint64_t>(m.disp) & (m.disp_size == 2 ? 0xFFFF : 0xFFFFFFFF), digits);
+        }
+    }
+    o.ch(']');
+    if (in.encoding == 2 && in.evex_b) {
+        // Broadcast: one element repeated across the vector.
+        const unsigned element = op.size;
+        if (element) {
+            o.put("{1to");
+            o.num((16u << in.vector_length) / element);
+            o.ch('}');
+        }
+    }
+}
+
+bool is_string_op(const char* name) {
+    static constexpr const char* kNames[] = {"movs", "cmps", "stos", "lods", "scas", "ins", "outs"};
+    for (const char* n : kNames)
+        if (std::strncmp(name, n, std::strlen(n)) == 0 && std::strlen(name) == std::strlen(n) + 1)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+size_t format_x86(const X86Instruction& in, char* buffer, size_t capacity) {
+    if (capacity == 0) return 0;
+    Out o{buffer, buffer + capacity - 1};
+    if (!in.valid) {
+        o.put("???");
+        *o.p = '\0';
+        return static_cast<size_t>(o.p - buffer);
+    }
+    const char* name = x86_mnemonic_name(in.mnemonic);
+    if (in.lock) o.put("lock ");
+    const bool string_opcode =
+        (in.opcode >= 0xA4 && in.opcode <= 0xAF && in.opcode != 0xA8 && in.opcode != 0xA9) ||
+        (in.opcode >= 0x6C && in.opcode <= 0x6F);
+    if (in.map == 0 && in.encoding == 0 && string_opcode && is_string_op(name)) {
+        const bool compares = name[0] == 'c' || (name[0] == 's' && name[1] == 'c');
+        if (in.rep) o.put(compares ? "repe " : "rep ");
+        if (in.repne) o.put("repne ");
+    }
+    o.put(name);
+    bool first = true;
+    int shown = 0;
+    for (int i = 0; i < in.operand_count; ++i) {
+        const DecodedOperand& op = in.operands[i];
+        if (op.hidden) continue;
+        o.ch(first ? ' ' : ',');
+        first = false;
+        switch (op.kind) {
+        case OperandKind::Register:
+            if (op.reg_class == RegClass::X87 && op.size == 0xFFFF)
+                o.put("st");
+            else
+                put_register(o, op.reg_class, op.reg);
+            break;
+        case OperandKind::Memory: put_memory(o, in, op); break;
+        case OperandKind::Immediate:
+            if (op.size == 0) {
+                o.ch('1');
+            } else if (op.sign_extended) {
+                const int64_t v = static_cast<int64_t>(op.imm);
+                if (v < 0) o.ch('-');
+                o.hex(static_cast<uint64_t>(v < 0 ? -v : v), 2);
+            } else {
+                o.hex(op.imm, op.size * 2);
+            }
+            break;
+        case OperandKind::Relative: o.hex(op.imm, hex_digits_for(op.imm)); break;
+        case OperandKind::FarPointer:
+            o.hex(op.selector, 4);
+            o.ch(':');
+            o.hex(op.imm, op.size * 2);
+            break;
+        default: break;
+        }
+        if (shown == 0 && in.encoding == 2 && in.opmask) {
+            o.put("{k");
+            o.num(in.opmask);
+            o.ch('}');
+            if (in.zeroing) o.put("{z}");
+        }
+        ++shown;
+    }
+    const uint16_t flags = isa::kIsaRows[in.row].flags;
+    if (in.encoding == 2 && in.evex_b && in.has_modrm && (in.modrm >> 6) == 3) {
+        // EVEX.b on a register form: suppress-all-exceptions for the rows that
+        // say so, embedded rounding otherwise.
+        if (flags & isa::kSae) {
+            o.put(",{sae}");
+            *o.p = '\0';
+            return static_cast<size_t>(o.p - buffer);
+        }
+        static constexpr const char* kRounding[4] = {"{rn-sae}", "{rd-sae}", "{ru-sae}",
+                                                     "{rz-sae}"};
+        o.ch(',');
+        o.put(kRounding[in.rounding & 3]);
+    }
+    *o.p = '\0';
+    return static_cast<size_t>(o.p - buffer);
+}
+
+}  // namespace korvane
