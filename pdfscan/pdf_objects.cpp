@@ -46,7 +46,21 @@ void skip_space(const unsigned char* d, std::size_t n, std::size_t& p) {
 }
 
 bool starts_with(const unsigned char* d, std::size_t n, std::size_t p, std::string_view word) {
-    return word.size() <= n - std::min(p, n) && std::memcmp(d + p, word.data(), word.size()) == 0;
+    // The first byte decides most tests without a call.
+    if (p >= n || d[p] != static_cast<unsigned char>(word[0])) return false;
+    return word.size() <= n - p && std::memcmp(d + p, word.data(), word.size()) == 0;
+}
+
+// Empties an object for reuse, keeping what its members have allocated.
+void clear(PdfObject& o) {
+    o.kind = PdfObject::Kind::null;
+    o.boolean = false;
+    o.number = 0;
+    o.text.clear();
+    o.keys.clear();
+    o.items.clear();
+    o.ref_number = 0;
+    o.ref_generation = 0;
 }
 
 // A keyword at p that ends there (the next byte is no regular character).
@@ -88,14 +102,14 @@ public:
         if (c == '[') return array(p, out, depth);
         if (is_digit(c) || c == '-' || c == '+' || c == '.') return number_or_ref(p, out);
         if (keyword_at(m_d, m_n, p, "true") || keyword_at(m_d, m_n, p, "false")) {
-            out = PdfObject{};
+            clear(out);
             out.kind = PdfObject::Kind::boolean;
             out.boolean = m_d[p] == 't';
             p += out.boolean ? 4 : 5;
             return true;
         }
         if (keyword_at(m_d, m_n, p, "null")) {
-            out = PdfObject{};
+            clear(out);
             p += 4;
             return true;
         }
@@ -104,7 +118,7 @@ public:
 
 private:
     bool name(std::size_t& p, PdfObject& out) {
-        out = PdfObject{};
+        clear(out);
         out.kind = PdfObject::Kind::name;
         ++p;
         while (p < m_n && is_regular(m_d[p])) {
@@ -120,7 +134,7 @@ private:
     }
 
     bool literal(std::size_t& p, PdfObject& out) {
-        out = PdfObject{};
+        clear(out);
         out.kind = PdfObject::Kind::string;
         ++p;
         int nesting = 1;
@@ -163,7 +177,7 @@ private:
     }
 
     bool hex_string(std::size_t& p, PdfObject& out) {
-        out = PdfObject{};
+        clear(out);
         out.kind = PdfObject::Kind::string;
         ++p;
         int high = -1;
@@ -183,8 +197,10 @@ private:
     }
 
     bool dict(std::size_t& p, PdfObject& out, int depth) {
-        out = PdfObject{};
+        clear(out);
         out.kind = PdfObject::Kind::dict;
+        out.keys.reserve(4);  // most dictionaries have a few entries: one allocation each
+        out.items.reserve(4);
         p += 2;
         while (true) {
             skip_space(m_d, m_n, p);
@@ -211,7 +227,7 @@ private:
     }
 
     bool array(std::size_t& p, PdfObject& out, int depth) {
-        out = PdfObject{};
+        clear(out);
         out.kind = PdfObject::Kind::array;
         ++p;
         while (true) {
@@ -247,7 +263,7 @@ private:
     }
 
     bool number_or_ref(std::size_t& p, PdfObject& out) {
-        out = PdfObject{};
+        clear(out);
         out.kind = PdfObject::Kind::number;
         std::size_t q = p;
         bool negative = false;
@@ -324,8 +340,10 @@ public:
     }
 
 private:
+    // The clock is read every 64th call: reading it per object cost more than the object.
     bool out_of_time() {
         if (m_doc.timed_out) return true;
+        if ((m_time_checks++ & 63) != 0) return false;
         if (PdfClock::now() > m_deadline ||
             (m_limits.stop && m_limits.stop->load(std::memory_order_relaxed))) {
             m_doc.timed_out = true;
@@ -741,6 +759,7 @@ private:
     std::map<std::uint32_t, XrefEntry> m_xref;
     std::unordered_map<std::uint32_t, std::size_t> m_file_index;
     std::size_t m_total = 0;
+    std::uint32_t m_time_checks = 0;
 };
 
 int int_param(const PdfDocument& doc, const PdfObject* parms, const char* key, int fallback) {
