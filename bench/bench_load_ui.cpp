@@ -1,11 +1,12 @@
 // Loading a big file into the main window's hex view, against a plain read of the same file.
 //
 //   BM_PlainRead          open, allocate from the heap, read the whole file
-//   BM_BlockRead          the same into the file reader's block (huge pages where the system
-//                         offers them): the floor for any load
+//   BM_BlockRead          the same into the file reader's block: the floor for any whole read
 //   BM_LoadAndPaintFirstPage  File command path: LoadFile (the file opened to be read on
 //                         demand; no whole read any more) and one paint of the first page.
 //                         Goal: at most 1.5x BM_BlockRead (now far below it).
+//   These three run nine times, one load each, and report min, median, mean and max: the
+//   spread is the goal too (no load slower than the plain read's slowest).
 //   BM_PaintFirstPage/N   one paint with N bytes in the view: the same for 1 KiB and 1 GiB.
 //   BM_LoadPeakMemory     peak resident memory during a load (VmHWM, reset before it) and the
 //                         resident memory once the load returned, as counters in MiB beside
@@ -167,9 +168,15 @@ void BM_LoadPeakMemory(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BlockRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LoadAndPaintFirstPage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Apply([](auto* b) {
+    bench_support::spread_of_runs(b);
+});
+BENCHMARK(BM_BlockRead)->Unit(benchmark::kMillisecond)->Apply([](auto* b) {
+    bench_support::spread_of_runs(b);
+});
+BENCHMARK(BM_LoadAndPaintFirstPage)->Unit(benchmark::kMillisecond)->Apply([](auto* b) {
+    bench_support::spread_of_runs(b);
+});
 BENCHMARK(BM_PaintFirstPage)->Arg(1 << 10)->Arg(1 << 30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -189,10 +190,11 @@ BENCHMARK(BM_CheckDecoded1GiBRawStreams)->Unit(benchmark::kMillisecond)->UseReal
 // The same bytes already in memory: the object reader and the decoded table alone, without the
 // load (whose page faults dominate on a busy machine), and the raw keyword pass beside it.
 void BM_DecodedTable1GiBRawStreamsInMemory(benchmark::State& state) {
-    korvane::PdfScanResult loaded(raw_streams_file());
-    loaded.Check();
-    const unsigned char* data = loaded.data.get();
-    const std::size_t size = static_cast<std::size_t>(loaded.file_size);
+    std::ifstream in(raw_streams_file(), std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    const unsigned char* data = bytes.data();
+    const std::size_t size = bytes.size();
     const korvane::PdfKeywordCounts raw = korvane::count_pdf_keywords(data, size);
     for (auto _ : state) {
         const korvane::PdfDecodedKeywords d =

@@ -6,8 +6,10 @@
 // costs at most 1.5x the plain read on one core. The check with the keyword table, beside it: goal
 // at least 1 GB/s on one core. Scan: a tree of 20,000 small PDF files, with one and two check
 // threads (rows identical to the single walk, verified before timing), without and with the keyword
-// table. Goals: 5,000 files/s on two cores, 20,000 files/s with the keyword table (run under
-// `taskset -c 0,1`). The files are made once under /tmp/korvane-bench-pdf.
+// table, at 1, 2, 4 and 8 check threads. Goals: 5,000 files/s on two cores, 20,000 files/s with
+// the keyword table (run under `taskset -c 0,1`); on four cores (`taskset -c 0-3`) four threads
+// at least 3x one, and no thread count slower than one. The 1 GiB check runs nine times and
+// reports its spread (min, median, max). The files are made once under /tmp/korvane-bench-pdf.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -141,7 +143,9 @@ void BM_Check1GiB(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
 }
-BENCHMARK(BM_Check1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_Check1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply([](auto* b) {
+    bench_support::spread_of_runs(b);
+});
 
 // The check that also counts the keyword table over the bytes it loaded (one read).
 void BM_CheckWithKeywords1GiB(benchmark::State& state) {
@@ -268,6 +272,8 @@ void BM_ScanTree20000(benchmark::State& state) {
 BENCHMARK(BM_ScanTree20000)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3);
@@ -291,6 +297,8 @@ void BM_ScanTree20000Keywords(benchmark::State& state) {
 BENCHMARK(BM_ScanTree20000Keywords)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,12 +17,23 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #ifdef QT_WIDGETS_LIB
 #include <QApplication>
 #endif
 
 namespace bench_support {
+
+// Each repetition one run, and the spread of the runs beside the mean and median: a load
+// whose time swings from run to run shows it here.
+inline void spread_of_runs(benchmark::internal::Benchmark* b, int runs = 9) {
+    b->Iterations(1)->Repetitions(runs)->ReportAggregatesOnly(true);
+    b->ComputeStatistics(
+        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    b->ComputeStatistics(
+        "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
 
 // `path` holding `size` bytes. A file that already has that size is taken as
 // it stands (and is then usually still in the page cache, so the figures

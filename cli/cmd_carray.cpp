@@ -5,6 +5,7 @@
 // whole line. Written out in pieces, so a large input's text is never held at once.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -17,6 +18,7 @@
 #include "cli/exit_codes.h"
 #include "cli/input.h"
 #include "cli/output.h"
+#include "platform/block_reader.h"
 #include "tools/byte_array.h"
 #include "tools/shellcode_file.h"
 
@@ -44,21 +46,78 @@ bool print_declaration(std::span<const std::uint8_t> bytes, std::string_view lin
     return finish_output("carray", out);
 }
 
+int read_failed(const std::string& path, int error, ReadStatus status = ReadStatus::read_failed) {
+    ReadResult failed;
+    failed.status = status;
+    failed.error = error;
+    return fail(kCommand, read_failure(path, shellcode_read_message(status), failed));
+}
+
+// A stream's length is known only at its end, and the declaration begins with it: the stream is
+// first copied to an unnamed temporary file, which is then read like any file. Memory stays at
+// one block either way. False (with `error` set) when the copy failed.
+bool spool_stream(int fd, std::FILE* spool, int& error) {
+    BlockReaderOptions options;
+    options.max_keep = 0;
+    BlockReader reader;
+    if (reader.adopt(fd, options) != ReadStatus::ok) {
+        error = reader.error();
+        return false;
+    }
+    while (reader.next()) {
+        if (std::fwrite(reader.data(), 1, reader.size(), spool) != reader.size()) {
+            error = errno;
+            return false;
+        }
+    }
+    error = reader.error();
+    return reader.status() == ReadStatus::ok && std::fflush(spool) == 0;
+}
+
+// The declaration of a file read block by block, written out as it is read.
+int print_file_declaration(const std::string& path, int fd, std::string_view line_end) {
+    BlockReaderOptions options;
+    options.max_keep = 0;
+    BlockReader reader;
+    if (reader.adopt(fd, options) != ReadStatus::ok) return read_failed(path, reader.error());
+    const std::uint64_t size = reader.known_size();
+    Output out;
+    out.append(byte_array_head(static_cast<std::size_t>(size), line_end));
+    std::uint64_t done = 0;
+    while (out.ok() && reader.next()) {
+        append_byte_array_window(out.text(), {reader.data(), reader.size()}, reader.offset(), size,
+                                 line_end);
+        done = reader.offset() + reader.size();
+        out.maybe_flush();
+    }
+    // A file that shrank while it was read would not hold the bytes the head counts.
+    if (out.ok() && (reader.status() != ReadStatus::ok || done != size)) {
+        out.flush();
+        return read_failed(path, reader.error());
+    }
+    out.append(byte_array_tail(line_end) + std::string(line_end));
+    return finish_output(kCommand, out) ? kExitSuccess : kExitProblem;
+}
+
 int run_carray(const CarrayOptions& o) {
-    std::vector<std::uint8_t> from_hex;
-    ReadResult file;
-    std::span<const std::uint8_t> bytes;
+    const std::string_view line_end = o.crlf ? "\r\n" : "\n";
     if (o.from_hex) {
+        std::vector<std::uint8_t> from_hex;
         std::string error;
         if (!parse_hex(o.hex, from_hex, error)) return usage_error(kCommand, error);
-        bytes = from_hex;
-    } else {
-        file = read_input(o.file, ReadOptions{});
-        if (file.status != ReadStatus::ok)
-            return fail(kCommand, read_failure(o.file, shellcode_read_message(file.status), file));
-        bytes = {file.bytes.get(), file.bytes.size()};
+        return print_declaration(from_hex, line_end) ? kExitSuccess : kExitProblem;
     }
-    return print_declaration(bytes, o.crlf ? "\r\n" : "\n") ? kExitSuccess : kExitProblem;
+    InputSource input = open_input(o.file, false);
+    if (!input.ok()) return read_failed(o.file, input.error(), ReadStatus::open_failed);
+    if (input.is_regular()) return print_file_declaration(o.file, input.fd(), line_end);
+    std::FILE* spool = std::tmpfile();
+    if (!spool) return read_failed(o.file, errno);
+    int error = 0;
+    int code = spool_stream(input.fd(), spool, error)
+                   ? print_file_declaration(o.file, ::fileno(spool), line_end)
+                   : read_failed(o.file, error);
+    std::fclose(spool);
+    return code;
 }
 
 }  // namespace

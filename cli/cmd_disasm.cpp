@@ -1,11 +1,13 @@
 // korvane-cli disasm (FILE | --hex BYTES) [--mode 16|32|64] [--pe] [--fields] [--crlf]
 //                    [--start N] [--count N]
 //
-// Lists x86 code (32-bit unless --mode says otherwise) with the same loop as the shellcode tool and
-// the PE listing. The listing is streamed to stdout in blocks, so a large input is never held twice
-// as text.
+// Lists x86 code (32-bit unless --mode says otherwise) with the same loop as the shellcode
+// tool and the PE listing. The input is decoded while it is read, block by block, and the
+// listing written out as it goes: memory stays at one block whatever the input (a pipe,
+// /dev/zero), and `| head` sees its lines at once.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -18,7 +20,9 @@
 #include "cli/exit_codes.h"
 #include "cli/input.h"
 #include "cli/output.h"
+#include "cli/stream_listing.h"
 #include "disasm/listing.h"
+#include "platform/block_reader.h"
 #include "platform/file_io.h"
 #include "platform/hex_digits.h"
 #include "platform/text_escape.h"
@@ -48,29 +52,6 @@ void fail(const std::string& message) {
 // A listing addresses its bytes with 32-bit offsets.
 constexpr std::uint64_t kMaxInput = UINT32_MAX;
 
-// Reads the input: a regular file by its known length, once; a pipe, FIFO or device (standard
-// input as "-") until its end. Input longer than a listing can address is refused (a file before
-// any byte is read, a stream as soon as it passes the limit) unless only a range at its start is
-// wanted: then reading stops at the range's end, `needed`. Says why on failure.
-bool read_code(const std::string& path, std::optional<std::uint64_t> needed,
-               korvane::FileBuffer& out) {
-    const std::uint64_t limit = needed && *needed < kMaxInput ? *needed : kMaxInput;
-    const korvane::OverLimit over =
-        needed && *needed < kMaxInput ? korvane::OverLimit::cut : korvane::OverLimit::refuse;
-    korvane::ReadOptions options;
-    options.max_size = limit;
-    options.over_limit = over;
-    options.streams = true;
-    korvane::ReadResult r = korvane::read_input(path, options);
-    switch (r.status) {
-    case korvane::ReadStatus::ok: out = std::move(r.bytes); return true;
-    case korvane::ReadStatus::too_large:
-        fail(input_name(path) + ": 4 GiB or more, which a listing cannot address");
-        return false;
-    default: fail(read_failure(path, "打开文件出错!", r)); return false;
-    }
-}
-
 void append_hex8(std::string& out, uint32_t v) {
     char s[8];
     for (int i = 7; i >= 0; --i, v >>= 4) s[i] = korvane::kHexDigits[v & 0xF];
@@ -93,6 +74,42 @@ void append_fields(std::string& out, const DecodedInstruction& insn, const char*
     out += ending;
 }
 
+int fail_code(const std::string& message) {
+    fail(message);
+    return kExitProblem;
+}
+
+std::string too_long_text(const std::string& path) {
+    return input_name(path) + ": 4 GiB or more, which a listing cannot address";
+}
+
+std::string start_past_end(const DisasmOptions& o, std::uint64_t size) {
+    return "--start " + o.start + " lies past the end of the input (" + std::to_string(size) +
+           " bytes)";
+}
+
+std::string count_past_end(const DisasmOptions& o, std::uint64_t start, std::uint64_t size) {
+    return "--count " + o.count + " from offset " + std::to_string(start) +
+           " runs past the end of the input (" + std::to_string(size) + " bytes)";
+}
+
+// The listing of --hex BYTES, held in memory.
+template <class Append>
+int list_hex(const DisasmOptions& o, std::uint64_t start, std::uint64_t count, CpuMode mode,
+             Append& append, Output& out) {
+    std::vector<uint8_t> code;
+    std::string error;
+    if (!parse_hex(o.hex, code, error)) return usage_error(kCommand, error);
+    const std::uint64_t size = code.size();
+    if (start > size) return fail_code(start_past_end(o, size));
+    if (!o.has_count) count = size - start;
+    if (count > size - start) return fail_code(count_past_end(o, start, size));
+    for_each_instruction(code.data(), static_cast<uint32_t>(size), static_cast<uint32_t>(start),
+                         static_cast<uint32_t>(count), !o.fields, mode,
+                         [&](const DecodedInstruction& insn) { append(insn); });
+    return finish_output(kCommand, out) ? kExitSuccess : kExitProblem;
+}
+
 int run_disasm(const DisasmOptions& o) {
     // A malformed number is a usage error whatever the input: checked before it is read.
     uint64_t start = 0, count = 0;
@@ -101,54 +118,69 @@ int run_disasm(const DisasmOptions& o) {
     if (o.has_count && !parse_number(o.count, count))
         return usage_error(kCommand, "--count: not a number: " + korvane::escape_text(o.count));
 
-    std::vector<uint8_t> hex_code;
-    korvane::FileBuffer file_code;
-    const uint8_t* code = nullptr;
-    uint64_t size = 0;
-    if (o.from_hex) {
-        std::string error;
-        if (!parse_hex(o.hex, hex_code, error)) return usage_error(kCommand, error);
-        code = hex_code.data();
-        size = hex_code.size();
-    } else {
-        // With --count only the bytes up to the range's end are read; the range is then checked
-        // against what arrived, as against a whole input.
-        std::optional<std::uint64_t> needed;
-        if (o.has_count) needed = start + count < start ? UINT64_MAX : start + count;
-        if (!read_code(o.file, needed, file_code)) return kExitProblem;
-        code = file_code.get();
-        size = file_code.size();
-    }
-
-    if (start > size) {
-        fail("--start " + o.start + " lies past the end of the input (" + std::to_string(size) +
-             " bytes)");
-        return 1;
-    }
-    if (!o.has_count) count = size - start;
-    if (count > size - start) {
-        fail("--count " + o.count + " from offset " + std::to_string(start) +
-             " runs past the end of the input (" + std::to_string(size) + " bytes)");
-        return 1;
-    }
-
     const LineEnding ending = o.crlf ? LineEnding::CrLf : LineEnding::Lf;
     const char* ending_text = o.crlf ? "\r\n" : "\n";
     const ListingStyle style = o.pe ? ListingStyle::Pe : ListingStyle::Shellcode;
     Output out;
+    auto append = [&](const DecodedInstruction& insn) {
+        if (o.fields)
+            append_fields(out.text(), insn, ending_text);
+        else
+            append_line(out.text(), insn, style, ending);
+        out.maybe_flush();
+        return out.ok();
+    };
     const CpuMode mode = o.mode == 16   ? CpuMode::Bits16
                          : o.mode == 64 ? CpuMode::Bits64
                                         : CpuMode::Bits32;
-    for_each_instruction(code, static_cast<uint32_t>(size), static_cast<uint32_t>(start),
-                         static_cast<uint32_t>(count), !o.fields, mode,
-                         [&](const DecodedInstruction& insn) {
-                             if (o.fields)
-                                 append_fields(out.text(), insn, ending_text);
-                             else
-                                 append_line(out.text(), insn, style, ending);
-                             out.maybe_flush();
-                         });
-    return finish_output(kCommand, out) ? kExitSuccess : kExitProblem;
+    if (o.from_hex) return list_hex(o, start, count, mode, append, out);
+
+    // The file or stream is listed while it is read, block by block: memory stays at one block,
+    // and a pipe's listing starts with its first bytes. A regular file's range is checked before
+    // anything is read; a stream's once it has ended.
+    const std::uint64_t needed =
+        o.has_count ? (start + count < start ? UINT64_MAX : start + count) : UINT64_MAX;
+    const bool range_fits = needed < kMaxInput;
+    InputSource input = open_input(o.file, true);
+    if (!input.ok()) {
+        ReadResult failed;
+        failed.error = input.error();
+        return fail_code(read_failure(o.file, "打开文件出错!", failed));
+    }
+    if (input.is_regular()) {
+        const std::uint64_t size = input.size();
+        if (size > kMaxInput && !range_fits) return fail_code(too_long_text(o.file));
+        if (start > size) return fail_code(start_past_end(o, size));
+        if (o.has_count && count > size - start) return fail_code(count_past_end(o, start, size));
+    }
+    BlockReader reader;
+    if (reader.adopt(input.fd(), listing_reader_options(start, o.has_count ? count : UINT64_MAX)) !=
+        ReadStatus::ok) {
+        ReadResult failed;
+        failed.error = reader.error();
+        return fail_code(read_failure(o.file, "打开文件出错!", failed));
+    }
+    const bool stream = reader.is_stream();
+    const StreamListing listed = list_stream(
+        reader, !o.fields, range_fits ? UINT64_MAX : kMaxInput, append,
+        [&] {
+            if (stream) out.flush();  // a slow pipe's lines appear as its bytes arrive
+        },
+        kListingBaseAddress, mode);
+    if (!finish_output(kCommand, out)) return kExitProblem;
+    if (listed.stopped) return kExitProblem;  // only a failed write stops the listing
+    if (!listed.read_ok) {
+        ReadResult failed;
+        failed.status = ReadStatus::read_failed;
+        failed.error = reader.error();
+        return fail_code(read_failure(o.file, "打开文件出错!", failed));
+    }
+    if (listed.too_long) return fail_code(too_long_text(o.file));
+    const std::uint64_t arrived = std::max(listed.end, reader.offset());
+    if (start > arrived) return fail_code(start_past_end(o, arrived));
+    if (o.has_count && listed.end < start + count)
+        return fail_code(count_past_end(o, start, listed.end));
+    return kExitSuccess;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // korvane-cli find (FILE | -) (--hex PATTERN | --text TEXT) [--ignore-case] [--limit N]
 //
 // The hex view's find for terminals: the offset of every match, overlapping
-// ones included, one per line in 8 hex digits. The file is mapped, not
-// copied, and searched with the view's own search code. Exit 0 with a match,
-// 1 without (like grep), 2 for usage errors (a malformed pattern among them).
+// ones included, one per line in 8 hex digits. The input is read block by
+// block with positioned reads (never mapped: a file truncated meanwhile ends
+// the search instead of raising SIGBUS), so memory stays at one block, and it
+// is searched with the view's own search code. Exit 0 with a match, 1 without
+// (like grep), 2 for usage errors (a malformed pattern among them).
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
@@ -17,6 +19,8 @@
 #include "cli/output.h"
 #include "hexview/byte_search.h"
 #include "hexview/hex_find_texts.h"
+#include "hexview/stream_search.h"
+#include "platform/block_reader.h"
 #include "platform/file_io.h"
 #include "platform/hex_digits.h"
 #include "platform/text_escape.h"
@@ -63,31 +67,30 @@ int run_find(const FindOptions& o) {
         if (!parse_hex_pattern_arg(o.hex, pattern, error)) return usage_error(kCommand, error);
     }
 
-    // A mapping where the system gives one (not for an empty file or a pipe),
-    // else the whole input read in.
-    MappedFile mapped;
-    ReadResult read;
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    if (!is_standard_input(o.file) && mapped.open(o.file)) {
-        data = mapped.data();
-        size = mapped.size();
-    } else {
-        read = read_input(o.file, ReadOptions{});
-        if (read.status != ReadStatus::ok)
-            return fail(kCommand, read_failure(o.file, "打开文件出错!", read));
-        data = read.bytes.get();
-        size = read.bytes.size();
+    InputSource input = open_input(o.file, false);
+    BlockReader reader;
+    if (!input.ok() || reader.adopt(input.fd(), search_reader_options(pattern)) != ReadStatus::ok) {
+        ReadResult failed;
+        failed.error = input.ok() ? reader.error() : input.error();
+        return fail(kCommand, read_failure(o.file, "打开文件出错!", failed));
     }
 
     Output out;
     uint64_t found = 0;
+    bool read_ok = true;
     if (limit > 0) {
-        for_each_match(data, size, 0, size, pattern, [&](size_t at) {
+        read_ok = for_each_match_in_stream(reader, pattern, [&](std::uint64_t at) {
             append_offset(out.text(), at);
             out.maybe_flush();
             return ++found < limit && out.ok();
         });
+    }
+    if (!read_ok) {
+        out.flush();
+        ReadResult failed;
+        failed.status = ReadStatus::read_failed;
+        failed.error = reader.error();
+        return fail(kCommand, read_failure(o.file, "打开文件出错!", failed));
     }
     if (!finish_output(kCommand, out)) return kExitProblem;
     return found > 0 ? kExitSuccess : kExitNothingFound;

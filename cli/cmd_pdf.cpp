@@ -55,7 +55,7 @@ std::vector<std::string> headings(const RowLayout& layout) {
 std::vector<std::string> fields_of(const PdfScanRow& r, const RowLayout& layout) {
     std::vector<std::string> f = {r.name, r.version,    r.object, r.stream,
                                   r.size, r.javascript, r.verdict};
-    if (layout.with_path) f.push_back(r.path);
+    if (layout.with_path) f.push_back(r.path.text());
     // Control bytes, non-UTF-8 and backslashes as \xHH, so every backslash begins an escape
     // (a Windows path keeps its separators). Applied once, here, for all three formats.
     for (std::string& s : f) s = escape_field(s, korvane::kPathSeparator == '\\');
@@ -172,12 +172,15 @@ bool is_special(const std::string& path) {
 }
 
 // Checks one file and appends its row; false when the file could not be read (said on stderr).
+// Rows are written in blocks; before a message goes to stderr the rows so far are written, so
+// that each file's row and its message stay side by side.
 bool check_one(const std::string& path, const RowLayout& layout, Output& out, JsonArray& json) {
     // The loader says "文件不存在！" itself when the file vanishes after the check's own test;
     // it is said once either way.
     bool missing_said = false;
     korvane::PdfScanResult record(
-        path, [&missing_said](const std::string& p, const char* text, const char*) {
+        path, [&missing_said, &out](const std::string& p, const char* text, const char*) {
+            out.flush();
             print_error(p, text);
             missing_said = true;
         });
@@ -191,18 +194,20 @@ bool check_one(const std::string& path, const RowLayout& layout, Output& out, Js
     } else {
         out.append(row);
     }
-    // Row by row, so that each file's row and its message on stderr stay side by side.
+    const bool missing = record.failure == korvane::PdfCheckFailure::missing;
+    const bool unreadable = record.failure == korvane::PdfCheckFailure::unreadable;
+    if (!missing && !unreadable) {
+        out.maybe_flush();
+        return true;
+    }
     out.flush();
-    if (record.failure == korvane::PdfCheckFailure::missing) {
+    if (missing) {
         if (!missing_said) print_error(path, korvane::kFileMissingText);
         return false;
     }
-    if (record.failure == korvane::PdfCheckFailure::unreadable) {
-        print_error(path,
-                    is_special(path) ? korvane::kNotRegularFileText : korvane::kFileUnreadableText);
-        return false;
-    }
-    return true;
+    print_error(path,
+                is_special(path) ? korvane::kNotRegularFileText : korvane::kFileUnreadableText);
+    return false;
 }
 
 // The files named on the command line, then those of the list (`-`: standard input). Rows have
@@ -240,7 +245,7 @@ int run_pdfcheck(const std::vector<std::string>& files, const std::string& list,
     return finish_output("pdfcheck", out) ? exit_code : 1;
 }
 
-int run_pdfscan(const std::string& folder, const RowLayout& layout) {
+int run_pdfscan(const std::string& folder, const RowLayout& layout, int threads) {
     if (folder.empty()) {
         std::fprintf(stderr, "%s\n", korvane::kChooseFolderText);
         return 1;
@@ -251,7 +256,7 @@ int run_pdfscan(const std::string& folder, const RowLayout& layout) {
     }
     CollectingSink sink(KORVANE_ISATTY(KORVANE_STDERR_FD) != 0, layout.keywords, layout.decoded);
     std::atomic<bool> stop{false};
-    korvane::scan_worker(folder, sink, stop, korvane::pdf_check_threads());
+    korvane::scan_worker(folder, sink, stop, threads > 0 ? threads : korvane::pdf_check_threads());
     // The list shows the last examined file on top.
     const int exit_code = sink.problems ? 1 : 0;
     Output out;
@@ -320,10 +325,16 @@ void add_pdf_commands(CLI::App& app, int& exit_code) {
     auto folder = std::make_shared<std::string>();
     auto scan_layout = std::make_shared<RowLayout>();
     scan_layout->with_path = true;
+    auto threads = std::make_shared<int>(0);
     scan->add_option("DIR", *folder, "folder to scan")->required();
     add_row_options(*scan, *scan_layout);
-    scan->callback(
-        [folder, scan_layout, &exit_code] { exit_code = run_pdfscan(*folder, *scan_layout); });
+    scan->add_option("--threads", *threads,
+                     "threads that check files (default: the cores this process may use; 1 "
+                     "checks them on the walking thread)")
+        ->check(CLI::Range(1, 1024));
+    scan->callback([folder, scan_layout, threads, &exit_code] {
+        exit_code = run_pdfscan(*folder, *scan_layout, *threads);
+    });
 }
 
 }  // namespace korvane

@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -21,11 +22,13 @@
 #include "cli/exit_codes.h"
 #include "cli/input.h"
 #include "cli/output.h"
+#include "cli/stream_listing.h"
 #include "disasm/listing.h"
 #include "pe/pe_image.h"
 #include "pe/pe_load.h"
 #include "pe/pe_texts.h"
 #include "pe/pe_tree.h"
+#include "platform/block_reader.h"
 #include "platform/text_escape.h"
 
 namespace korvane {
@@ -142,14 +145,68 @@ std::string entry_text(const PeImage& image, bool json) {
     return out;
 }
 
-// The listing window's text ends its lines with CR LF; a terminal listing ends them with LF,
-// as every other command does, unless asked.
-std::string listing_text(const PeImage& image, bool json, bool crlf) {
-    list_pe_code(image);
-    std::string text = std::move(g_listing_text);
-    if (!crlf) std::erase(text, '\r');  // listing lines hold no other CR
-    if (json) return json_text(Json{{"listing", text}});
-    return text;
+// The listing's text as a piece of a JSON string (without its quotes).
+std::string json_string_piece(const std::string& text) {
+    const std::string quoted = Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
+// The listing Load prepares, written out while it is made instead of built whole first (the
+// text is some eight times the code's size). The listing window's text ends its lines with
+// CR LF; a terminal listing ends them with LF, as every other command does, unless asked.
+bool write_listing(const PeImage& image, const std::string& path, bool json, bool crlf,
+                   Output& out) {
+    const PeCodeRange range = pe_code_range(image);
+    const LineEnding ending = crlf ? LineEnding::CrLf : LineEnding::Lf;
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    std::string lines;
+    if (json) out.append("{\n  \"listing\": \"");
+    auto append = [&](const DecodedInstruction& insn, std::uint64_t address) {
+        if (!out.ok()) return false;
+        append_pe_line(json ? lines : out.text(), insn, address, ending);
+        if (json && lines.size() >= kPiece) {
+            out.append(json_string_piece(lines));
+            lines.clear();
+        }
+        out.maybe_flush();
+        return true;
+    };
+    // A file's code is read again block by block for the listing, decoded as the listing
+    // decodes it, rather than copied out of the image: memory stays at one block however large
+    // the code. Standard input, read whole already, is listed from its records.
+    // Only where the mode is the 32-bit decoder's own, which the stream drives.
+    bool listed = false;
+    if (!is_standard_input(path) && range.count > 0 && pe_code_mode(image) == PeCodeMode::x86_32) {
+        BlockReader reader;
+        if (reader.open(path, listing_reader_options(range.start, range.count)) == ReadStatus::ok &&
+            reader.known_size() == image.size()) {
+            std::uint64_t address = range.address;
+            const StreamListing r = list_stream(
+                reader, true, UINT64_MAX,
+                [&](const DecodedInstruction& insn) {
+                    const bool go_on = append(insn, address);
+                    address += static_cast<std::uint32_t>(insn.opcode_size) + insn.prefix_size;
+                    return go_on;
+                },
+                {}, static_cast<std::uint32_t>(range.address));
+            listed = r.read_ok && (r.stopped || r.end == range.start + range.count);
+            if (!listed && !r.stopped) {
+                out.flush();
+                fail("pe", input_name(path) + ": " + t::kOpenFailed +
+                               ": the file changed while it was listed");
+                return false;
+            }
+        }
+    }
+    if (!listed) {
+        list_pe_code_records(image);
+        g_pe_listing.ForEachLine(0, g_pe_listing.LineCount(), [&](const PeListing::Line& line) {
+            append(line.insn, line.address);
+        });
+        g_pe_listing.Clear();
+    }
+    if (json) out.append(json_string_piece(lines) + "\"\n}\n");
+    return finish_output("pe", out);
 }
 
 constexpr char kCommand[] = "pe";
@@ -205,13 +262,15 @@ int run_pe(const PeOptions& o) {
     }
 
     const bool json = o.format == "json";
+    if (o.listing) {
+        Output output;
+        return write_listing(image, o.file, json, o.crlf, output) ? kExitSuccess : kExitProblem;
+    }
     std::string out;
     if (o.tree)
         out = tree_text(image, json);
     else if (o.entry)
         out = entry_text(image, json);
-    else if (o.listing)
-        out = listing_text(image, json, o.crlf);
     else if (o.has_view) {
         std::optional<PeRows> rows = rows_for_tree_item(image, o.view);
         if (!rows && is_tree_item(image, o.view)) rows = PeRows{};  // a root: it selects no rows

@@ -23,11 +23,13 @@
 #include "cli/input.h"
 #include "cli/output.h"
 #include "cli/row_format.h"
+#include "platform/block_reader.h"
 #include "platform/file_io.h"
 #include "platform/text_escape.h"
 #include "tools/decode_file.h"
 #include "tools/xor_decode.h"
 #include "tools/xor_search.h"
+#include "tools/xor_search_stream.h"
 
 namespace korvane {
 namespace {
@@ -155,25 +157,40 @@ int run_xorsearch(const XorSearchCliOptions& o) {
                                          ? "the text is empty"
                                          : "the text is too short for every schedule asked");
 
-    ReadResult file = read_input(o.file, ReadOptions{});
-    if (file.status != ReadStatus::ok)
-        return fail(kCommand, read_failure(o.file, decode_read_message(file.status), file));
-    const std::span<const std::uint8_t> bytes(file.bytes.get(), file.bytes.size());
-
+    // The input is searched block by block while it is read: memory stays at one block, and
+    // rows come out while a pipe is still being written.
+    InputSource input = open_input(o.file, false);
+    BlockReader reader;
+    if (!input.ok() || reader.adopt(input.fd(), xor_search_reader_options(
+                                                    text.size(), kSampleBytes)) != ReadStatus::ok) {
+        ReadResult failed;
+        failed.error = input.ok() ? reader.error() : input.error();
+        return fail(kCommand, read_failure(o.file, decode_read_message(failed.status), failed));
+    }
     Rows rows(o.format == "json");
     if (limit == 0) return rows.finish() ? kExitNothingFound : kExitProblem;
     std::uint8_t sample[kSampleBytes];
-    xor_search(bytes, text, options, [&](const XorSearchHit& h) {
-        const std::size_t n = std::min(kSampleBytes, bytes.size() - h.offset);
-        apply_schedule(schedule_at(h.schedule, h.offset), bytes.data() + h.offset, sample, n);
-        char offset[24];
-        std::snprintf(offset, sizeof offset, "%08zX", h.offset);
-        const unsigned width = static_cast<unsigned>(
-            h.schedule.method == DecodeMethod::plain_xor ? h.schedule.width : OperandWidth::byte);
-        rows.add(offset, method_word(h.schedule.method), width, operand_text(h.schedule),
-                 escape_bytes({sample, n}));
-        return rows.count() < limit;
-    });
+    const XorStreamSearch searched = xor_search_stream(
+        reader, text, options, kSampleBytes,
+        [&](const XorSearchHit& h, std::span<const std::uint8_t> from_hit) {
+            const std::size_t n = std::min(kSampleBytes, from_hit.size());
+            apply_schedule(schedule_at(h.schedule, h.offset), from_hit.data(), sample, n);
+            char offset[24];
+            std::snprintf(offset, sizeof offset, "%08zX", h.offset);
+            const unsigned width = static_cast<unsigned>(
+                h.schedule.method == DecodeMethod::plain_xor ? h.schedule.width
+                                                             : OperandWidth::byte);
+            rows.add(offset, method_word(h.schedule.method), width, operand_text(h.schedule),
+                     escape_bytes({sample, n}));
+            return rows.count() < limit;
+        });
+    if (!searched.read_ok) {
+        rows.finish();
+        ReadResult failed;
+        failed.status = ReadStatus::read_failed;
+        failed.error = reader.error();
+        return fail(kCommand, read_failure(o.file, decode_read_message(failed.status), failed));
+    }
     if (!rows.finish()) return kExitProblem;
     return rows.count() ? kExitSuccess : kExitNothingFound;
 }

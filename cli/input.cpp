@@ -83,9 +83,12 @@ InputSource open_input(const std::string& path, bool streams) {
     if (is_standard_input(path)) {
         in.m_fd = 0;
     } else {
-        // Without blocking: opening a FIFO would otherwise wait for a writer before the type
-        // check below could refuse it.
-        in.m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        // Without blocking where streams are refused: opening a FIFO would otherwise wait for a
+        // writer before the type check below could refuse it. Where they are read, the open
+        // waits for the writer as any reader's does: a FIFO opened before its writer reads as
+        // empty.
+        in.m_fd =
+            ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (streams ? 0 : O_NONBLOCK));
         in.m_owned = in.m_fd >= 0;
         if (in.m_fd < 0) {
             in.m_error = errno;

@@ -1,6 +1,6 @@
-// Arbitrary bytes through the PDF check: the fast pattern pass (whole and fed in pieces) must
-// equal the plain reference pass, the texts must fit their fields, and nothing may read outside
-// the input (ASan watches an exactly sized copy).
+// Arbitrary bytes through the PDF check: the fast pattern pass (whole, fed in pieces and in
+// windows) must equal the plain reference pass, the texts must fit their fields, and nothing
+// may read outside the input or a window (ASan watches exactly sized copies).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "platform/text_escape.h"
 #include "require.h"
 #include "tests/pdfscan/reference_pass.h"
+#include "window_feed.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     korvane::PdfPatternScanner bytewise(false);
     bytewise.feed(data.get(), size, size);
     require(korvane::reference::same_counts(bytewise.counts(), expected), "byte-by-byte pass");
+    korvane::PdfPatternScanner windows;
+    feed_in_windows(windows, data.get(), size);
+    require(korvane::reference::same_counts(windows.counts(), expected), "pass in windows");
 
     korvane::PdfScanResult record("fuzz.pdf");
     korvane::check_pdf_bytes(record, data.get(), size);

@@ -1,25 +1,39 @@
 #include "pdfscan/pdf_check_pool.h"
 
+#include <system_error>
 #include <utility>
 
 #include "pdfscan/pdf_scan_result.h"
 
 namespace korvane {
 namespace {
-// Files in flight at most: bounds memory while keeping every thread busy.
-constexpr std::uint64_t kWindow = 64;
+// Files per hand-off: large enough that a thread's wake-up costs little beside the checks,
+// small enough that rows still come in steadily.
+constexpr std::size_t kBatchFiles = 32;
+// Batches in flight per thread.
+constexpr std::size_t kBatchesPerThread = 4;
 }  // namespace
 
 PdfCheckPool::PdfCheckPool(int threads, PdfScanSink& sink, const std::atomic<bool>& stop)
-    : m_sink(sink), m_stop(stop) {
-    for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { run(); });
+    : m_sink(sink),
+      m_stop(stop),
+      m_window(static_cast<std::size_t>(threads > 0 ? threads : 1) * kBatchesPerThread) {
+    // A thread the system cannot give (a limit on threads or on address space) is simply not
+    // there: the scan goes on with those it got, or on the walking thread alone.
+    for (int i = 0; i < threads; ++i) {
+        try {
+            m_threads.emplace_back([this] { run(); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    m_window = (m_threads.empty() ? 1 : m_threads.size()) * kBatchesPerThread;
 }
 
 PdfCheckPool::~PdfCheckPool() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_closing = true;
-        m_jobs.clear();
     }
     m_work.notify_all();
     for (auto& t : m_threads) t.join();
@@ -28,56 +42,72 @@ PdfCheckPool::~PdfCheckPool() {
 void PdfCheckPool::run() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_work.wait(lock, [this] { return m_closing || !m_jobs.empty(); });
+        m_work.wait(lock, [this] { return m_closing || m_next_untaken < m_in_flight.size(); });
         if (m_closing) return;
-        Job job = std::move(m_jobs.front());
-        m_jobs.pop_front();
+        Batch& batch = *m_in_flight[m_next_untaken++];
+        batch.taken = true;
         lock.unlock();
-        std::optional<PdfScanRow> row;
-        if (!m_stop.load(std::memory_order_relaxed)) {
-            row = check_entry(std::move(job.folder), std::move(job.name), std::move(job.path),
-                              job.kind, m_sink, m_stop);
+        batch.rows.resize(batch.jobs.size());
+        for (std::size_t i = 0; i < batch.jobs.size(); ++i) {
+            if (m_stop.load(std::memory_order_relaxed)) break;
+            Job& job = batch.jobs[i];
+            batch.rows[i] = check_entry(std::move(job.folder), std::move(job.where),
+                                        std::move(job.name), job.kind, m_sink, m_stop);
         }
+        batch.jobs.clear();
         lock.lock();
-        Slot& slot = m_rows[job.sequence - m_next_delivery];
-        slot.row = std::move(row);
-        slot.ready = true;
+        batch.ready = true;
         m_done.notify_all();
     }
 }
 
 void PdfCheckPool::deliver_ready(std::unique_lock<std::mutex>& lock) {
-    while (!m_rows.empty() && m_rows.front().ready) {
-        std::optional<PdfScanRow> row = std::move(m_rows.front().row);
-        m_rows.pop_front();
-        ++m_next_delivery;
-        if (!row || m_stop.load(std::memory_order_relaxed)) continue;
+    while (!m_in_flight.empty() && m_in_flight.front()->ready) {
+        std::unique_ptr<Batch> batch = std::move(m_in_flight.front());
+        m_in_flight.pop_front();
+        --m_next_untaken;
         lock.unlock();
-        m_sink.add_row(std::move(*row));
+        for (std::optional<PdfScanRow>& row : batch->rows) {
+            if (!row || m_stop.load(std::memory_order_relaxed)) continue;
+            m_sink.add_row(std::move(*row));
+        }
+        batch.reset();  // the rows' folders are let go outside the lock too
         lock.lock();
     }
 }
 
-void PdfCheckPool::submit(std::shared_ptr<const OpenFolder> folder, std::string name,
-                          std::string path, EntryKind kind) {
-    std::unique_lock<std::mutex> lock(m_mutex);
+void PdfCheckPool::hand_off(std::unique_lock<std::mutex>& lock) {
+    if (!m_gathering || m_gathering->jobs.empty()) return;
     deliver_ready(lock);
-    while (m_next_sequence - m_next_delivery >= kWindow && !m_stop.load()) {
+    while (m_in_flight.size() >= m_window && !m_stop.load()) {
         m_done.wait(lock);
         deliver_ready(lock);
     }
-    m_jobs.push_back(
-        Job{m_next_sequence++, std::move(folder), std::move(name), std::move(path), kind});
-    m_rows.emplace_back();
+    m_in_flight.push_back(std::move(m_gathering));
     lock.unlock();
     m_work.notify_one();
+    lock.lock();
+}
+
+void PdfCheckPool::submit(std::shared_ptr<const OpenFolder> folder,
+                          std::shared_ptr<const ScanFolder> where, std::string name,
+                          EntryKind kind) {
+    if (!m_gathering) {
+        m_gathering = std::make_unique<Batch>();
+        m_gathering->jobs.reserve(kBatchFiles);
+    }
+    m_gathering->jobs.push_back(Job{std::move(folder), std::move(where), std::move(name), kind});
+    if (m_gathering->jobs.size() < kBatchFiles) return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    hand_off(lock);
 }
 
 void PdfCheckPool::finish() {
     std::unique_lock<std::mutex> lock(m_mutex);
+    hand_off(lock);
     for (;;) {
         deliver_ready(lock);
-        if (m_next_delivery == m_next_sequence || m_stop.load()) return;
+        if (m_in_flight.empty() || m_stop.load()) return;
         m_done.wait(lock);
     }
 }

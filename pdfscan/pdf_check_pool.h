@@ -1,5 +1,7 @@
 // Runs PDF checks on several threads and hands the rows back in the order they were submitted,
-// so that a scan with more threads lists exactly what the single walk lists.
+// so that a scan with more threads lists exactly what the single walk lists. Files go to the
+// threads in batches: one hand-off (and at most one wake-up) per batch, not per file, so the
+// threads spend their time checking rather than waiting for one another.
 #pragma once
 
 #include <atomic>
@@ -26,36 +28,41 @@ public:
     PdfCheckPool& operator=(const PdfCheckPool&) = delete;
 
     // Queues one file; delivers to the sink every row that is ready in order. May wait while
-    // too many files are in flight. Call from the walking thread only.
-    void submit(std::shared_ptr<const OpenFolder> folder, std::string name, std::string path,
-                EntryKind kind);
-    // Waits for every submitted file and delivers the remaining rows (none once stopped).
+    // too many batches are in flight. Call from the walking thread only.
+    void submit(std::shared_ptr<const OpenFolder> folder, std::shared_ptr<const ScanFolder> where,
+                std::string name, EntryKind kind);
+    // How many threads run the checks: those asked for, or fewer when the system gave fewer.
+    std::size_t threads() const { return m_threads.size(); }
+    // Hands off the files gathered so far, waits for every submitted file and delivers the
+    // remaining rows (none once stopped).
     void finish();
 
 private:
     struct Job {
-        std::uint64_t sequence;
         std::shared_ptr<const OpenFolder> folder;  // kept open until the file is checked
+        std::shared_ptr<const ScanFolder> where;
         std::string name;
-        std::string path;
         EntryKind kind;
     };
+    struct Batch {
+        std::vector<Job> jobs;
+        std::vector<std::optional<PdfScanRow>> rows;  // none where the scan stopped first
+        bool taken = false;
+        bool ready = false;
+    };
     void run();
+    void hand_off(std::unique_lock<std::mutex>& lock);
     void deliver_ready(std::unique_lock<std::mutex>& lock);
 
     PdfScanSink& m_sink;
     const std::atomic<bool>& m_stop;
+    std::size_t m_window;  // batches in flight at most: bounds memory, keeps every thread busy
     std::mutex m_mutex;
-    std::condition_variable m_work;  // jobs queued, or closing
-    std::condition_variable m_done;  // a row finished
-    std::deque<Job> m_jobs;
-    struct Slot {
-        bool ready = false;
-        std::optional<PdfScanRow> row;  // none when the scan was stopped before the check
-    };
-    std::deque<Slot> m_rows;  // files m_next_delivery, m_next_delivery + 1, ...
-    std::uint64_t m_next_sequence = 0;
-    std::uint64_t m_next_delivery = 0;
+    std::condition_variable m_work;                  // a batch queued, or closing
+    std::condition_variable m_done;                  // a batch finished
+    std::unique_ptr<Batch> m_gathering;              // the walking thread's own, not yet handed off
+    std::deque<std::unique_ptr<Batch>> m_in_flight;  // in submission order
+    std::size_t m_next_untaken = 0;                  // index into m_in_flight
     bool m_closing = false;
     std::vector<std::thread> m_threads;
 };

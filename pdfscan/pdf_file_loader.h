@@ -45,4 +45,30 @@ bool load_whole_file_at(const OpenFolder& folder, const std::string& name, const
                         std::int32_t& size, FileBuffer& data, const PdfErrorReporter& report = {},
                         const PdfLoadObserver& observer = {});
 
+// One window of a file read for the check: `length` bytes from input offset `offset` on, the
+// last window with `last` set. The visitor sets `keep_from` to the first offset the next window
+// must still begin with (the tail of this one that its patterns may still need); returning
+// false abandons the read.
+using PdfWindowVisitor = std::function<bool(const unsigned char* window, std::size_t offset,
+                                            std::size_t length, bool last, std::size_t& keep_from)>;
+
+enum class PdfReadStatus { ok, missing, unreadable, abandoned };
+
+// Reads the file for the check in blocks of bounded size (the whole file is never held) and
+// hands each window to the visitor; `size` gets the file's length. The same rules as
+// load_whole_file: a regular file only, shorter than 2^31 bytes, whose length must not change
+// while it is read. A path that is missing at the first look is `missing` without a message;
+// one that vanishes between that look and the open gets "文件不存在！" / "系统错误" through the
+// reporter too. Each file is looked at once before it is opened (a FIFO or device is refused
+// unopened) and once, through its descriptor, after.
+PdfReadStatus read_in_windows(const std::string& path, std::int32_t& size,
+                              const PdfWindowVisitor& visit, const PdfErrorReporter& report = {});
+
+// The same for the entry `name` of an open folder, whose kind the listing told: the entry is
+// opened at once and looked at once, through its descriptor. A missing entry is `missing`
+// without a message.
+PdfReadStatus read_in_windows_at(const OpenFolder& folder, const std::string& name,
+                                 const std::string& path, std::int32_t& size,
+                                 const PdfWindowVisitor& visit);
+
 }  // namespace korvane

@@ -23,6 +23,7 @@ std::string with_final_separator(std::string path) {
 // One folder on the walk's stack: open, with subfolders still to walk.
 struct PendingFolder {
     std::shared_ptr<const OpenFolder> folder;
+    std::shared_ptr<const ScanFolder> where;
     std::size_t path_size;                // the path buffer's length inside it, separator included
     std::vector<std::string> subfolders;  // in listing order
     std::size_t next = 0;
@@ -40,13 +41,15 @@ public:
             return;
         }
         m_path = with_final_separator(root);
-        if (!visit(std::move(folder), root)) return;
+        if (!visit(std::move(folder), std::make_shared<const ScanFolder>(nullptr, m_path), root))
+            return;
         while (!m_stack.empty()) {
             if (stopped()) return;
             PendingFolder& top = m_stack.back();
             std::string name = std::move(top.subfolders[top.next++]);
             m_path.resize(top.path_size);
             std::shared_ptr<const OpenFolder> parent = top.folder;
+            std::shared_ptr<const ScanFolder> where = top.where;
             // After its last subfolder a folder is needed only to open that one. Dropped now,
             // the stack holds only folders with work left, and a chain of folders holds no
             // descriptor per level.
@@ -59,7 +62,9 @@ public:
                 m_sink.report_problem(ScanProblem::folder_unreadable, m_path);
                 continue;
             }
-            if (!visit(std::move(child), m_path)) return;
+            auto child_where =
+                std::make_shared<const ScanFolder>(std::move(where), name + kPathSeparator);
+            if (!visit(std::move(child), std::move(child_where), m_path)) return;
         }
     }
 
@@ -68,11 +73,12 @@ private:
 
     // Checks the PDF files of the folder whose path (with its separator) is in m_path, and puts
     // it on the stack when it has subfolders. False when the scan was stopped.
-    bool visit(std::shared_ptr<const OpenFolder> folder, const std::string& said_path) {
+    bool visit(std::shared_ptr<const OpenFolder> folder, std::shared_ptr<const ScanFolder> where,
+               const std::string& said_path) {
         std::vector<FolderEntry> entries;
         if (!folder->list(entries, &m_stop) && !stopped())
             m_sink.report_problem(ScanProblem::folder_unreadable, said_path);
-        PendingFolder pending{folder, m_path.size(), {}, 0};
+        PendingFolder pending{folder, where, m_path.size(), {}, 0};
         for (FolderEntry& entry : entries) {
             if (entry.kind == EntryKind::folder) {
                 pending.subfolders.push_back(std::move(entry.name));
@@ -81,13 +87,12 @@ private:
             if (entry.kind == EntryKind::folder_link) continue;  // never followed: no loops
             if (stopped()) return false;
             if (!is_pdf_file_name(entry.name)) continue;
-            std::string path = m_path + entry.name;
             if (m_pool) {
-                m_pool->submit(folder, std::move(entry.name), std::move(path), entry.kind);
+                m_pool->submit(folder, where, std::move(entry.name), entry.kind);
                 continue;
             }
-            PdfScanRow row = check_entry(folder, std::move(entry.name), std::move(path), entry.kind,
-                                         m_sink, m_stop);
+            PdfScanRow row =
+                check_entry(folder, where, std::move(entry.name), entry.kind, m_sink, m_stop);
             if (stopped()) return false;
             m_sink.add_row(std::move(row));
         }
@@ -178,37 +183,58 @@ const char* scan_problem_text(ScanProblem problem) {
     return kFileUnreadableText;
 }
 
-PdfScanRow make_row(std::string name, const PdfScanResult& record) {
+ScanFolder::~ScanFolder() {
+    std::shared_ptr<const ScanFolder> up = std::move(parent);
+    // While this is the last reference to the level above, take that level's own parent first,
+    // so that destroying it recurses no further.
+    while (up && up.use_count() == 1) {
+        std::shared_ptr<const ScanFolder> next = std::move(up->parent);
+        up = std::move(next);
+    }
+}
+
+std::string ScanFolder::text() const {
+    std::size_t length = 0;
+    for (const ScanFolder* f = this; f; f = f->parent.get()) length += f->part.size();
+    std::string path(length, '\0');
+    for (const ScanFolder* f = this; f; f = f->parent.get()) {
+        length -= f->part.size();
+        path.replace(length, f->part.size(), f->part);
+    }
+    return path;
+}
+
+PdfScanRow make_row(std::string name, const PdfScanResult& record, RowPath path) {
     return PdfScanRow{std::move(name),     record.version_text, record.object_text,
                       record.stream_text,  record.xref_text,    record.javascript_text,
-                      record.verdict_text, record.path,         record.keywords,
+                      record.verdict_text, std::move(path),     record.keywords,
                       record.decoded};
 }
 
-PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder, std::string name, std::string path,
-                       EntryKind kind, PdfScanSink& sink, const std::atomic<bool>& stop) {
-    // A file that vanishes between the check's own look and the loader's is said missing by the
-    // loader: once, not twice.
-    bool missing_said = false;
-    PdfErrorReporter report = [&sink, &missing_said](const std::string& p, const char* text,
-                                                     const char* caption) {
-        missing_said = true;
-        sink.report_error(p, text, caption);
-    };
-    PdfScanResult record(std::move(folder), name, std::move(path), std::move(report), &stop);
+PdfScanRow make_row(std::string name, const PdfScanResult& record) {
+    return make_row(std::move(name), record, RowPath(record.path));
+}
+
+PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder,
+                       std::shared_ptr<const ScanFolder> where, std::string name, EntryKind kind,
+                       PdfScanSink& sink, const std::atomic<bool>& stop) {
+    // The whole path is made only for a message: making it for every file would cost the
+    // depth of the tree per file. The row keeps the folder's reference.
+    RowPath row_path(where, name);
+    PdfScanResult record(std::move(folder), name, std::string(), {}, &stop);
     if (kind == EntryKind::special) {
         // Reading a FIFO or device could block or never end: its row stays empty.
-        sink.report_problem(ScanProblem::file_special, record.path);
-        return make_row(std::move(name), record);
+        sink.report_problem(ScanProblem::file_special, row_path.text());
+        return make_row(std::move(name), record, std::move(row_path));
     }
     record.count_keywords = sink.wants_keywords();
     record.count_decoded = sink.wants_decoded();
     record.Check();  // a failed check still shows its row, with the texts it wrote
-    if (record.failure == PdfCheckFailure::missing && !missing_said)
-        sink.report_problem(ScanProblem::file_missing, record.path);
+    if (record.failure == PdfCheckFailure::missing)
+        sink.report_problem(ScanProblem::file_missing, row_path.text());
     if (record.failure == PdfCheckFailure::unreadable)
-        sink.report_problem(ScanProblem::file_unreadable, record.path);
-    return make_row(std::move(name), record);
+        sink.report_problem(ScanProblem::file_unreadable, row_path.text());
+    return make_row(std::move(name), record, std::move(row_path));
 }
 
 void scan_folder(const std::string& folder, PdfScanSink& sink, const std::atomic<bool>& stop,
@@ -218,6 +244,10 @@ void scan_folder(const std::string& folder, PdfScanSink& sink, const std::atomic
         return;
     }
     PdfCheckPool pool(check_threads, sink, stop);
+    if (pool.threads() == 0) {
+        FolderWalk(sink, stop, nullptr).run(folder);
+        return;
+    }
     FolderWalk(sink, stop, &pool).run(folder);
     pool.finish();
 }

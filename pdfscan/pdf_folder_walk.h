@@ -30,6 +30,40 @@ enum class ScanProblem {
 // The text that says a problem (the missing file's is the loader's "文件不存在！").
 const char* scan_problem_text(ScanProblem problem);
 
+// A folder on a scan's way down, shared by the rows of its files and by its subfolders: a row
+// keeps its whole path as this reference and its name, so memory grows with the rows and not
+// with the rows times the depth.
+struct ScanFolder {
+    ScanFolder(std::shared_ptr<const ScanFolder> parent_folder, std::string own_part)
+        : parent(std::move(parent_folder)), part(std::move(own_part)) {}
+    // Unlinks the chain above one level at a time: a deep tree's last reference must not
+    // recurse once per level.
+    ~ScanFolder();
+    ScanFolder(const ScanFolder&) = delete;
+    ScanFolder& operator=(const ScanFolder&) = delete;
+    std::string text() const;  // the folder's whole path, with its final separator
+
+    mutable std::shared_ptr<const ScanFolder> parent;  // null for the scan's folder
+    std::string part;  // the scan's folder as it was asked for, or a name; with a separator
+};
+
+// A row's whole path: a folder reference and the file's name, or (for a file checked by its
+// path) the path text itself.
+class RowPath {
+public:
+    RowPath() = default;
+    RowPath(std::string whole) : m_name(std::move(whole)) {}  // NOLINT: a path given whole
+    RowPath(const char* whole) : m_name(whole) {}             // NOLINT
+    RowPath(std::shared_ptr<const ScanFolder> folder, std::string name)
+        : m_folder(std::move(folder)), m_name(std::move(name)) {}
+    std::string text() const { return m_folder ? m_folder->text() + m_name : m_name; }
+    bool operator==(const RowPath& other) const { return text() == other.text(); }
+
+private:
+    std::shared_ptr<const ScanFolder> m_folder;
+    std::string m_name;
+};
+
 // One row of the result list: the file's name and the record's six texts, plus the full path.
 // Texts hold the bytes as the check wrote them (the version may hold any byte of the file).
 // The keyword table is counted only for a sink that wants it.
@@ -41,7 +75,7 @@ struct PdfScanRow {
     std::string size;
     std::string javascript;
     std::string verdict;
-    std::string path;
+    RowPath path;
     PdfKeywordCounts keywords;
     PdfDecodedKeywords decoded;  // only for a sink that wants it
     bool operator==(const PdfScanRow&) const = default;
@@ -97,14 +131,16 @@ std::string file_name_of(std::string_view path);
 // Whether a file name has the extension "pdf" in any mix of cases (".pdf" has no extension).
 bool is_pdf_file_name(std::string_view name);
 
-// The row a checked record shows.
+// The row a checked record shows (its path the record's, unless one is given).
 PdfScanRow make_row(std::string name, const PdfScanResult& record);
+PdfScanRow make_row(std::string name, const PdfScanResult& record, RowPath path);
 
-// Checks the *.pdf entry `name` (of kind `kind`) of an open folder and makes its row; `path` is
-// its whole path. A special entry is not read. A failure is said through the sink; none when the
-// check was stopped.
-PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder, std::string name, std::string path,
-                       EntryKind kind, PdfScanSink& sink, const std::atomic<bool>& stop);
+// Checks the *.pdf entry `name` (of kind `kind`) of an open folder, `where` being that folder on
+// the scan's way, and makes its row. A special entry is not read. A failure is said through the
+// sink; none when the check was stopped.
+PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder,
+                       std::shared_ptr<const ScanFolder> where, std::string name, EntryKind kind,
+                       PdfScanSink& sink, const std::atomic<bool>& stop);
 
 // Depth-first walk: all files of a folder in listing order, then each subfolder. Every PDF file
 // is checked and its row delivered to the sink; links to folders are not followed. `stop` is
@@ -114,8 +150,9 @@ PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder, std::string nam
 // keeps an explicit stack (no recursion: any depth fits) of the folders that still have
 // subfolders to walk, and one path buffer: memory grows linearly with the depth, and a folder
 // is closed as soon as its last subfolder is open, so a chain of folders holds two descriptors
-// however deep it goes. With `check_threads` above 1 that many threads run the checks while the
-// rows still arrive in the walk's order.
+// however deep it goes. Rows share their folders' references, so all the rows of a scan take
+// memory linear in their number. With `check_threads` above 1 that many threads run the checks,
+// taking the files in batches, while the rows still arrive in the walk's order.
 void scan_folder(const std::string& folder, PdfScanSink& sink, const std::atomic<bool>& stop,
                  int check_threads = 1);
 

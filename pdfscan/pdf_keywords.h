@@ -45,6 +45,37 @@ std::size_t pdf_keyword_start(const unsigned char* data, std::size_t size);
 // One pass over the whole file. Reads only data[0, size).
 PdfKeywordCounts count_pdf_keywords(const unsigned char* data, std::size_t size);
 
+// What the pass carries from one window to the next: where counting starts, a name whose run
+// the window's end cut, and the end of the last name run read.
+struct PdfKeywordPassState {
+    std::size_t start = 0;
+    std::size_t name_run_end = 0;
+    bool in_name = false;
+    std::size_t name_at = 0;  // where the open name run goes on
+    char name[12] = {};       // its decoded bytes so far (the longest name has twelve)
+    std::size_t length = 0;   // decoded length of the current name (may exceed twelve)
+    bool hex = false;
+};
+
+// The same pass over a file that arrives in windows: each window holds `length` bytes from
+// input offset `offset` on and must begin at or before next_position() of the window before
+// (the first window at 0); `last` for the window that ends the file. The counts equal those of
+// count_pdf_keywords over the whole file, wherever the windows end.
+class PdfKeywordScanner {
+public:
+    void feed_window(const unsigned char* window, std::size_t offset, std::size_t length,
+                     bool last);
+    // The first byte a later window must still hold (SIZE_MAX when nothing more is needed).
+    std::size_t next_position() const;
+    const PdfKeywordCounts& counts() const { return m_counts; }
+
+private:
+    bool m_started = false;
+    std::size_t m_next = 0;
+    PdfKeywordPassState m_state;
+    PdfKeywordCounts m_counts;
+};
+
 // The table's cell for one keyword: "N", or "N(M)" when M of the N were hex-coded.
 std::string format_keyword_cell(std::uint64_t count, std::uint64_t hexcode);
 

@@ -12,11 +12,10 @@ namespace {
 
 // Bytes past a cursor position that the tests at that position may read: "/Info" looks at
 // p+5 .. p+10 and, for the positions it skips, "JavaScript" at p+6 reaches p+15.
-constexpr std::size_t kLookahead = 16;
+constexpr std::size_t kLookahead = kPdfPatternLookahead;
 
-bool bytes_at(const unsigned char* data, std::size_t size, std::size_t p, const char* pattern,
-              std::size_t length) {
-    return length <= size - p && std::memcmp(data + p, pattern, length) == 0;
+bool bytes_at(const PdfWindow& w, std::size_t p, const char* pattern, std::size_t length) {
+    return length <= w.end - p && std::memcmp(w.at(p), pattern, length) == 0;
 }
 
 #ifdef KORVANE_PDF_AVX2
@@ -58,14 +57,14 @@ KORVANE_AVX2 inline std::uint32_t candidates32(const unsigned char* block, __m25
 // (which is at most `limit`), calling test(q) for each candidate q at or after the cursor it
 // returns. Returns the cursor after the last block.
 template <class Test>
-KORVANE_AVX2 std::size_t scan_blocks_avx2(const unsigned char* data, std::size_t p, std::size_t end,
+KORVANE_AVX2 std::size_t scan_blocks_avx2(const PdfWindow& w, std::size_t p, std::size_t end,
                                           Test&& test) {
     std::size_t next = p;
     const __m256i fl = table(kFirstLow), fh = table(kFirstHigh);
     const __m256i sl = table(kSecondLow), sh = table(kSecondHigh);
     while (end >= 65 && p <= end - 65) {
-        std::uint64_t mask = candidates32(data + p, fl, fh, sl, sh) |
-                             (std::uint64_t{candidates32(data + p + 32, fl, fh, sl, sh)} << 32);
+        std::uint64_t mask = candidates32(w.at(p), fl, fh, sl, sh) |
+                             (std::uint64_t{candidates32(w.at(p) + 32, fl, fh, sl, sh)} << 32);
         const std::size_t base = p;
         while (mask != 0) {
             const std::size_t q = base + static_cast<std::size_t>(__builtin_ctzll(mask));
@@ -95,46 +94,45 @@ bool is_c_space(char c) {
 
 }  // namespace
 
-void PdfPatternScanner::test_javascript(const unsigned char* data, std::size_t size,
-                                        std::size_t p) {
-    if (p < size && data[p] == 'J' && bytes_at(data, size, p, "JavaScript", 10)) {
+void PdfPatternScanner::test_javascript(const PdfWindow& w, std::size_t p) {
+    if (p < w.end && *w.at(p) == 'J' && bytes_at(w, p, "JavaScript", 10)) {
         ++m_counts.js_count;
         m_counts.js_offset = static_cast<std::int32_t>(p);
     }
 }
 
-std::size_t PdfPatternScanner::test_at(const unsigned char* data, std::size_t size, std::size_t p) {
+std::size_t PdfPatternScanner::test_at(const PdfWindow& w, std::size_t p) {
     // The first bytes of the patterns differ (the two that start with a space differ in the
     // second), so at most one test can match and their order does not change any count.
-    switch (data[p]) {
-    case 'J': test_javascript(data, size, p); break;
+    const unsigned char* d = w.at(p);
+    switch (d[0]) {
+    case 'J': test_javascript(w, p); break;
     case 'n':
-        if (bytes_at(data, size, p, "ndstream", 8)) ++m_counts.stream_count;
+        if (bytes_at(w, p, "ndstream", 8)) ++m_counts.stream_count;
         break;
     case ' ':
-        if (bytes_at(data, size, p, " obj", 4)) {
+        if (bytes_at(w, p, " obj", 4)) {
             ++m_counts.obj_count;
-        } else if (size - p >= 3 && data[p + 1] == 'n' &&
-                   (data[p + 2] == '\r' || data[p + 2] == ' ')) {
+        } else if (w.end - p >= 3 && d[1] == 'n' && (d[2] == '\r' || d[2] == ' ')) {
             ++m_counts.xref_count;
         }
         break;
     case 'e':
-        if (bytes_at(data, size, p, "endobj", 6)) ++m_counts.endobj_count;
+        if (bytes_at(w, p, "endobj", 6)) ++m_counts.endobj_count;
         break;
     case '/':
-        if (bytes_at(data, size, p, "/Info", 5)) {
+        if (bytes_at(w, p, "/Info", 5)) {
             // Characters from p+6 to p+10, up to the first space; two at most over the file.
             // A NUL byte appended to the NUL-terminated text leaves it as it was.
-            for (std::size_t q = p + 6; q <= p + 10 && q < size && data[q] != ' '; ++q) {
-                if (m_counts.info_length < 2 && data[q] != 0) {
-                    m_counts.info_digits[m_counts.info_length++] = static_cast<char>(data[q]);
+            for (std::size_t q = p + 6; q <= p + 10 && q < w.end && *w.at(q) != ' '; ++q) {
+                if (m_counts.info_length < 2 && *w.at(q) != 0) {
+                    m_counts.info_digits[m_counts.info_length++] = static_cast<char>(*w.at(q));
                 }
             }
             // The cursor jumps to p+7; of the skipped positions only p+5 and p+6 can start a
             // "JavaScript", which is counted over every position of the file.
-            test_javascript(data, size, p + 5);
-            test_javascript(data, size, p + 6);
+            test_javascript(w, p + 5);
+            test_javascript(w, p + 6);
             return p + 7;
         }
         break;
@@ -144,21 +142,27 @@ std::size_t PdfPatternScanner::test_at(const unsigned char* data, std::size_t si
 }
 
 void PdfPatternScanner::feed(const unsigned char* data, std::size_t size, std::size_t available) {
-    // Positions below `limit` have all the bytes their tests may read.
-    const std::size_t limit =
-        available >= size ? size : (available > kLookahead ? available - kLookahead : 0);
+    feed_window(data, 0, available, available >= size);
+}
+
+void PdfPatternScanner::feed_window(const unsigned char* window, std::size_t offset,
+                                    std::size_t length, bool last) {
+    const PdfWindow w{window, offset, offset + length};
+    // Positions below `limit` have all the bytes their tests may read; in the last window the
+    // patterns that would run past its end are simply not there.
+    const std::size_t limit = last ? w.end : (length > kLookahead ? w.end - kLookahead : offset);
     std::size_t p = m_next;
 #ifdef KORVANE_PDF_AVX2
     if (m_vector_blocks && have_avx2()) {
-        // Blocks read one byte past their 64 positions; all of those lie below `available`,
-        // and every candidate in a block lies below `limit`.
-        const std::size_t end = limit + 1 < available ? limit + 1 : available;
-        p = scan_blocks_avx2(data, p, end, [&](std::size_t q) { return test_at(data, size, q); });
+        // Blocks read one byte past their 64 positions; all of those lie below the window's
+        // end, and every candidate in a block lies below `limit`.
+        const std::size_t end = limit + 1 < w.end ? limit + 1 : w.end;
+        p = scan_blocks_avx2(w, p, end, [&](std::size_t q) { return test_at(w, q); });
     }
 #endif
     for (; p < limit; ++p) {
-        if (!is_first_byte(data[p])) continue;
-        const std::size_t next = test_at(data, size, p);
+        if (!is_first_byte(*w.at(p))) continue;
+        const std::size_t next = test_at(w, p);
         p = next - 1;
     }
     m_next = p;

@@ -18,6 +18,18 @@ struct PdfPatternCounts {
     int info_length = 0;            // strlen(info_digits)
 };
 
+// A window of a file: the bytes from input offset `base` to `end` (exclusive), at `bytes`.
+struct PdfWindow {
+    const unsigned char* bytes;
+    std::size_t base;
+    std::size_t end;
+    const unsigned char* at(std::size_t p) const { return bytes + (p - base); }
+};
+
+// Bytes a window must hold before the scanner's next position (kept from the window before):
+// the tests at a position read at most this far ahead.
+inline constexpr std::size_t kPdfPatternLookahead = 16;
+
 // Counts the patterns of a whole file while it arrives. `data` is the buffer of the whole file
 // (`size` bytes); `feed` is called each time more of it has been read, with `available` the
 // number of leading bytes that are valid, and lastly with `available == size`. Every byte the
@@ -27,12 +39,19 @@ public:
     // `vector_blocks` false keeps to the byte-by-byte path that machines without AVX2 take.
     explicit PdfPatternScanner(bool vector_blocks = true) : m_vector_blocks(vector_blocks) {}
     void feed(const unsigned char* data, std::size_t size, std::size_t available);
+    // The same over a window of the file: `length` bytes of it from `offset` on, which must
+    // include every byte from next_position() on (the window before's tail, kept); `last` when
+    // the file ends with this window. A file read in windows gives the counts of one pass.
+    void feed_window(const unsigned char* window, std::size_t offset, std::size_t length,
+                     bool last);
+    // The first position not yet visited.
+    std::size_t next_position() const { return m_next; }
     const PdfPatternCounts& counts() const { return m_counts; }
 
 private:
     // Tests every pattern at p; returns the next position to visit.
-    std::size_t test_at(const unsigned char* data, std::size_t size, std::size_t p);
-    void test_javascript(const unsigned char* data, std::size_t size, std::size_t p);
+    std::size_t test_at(const PdfWindow& w, std::size_t p);
+    void test_javascript(const PdfWindow& w, std::size_t p);
 
     bool m_vector_blocks;
     std::size_t m_next = 0;  // next cursor position to visit

@@ -73,51 +73,75 @@ PdfScanResult::PdfScanResult(std::shared_ptr<const OpenFolder> folder, std::stri
 
 PdfScanResult::~PdfScanResult() = default;
 
-bool PdfScanResult::file_exists() const {
-    return m_folder ? m_folder->entry_exists(m_entry_name) : path_exists(path);
-}
-
 bool PdfScanResult::Check() {
-    if (!file_exists()) {
-        failure = PdfCheckFailure::missing;
-        return false;
-    }
-    // The pattern pass follows the read piece by piece, while the bytes are still in cache.
-    // A file without the signature is still read whole but not scanned.
+    // The file is read in blocks and every pass follows the read block by block, while the
+    // bytes are still in cache: memory stays at one block whatever the file's size. A file
+    // without the signature is still read whole (its keyword table may be counted) but its
+    // patterns are not.
     PdfPatternScanner scanner;
+    PdfKeywordScanner keyword_scanner;
+    unsigned char head[8] = {};
+    std::size_t head_size = 0;
     bool signature_known = false, signature_ok = false, stopped = false;
-    auto observer = [&](const unsigned char* bytes, std::size_t available, std::size_t size) {
+    PdfBytes whole;  // the file's bytes, gathered only for the decoded table
+    auto visit = [&](const unsigned char* bytes, std::size_t offset, std::size_t length, bool last,
+                     std::size_t& keep_from) {
         if (m_stop && m_stop->load(std::memory_order_relaxed)) {
             stopped = true;
             return false;
         }
-        if (!signature_known && (available >= 4 || available == size)) {
-            signature_known = true;
-            signature_ok = has_signature(bytes, available);
+        const std::size_t end = offset + length;
+        // The first window begins at the file's first byte; the signature and the version are
+        // in its first eight bytes (a shorter file is all in it).
+        if (offset == 0 && length > head_size) {
+            head_size = length < sizeof head ? length : sizeof head;
+            std::memcpy(head, bytes, head_size);
         }
-        if (signature_ok) scanner.feed(bytes, size, available);
+        if (!signature_known && (head_size >= 4 || last)) {
+            signature_known = true;
+            signature_ok = has_signature(head, head_size);
+        }
+        keep_from = end;
+        if (signature_ok) {
+            scanner.feed_window(bytes, offset, length, last);
+            keep_from = scanner.next_position();
+        } else if (!signature_known) {
+            keep_from = offset;
+        }
+        // The object reader needs the whole file: the windows are gathered (once each byte;
+        // a window may begin again before the end of the one before).
+        if (count_decoded && offset <= whole.size() && end > whole.size()) {
+            if (whole.empty() && file_size > 0) whole.reserve(static_cast<std::size_t>(file_size));
+            const std::size_t from = whole.size() - offset;
+            whole.insert(whole.end(), bytes + from, bytes + length);
+        }
+        if (count_keywords) {
+            keyword_scanner.feed_window(bytes, offset, length, last);
+            const std::size_t need = keyword_scanner.next_position();
+            if (need < keep_from) keep_from = need;
+        }
         return true;
     };
-    const bool loaded = m_folder ? load_whole_file_at(*m_folder, m_entry_name, path, file_size,
-                                                      data, m_report, observer)
-                                 : load_whole_file(path, file_size, data, m_report, observer);
-    if (!loaded) {
-        if (stopped) {
+    const PdfReadStatus status =
+        m_folder ? read_in_windows_at(*m_folder, m_entry_name, path, file_size, visit)
+                 : read_in_windows(path, file_size, visit, m_report);
+    if (status != PdfReadStatus::ok) {
+        if (status == PdfReadStatus::abandoned && stopped) {
             failure = PdfCheckFailure::stopped;
         } else {
-            failure = file_exists() ? PdfCheckFailure::unreadable : PdfCheckFailure::missing;
+            failure = status == PdfReadStatus::missing ? PdfCheckFailure::missing
+                                                       : PdfCheckFailure::unreadable;
         }
         return false;
     }
-    const std::size_t size = static_cast<std::size_t>(file_size);
-    if (count_keywords) keywords = count_pdf_keywords(data.get(), size);
+    if (count_keywords) keywords = keyword_scanner.counts();
     if (count_decoded) {
         PdfReadLimits limits;
         limits.stop = m_stop;
-        decoded = count_decoded_pdf_keywords(data.get(), size, limits,
+        decoded = count_decoded_pdf_keywords(whole.data(), whole.size(), limits,
                                              count_keywords ? &keywords : nullptr);
     }
-    if (!finish_check(*this, data.get(), size, scanner.counts())) {
+    if (!finish_check(*this, head, head_size, scanner.counts())) {
         failure = PdfCheckFailure::bad_signature;
         return false;
     }

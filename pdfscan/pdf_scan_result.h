@@ -24,8 +24,9 @@ public:
     // large file; `report` receives the loader's "文件不存在！".
     explicit PdfScanResult(std::string file_path, PdfErrorReporter report = {},
                            const std::atomic<bool>* stop = nullptr);
-    // The entry `entry_name` of an open folder, whose whole path is `file_path`: the file is
-    // reached relative to the folder, so a path beyond the system's limit is still checked.
+    // The entry `entry_name` of an open folder, whose whole path is `file_path` (which may be
+    // left empty: the folder walk makes it only for a message): the file is reached relative
+    // to the folder, so a path beyond the system's limit is still checked.
     PdfScanResult(std::shared_ptr<const OpenFolder> folder, std::string entry_name,
                   std::string file_path, PdfErrorReporter report = {},
                   const std::atomic<bool>* stop = nullptr);
@@ -38,8 +39,7 @@ public:
 
     // The whole path, however long: a path is never cut to fit a field.
     std::string path;
-    std::int32_t file_size = 0;
-    FileBuffer data;  // the whole file, owned by the record
+    std::int32_t file_size = 0;  // the file is read in blocks: the record holds none of it
     // NUL-terminated texts of at most 19 bytes (UTF-8); empty until the check writes them.
     char version_text[20] = {};
     char object_text[20] = {};
@@ -50,7 +50,7 @@ public:
 
     PdfCheckFailure failure = PdfCheckFailure::none;
 
-    // Set before Check to have the keyword table counted over the bytes the check loaded (the
+    // Set before Check to have the keyword table counted over the bytes the check reads (the
     // file is read once). Counted whenever the file was read, whatever the verdict: the table
     // looks for "%PDF" in the first 1024 bytes, the check only at the start.
     bool count_keywords = false;
@@ -60,8 +60,6 @@ public:
     PdfDecodedKeywords decoded;
 
 private:
-    bool file_exists() const;
-
     std::shared_ptr<const OpenFolder> m_folder;  // null: the file is reached by `path`
     std::string m_entry_name;
     PdfErrorReporter m_report;

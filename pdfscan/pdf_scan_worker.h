@@ -6,13 +6,14 @@
 #include <thread>
 
 #include "pdfscan/pdf_folder_walk.h"
+#include "platform/cpu_count.h"
 
 namespace korvane {
 
-// Threads that run the checks of one scan: two where the machine has two cores, the walk
-// itself being the other half of the work.
+// Threads that run the checks of one scan: one per core this process may use (its affinity and
+// CPU quota, not the machine's count); with one core the walk checks the files itself.
 inline int pdf_check_threads() {
-    return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+    return usable_cores();
 }
 
 // The body of the worker thread: empties the list, walks the folder, then says it finished.

@@ -22,7 +22,7 @@
 namespace korvane {
 namespace {
 #ifdef KORVANE_MAP_LARGE_BLOCKS
-// From this size on a mapping (huge pages where possible) beats the heap.
+// From this size on a block of its own is returned to the system as soon as it is freed.
 constexpr std::size_t kMapFrom = std::size_t{2} << 20;
 #endif
 }  // namespace
@@ -33,11 +33,12 @@ FileBuffer FileBuffer::allocate(std::size_t size) {
 #ifdef KORVANE_MAP_LARGE_BLOCKS
     // Sanitizer builds keep the heap so that a read past the end is caught.
     if (size >= kMapFrom) {
+        // No huge-page hint: under the common "madvise" defrag setting a fault in such a block
+        // waits for the kernel to compact memory, and a load then takes anywhere from the
+        // plain read's time to many times it. Where the system hands out huge pages by itself
+        // ("always"), the block gets them without asking.
         void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return FileBuffer();
-#ifdef MADV_HUGEPAGE
-        ::madvise(p, size, MADV_HUGEPAGE);  // a hint; without it the block works the same
-#endif
         b.m_data = static_cast<unsigned char*>(p);
         b.m_mapped_size = size;
         return b;

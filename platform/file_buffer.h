@@ -8,8 +8,8 @@
 namespace korvane {
 
 // Owns a block of exactly the requested size (at least one byte is allocated, so an empty file
-// still has a block). Large blocks are mapped with huge pages where the system offers them:
-// taking a gigabyte in 4 KiB pages costs more page faults than the read itself.
+// still has a block). Large blocks are private mappings of their own, given back whole when
+// freed; they ask for no huge pages (a fault could wait for memory compaction).
 class FileBuffer {
 public:
     FileBuffer() = default;

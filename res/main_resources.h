@@ -39,6 +39,13 @@ inline constexpr unsigned kCmdEditCopyYaraHex = 32792;
 inline constexpr unsigned kCmdToolYara = 32793;
 inline constexpr unsigned kCmdEditUndo = 32794;
 inline constexpr unsigned kCmdEditRedo = 32795;
+// The panels beside the hex view (View menu) and Ctrl+B's bookmark (Edit menu).
+inline constexpr unsigned kCmdViewInspector = 32796;
+inline constexpr unsigned kCmdViewStrings = 32797;
+inline constexpr unsigned kCmdViewEntropy = 32798;
+inline constexpr unsigned kCmdViewStats = 32799;
+inline constexpr unsigned kCmdViewBookmarks = 32800;
+inline constexpr unsigned kCmdEditAddBookmark = 32801;
 
 extern const MenuTable kMenuMain;  // 129, every command in menu order
 

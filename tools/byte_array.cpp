@@ -34,16 +34,26 @@ std::string byte_array_tail(std::string_view line_end) {
 
 void append_byte_array_entries(std::string& out, std::span<const std::uint8_t> bytes,
                                std::size_t begin, std::size_t end, std::string_view line_end) {
-    const std::size_t size = bytes.size();
-    if (end > size) end = size;
+    if (end > bytes.size()) end = bytes.size();
     if (begin >= end) return;
+    append_byte_array_window(out, bytes.subspan(begin, end - begin), begin, bytes.size(), line_end);
+}
+
+void append_byte_array_window(std::string& out, std::span<const std::uint8_t> window,
+                              std::uint64_t position, std::uint64_t size,
+                              std::string_view line_end) {
+    const std::size_t begin = static_cast<std::size_t>(position);
+    const std::size_t end = begin + window.size();
+    if (window.empty()) return;
     const std::size_t rows = rows_before(end) - rows_before(begin);
     const std::size_t commas = (end - begin) - (end == size ? 1 : 0);
     const std::size_t old_size = out.size();
     out.resize(old_size + 4 * (end - begin) + commas +
                rows * (line_end.size() + kRowIndent.size()));
     char* p = out.data() + old_size;
+    const std::uint8_t* bytes = window.data();
     for (std::size_t i = begin; i < end; ++i) {
+        const std::uint8_t byte = bytes[i - begin];
         if (i % kBytesPerRow == 0) {
             std::memcpy(p, line_end.data(), line_end.size());
             p += line_end.size();
@@ -52,7 +62,7 @@ void append_byte_array_entries(std::string& out, std::span<const std::uint8_t> b
         }
         p[0] = '0';
         p[1] = 'x';
-        std::memcpy(p + 2, text_out::kHexPairs.pair[bytes[i]], 2);
+        std::memcpy(p + 2, text_out::kHexPairs.pair[byte], 2);
         p += 4;
         if (i + 1 != size) *p++ = ',';
     }

@@ -29,5 +29,10 @@ std::string byte_array_head(std::size_t size, std::string_view line_end);
 void append_byte_array_entries(std::string& out, std::span<const std::uint8_t> bytes,
                                std::size_t begin, std::size_t end, std::string_view line_end);
 std::string byte_array_tail(std::string_view line_end);
+// The entries of a window of the input: `window` holds the bytes at positions `position` on of
+// an input of `size` bytes (for writing out a declaration while its input is read).
+void append_byte_array_window(std::string& out, std::span<const std::uint8_t> window,
+                              std::uint64_t position, std::uint64_t size,
+                              std::string_view line_end);
 
 }  // namespace korvane

@@ -1,5 +1,6 @@
 #include "tools/decode_file.h"
 
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -33,6 +34,17 @@ SaveResult write_decoded_file(const std::string& input_path, const std::uint8_t*
 SaveResult write_decoded_file_to(const std::string& output, const std::string& input_path,
                                  const std::uint8_t* data, std::size_t size,
                                  bool overwrite_read_only) {
+    SaveContent content;
+    content.size = size;
+    content.read = [data](std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+        std::memcpy(out, data + offset, n);
+        return true;
+    };
+    return write_decoded_content_to(output, input_path, content, overwrite_read_only);
+}
+
+SaveResult write_decoded_content_to(const std::string& output, const std::string& input_path,
+                                    const SaveContent& content, bool overwrite_read_only) {
     std::error_code ec;
     // Only a name that exists can lead to the input; equivalent() is false (with ec set) otherwise.
     if (!input_path.empty() &&
@@ -45,7 +57,7 @@ SaveResult write_decoded_file_to(const std::string& output, const std::string& i
     SaveOptions options;
     options.follow_links = false;
     options.overwrite_read_only = overwrite_read_only;
-    return save_file_bytes(output, data, size, options);
+    return save_file_content(output, content, options);
 }
 
 const char* decode_read_message(ReadStatus status) {

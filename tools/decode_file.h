@@ -32,6 +32,11 @@ SaveResult write_decoded_file_to(const std::string& output_path, const std::stri
                                  const std::uint8_t* data, std::size_t size,
                                  bool overwrite_read_only = false);
 
+// The same with the decoded bytes made piece by piece while they are written (a decode of an
+// input read in blocks, never held whole).
+SaveResult write_decoded_content_to(const std::string& output_path, const std::string& input_path,
+                                    const SaveContent& content, bool overwrite_read_only = false);
+
 // The message for a failed read ("打开文件出错!", "文件太大!"); nullptr for success.
 const char* decode_read_message(ReadStatus status);
 // The message for a failed write ("打开文件出错!" when the output cannot be created,

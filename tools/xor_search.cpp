@@ -25,8 +25,15 @@ struct Found {
 // One schedule's hits in a block: room for every offset of it, filled without checks.
 struct FoundList {
     std::unique_ptr<Found[]> items;
+    std::size_t capacity = 0;
     std::size_t size = 0;
-    void reserve(std::size_t offsets) { items.reset(new Found[std::min(offsets, kBlock)]); }
+    // Keeps a block already large enough: a search over many windows allocates it once.
+    void reserve(std::size_t offsets) {
+        const std::size_t wanted = std::min(offsets, kBlock);
+        if (capacity >= wanted) return;
+        items.reset(new Found[wanted]);
+        capacity = wanted;
+    }
     void push(std::size_t offset, std::uint32_t operand) {
         items[size++] = {static_cast<std::uint32_t>(offset), operand};
     }
@@ -69,6 +76,7 @@ struct Search {
     const std::uint8_t* text;
     std::size_t text_size;
     const XorSearchOptions& options;
+    std::uint64_t base = 0;    // the input offset of file[0]: keys are the whole input's
     bool narrow_byte = false;  // the byte and word widths are searched too
     bool narrow_word = false;
 
@@ -95,8 +103,9 @@ struct Search {
         // Text byte j meets the unit's byte (o + j) mod W; the operand lists the unit from its
         // first byte, most significant first.
         operand = 0;
+        const unsigned phase = static_cast<unsigned>((base + o) % W);
         for (unsigned r = 0; r < W; ++r)
-            operand = operand << 8 | ((d >> (8 * ((r + W - o % W) % W))) & 0xFF);
+            operand = operand << 8 | ((d >> (8 * ((r + W - phase) % W))) & 0xFF);
         return true;
     }
 
@@ -109,7 +118,8 @@ struct Search {
                 static_cast<std::uint8_t>(first + static_cast<unsigned>(step) * j);
             if (static_cast<std::uint8_t>(file[o + j] ^ text[j]) != expected) return false;
         }
-        operand = static_cast<std::uint8_t>(first - static_cast<unsigned>(step) * o);
+        operand = static_cast<std::uint8_t>(
+            first - static_cast<std::uint8_t>(static_cast<std::uint64_t>(step) * (base + o)));
         return true;
     }
 
@@ -220,13 +230,23 @@ std::size_t key_length(SearchSchedule s) {
 std::size_t xor_search(std::span<const std::uint8_t> file, std::span<const std::uint8_t> text,
                        const XorSearchOptions& options,
                        const std::function<bool(const XorSearchHit&)>& on_hit) {
+    return xor_search_window(file, 0, 0, text, options, on_hit);
+}
+
+std::size_t xor_search_window(std::span<const std::uint8_t> file, std::uint64_t base,
+                              std::size_t first, std::span<const std::uint8_t> text,
+                              const XorSearchOptions& options,
+                              const std::function<bool(const XorSearchHit&)>& on_hit,
+                              bool* stopped) {
+    if (stopped) *stopped = false;
     if (text.empty() || text.size() > file.size()) return 0;
-    Search search{file.data(), file.size(), text.data(), text.size(), options};
+    Search search{file.data(), file.size(), text.data(), text.size(), options, base};
     search.narrow_byte = search.searching(SearchSchedule::xor_byte);
     search.narrow_word = search.searching(SearchSchedule::xor_word);
     const std::size_t offsets = file.size() - text.size() + 1;
 
-    FoundList hits[kSearchScheduleCount];
+    // One set of lists per thread, kept between calls: a streamed search calls once a window.
+    thread_local FoundList hits[kSearchScheduleCount];
     DecodeSchedule schedules[kSearchScheduleCount];
     for (unsigned s = 0; s < kSearchScheduleCount; ++s) {
         schedules[s] = schedule_of(static_cast<SearchSchedule>(s));
@@ -234,7 +254,7 @@ std::size_t xor_search(std::span<const std::uint8_t> file, std::span<const std::
     }
     std::size_t reported = 0;
     XorSearchHit hit;
-    for (std::size_t begin = 0; begin < offsets; begin += kBlock) {
+    for (std::size_t begin = first; begin < offsets; begin += kBlock) {
         const std::size_t end = std::min(offsets, begin + kBlock);
         unsigned lists = 0;
         for (unsigned s = 0; s < kSearchScheduleCount; ++s) {
@@ -266,10 +286,13 @@ std::size_t xor_search(std::span<const std::uint8_t> file, std::span<const std::
             hit.schedule = schedules[best];
             for (; next[best] < run_end; ++next[best]) {
                 const Found& f = hits[best].items[next[best]];
-                hit.offset = begin + f.offset;
+                hit.offset = static_cast<std::size_t>(base) + begin + f.offset;
                 hit.schedule.operand = f.operand;
                 ++reported;
-                if (!on_hit(hit)) return reported;
+                if (!on_hit(hit)) {
+                    if (stopped) *stopped = true;
+                    return reported;
+                }
             }
             if (next[best] == hits[best].size) --lists;
         }

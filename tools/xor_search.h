@@ -56,6 +56,17 @@ std::size_t xor_search(std::span<const std::uint8_t> file, std::span<const std::
                        const XorSearchOptions& options,
                        const std::function<bool(const XorSearchHit&)>& on_hit);
 
+// The same over a window of a larger input (read block by block): `file` holds the input's bytes
+// from offset `base` on, and only offsets from base + first on are searched (the window before
+// covered those below, as far as a whole text fitted in it). Hits are reported with their input
+// offsets and the keys that decode the whole input from its position 0. `stopped`, when given,
+// tells whether on_hit ended the search.
+std::size_t xor_search_window(std::span<const std::uint8_t> file, std::uint64_t base,
+                              std::size_t first, std::span<const std::uint8_t> text,
+                              const XorSearchOptions& options,
+                              const std::function<bool(const XorSearchHit&)>& on_hit,
+                              bool* stopped = nullptr);
+
 // The schedule that decodes a buffer starting at `offset` of the file as `schedule` decodes the
 // file from position 0 (the unit's phase rotated into the operand, the stepping start moved on).
 DecodeSchedule schedule_at(const DecodeSchedule& schedule, std::size_t offset);

@@ -111,6 +111,13 @@ bool CMainDialog::OnInitDialog() {
     m_status_bar.SetPaneText(0, QString::fromUtf8(kPaneTitle));
 
     UpdateData(false);
+    m_panels = std::make_unique<HexPanels>(
+        this, m_hex_view, [this] { return m_view_from_path ? m_path : std::string(); },
+        std::make_shared<korvane::BookmarkStore>(korvane::default_bookmark_store_path()));
+    connect(m_panels->Bookmarks(), &korvane::CBookmarksPanel::problem, this,
+            &CMainDialog::ShowNote);
+    connect(&m_hex_view, &CHexView::bookmarkRequested, this,
+            [this] { OnCommand(kCmdEditAddBookmark); });
 
     for (int id : kTreeImages) m_image_list.append(LoadIconResource(id));
     if (m_tree) {
@@ -302,6 +309,20 @@ void CMainDialog::OnCommand(unsigned command) {
     case kCmdToolYara: OnToolYara(); break;
     case kCmdEditCopyYaraHex: OnEditCopyYaraHex(); break;
     case kCmdAbout: OnAbout(); break;
+    case kCmdViewInspector: TogglePanel(HexPanels::Panel::inspector); break;
+    case kCmdViewStrings: TogglePanel(HexPanels::Panel::strings); break;
+    case kCmdViewStats: TogglePanel(HexPanels::Panel::stats); break;
+    case kCmdViewBookmarks: TogglePanel(HexPanels::Panel::bookmarks); break;
+    case kCmdViewEntropy:
+        if (m_panels) m_panels->ToggleEntropy();
+        break;
+    case kCmdEditAddBookmark:
+        if (m_panels) {
+            const QString problem = m_panels->AddBookmark();
+            if (!problem.isEmpty())
+                ShowMessageBox(this, problem, QString::fromUtf8(kNotice), kMbOk);
+        }
+        break;
     default: break;
     }
 }
@@ -345,6 +366,7 @@ void CMainDialog::LoadFile() {
     ShowNote(QString());
     UpdateEditState();
     m_hex_view.Redraw();
+    if (m_panels) m_panels->FileChanged();
 }
 
 void CMainDialog::OnSave() {
@@ -526,6 +548,10 @@ void CMainDialog::OnEditClear() {
 void CMainDialog::OnEditSelectAll() {
     m_hex_view.SelectAll();
 }
+void CMainDialog::TogglePanel(HexPanels::Panel panel) {
+    if (m_panels) m_panels->Toggle(panel);
+}
+
 void CMainDialog::OnEditCopyYaraHex() {
     m_hex_view.CopyAsYaraHex();
 }

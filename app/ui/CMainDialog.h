@@ -5,8 +5,10 @@
 #include <QList>
 #include <QSet>
 #include <QTimer>
+#include <memory>
 #include <string>
 
+#include "app/ui/HexPanels.h"
 #include "hexview/ui/CHexView.h"
 #include "platform/file_identity.h"
 #include "platform/ui/CDialog.h"
@@ -38,6 +40,7 @@ public:
     QTreeWidget* Tree() const { return m_tree; }
     QTreeWidgetItem* Root() const { return m_root; }
     const QList<QIcon>& ImageList() const { return m_image_list; }
+    HexPanels* Panels() const { return m_panels.get(); }
 
     // The explorer tree, filled one level ahead of what is expanded. A folder item is first
     // listed when it has to show whether it has content; each expansion lists the expanded
@@ -74,6 +77,7 @@ public slots:
     void OnEditCut();
     void OnEditClear();
     void OnEditSelectAll();
+    void TogglePanel(HexPanels::Panel panel);
     void OnToolPe();
     void OnToolPdfScan();
     void OnToolShellcode();
@@ -128,6 +132,7 @@ private:
     korvane::FileIdentity m_path_identity;
     QTreeWidget* m_tree = nullptr;
     korvane::CHexView m_hex_view;
+    std::unique_ptr<HexPanels> m_panels;  // made once the view is in place
     QList<QIcon> m_image_list;
     QTreeWidgetItem* m_root = nullptr;
     // The folder and drive items listed so far. Kept beside the items rather than in their data:

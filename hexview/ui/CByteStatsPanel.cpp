@@ -57,11 +57,17 @@ CByteStatsPanel::CByteStatsPanel(HexPanelHost& host, QWidget* parent)
     for (auto signal :
          {&HexPanelHost::selectionChanged, &HexPanelHost::bytesChanged, &HexPanelHost::fileChanged})
         connect(&m_host, signal, this, [this] { m_settle.start(); });
-    Recompute();
+}
+
+void CByteStatsPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_stale) Recompute();
 }
 
 void CByteStatsPanel::Recompute() {
     m_job.Cancel();
+    m_stale = !isVisible();
+    if (m_stale) return;
     auto [from, to] = m_host.SelectionRange();
     const bool selection = from >= 0 && to > from;
     if (!selection) {

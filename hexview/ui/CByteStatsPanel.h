@@ -41,9 +41,14 @@ public:
     QLabel* DigestLabel(int i) const { return m_digests[static_cast<std::size_t>(i)]; }
     BackgroundByteJob& Job() { return m_job; }
 
+    // Works the figures out again; while hidden it only notes that they are stale.
     void Recompute();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    bool m_stale = true;
     HexPanelHost& m_host;
     BackgroundByteJob m_job;
     QTimer m_settle;

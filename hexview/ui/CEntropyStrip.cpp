@@ -21,7 +21,11 @@ CEntropyStrip::CEntropyStrip(HexPanelHost& host, QWidget* parent)
     connect(&m_repaint, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     connect(&m_host, &HexPanelHost::bytesChanged, this, [this] { m_settle.start(); });
     connect(&m_host, &HexPanelHost::fileChanged, this, &CEntropyStrip::Recompute);
-    Recompute();
+}
+
+void CEntropyStrip::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_stale) Recompute();
 }
 
 std::vector<double> CEntropyStrip::Values() const {
@@ -31,6 +35,8 @@ std::vector<double> CEntropyStrip::Values() const {
 
 void CEntropyStrip::Recompute() {
     m_job.Cancel();
+    m_stale = !isVisible();
+    if (m_stale) return;
     m_length = m_host.Length();
     m_block = std::max(kMinBlock, (m_length + kMaxBlocks - 1) / kMaxBlocks);
     {

@@ -31,9 +31,11 @@ public:
     // The file offset a point at height y stands for.
     std::int64_t OffsetAt(int y) const;
 
+    // Measures the file again; while hidden it only notes that the values are stale.
     void Recompute();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -46,6 +48,7 @@ private:
     std::vector<double> m_values;  // filled by the worker as it goes
     std::int64_t m_block = kMinBlock;
     std::int64_t m_length = 0;
+    bool m_stale = true;
 };
 
 }  // namespace korvane

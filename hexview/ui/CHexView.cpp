@@ -598,6 +598,12 @@ void CHexView::keyPressEvent(QKeyEvent* event) {
             OpenGotoBar();
         return;
     }
+    // Ctrl+B names the selection as a bookmark (the window keeps bookmarks, not the view); in
+    // the character column it would otherwise type 02.
+    if (ctrl && !alt && !shift && event->key() == Qt::Key_B) {
+        emit bookmarkRequested();
+        return;
+    }
     // A key a bar's field did not use stays in the view without editing it.
     QWidget* focus = QApplication::focusWidget();
     if (focus && focus != this && isAncestorOf(focus)) return;
@@ -705,17 +711,31 @@ void CHexView::LayoutBars(bool bar_changed) {
                    : m_goto_bar && m_goto_bar->isVisible() ? static_cast<QWidget*>(m_goto_bar)
                                                            : nullptr;
     const int height = bar ? bar->sizeHint().height() : 0;
-    setViewportMargins(0, 0, 0, height);
-    if (bar) {
-        const QRect port = viewport()->geometry();
-        bar->setGeometry(port.left(), port.bottom() + 1, port.width(), height);
-    }
+    const bool strip = m_side_strip && !m_side_strip->isHidden();
+    const int strip_width = strip ? m_side_strip->sizeHint().width() : 0;
+    setViewportMargins(0, 0, strip_width, height);
+    const QRect port = viewport()->geometry();
+    if (bar) bar->setGeometry(port.left(), port.bottom() + 1, port.width(), height);
+    if (strip) m_side_strip->setGeometry(port.right() + 1, port.top(), strip_width, port.height());
     m_model.SetClientSize(viewport()->width(), viewport()->height());
     // A bar opening or closing changes the page for good, unlike a resize.
     if (bar_changed) {
         m_model.InvalidateLayout();
         m_bar_changed_page = true;
     }
+}
+
+void CHexView::SetSideStrip(QWidget* strip) {
+    m_side_strip = strip;
+    if (strip) strip->setParent(this);
+    ShowSideStrip(strip && !strip->isHidden());
+}
+
+void CHexView::ShowSideStrip(bool show) {
+    if (!m_side_strip) return;
+    m_side_strip->setVisible(show);
+    LayoutBars(true);
+    Redraw();
 }
 
 void CHexView::OpenFindBar() {

@@ -116,6 +116,11 @@ public:
 
     // The find bar (Ctrl+F) and the go-to bar (Ctrl+G) under the rows; one
     // at a time. Closing gives the focus back to the view.
+    // A narrow widget drawn between the rows and the vertical scroll bar (the entropy strip);
+    // the view takes it as a child and gives it the rows' height. Hidden, it takes no room.
+    void SetSideStrip(QWidget* strip);
+    void ShowSideStrip(bool show);
+    QWidget* SideStrip() const { return m_side_strip; }
     void OpenFindBar();
     void OpenGotoBar();
     void CloseBars();
@@ -140,6 +145,8 @@ signals:
     void editRefused(const QString& note);
     void caretChanged();
     void selectionChanged();
+    // Ctrl+B: the user asks to name the selection as a bookmark.
+    void bookmarkRequested();
 
 protected:
     bool event(QEvent* event) override;
@@ -190,6 +197,7 @@ private:
     HexModel m_model;
     HexSearchRunner m_search{m_model};  // after the model: stopped before the bytes go
     HexSystemClipboard m_clipboard;
+    QWidget* m_side_strip = nullptr;
     CHexFindBar* m_find_bar = nullptr;
     CHexGotoBar* m_goto_bar = nullptr;
     QTimer m_progress_timer;

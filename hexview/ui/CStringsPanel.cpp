@@ -103,11 +103,17 @@ CStringsPanel::CStringsPanel(HexPanelHost& host, QWidget* parent)
     connect(m_view, &QTableView::activated, this, &CStringsPanel::OnActivated);
     connect(&m_host, &HexPanelHost::bytesChanged, this, [this] { m_settle.start(); });
     connect(&m_host, &HexPanelHost::fileChanged, this, &CStringsPanel::Rescan);
-    Rescan();
+}
+
+void CStringsPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_stale) Rescan();
 }
 
 void CStringsPanel::Rescan() {
     m_job.Cancel();
+    m_stale = !isVisible();
+    if (m_stale) return;
     m_poll.stop();
     {
         std::lock_guard<std::mutex> lock(m_found_lock);

@@ -56,8 +56,12 @@ public:
     StringRunsModel& Runs() { return m_runs; }
     BackgroundByteJob& Job() { return m_job; }
 
-    // Finds the runs again (after a change of N, the encoding or the bytes).
+    // Finds the runs again (after a change of N, the encoding or the bytes). While the panel is
+    // hidden it only notes that the runs are stale, and finds them when it is shown.
     void Rescan();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void TakeFound();
@@ -78,6 +82,7 @@ private:
     std::mutex m_found_lock;
     std::vector<StringRun> m_found;  // found by the worker, not yet in the model
     std::size_t m_total = 0;         // runs found by this scan
+    bool m_stale = true;
 };
 
 }  // namespace korvane

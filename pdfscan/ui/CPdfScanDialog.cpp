@@ -218,7 +218,7 @@ QMenu* CPdfScanDialog::MakeRowMenu(int row) {
 
 CPdfScriptsWindow* CPdfScanDialog::ShowScripts(int row) {
     if (row < 0 || row >= m_model->rowCount()) return nullptr;
-    auto* window = new CPdfScriptsWindow(m_model->Row(row).path, this);
+    auto* window = new CPdfScriptsWindow(m_model->Row(row).path.text(), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return window;

@@ -27,7 +27,7 @@ QVariant PdfScanListModel::data(const QModelIndex& index, int role) const {
     const korvane::PdfScanRow& r = Row(index.row());
     if (role == Qt::ToolTipRole) {
         // The whole path, then the keyword counts that are not zero: why a file may be suspicious.
-        std::string tip = korvane::escape_text(r.path);
+        std::string tip = korvane::escape_text(r.path.text());
         const std::string counts = korvane::describe_nonzero_keywords(r.keywords);
         if (!counts.empty()) tip += "\n" + counts;
         const std::string decoded = korvane::describe_nonzero_keywords(r.decoded.counts);

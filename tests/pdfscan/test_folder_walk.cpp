@@ -14,9 +14,14 @@
 #ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's count of the bytes allocated (its malloc keeps no mallinfo).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 #endif
 
 namespace korvane {
@@ -182,7 +187,7 @@ TEST(ScanFolder, FilesBeforeSubfoldersDepthFirst) {
     ASSERT_EQ(rows.size(), files.size());
     std::map<std::string, std::size_t> at;  // relative path -> examining position
     for (std::size_t i = 0; i < rows.size(); ++i)
-        at[rows[i].path.substr(tree.root().string().size() + 1)] = i;
+        at[rows[i].path.text().substr(tree.root().string().size() + 1)] = i;
     // A folder's own files come before anything below it, and its whole subtree is contiguous.
     for (const std::string folder : {"", "s1/", "s1/t/", "s2/", "s3/"}) {
         std::size_t first = rows.size(), last = 0, own_last = 0, below_first = rows.size();
@@ -367,6 +372,51 @@ TEST(ScanFolder, TreesDeeperThanThePathLimitAreWalkedCompletely) {
         }
         EXPECT_TRUE(sink.errors.empty());
         EXPECT_TRUE(sink.problems.empty());
+    }
+    remove_deep(root_fd, level);
+    ::close(root_fd);
+}
+
+std::size_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+// The rows of a chain of 400 folders with 200-character names and a file on every level, kept
+// all at once as the command line keeps them: each row refers to its folder instead of holding
+// its whole path, so they take memory linear in their number (whole paths would take 16 MB).
+TEST(ScanFolder, RowsOfADeepChainTakeMemoryLinearInTheirNumber) {
+    testing::TempTree tree;
+    const std::string level(200, 'L');
+    constexpr int kLevels = 400;
+    const int root_fd = ::open(tree.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(root_fd, 0);
+    int fd = ::dup(root_fd);
+    for (int i = 0; i < kLevels; ++i) {
+        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0700), 0);
+        const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(fd = next, 0);
+        const int file = ::openat(fd, "f.pdf", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(::write(file, "%PDF-1.4", 8), 8);
+        ::close(file);
+    }
+    ::close(fd);
+    for (int threads : {1, 3}) {
+        const std::size_t before = heap_in_use();
+        RecordingSink sink;
+        std::atomic<bool> stop{false};
+        scan_folder(tree.root().string(), sink, stop, threads);
+        const std::size_t held = heap_in_use() - before;
+        ASSERT_EQ(sink.rows.size(), static_cast<std::size_t>(kLevels));
+        EXPECT_LT(held, std::size_t{3} << 20) << threads;
+        EXPECT_EQ(sink.rows.back().path.text().size(),
+                  tree.root().string().size() + kLevels * (level.size() + 1) + 6);
     }
     remove_deep(root_fd, level);
     ::close(root_fd);

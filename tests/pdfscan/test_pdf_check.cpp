@@ -118,9 +118,6 @@ TEST(PdfCheck, FixtureTable) {
         EXPECT_STREQ(record.verdict_text, c.verdict);
         if (c.ok) {
             EXPECT_EQ(record.file_size, static_cast<std::int32_t>(c.bytes.size()));
-            ASSERT_TRUE(record.data);
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data.get()), c.bytes.size()),
-                      c.bytes);
         }
     }
 }

@@ -130,7 +130,8 @@ TEST_P(ScanWorkerTest, NewStartReplacesTheRunningWalk) {
     worker.stop();
     EXPECT_EQ(sink.clears, 2);
     ASSERT_EQ(sink.rows.size(), 60u);  // only the second walk's rows
-    for (const auto& r : sink.rows) EXPECT_EQ(r.path.rfind(tree->path("d3"), 0), 0u) << r.path;
+    for (const auto& r : sink.rows)
+        EXPECT_EQ(r.path.text().rfind(tree->path("d3"), 0), 0u) << r.path.text();
 }
 
 TEST_P(ScanWorkerTest, DestroyingTheWorkerStopsIt) {

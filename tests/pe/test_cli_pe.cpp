@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "disasm/listing.h"
+#include "pe/pe_image.h"
+#include "pe/pe_load.h"
 #include "tests/cli/run_command.h"
 #include "tests/pe/pe_builder.h"
 #include "tests/platform/temp_folder.h"
@@ -130,6 +133,30 @@ TEST_F(CliPe, TreeEntryAndListing) {
     // Standard input gives what the file gives.
     EXPECT_EQ(RunCli("pe - --listing < " + Quote(exe), dir).out, Pe("--listing").out);
     EXPECT_EQ(RunCli("pe - --tree < " + Quote(exe), dir).out, Pe("--tree").out);
+}
+
+// A listing larger than the pieces it is written in: the lines are those of the window's text,
+// and the JSON string holds them all.
+TEST_F(CliPe, LongListingIsTheWindowsText) {
+    test::PeBuilder pe;
+    test::Bytes code(60000);
+    std::uint32_t x = 7;
+    for (auto& b : code) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    pe.sections.push_back({".text", code});
+    pe.image_base = 0xFFFFF000;  // addresses past 4 GiB from the second page on
+    pe.size_of_code = static_cast<std::uint32_t>(code.size());
+    ASSERT_TRUE(test::write_file(exe, pe.Build()));
+    PeImage image;
+    ASSERT_TRUE(image.Open(exe));
+    list_pe_code(image);
+    const std::string window = get_listing_text();
+    std::string lf = window;
+    std::erase(lf, '\r');
+    ASSERT_GT(lf.size(), std::size_t{1} << 17);
+    EXPECT_EQ(Pe("--listing --crlf").out, window);
+    EXPECT_EQ(Pe("--listing").out, lf);
+    EXPECT_EQ(nlohmann::json::parse(Pe("--listing --format json").out)["listing"], lf);
+    EXPECT_EQ(RunCli("pe - --listing < " + Quote(exe), dir).out, lf);
 }
 
 TEST_F(CliPe, JsonHoldsTheSameContent) {

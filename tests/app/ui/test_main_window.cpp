@@ -65,8 +65,11 @@ private slots:
                                                   "32790 Save as...", "32772 Exit"}));
         QCOMPARE(Items(bar, "Edit"),
                  QStringList({"32794 Undo", "32795 Redo", "32781 Copy", "32782 Paste", "32786 Cut",
-                              "32787 Clear", "32788 Select All", "32792 复制为YARA十六进制串"}));
-        QCOMPARE(Items(bar, "View"), QStringList({"32783 Offset", "32784 Hex", "32785 Ascii"}));
+                              "32787 Clear", "32788 Select All", "32792 复制为YARA十六进制串",
+                              "32801 添加书签"}));
+        QCOMPARE(Items(bar, "View"),
+                 QStringList({"32783 Offset", "32784 Hex", "32785 Ascii", "32796 数据检查器",
+                              "32797 字符串", "32798 熵图", "32799 字节统计", "32800 书签"}));
         // Only the tools whose dialogs are built have items.
         QCOMPARE(Items(bar, "Tool"), QStringList({"32774 Ostrel", "32775 Dislet", "32776 DeCode",
                                                   "32791 Korvane", "32793 YARA"}));

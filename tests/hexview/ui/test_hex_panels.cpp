@@ -207,6 +207,9 @@ void TestHexPanels::statisticsOfTheSelection() {
     host.bytes = bytes_of("aabcxyz");
     CByteStatsPanel panel(host);
     panel.Job().WaitForTest();
+    QVERIFY(panel.DigestLabel(0)->text().isEmpty());  // hidden: nothing is worked out
+    panel.show();
+    panel.Job().WaitForTest();
     QCOMPARE(panel.DigestLabel(0)->text(),
              QStringLiteral("0d8ed0e28322e10fa1ae3149eccd2793"));  // md5("aabcxyz")
     host.SelectRange(1, 4);                                        // "abc"

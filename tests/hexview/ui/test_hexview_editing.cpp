@@ -107,14 +107,17 @@ private slots:
         QCOMPARE(changed[0][0].toInt(), 0);
         QCOMPARE(view.GetLength(), 64);
 
-        // Tab to the characters; Enter, Esc and Ctrl+B are typed as bytes there, Ctrl+A
-        // selects everything and types nothing.
+        // Tab to the characters; Enter, Esc and Ctrl+E are typed as bytes there, Ctrl+A
+        // selects everything and Ctrl+B asks for a bookmark, and both type nothing.
         QTest::keyClick(&view, Qt::Key_Tab);
         QCOMPARE(view.Model().CaretMode(), int{kCaretChar});
         QTest::keyClicks(&view, "Hi");
         QTest::keyClick(&view, Qt::Key_Return);
         QTest::keyClick(&view, Qt::Key_Escape);
+        QTest::keyClick(&view, Qt::Key_E, Qt::ControlModifier);
+        QSignalSpy bookmark(&view, &CHexView::bookmarkRequested);
         QTest::keyClick(&view, Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(bookmark.count(), 1);
         QTest::keyClick(&view, Qt::Key_Left);
         QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(view.Model().Selection().lo, 0);
@@ -122,7 +125,7 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Right);  // clears the selection: back at byte 6
         const std::vector<uint8_t> bytes = bytes_of(view);
         QCOMPARE(std::vector<uint8_t>(bytes.begin() + 1, bytes.begin() + 7),
-                 (std::vector<uint8_t>{'H', 'i', 13, 27, 2, 6}));
+                 (std::vector<uint8_t>{'H', 'i', 13, 27, 5, 6}));
         // Shift+Tab is Tab (Shift is not looked at): back to the high digit.
         QTest::keyClick(&view, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(view.Model().CaretMode(), int{kCaretHigh});

@@ -61,8 +61,8 @@ private slots:
         // Other Ctrl codes still type in the character column, Shift+Ctrl+F and
         // Shift+Ctrl+G included (Ctrl+A selects all).
         QTest::keyClick(view.FindBar()->Field(), Qt::Key_Escape);
-        QTest::keyClick(&view, Qt::Key_B, Qt::ControlModifier);
-        QCOMPARE(view.At(0), uint8_t{2});
+        QTest::keyClick(&view, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(view.At(0), uint8_t{5});
         QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClick(&view, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(!view.FindBar()->isVisible() && !view.GotoBar()->isVisible());

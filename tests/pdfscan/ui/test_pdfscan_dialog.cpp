@@ -310,7 +310,7 @@ private slots:
         QCOMPARE(finished.count(), 1);  // the replaced walk does not report
         QCOMPARE(dlg.Model()->rowCount(), 150);
         for (int r = 0; r < 150; ++r)
-            QVERIFY(dlg.Model()->Row(r).path.rfind(
+            QVERIFY(dlg.Model()->Row(r).path.text().rfind(
                         QFile::encodeName(m_big.filePath("d7/")).toStdString(), 0) == 0);
     }
 

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The reading commands hold one block, not their input: each runs over a 512 MiB sparse file (no
+# disk used) and over pipes with its address space limited to 64 MiB, far below the input (a
+# sanitizer build reserves terabytes of address space, so there the peak resident size is held
+# against a bound instead: 128 MiB, as its shadow memory alone takes some 55 MiB). Patterns, instructions and PDF markers placed across the
+# readers' block borders give what they give anywhere else; a pipe's listing starts before the
+# pipe ends, and `| head -1` needs no more than its line.
+source "$(dirname "$0")/common.bash"
+
+command -v prlimit >/dev/null || { echo "prlimit (util-linux) is missing"; exit 77; }
+limit_kib=$((64 * 1024))
+sanitized=0
+if ldd "$cli" 2>/dev/null | grep -q 'libasan\|libtsan'; then
+    sanitized=1
+    limit_kib=$((128 * 1024))
+fi
+
+# bounded NAME EXPECTED-EXIT COMMAND...: runs the command under the limit; checks its exit code
+# and, under a sanitizer, its peak resident memory.
+bounded() {
+    local name=$1 code=$2 rc
+    shift 2
+    if [[ $sanitized == 1 ]]; then
+        /usr/bin/time -f %M -o "$tmp/rss" "$@" >"$tmp/out" 2>"$tmp/err"
+        rc=$?
+        check "$name: peak memory below the bound" 1 $(($(tail -n1 "$tmp/rss") < limit_kib))
+    else
+        prlimit --as=$((limit_kib * 1024)) "$@" >"$tmp/out" 2>"$tmp/err"
+        rc=$?
+    fi
+    check "$name: exit code" "$code" "$rc"
+    [[ $rc == "$code" ]] || head -c 300 "$tmp/err"
+}
+
+big=$tmp/big.bin
+truncate -s $((512 * 1024 * 1024)) "$big"
+# Markers across the 1 MiB block border and the PDF check's 256 KiB one, and at the very end.
+printf '%%PDF-1.4\n' | dd of="$big" conv=notrunc status=none
+printf 'MZ\x90\x00' | dd of="$big" bs=1 seek=$((1048576 - 2)) conv=notrunc status=none
+printf 'JavaScript' | dd of="$big" bs=1 seek=$((262144 - 4)) conv=notrunc status=none
+printf ' 1 0 obj' | dd of="$big" bs=1 seek=$((524288 - 3)) conv=notrunc status=none
+printf 'This program' | dd of="$big" bs=1 seek=$((3 * 1048576 - 6)) conv=notrunc status=none
+printf 'MZ\x90\x00' | dd of="$big" bs=1 seek=$((512 * 1024 * 1024 - 4)) conv=notrunc status=none
+
+bounded "find" 0 "$cli" find "$big" --hex "4D 5A ?? 00"
+check "find across the block border and at the end" "000FFFFE
+1FFFFFFC" "$(cat "$tmp/out")"
+bounded "xorsearch" 0 "$cli" xorsearch "$big" --text "This program" --method xor --width 1 --include-plain
+check "xorsearch across the block border" 1 "$(grep -c '^002FFFFA' "$tmp/out")"
+bounded "pdfcheck" 0 "$cli" pdfcheck --keywords "$big"
+check "pdfcheck across the block borders" "$big	PDF-1.4	0	0	0	0x3fffc	可疑文件" "$(cut -f1-7 "$tmp/out")"
+mkdir "$tmp/dir" && ln -s "$big" "$tmp/dir/big.pdf"
+bounded "pdfscan" 0 "$cli" pdfscan "$tmp/dir"
+check "pdfscan row" "可疑文件" "$(tail -n1 "$tmp/out" | cut -f7)"
+bounded "xor" 0 "$cli" xor "$big" --method xor --operand 00 --output "$tmp/copy.bin" --quiet
+check "xor wrote every byte" "$(cksum <"$big")" "$(cksum <"$tmp/copy.bin")"
+rm -f "$tmp/copy.bin"
+bounded "carray" 0 sh -c "'$cli' carray '$big' | tail -c 22"
+check "carray ends with the file's last bytes" "0x4D,0x5A,0x90,0x00
+}" "$(cat "$tmp/out")"
+
+# Pipes: the listing of a stream is bounded too, and starts at once.
+bounded "disasm of a 16 MiB pipe" 0 sh -c "head -c $((16 * 1024 * 1024)) /dev/zero | '$cli' disasm - | tail -n1"
+check "disasm of a pipe: its last line" "01400FFE:          0000   	ADD BYTE PTR DS:[EAX],AL" "$(cat "$tmp/out")"
+out=$(timeout 20 "$cli" disasm /dev/zero | head -n1)
+check "disasm /dev/zero | head -1" "00401000:          0000   	ADD BYTE PTR DS:[EAX],AL" "$out"
+bounded "xor of a pipe to a pipe" 0 sh -c "head -c $((64 * 1024 * 1024)) /dev/zero | '$cli' xor - --method inc --operand 00 --output - | cksum"
+# The rising key over zeros: 00 01 ... FF, again and again.
+check "xor of a pipe" "$(python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(256)) * 262144)' | cksum)" "$(cat "$tmp/out")"
+bounded "find in a pipe" 0 sh -c "cat '$big' | '$cli' find - --hex '4D 5A ?? 00'"
+check "find in a pipe" "000FFFFE
+1FFFFFFC" "$(cat "$tmp/out")"
+
+# A FIFO named as disasm's input is read as its writer writes, even when the writer comes later.
+mkfifo "$tmp/fifo"
+(sleep 0.3; printf '\xC3' >"$tmp/fifo") &
+check "disasm of a FIFO whose writer comes later" "00401000:            C3   	RETPop IP" "$(timeout 10 "$cli" disasm "$tmp/fifo")"
+wait
+
+# A file and a pipe give the same listing wherever their blocks end (a pipe's are 64 KiB at
+# most, a file's 1 MiB), instructions across the borders included.
+head -c $((3 * 1024 * 1024 + 5)) /dev/urandom >"$tmp/code.bin"
+for mode in 16 32 64; do
+    check "disasm --mode $mode: file and pipe agree" "$("$cli" disasm --mode $mode "$tmp/code.bin" | cksum)" \
+        "$(cat "$tmp/code.bin" | "$cli" disasm --mode $mode - | cksum)"
+done
+head -c 300 "$tmp/code.bin" >"$tmp/short.bin"
+check "disasm --mode 64: a file lists as its bytes given with --hex" \
+    "$("$cli" disasm --mode 64 --hex "$(od -An -tx1 -v "$tmp/short.bin" | tr -d ' \n')")" "$("$cli" disasm --mode 64 "$tmp/short.bin")"
+check "xorsearch: file and pipe agree" "$("$cli" xorsearch "$tmp/code.bin" --hex "00 00" --method inc --limit 100000 | cksum)" \
+    "$(cat "$tmp/code.bin" | "$cli" xorsearch - --hex "00 00" --method inc --limit 100000 | cksum)"
+check "carray: file and pipe agree" "$("$cli" carray "$tmp/code.bin" | cksum)" "$(cat "$tmp/code.bin" | "$cli" carray - | cksum)"
+
+# find never maps its input: a file truncated while it is searched ends the search, no SIGBUS.
+truncate -s $((4 * 1024 * 1024 * 1024)) "$tmp/shrink.bin"
+("$cli" find "$tmp/shrink.bin" --hex "4D 5A" >/dev/null 2>&1; echo $? >"$tmp/rc") &
+sleep 0.2
+truncate -s 4096 "$tmp/shrink.bin"
+wait
+check "find over a shrinking file: no signal" 1 "$(cat "$tmp/rc")"
+
+[[ $failures == 0 ]] || { echo "$failures failure(s)"; exit 1; }
+echo "all passed"
