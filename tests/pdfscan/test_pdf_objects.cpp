@@ -8,9 +8,11 @@
 
 #include "pdfscan/pdf_decoded_keywords.h"
 #include "pdfscan/pdf_objects.h"
+#include "pdfscan/pdf_scan_result.h"
 #include "pdfscan/pdf_script_listing.h"
 #include "pdfscan/pdf_scripts.h"
 #include "tests/pdfscan/pdf_builder.h"
+#include "tests/pdfscan/temp_tree.h"
 
 namespace korvane {
 namespace {
@@ -210,6 +212,26 @@ TEST(PdfDecodedKeywords, TheTotalBoundAndTheClockHoldOverManyStreams) {
     limits.max_time = std::chrono::seconds(-1);
     const PdfDecodedKeywords late = decoded_of(b.with_xref(), limits);
     EXPECT_TRUE(late.timed_out);
+}
+
+// The check reads a file in windows; the decoded table gathers them into the whole file, so a
+// stream across the windows' borders decodes as it does in memory.
+TEST(PdfDecodedKeywords, TheCheckGathersItsWindowsForTheDecodedTable) {
+    std::string noise;
+    for (unsigned k = 0; noise.size() < (700u << 10); ++k) noise += std::to_string(k * 2654435761u);
+    PdfBuilder b;
+    b.object(1, "<< /Type /Catalog >>")
+        .stream(2, "", noise)  // raw bytes up to past the second window's border
+        .stream(3, "/Filter /FlateDecode", deflate_bytes(noise + "/OpenAction /JS (x)"));
+    const std::string file = b.with_xref();
+    testing::TempTree tree;
+    PdfScanResult record(tree.write("w.pdf", file));
+    record.count_keywords = true;
+    record.count_decoded = true;
+    ASSERT_TRUE(record.Check());
+    EXPECT_EQ(record.decoded, decoded_of(file));
+    EXPECT_EQ(count_of(record.decoded.counts, "/JS"), 1u);
+    EXPECT_EQ(count_of(record.keywords, "/JS"), 0u);
 }
 
 TEST(PdfScripts, FindsEveryScriptWithWhatReferencesIt) {
