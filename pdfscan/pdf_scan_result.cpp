@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "pdfscan/pdf_patterns.h"
+#include "platform/file_buffer.h"
 
 namespace korvane {
 namespace {
@@ -83,7 +84,10 @@ bool PdfScanResult::Check() {
     unsigned char head[8] = {};
     std::size_t head_size = 0;
     bool signature_known = false, signature_ok = false, stopped = false;
-    PdfBytes whole;  // the file's bytes, gathered only for the decoded table
+    // The file's bytes, gathered only for the decoded table: one block of the file's length
+    // (fixed while it is read), of the loader's kind (huge pages for a large file).
+    FileBuffer whole;
+    std::size_t gathered = 0;
     auto visit = [&](const unsigned char* bytes, std::size_t offset, std::size_t length, bool last,
                      std::size_t& keep_from) {
         if (m_stop && m_stop->load(std::memory_order_relaxed)) {
@@ -110,10 +114,11 @@ bool PdfScanResult::Check() {
         }
         // The object reader needs the whole file: the windows are gathered (once each byte;
         // a window may begin again before the end of the one before).
-        if (count_decoded && offset <= whole.size() && end > whole.size()) {
-            if (whole.empty() && file_size > 0) whole.reserve(static_cast<std::size_t>(file_size));
-            const std::size_t from = whole.size() - offset;
-            whole.insert(whole.end(), bytes + from, bytes + length);
+        if (count_decoded && offset == 0 && !whole.get() && file_size > 0)
+            whole = FileBuffer::allocate(static_cast<std::size_t>(file_size));
+        if (whole.get() && offset <= gathered && end > gathered && end <= whole.size()) {
+            std::memcpy(whole.get() + gathered, bytes + (gathered - offset), end - gathered);
+            gathered = end;
         }
         if (count_keywords) {
             keyword_scanner.feed_window(bytes, offset, length, last);
@@ -138,8 +143,12 @@ bool PdfScanResult::Check() {
     if (count_decoded) {
         PdfReadLimits limits;
         limits.stop = m_stop;
-        decoded = count_decoded_pdf_keywords(whole.data(), whole.size(), limits,
-                                             count_keywords ? &keywords : nullptr);
+        // An empty file has no block; memory that could not be had leaves the table uncounted.
+        static const unsigned char kNothing = 0;
+        if (file_size == 0 || gathered == whole.size()) {
+            decoded = count_decoded_pdf_keywords(whole.get() ? whole.get() : &kNothing, gathered,
+                                                 limits, count_keywords ? &keywords : nullptr);
+        }
     }
     if (!finish_check(*this, head, head_size, scanner.counts())) {
         failure = PdfCheckFailure::bad_signature;
