@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "hexview/entropy.h"
 #include "hexview/string_runs.h"
+#include "platform/entropy.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/text_escape.h"
+#include "cli/input.h"
 
 namespace korvane {
 namespace {
@@ -22,9 +22,14 @@ struct Source {
     }
 };
 
+constexpr char kOpenFileError[] = "打开文件出错!";
+
+// Worded as every command's failed open (cli/input.h): "NAME: 打开文件出错!: REASON".
 ByteStreamResult failure(const std::string& path, int error) {
-    return {false,
-            "打开文件出错!: " + std::string(std::strerror(error)) + ": " + escape_text(path)};
+    std::string text = input_name(path) + ": " + kOpenFileError;
+    const std::string reason = failure_reason(path, error);
+    if (!reason.empty()) text += ": " + reason;
+    return {false, text};
 }
 
 ByteStreamResult open_source(const std::string& path, Source& source) {

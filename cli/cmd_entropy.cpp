@@ -13,7 +13,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "hexview/data_inspector.h"
-#include "hexview/entropy.h"
+#include "platform/entropy.h"
 
 namespace korvane {
 namespace {

@@ -32,6 +32,7 @@
 #include "pdfscan/pdf_scan_worker.h"
 #include "pdfscan/pdf_texts.h"
 #include "platform/text_escape.h"
+#include "platform/translation.h"
 
 namespace korvane {
 
@@ -72,6 +73,7 @@ std::string heading_line(const RowLayout& layout) {
         const std::vector<std::string> d = decoded_headings();
         h.insert(h.end(), d.begin(), d.end());
     }
+    for (std::string& heading : h) heading = ui_text(heading);  // json keys stay as they are
     return layout.format == "csv" ? csv_line(h) : tsv_line(h);
 }
 
@@ -86,6 +88,9 @@ std::string row_text(const PdfScanRow& r, const RowLayout& layout) {
         if (layout.decoded) add_decoded_values(row, r.decoded);
         return json_row(row);
     }
+    // The check's own texts, the version's "版本未知" and the verdict, in the chosen language.
+    f[1] = ui_text(f[1]);
+    f[6] = ui_text(f[6]);
     if (layout.keywords) {
         const std::vector<std::string> k = keyword_cells(r.keywords);
         f.insert(f.end(), k.begin(), k.end());
@@ -111,7 +116,7 @@ private:
 };
 
 void print_error(const std::string& path, const char* text) {
-    std::fprintf(stderr, "%s: %s\n", escape_text(path).c_str(), text);
+    std::fprintf(stderr, "%s: %s\n", escape_text(path).c_str(), ui_text(text));
 }
 
 // Collects the rows (in examining order) and keeps the progress line up to date.
@@ -224,8 +229,7 @@ int run_pdfcheck(const std::vector<std::string>& files, const std::string& list,
     if (!list.empty() && out.ok()) {
         std::FILE* file = list == "-" ? stdin : std::fopen(list.c_str(), "rb");
         if (!file) {
-            std::fprintf(stderr, "%s: %s\n", escape_text(list).c_str(),
-                         korvane::kFileUnreadableText);
+            print_error(list, korvane::kFileUnreadableText);
             exit_code = 1;
         } else {
             PathListReader reader(file, nul_separated);
@@ -234,8 +238,7 @@ int run_pdfcheck(const std::vector<std::string>& files, const std::string& list,
                 if (!check_one(path, layout, out, json)) exit_code = 1;
             }
             if (reader.failed()) {
-                std::fprintf(stderr, "%s: %s\n", escape_text(list).c_str(),
-                             korvane::kFileUnreadableText);
+                print_error(list, korvane::kFileUnreadableText);
                 exit_code = 1;
             }
             if (file != stdin) std::fclose(file);
@@ -247,11 +250,11 @@ int run_pdfcheck(const std::vector<std::string>& files, const std::string& list,
 
 int run_pdfscan(const std::string& folder, const RowLayout& layout, int threads) {
     if (folder.empty()) {
-        std::fprintf(stderr, "%s\n", korvane::kChooseFolderText);
+        std::fprintf(stderr, "%s\n", ui_text(korvane::kChooseFolderText));
         return 1;
     }
     if (!korvane::is_existing_folder(folder)) {
-        std::fprintf(stderr, "%s: %s\n", escape_text(folder).c_str(), korvane::kWrongFolderText);
+        print_error(folder, korvane::kWrongFolderText);
         return 1;
     }
     CollectingSink sink(KORVANE_ISATTY(KORVANE_STDERR_FD) != 0, layout.keywords, layout.decoded);

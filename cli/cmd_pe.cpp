@@ -25,11 +25,13 @@
 #include "cli/stream_listing.h"
 #include "disasm/listing.h"
 #include "pe/pe_image.h"
+#include "pe/pe_item_names.h"
 #include "pe/pe_load.h"
 #include "pe/pe_texts.h"
 #include "pe/pe_tree.h"
 #include "platform/block_reader.h"
 #include "platform/text_escape.h"
+#include "platform/translation.h"
 
 namespace korvane {
 namespace {
@@ -103,10 +105,11 @@ std::string items_text(const std::vector<Item>& items, bool json) {
     }
     std::string out;
     for (const Item& item : items) {
-        out += "[" + escape_field(item.text) + "]\n";
+        // Text output in the chosen language: item names, labels and the inspector's own values.
+        out += "[" + escape_field(shown_item_name(item.text)) + "]\n";
         for (const PeInfoRow& row : item.rows) {
-            out += escape_field(row.label) + "\t" + escape_field(row.value);
-            if (!row.detail.empty()) out += "\t" + escape_field(row.detail);
+            out += escape_field(ui_message(row.label)) + "\t" + escape_field(ui_message(row.value));
+            if (!row.detail.empty()) out += "\t" + escape_field(ui_message(row.detail));
             out += "\n";
         }
     }
@@ -128,8 +131,9 @@ std::string tree_text(const PeImage& image, bool json) {
     }
     std::string out;
     for (const PeTreeRoot& root : tree) {
-        out += escape_field(root.item.text) + "\n";
-        for (const PeTreeItem& child : root.children) out += "  " + escape_field(child.text) + "\n";
+        out += escape_field(shown_item_name(root.item.text)) + "\n";
+        for (const PeTreeItem& child : root.children)
+            out += "  " + escape_field(shown_item_name(child.text)) + "\n";
     }
     return out;
 }
@@ -141,7 +145,9 @@ std::string entry_text(const PeImage& image, bool json) {
                          {t::field_name(t::kFirstBytesField), fields.first_bytes}};
     if (json) return json_text(Json{{"rows", rows_json(rows)}});
     std::string out;
-    for (const PeInfoRow& row : rows) out += row.label + "\t" + row.value + "\n";
+    const char* const names[] = {t::kEntryPointField, t::kCodeLengthField, t::kFirstBytesField};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        out += t::field_name(ui_text(names[i])) + "\t" + rows[i].value + "\n";
     return out;
 }
 
@@ -211,14 +217,20 @@ bool write_listing(const PeImage& image, const std::string& path, bool json, boo
 
 constexpr char kCommand[] = "pe";
 
-bool is_tree_item(const PeImage& image, std::string_view text) {
-    for (const PeTreeRoot& root : build_pe_tree(image)) {
-        if (root.item.text == text) return true;
-        for (const PeTreeItem& child : root.children) {
-            if (child.text == text) return true;
+// The tree item named `text`: as it stands, or as --tree prints it (escaped), so that a name
+// copied from --tree finds its item.
+const PeTreeItem* find_tree_item(const std::vector<PeTreeRoot>& tree, std::string_view text) {
+    for (const bool escaped : {false, true}) {
+        const auto named = [&](const PeTreeItem& item) {
+            return (escaped ? escape_field(item.text) : item.text) == text;
+        };
+        for (const PeTreeRoot& root : tree) {
+            if (named(root.item)) return &root.item;
+            for (const PeTreeItem& child : root.children)
+                if (named(child)) return &child;
         }
     }
-    return false;
+    return nullptr;
 }
 
 // Loads the image: a path read, standard input read whole into `bytes`. On failure says which
@@ -272,12 +284,25 @@ int run_pe(const PeOptions& o) {
     else if (o.entry)
         out = entry_text(image, json);
     else if (o.has_view) {
-        std::optional<PeRows> rows = rows_for_tree_item(image, o.view);
-        if (!rows && is_tree_item(image, o.view)) rows = PeRows{};  // a root: it selects no rows
+        // The item as the tree names it (its text or its escaped text), or by its English name
+        // ("Section 0", "Imports").
+        const bool named = rows_for_tree_item(image, o.view) ||
+                           find_tree_item(build_pe_tree(image), o.view) != nullptr;
+        const std::string name = named ? o.view : item_from_name(o.view);
+        std::string item_text = name;
+        std::optional<PeRows> rows = rows_for_tree_item(image, name);
+        if (!rows) {
+            const std::vector<PeTreeRoot> tree = build_pe_tree(image);
+            if (const PeTreeItem* item = find_tree_item(tree, name)) {
+                // A root selects no rows.
+                rows = rows_for_item(image, *item).value_or(PeRows{});
+                item_text = item->text;
+            }
+        }
         if (!rows)
             return fail(kCommand, "--view: no tree item \"" + escape_text(o.view) +
                                       "\" in this file (--tree lists them)");
-        out = items_text({{o.view, std::move(*rows)}}, json);
+        out = items_text({{item_text, std::move(*rows)}}, json);
     } else
         out = items_text(items_in_tree_order(image), json);
 

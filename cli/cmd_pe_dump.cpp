@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/cmd_pe_triage_dump.h"
 #include "pe/pe_layout.h"
 #include "pe/pe_load.h"
 #include "platform/hex_digits.h"
@@ -62,6 +63,7 @@ Json sections(const PeImage& image) {
         s["NumberOfRelocations"] = *image.U16(h + L::sec::number_of_relocations);
         s["NumberOfLinenumbers"] = *image.U16(h + L::sec::number_of_linenumbers);
         s["Characteristics"] = *image.U32(h + L::sec::characteristics);
+        add_pe_section_triage(s, image, i);
         out.push_back(std::move(s));
     }
     return out;
@@ -136,6 +138,7 @@ std::string pe_dump_json(const PeImage& image) {
     doc["imports"] = imports(image, truncated);
     doc["exports"] = exports(image);
     doc["entry"] = entry(image);
+    add_pe_triage_keys(doc, image);
     if (truncated) doc["truncated"] = true;
     return doc.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }

@@ -160,7 +160,7 @@ int run_xor(const XorOptions& o) {
     schedule.width = static_cast<OperandWidth>(o.width);  // --width admits only 1, 2 and 4
     const OperandStatus status =
         parse_operand(o.operand, schedule.method, schedule.width, schedule.operand);
-    if (status != OperandStatus::ok) return fail(kCommand, operand_message(status));
+    if (status != OperandStatus::ok) return usage_error(kCommand, operand_message(status));
     const bool from_stdin = is_standard_input(o.file);
     if (from_stdin && o.output.empty())
         return usage_error(kCommand, "standard input has no FILE_decode: give --output PATH or -");

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/version.h"
 #include "platform/text_escape.h"
+#include "platform/translation.h"
+#include "platform/ui_language.h"
 
 namespace {
 
@@ -43,6 +46,12 @@ int main(int argc, char** argv) {
     app.require_subcommand(0, 1);
     app.failure_message(escaped_failure);
 
+    // The language of messages and headings, chosen before anything is said; the option is
+    // also declared below so that the parser accepts it everywhere.
+    const std::optional<korvane::UiLanguage> language =
+        korvane::language_from_arguments(argc, argv);
+    korvane::set_ui_language(language.value_or(korvane::UiLanguage::chinese));
+
     int exit_code = 0;
     korvane::add_disasm_command(app, exit_code);
     korvane::add_pdf_commands(app, exit_code);
@@ -56,6 +65,14 @@ int main(int argc, char** argv) {
     korvane::add_strings_command(app, exit_code);
     korvane::add_entropy_command(app, exit_code);
     korvane::add_inspect_command(app, exit_code);
+
+    std::string lang;
+    const char* const lang_help =
+        "language of messages and headings: zh (the program's own texts) or en; without it "
+        "LANGUAGE, LC_ALL, LC_MESSAGES or LANG decides (English for en*). JSON never changes";
+    app.add_option("--lang", lang, lang_help)->check(CLI::IsMember({"zh", "en"}));
+    for (CLI::App* sub : app.get_subcommands({}))
+        sub->add_option("--lang", lang, lang_help)->check(CLI::IsMember({"zh", "en"}));
 
     try {
         app.parse(argc, argv);

@@ -9,8 +9,8 @@
 
 #include "hexview/bookmarks.h"
 #include "hexview/data_inspector.h"
-#include "hexview/entropy.h"
 #include "hexview/string_runs.h"
+#include "platform/entropy.h"
 #include "require.h"
 
 namespace {

@@ -5,9 +5,14 @@
 //
 // Seeds (fuzz/corpus/pe/) are images from tests/pe/pe_builder.h: an executable with imports,
 // a DLL with exports, PE32+ images with imports and exports, many sections, ordinal imports,
-// many import modules, a flat-mapped image, and cut copies of them. Tree items are looked up
-// by their kind and index, as the inspector and the CLI do, so a file with tens of thousands
-// of modules costs one pass, not one search per module.
+// many import modules, a flat-mapped image, sections that map one block of the file many times
+// over, cut copies of them, and images with a resource tree, TLS callbacks, a Rich header, a
+// debug directory, relocations, a load config, a .NET header, delay imports and an Authenticode
+// signature (triage_*). Tree items are looked up by their kind and index, as the inspector and
+// the CLI do, so a file with tens of thousands of modules costs one pass, not one search per
+// module. The triage parsers (hashes, overlay, Rich header, resources, TLS, debug, delay imports,
+// bound imports, relocations, load config, CLR, certificates, checksum, anomalies) run on every
+// input too, each bounded by its length.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +21,23 @@
 #include <span>
 
 #include "disasm/listing.h"
+#include "pe/pe_anomalies.h"
+#include "pe/pe_bound_imports.h"
+#include "pe/pe_certificates.h"
+#include "pe/pe_checksum.h"
+#include "pe/pe_debug.h"
+#include "pe/pe_delay_imports.h"
+#include "pe/pe_hashes.h"
 #include "pe/pe_image.h"
 #include "pe/pe_listing.h"
 #include "pe/pe_load.h"
+#include "pe/pe_load_config.h"
+#include "pe/pe_relocations.h"
+#include "pe/pe_resources.h"
+#include "pe/pe_rich.h"
+#include "pe/pe_tls.h"
 #include "pe/pe_tree.h"
+#include "pe/pe_triage.h"
 #include "pe/pe_views.h"
 #include "require.h"
 
@@ -40,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
 
     // One view lists at most a row per 4 bytes of the file (thunk entries, name-table entries,
     // descriptors) beside a few fixed rows.
+    // The triage items add at most a few hundred fixed rows (anomalies are capped at 256).
     auto check_view = [size](const std::optional<PeRows>& r) {
-        require(!r || r->size() <= size / 4 + 64, "rows of one view");
+        require(!r || r->size() <= size / 4 + 64 + kMaxAnomalies, "rows of one view");
     };
     for (const PeTreeRoot& root : build_pe_tree(image)) {
         check_view(rows_for_item(image, root.item));
@@ -74,6 +93,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         (void)image.ReadRva(rva, sizeof bytes, bytes);
         (void)image.RvaName(rva);
     }
+
+    // The triage parsers, each bounded by the file.
+    (void)pe_file_hashes(std::span<const std::uint8_t>(data.get(), size));
+    (void)pe_imphash(image);
+    for (int i = 0; i < image.SectionsInFile(); ++i)
+        require(pe_section_raw(image, i).size <= size, "section raw size");
+    if (const auto o = pe_overlay(image)) require(o->offset + o->size == size, "overlay");
+    if (const auto r = read_rich_header(std::span<const std::uint8_t>(data.get(), size)))
+        require(r->entries.size() <= size / 8, "rich entries");
+    if (const auto r = read_pe_resources(image)) {
+        require(r->entries.size() <= size / 8 + 16, "resources");
+        (void)read_version_strings(image, *r);
+        if (const auto m = read_manifest(image, *r)) require(m->size() <= size, "manifest");
+    }
+    if (const auto t = read_pe_tls(image)) require(t->callbacks.size() <= size / 4 + 1, "tls");
+    require(read_pe_debug(image).size() <= size / 28 + 1, "debug");
+    std::size_t delayed = 0;
+    for (const PeDelayImport& d : read_pe_delay_imports(image)) delayed += d.functions.size();
+    require(delayed <= size / 4 + 1, "delay imports");
+    std::size_t bound = 0;
+    for (const PeBoundImport& b : read_pe_bound_imports(image)) bound += 1 + b.forwarders.size();
+    require(bound <= size / 8 + 2, "bound imports");
+    require(read_pe_relocations(image).blocks.size() <= size / 2 + 8, "relocations");
+    if (const auto lc = read_pe_load_config(image))
+        require(lc->se_handlers.size() <= size / 4 + 1, "se handlers");
+    (void)read_pe_clr(image);
+    if (const auto c = read_pe_certificates(image))
+        require(c->entries.size() <= kMaxCertificates, "certificates");
+    (void)authenticode_digest(image, "sha256");
+    (void)pe_checksum(image);
+    require(find_pe_anomalies(image).size() <= kMaxAnomalies, "anomalies");
+    for (const PeTriageName& n : kTriageItems) check_view(describe_triage(image, n.item));
 
     const PeEntryFields fields = describe_entry(image);
     require(fields.first_bytes.size() <= 12, "first bytes");

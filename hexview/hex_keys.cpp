@@ -123,12 +123,14 @@ void HexModel::OnKeyDown(HexKey key, bool shift, bool ctrl) {
         MoveCaret(0, 0);
         break;
     case HexKey::insert: {
+        if (!CaretColumnShown()) break;  // as typing: no edit at a caret that cannot be seen
         const int64_t span = int64_t{m_sel_end} - m_sel_anchor;
         InsertGap(m_caret, span >= 1 ? static_cast<int64_t>(span) : 1);
         Redraw();
         break;
     }
     case HexKey::del:
+        if (!CaretColumnShown()) break;
         if (HasSelection())
             Clear();
         else
@@ -171,7 +173,7 @@ void HexModel::OnChar(int ch, bool ctrl) {
             Refuse(HexEdit::read_only);
             return;
         }
-        if (m_caret > 0) {
+        if (m_caret > 0 && CaretColumnShown()) {
             --m_caret;
             DeleteRange(m_caret, m_caret + 1);
             PlaceCaret(m_caret);
@@ -181,7 +183,7 @@ void HexModel::OnChar(int ch, bool ctrl) {
     }
     ResetSelection(-1, -1);
     // An empty buffer has no byte to type over; a caret in a hidden column cannot be seen, so
-    // typing there would change a byte the user does not see.
+    // typing there (as Backspace, Delete and Insert) would change a byte the user does not see.
     if (m_caret >= GetLength() || !CaretColumnShown()) return;
     const uint8_t byte = m_buffer.At(m_caret);
     // The caret that typing moves past the last row shown brings that row into view.

@@ -245,7 +245,7 @@ HexCaretPlacement HexModel::PlaceCaret(int64_t p) {
         placed.x >= 0 && placed.x < m_client_width && placed.y >= 0 && placed.y < m_client_height;
     if (!HasData()) return placed;
     m_caret_wide = placed.wide;
-    m_caret_shown = placed.visible;
+    m_caret_shown = placed.visible && CaretColumnShown();  // a hidden column shows no caret
     CaretChanged();
     return placed;
 }
@@ -253,7 +253,7 @@ HexCaretPlacement HexModel::PlaceCaret(int64_t p) {
 void HexModel::ShowCaretAtStoredPlace() {
     if (!HasData()) return;
     m_caret_wide = CaretWideAtStoredPlace();
-    m_caret_shown = true;
+    m_caret_shown = CaretColumnShown();
     CaretChanged();
 }
 

@@ -78,6 +78,7 @@ private:
         std::vector<FolderEntry> entries;
         if (!folder->list(entries, &m_stop) && !stopped())
             m_sink.report_problem(ScanProblem::folder_unreadable, said_path);
+        m_sink.folder_listed();
         PendingFolder pending{folder, where, m_path.size(), {}, 0};
         for (FolderEntry& entry : entries) {
             if (entry.kind == EntryKind::folder) {

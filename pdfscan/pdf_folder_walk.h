@@ -100,6 +100,8 @@ public:
     virtual void report_problem(ScanProblem problem, const std::string& path) {
         (void)problem, (void)path;
     }
+    // One more folder has been listed (for a running count; called on the walking thread).
+    virtual void folder_listed() {}
     // The walk has ended, completely or because it was asked to stop.
     virtual void finished(bool stopped) { (void)stopped; }
     // Whether the rows should carry the keyword table (counted by the check, on its thread).

@@ -73,5 +73,9 @@ inline constexpr const char* kScanFolderLabel = "选择目录:";
 inline constexpr const char* kPdfBrowseButton = "浏览...";
 inline constexpr const char* kScanButton = "检测";
 inline constexpr const char* kGroupScanResults = "检测结果";
+// Stops a running scan, keeping the rows found so far; beside it the running count of PDF files
+// checked and folders listed.
+inline constexpr const char* kStopButton = "停止";
+inline constexpr const char* kScanProgressFormat = "已检查 %1 个PDF文件, %2 个文件夹";
 
 }  // namespace korvane

@@ -369,6 +369,9 @@ void PeImage::IndexImports() {
         // The loader's end of the list: a descriptor without a name or an address table.
         if (d.name == 0 || d.first_thunk == 0) break;
         m_imports.push_back(d);
+        // Section headers can map the same file bytes many times over: no more descriptors
+        // than the file has room for.
+        if (m_imports.size() >= m_size / kImportDescriptorSize) break;
     }
 }
 
@@ -427,6 +430,7 @@ std::vector<PeImportFunction> PeImage::ImportFunctions(int j) const {
             if (record <= UINT32_MAX - 2) f.name = RvaName(record + 2);
         }
         out.push_back(std::move(f));
+        if (out.size() >= m_size / width) break;  // no more entries than the file holds
     }
     return out;
 }
@@ -493,6 +497,7 @@ std::optional<PeExports> PeImage::Exports(bool functions) const {
             if (*rva >= dir.virtual_address && *rva - dir.virtual_address < dir.size)
                 f.forwarder = RvaName(*rva);
             e.functions.push_back(std::move(f));
+            if (e.functions.size() >= m_size / 4) break;  // no more than the file holds
         }
         ++i;
     }

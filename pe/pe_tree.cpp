@@ -4,6 +4,7 @@
 
 #include "pe/pe_format.h"
 #include "pe/pe_texts.h"
+#include "pe/pe_triage.h"
 #include "pe/pe_views.h"
 
 namespace korvane {
@@ -99,6 +100,11 @@ std::vector<PeTreeRoot> build_pe_tree(const PeImage& image) {
         std::stable_sort(
             root.children.begin(), root.children.end(),
             [](const PeTreeItem& x, const PeTreeItem& y) { return pe_tree_less(x.text, y.text); });
+    // The triage root keeps its items in the order analysts read them, not sorted.
+    PeTreeRoot triage{{K::triage_root, 0, kTriageRoot}, {}};
+    for (const PeTriageName& n : kTriageItems)
+        triage.children.push_back({K::triage, static_cast<int>(n.item), n.text});
+    roots.push_back(std::move(triage));
     return roots;
 }
 
@@ -114,9 +120,11 @@ std::optional<PeRows> rows_for_item(const PeImage& image, const PeTreeItem& item
     case K::ordinal_exports: return DescribeOrdinalExports(image);
     case K::imports_root: return DescribeImportModules(image);
     case K::import_module: return DescribeImportFunctions(image, item.index);
+    case K::triage: return describe_triage(image, static_cast<PeTriageItem>(item.index));
     case K::headers_root:
     case K::sections_root:
-    case K::rest_left_out: return std::nullopt;
+    case K::rest_left_out:
+    case K::triage_root: return std::nullopt;
     }
     return std::nullopt;
 }
@@ -137,6 +145,8 @@ std::optional<PeRows> RowsForItem(const PeImage& image, std::string_view text,
     if (image.HasImports())
         if (const std::optional<int> j = find_module(text))
             return DescribeImportFunctions(image, *j);
+    if (const std::optional<PeTriageItem> triage = triage_item_named(text))
+        return describe_triage(image, *triage);
     return std::nullopt;
 }
 

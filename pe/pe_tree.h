@@ -39,6 +39,8 @@ enum class PeItemKind {
     name_exports,
     ordinal_exports,
     rest_left_out,
+    triage_root,
+    triage,  // index: the PeTriageItem (pe_triage.h)
 };
 
 struct PeTreeItem {
@@ -64,7 +66,8 @@ inline constexpr int kMaxTreeChildren = 65536;
 // The tree Load builds: "PE Header" with the three headers, "节查看器" with one "第%d节" per
 // section header in the file, "导入表" with one item per module (named as the views show it),
 // "导出表" with "名字导出" and "序号导出" when the file has exports. Roots in that order; each
-// root's children sorted by pe_tree_less.
+// root's children sorted by pe_tree_less. After them the root "Triage"
+// with the triage items (pe_triage.h) in their own order.
 std::vector<PeTreeRoot> build_pe_tree(const PeImage& image);
 
 // The first import module of each name, found in one pass over the descriptors, for a caller

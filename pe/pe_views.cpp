@@ -186,7 +186,8 @@ PeRows DescribeNameExports(const PeImage& image) {
     const std::optional<std::uint32_t> base = field(16), names = field(32), ordinals = field(36);
     PeRows rows;
     if (!names) return rows;
-    for (std::uint64_t i = 0; i < count; ++i) {
+    // Sections can map the same file bytes many times: no more rows than the file holds.
+    for (std::uint64_t i = 0; i < count && rows.size() <= image.size() / 4; ++i) {
         const std::uint64_t at = *names + 4 * i;
         if (at > UINT32_MAX - 3) break;
         const std::optional<std::uint32_t> entry = image.RvaU32(static_cast<std::uint32_t>(at));

@@ -15,8 +15,8 @@ std::optional<std::string> gbk_to_utf8(std::string_view bytes) {
 #ifdef KORVANE_HAVE_ICONV
     iconv_t cd = iconv_open("UTF-8", "GBK");
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string out(bytes.size() * 3 / 2 + 4,
-                    '\0');  // a GBK character is 1 or 2 bytes, UTF-8 1 to 3
+    // A GBK character of 2 bytes is at most 3 of UTF-8; the one-byte euro sign (0x80) is 3.
+    std::string out(bytes.size() * 3 + 4, '\0');
     char* in = const_cast<char*>(bytes.data());
     std::size_t in_left = bytes.size();
     char* to = out.data();

@@ -1,5 +1,7 @@
 #include "res/main_resources.h"
 
+#include "res/help_resources.h"
+
 namespace korvane {
 namespace {
 
@@ -54,6 +56,8 @@ constexpr MenuCommand kMainMenuRows[] = {
     {"Edit", kCmdEditSelectAll, "Select All"},
     {"Edit", kCmdEditCopyYaraHex, "复制为YARA十六进制串"},
     {"Edit", kCmdEditAddBookmark, "添加书签"},
+    {"Edit", kCmdFind, "&Find..."},
+    {"Edit", kCmdGoto, "&Go to..."},
     {"View", kCmdViewOffset, "Offset"},
     {"View", kCmdViewHex, "Hex"},
     {"View", kCmdViewAscii, "Ascii"},
@@ -67,6 +71,7 @@ constexpr MenuCommand kMainMenuRows[] = {
     {"Tool", kCmdToolDecode, "DeCode"},
     {"Tool", kCmdToolPdfScan, "Korvane"},
     {"Tool", kCmdToolYara, "YARA"},
+    {"Help", kCmdManual, "使用说明"},
     {"Help", kCmdAbout, "关于"},
 };
 

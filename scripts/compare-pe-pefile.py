@@ -9,6 +9,12 @@ Every key of the dump is computed again from pefile's reading of the same file (
 OPTIONAL_HEADER, DATA_DIRECTORY, sections, DIRECTORY_ENTRY_IMPORT, DIRECTORY_ENTRY_EXPORT and
 get_offset_from_rva) and compared. Prints one line per disagreeing file and key and a summary;
 exits 1 when any file disagrees. Run by hand, not in CI.
+
+Where the two part by design (crafted files only): entry.bytes is read here from the file at
+the entry's offset, by korvane from the image as the loader maps it (zero fill past a
+section's raw data, then the next section); pefile maps an RVA past the raw data, or in no
+section at all, to a file offset where korvane gives null; pefile ends the import list only at
+an all-zero descriptor, the loader (and korvane) at the first one without Name or FirstThunk.
 """
 import argparse
 import json
@@ -64,8 +70,13 @@ def escape(raw):
     return "".join(out)
 
 
+# pefile stops at 8192 exports, at 121 exports of one address and at 8192 imports, and calls
+# the rest corrupt; real DLLs have more (libgnat-12.dll exports over 10,000 functions).
+pefile.MAX_IMPORT_SYMBOLS = 1 << 24
+
+
 def from_pefile(path):
-    pe = pefile.PE(path, fast_load=False)
+    pe = pefile.PE(path, fast_load=False, max_symbol_exports=1 << 24, max_repeated_symbol=1 << 24)
     fh, oh = pe.FILE_HEADER, pe.OPTIONAL_HEADER
     wide = oh.Magic == 0x20B
     d = {"format": "PE32+" if wide else "PE32",
@@ -120,23 +131,31 @@ def from_pefile(path):
     return d
 
 
-def differences(ours, theirs, prefix=""):
+# Keys this script does not compare: the triage keys have their own (compare-pe-triage.py).
+SKIPPED = {"truncated", "hashes", "imphash", "entropy", "md5", "overlay", "rich_header", "tls",
+           "debug", "delay_imports", "bound_imports", "resources", "version_info", "certificates", "relocations",
+           "load_config", "clr", "checksum", "anomalies"}
+
+
+def differences(ours, theirs, prefix="", skipped=SKIPPED):
     """Paths where the two documents differ, each with both values (cut short)."""
     if isinstance(ours, dict) and isinstance(theirs, dict):
         out = []
         for k in sorted(set(ours) | set(theirs)):
-            if k == "truncated":
+            if k in skipped:
                 continue
-            out += differences(ours.get(k, "<missing>"), theirs.get(k, "<missing>"), prefix + "." + k)
+            out += differences(ours.get(k, "<missing>"), theirs.get(k, "<missing>"), prefix + "." + k,
+                               skipped)
         return out
     if isinstance(ours, list) and isinstance(theirs, list):
         if len(ours) != len(theirs):
             return [(prefix + ".length", len(ours), len(theirs))]
         out = []
         for i, (a, b) in enumerate(zip(ours, theirs)):
-            out += differences(a, b, "%s[%d]" % (prefix, i))
+            out += differences(a, b, "%s[%d]" % (prefix, i), skipped)
         return out
-    return [] if ours == theirs else [(prefix, ours, theirs)]
+    # Same value and same JSON type: 1, 1.0 and true are all equal in Python.
+    return [] if ours == theirs and type(ours) is type(theirs) else [(prefix, ours, theirs)]
 
 
 def compare(args):

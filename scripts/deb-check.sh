@@ -9,7 +9,7 @@ rm -f "$build"/korvane_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/korvane_*.deb)
 echo "-- $(basename "$deb")"
-dpkg-deb --info "$deb" | sed -n '/^ Package:/,$p'
+dpkg-deb --field "$deb"  # every control field (--info's listing puts Depends before Package)
 dpkg-deb --contents "$deb" | awk '{print $NF}'
 # lintian's own advice against root is no finding about the package.
 lint_status=0

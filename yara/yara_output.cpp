@@ -1,5 +1,6 @@
 #include "yara/yara_output.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/hex_digits.h"
@@ -49,12 +50,20 @@ std::string tsv(std::initializer_list<std::string> fields) {
 
 std::string yara_data_text(const YaraStringHit& hit) {
     std::string s;
+    if (hit.hex_string) {
+        // yara -s shows a hex string's first 64 bytes and " ..." for the rest.
+        constexpr std::size_t kShownHexBytes = 64;
+        const std::size_t shown = std::min(hit.data.size(), kShownHexBytes);
+        for (std::size_t i = 0; i < shown; ++i) {
+            if (i) s += ' ';
+            append_hex(s, hit.data[i]);
+        }
+        if (hit.data.size() > kShownHexBytes) s += " ...";
+        return s;
+    }
     for (std::size_t i = 0; i < hit.data.size(); ++i) {
         const std::uint8_t b = hit.data[i];
-        if (hit.hex_string) {
-            if (i) s += ' ';
-            append_hex(s, b);
-        } else if (b >= 0x20 && b < 0x7F) {
+        if (b >= 0x20 && b < 0x7F) {
             s += static_cast<char>(b);
         } else {
             s += "\\x";

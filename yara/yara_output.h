@@ -11,7 +11,8 @@
 
 namespace korvane {
 
-// A string's data as yara -s shows it: a hex string's bytes as "4D 5A 90", any other string's
+// A string's data as yara -s shows it: a hex string's bytes as "4D 5A 90" (the first 64, then
+// " ..."), any other string's
 // printable ASCII as itself and every other byte as \xHH (a backslash stays as it is, as yara
 // prints it).
 std::string yara_data_text(const YaraStringHit& hit);

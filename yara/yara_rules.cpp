@@ -64,6 +64,8 @@ std::string library_error(int code) {
     case ERROR_UNSUPPORTED_FILE_VERSION:
         return "the compiled rules were made by another version of yarac";
     case ERROR_INVALID_ARGUMENT: return "not declared in the compiled rules, or of another type";
+    case ERROR_INVALID_EXTERNAL_VARIABLE_TYPE:
+        return "the compiled rules declare it with another type";
     default: return "libyara error " + std::to_string(code);
     }
 }

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <memory>
 #include <unordered_map>
@@ -12,6 +15,7 @@
 #include "app/explorer_tree.h"
 #include "app/file_commands.h"
 #include "app/ui/CAboutDialog.h"
+#include "app/ui/CManualDialog.h"
 #include "hexview/byte_source.h"
 #include "hexview/hex_save.h"
 #include "hexview/save_journal.h"
@@ -21,6 +25,8 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Translation.h"
+#include "res/help_resources.h"
 #include "res/icon_table.h"
 #include "res/main_resources.h"
 #include "res/ui/Resources.h"
@@ -74,6 +80,7 @@ CMainDialog::CMainDialog(QWidget* parent) : CDialog(kDialogMain, parent) {
     qApp->installEventFilter(this);
 
     SetMenu(CreateMenuBar(this, kMenuMain, [this](unsigned command) { OnCommand(command); }));
+    ApplyMenuExtras(GetMenu(), kMainMenuExtras);  // shortcuts and tips
     m_caption = windowTitle();
     // Every change of the bytes, undo and redo included, may change the title and the Edit menu.
     connect(&m_hex_view, &CHexView::bytesChanged, this, [this] { UpdateEditState(); });
@@ -95,6 +102,7 @@ void CMainDialog::DoDataExchange(CDataExchange* pDX) {
 bool CMainDialog::OnInitDialog() {
     CDialog::OnInitDialog();  // the first data exchange attaches the tree and the hex view
     m_hex_view.setFrameShape(QFrame::NoFrame);
+    PlaceHexHeader();
 
     // The toolkit offers no window system menu to extend, so the about command lives in the
     // Help menu only.
@@ -126,7 +134,7 @@ bool CMainDialog::OnInitDialog() {
         // Rows all have the height of one line of text: the view need not measure each of
         // the many items a large folder adds.
         m_tree->setUniformRowHeights(true);
-        m_root = new QTreeWidgetItem(m_tree, QStringList(QString::fromUtf8(kTreeRootText)));
+        m_root = new QTreeWidgetItem(m_tree, QStringList(UiText(kTreeRootText)));
         m_root->setIcon(0, m_image_list.value(kImageComputer));
         // The notification comes for collapses as well as expansions.
         connect(m_tree, &QTreeWidget::itemExpanded, this, &CMainDialog::OnTreeItemExpanded);
@@ -137,6 +145,21 @@ bool CMainDialog::OnInitDialog() {
         m_root->setExpanded(true);
     }
     return true;
+}
+
+// The headings are drawn by the view's header, so that each sits over its bytes in the view's
+// font whatever the scale; it takes the strip of the three labels, across the view.
+void CMainDialog::PlaceHexHeader() {
+    QWidget* offset = GetDlgItem(kIdcHeadingOffset);
+    QWidget* ascii = GetDlgItem(kIdcHeadingAscii);
+    if (!offset || !ascii) return;
+    m_header = new CHexHeader(m_hex_view, ClientArea());
+    m_header->SetLabels(GetDlgItemAs<QLabel>(kIdcHeadingOffset)->text(),
+                        GetDlgItemAs<QLabel>(kIdcHeadingAscii)->text());
+    const QRect view = m_hex_view.geometry();
+    m_header->setGeometry(view.x(), offset->y(), view.width(), view.y() - offset->y());
+    for (int id : {kIdcHeadingOffset, kIdcHeadingHex, kIdcHeadingAscii}) GetDlgItem(id)->hide();
+    m_header->show();
 }
 
 void CMainDialog::AddDrives() {
@@ -309,6 +332,9 @@ void CMainDialog::OnCommand(unsigned command) {
     case kCmdToolYara: OnToolYara(); break;
     case kCmdEditCopyYaraHex: OnEditCopyYaraHex(); break;
     case kCmdAbout: OnAbout(); break;
+    case kCmdFind: m_hex_view.OpenFindBar(); break;
+    case kCmdGoto: m_hex_view.OpenGotoBar(); break;
+    case kCmdManual: CManualDialog(this).DoModal(); break;
     case kCmdViewInspector: TogglePanel(HexPanels::Panel::inspector); break;
     case kCmdViewStrings: TogglePanel(HexPanels::Panel::strings); break;
     case kCmdViewStats: TogglePanel(HexPanels::Panel::stats); break;
@@ -367,6 +393,16 @@ void CMainDialog::LoadFile() {
     UpdateEditState();
     m_hex_view.Redraw();
     if (m_panels) m_panels->FileChanged();
+    ShowFileInTitle();
+}
+
+// "name - Korvane": the name comes from the file system, so it is escaped like every name shown.
+// The marks of a modified or read-only view follow it (TitleText).
+void CMainDialog::ShowFileInTitle() {
+    const std::string name = QFileInfo(QString::fromStdString(m_path)).fileName().toStdString();
+    m_caption = QString::fromStdString(escape_text(name)) + QStringLiteral(" - ") +
+                UiText(Template().caption);
+    setWindowTitle(TitleText());
 }
 
 void CMainDialog::OnSave() {
@@ -424,8 +460,8 @@ bool CMainDialog::WriteView(const std::string& path) {
 
 QString CMainDialog::TitleText() const {
     QString title = m_caption;
-    if (m_hex_view.IsModified()) title += QString::fromUtf8(kTitleModifiedMark);
-    if (m_hex_view.IsReadOnly()) title += QString::fromUtf8(kTitleReadOnlyMark);
+    if (m_hex_view.IsModified()) title += UiText(kTitleModifiedMark);
+    if (m_hex_view.IsReadOnly()) title += UiText(kTitleReadOnlyMark);
     return title;
 }
 
@@ -559,16 +595,26 @@ void CMainDialog::OnEditCopyYaraHex() {
 // Tool dialogs have no parent, run modally and are destroyed when they end; they share nothing
 // with the main window.
 namespace {
+// The tools that read a file start with the loaded one in their path field (control 1008).
+constexpr int kIdcToolPath = 1008;
+
 template <class Dialog>
-void RunToolDialog() {
+void RunToolDialog(const std::string& input = {}) {
     auto dlg = std::make_unique<Dialog>();
+    dlg->InitDialog();
+    if (auto* path = dlg->template GetDlgItemAs<QLineEdit>(kIdcToolPath); path && !input.empty())
+        path->setText(QDir::toNativeSeparators(QString::fromStdString(input)));
     dlg->DoModal();
 }
 }  // namespace
 
+std::string CMainDialog::ToolInput() const {
+    return m_view_from_path ? m_path : std::string();
+}
+
 // The PE, shellcode and XOR tools read their file from disk: unsaved edits are not in it.
 void CMainDialog::OnToolPe() {
-    if (AskToolWithUnsavedEdits()) RunToolDialog<CPeToolDialog>();
+    if (AskToolWithUnsavedEdits()) RunToolDialog<CPeToolDialog>(ToolInput());
 }
 
 void CMainDialog::OnToolPdfScan() {
@@ -576,11 +622,11 @@ void CMainDialog::OnToolPdfScan() {
 }
 
 void CMainDialog::OnToolShellcode() {
-    if (AskToolWithUnsavedEdits()) RunToolDialog<CShellcodeDialog>();
+    if (AskToolWithUnsavedEdits()) RunToolDialog<CShellcodeDialog>(ToolInput());
 }
 
 void CMainDialog::OnToolDecode() {
-    if (AskToolWithUnsavedEdits()) RunToolDialog<CDecodeDialog>();
+    if (AskToolWithUnsavedEdits()) RunToolDialog<CDecodeDialog>(ToolInput());
 }
 
 // Unlike the other tools the YARA scan reaches into the main window: it scans the open file as
@@ -613,15 +659,21 @@ void CMainDialog::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
-        RefreshTree();
-        event->accept();
-        return;
-    }
     CDialog::keyPressEvent(event);
 }
 
 bool CMainDialog::eventFilter(QObject* watched, QEvent* event) {
+    // F5 refreshes the tree wherever the focus is in the window, the hex view (which keeps
+    // every key) included.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* w = static_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier &&
+            (w == this || isAncestorOf(w))) {
+            RefreshTree();
+            return true;
+        }
+    }
     if (event->type() == QEvent::Wheel && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if (w == this || isAncestorOf(w)) return true;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/ui/HexPanels.h"
+#include "hexview/ui/CHexHeader.h"
 #include "hexview/ui/CHexView.h"
 #include "platform/file_identity.h"
 #include "platform/ui/CDialog.h"
@@ -36,6 +37,7 @@ public:
     const std::string& Path() const { return m_path; }
     void SetPath(const std::string& path) { m_path = path; }
     korvane::CHexView& HexView() { return m_hex_view; }
+    korvane::CHexHeader* HexHeader() const { return m_header; }
     CStatusBar& StatusBar() { return m_status_bar; }
     QTreeWidget* Tree() const { return m_tree; }
     QTreeWidgetItem* Root() const { return m_root; }
@@ -113,6 +115,9 @@ private:
     // Writes the view to path; true when it was written (a failure has been reported).
     bool WriteView(const std::string& path);
     void ShowNotice(const char* text);
+    void ShowFileInTitle();
+    void PlaceHexHeader();
+    std::string ToolInput() const;  // the loaded file, for the tools that read one
     std::string ItemPath(QTreeWidgetItem* item, bool final_separator) const;
     // The expanded item and one level ahead of it, listed again.
     void RelistExpanded(QTreeWidgetItem* item);
@@ -132,7 +137,8 @@ private:
     korvane::FileIdentity m_path_identity;
     QTreeWidget* m_tree = nullptr;
     korvane::CHexView m_hex_view;
-    std::unique_ptr<HexPanels> m_panels;  // made once the view is in place
+    std::unique_ptr<HexPanels> m_panels;      // made once the view is in place
+    korvane::CHexHeader* m_header = nullptr;  // in place of the three heading labels
     QList<QIcon> m_image_list;
     QTreeWidgetItem* m_root = nullptr;
     // The folder and drive items listed so far. Kept beside the items rather than in their data:

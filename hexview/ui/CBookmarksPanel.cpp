@@ -1,4 +1,5 @@
 #include "hexview/ui/CBookmarksPanel.h"
+#include "platform/ui/Translation.h"
 
 #include <QHeaderView>
 #include <QInputDialog>
@@ -23,9 +24,8 @@ CBookmarksPanel::CBookmarksPanel(HexPanelHost& host, std::shared_ptr<BookmarkSto
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_table);
     m_table->setColumnCount(3);
-    m_table->setHorizontalHeaderLabels({QString::fromUtf8(kBookmarkNameColumn),
-                                        QString::fromUtf8(kBookmarkOffsetColumn),
-                                        QString::fromUtf8(kBookmarkLengthColumn)});
+    m_table->setHorizontalHeaderLabels({UiText(kBookmarkNameColumn), UiText(kBookmarkOffsetColumn),
+                                        UiText(kBookmarkLengthColumn)});
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -51,8 +51,7 @@ void CBookmarksPanel::Reload() {
     if (m_store && !m_path.empty()) {
         std::string error;
         if (!m_store->load(error))
-            emit problem(
-                QString::fromUtf8(kBookmarkStoreFailed).arg(QString::fromStdString(error)));
+            emit problem(UiText(kBookmarkStoreFailed).arg(QString::fromStdString(error)));
         m_marks = m_store->for_file(m_path, static_cast<std::uint64_t>(m_size));
     }
     Show();
@@ -82,11 +81,11 @@ void CBookmarksPanel::Store() {
     m_store->load(error);
     m_store->set_for_file(m_path, static_cast<std::uint64_t>(m_size), m_marks);
     if (!m_store->save(error))
-        emit problem(QString::fromUtf8(kBookmarkStoreFailed).arg(QString::fromStdString(error)));
+        emit problem(UiText(kBookmarkStoreFailed).arg(QString::fromStdString(error)));
 }
 
 QString CBookmarksPanel::AddSelection(const QString& name) {
-    if (m_path.empty() || m_host.Length() <= 0) return QString::fromUtf8(kBookmarkNeedsFile);
+    if (m_path.empty() || m_host.Length() <= 0) return UiText(kBookmarkNeedsFile);
     auto [from, to] = m_host.SelectionRange();
     if (from < 0 || to <= from) {
         from = std::max<std::int64_t>(0, m_host.CaretOffset());
@@ -95,8 +94,8 @@ QString CBookmarksPanel::AddSelection(const QString& name) {
     QString chosen = name;
     if (chosen.isEmpty()) {
         bool ok = false;
-        chosen = QInputDialog::getText(this, QString::fromUtf8(kBookmarkAdd),
-                                       QString::fromUtf8(kBookmarkNamePrompt), QLineEdit::Normal,
+        chosen = QInputDialog::getText(this, UiText(kBookmarkAdd), UiText(kBookmarkNamePrompt),
+                                       QLineEdit::Normal,
                                        hex_text(static_cast<std::uint64_t>(from)), &ok);
         if (!ok || chosen.isEmpty()) return {};
     }

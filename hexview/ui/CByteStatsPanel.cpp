@@ -1,4 +1,5 @@
 #include "hexview/ui/CByteStatsPanel.h"
+#include "platform/ui/Translation.h"
 
 #include <QFormLayout>
 #include <QPainter>
@@ -75,10 +76,9 @@ void CByteStatsPanel::Recompute() {
         to = m_host.Length();
     }
     const QString what = QString::fromUtf8(selection ? kStatsSelection : kStatsWholeFile);
-    const QString bytes =
-        QString::fromUtf8(kStatsBytes) + QStringLiteral(": ") + QString::number(to - from);
+    const QString bytes = UiText(kStatsBytes) + QStringLiteral(": ") + QString::number(to - from);
     m_summary->setText(what + QStringLiteral("  ") + bytes + QStringLiteral("  ") +
-                       QString::fromUtf8(kStatsWorking));
+                       UiText(kStatsWorking));
     struct Work {
         ByteCounts counts{};
         Digests digests;
@@ -98,7 +98,7 @@ void CByteStatsPanel::Recompute() {
             for (std::size_t i = 0; i < m_digests.size(); ++i) m_digests[i]->setText(texts[i]);
             m_histogram->SetCounts(work->counts);
             m_summary->setText(what + QStringLiteral("  ") + bytes + QStringLiteral("  ") +
-                               QString::fromUtf8(kStatsEntropy) + QStringLiteral(": ") +
+                               UiText(kStatsEntropy) + QStringLiteral(": ") +
                                QString::number(shannon_entropy(work->counts), 'f', 6));
         });
 }

@@ -8,10 +8,10 @@
 #include <QWidget>
 #include <array>
 
-#include "hexview/entropy.h"
 #include "hexview/ui/BackgroundByteJob.h"
 #include "hexview/ui/HexPanelHost.h"
 #include "platform/digest.h"
+#include "platform/entropy.h"
 
 namespace korvane {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "hexview/entropy.h"
+#include "platform/entropy.h"
 
 namespace korvane {
 

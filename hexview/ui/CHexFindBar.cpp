@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "hexview/hex_find_texts.h"
+#include "platform/ui/Translation.h"
 
 namespace korvane {
 
@@ -17,9 +18,9 @@ CHexFindBar::CHexFindBar(QWidget* parent)
     : QWidget(parent),
       m_field(new QLineEdit(this)),
       m_kind(new QComboBox(this)),
-      m_match_case(new QCheckBox(QString::fromUtf8(kFindMatchCase), this)),
-      m_previous(new QPushButton(QString::fromUtf8(kFindPrevious), this)),
-      m_next(new QPushButton(QString::fromUtf8(kFindNext), this)),
+      m_match_case(new QCheckBox(UiText(kFindMatchCase), this)),
+      m_previous(new QPushButton(UiText(kFindPrevious), this)),
+      m_next(new QPushButton(UiText(kFindNext), this)),
       m_note(new QLabel(this)) {
     setAutoFillBackground(true);
     // The note has a line of its own: beside the controls, the main window's
@@ -29,12 +30,12 @@ CHexFindBar::CHexFindBar(QWidget* parent)
     rows->setSpacing(2);
     auto* layout = new QHBoxLayout;
     rows->addLayout(layout);
-    layout->addWidget(new QLabel(QString::fromUtf8(kFindLabel), this));
+    layout->addWidget(new QLabel(UiText(kFindLabel), this));
     m_field->setMinimumWidth(
         m_field->fontMetrics().horizontalAdvance(QStringLiteral("4D 5A ?? 00 FF")));
     layout->addWidget(m_field, 1);
-    m_kind->addItem(QString::fromUtf8(kFindKindHex));
-    m_kind->addItem(QString::fromUtf8(kFindKindText));
+    m_kind->addItem(UiText(kFindKindHex));
+    m_kind->addItem(UiText(kFindKindText));
     layout->addWidget(m_kind);
     layout->addWidget(m_match_case);
     layout->addWidget(m_previous);
@@ -42,7 +43,7 @@ CHexFindBar::CHexFindBar(QWidget* parent)
     rows->addWidget(m_note);
     // As high as a note (its glyphs may come from a taller fallback font) while
     // empty too, so the bar keeps the height it was laid out with.
-    m_note->setText(QString::fromUtf8(kFindWrappedToStart));
+    m_note->setText(UiText(kFindWrappedToStart));
     m_note->setMinimumHeight(m_note->sizeHint().height());
     m_note->clear();
     m_match_case->setEnabled(false);  // hex bytes have no case
@@ -64,7 +65,7 @@ bool CHexFindBar::Pattern(SearchPattern& pattern) {
     const std::string_view view(text.constData(), static_cast<size_t>(text.size()));
     if (m_kind->currentIndex() == 1) {
         if (text.isEmpty()) {
-            SetNote(QString::fromUtf8(pattern_error_text(PatternError::empty)));
+            SetNote(UiText(pattern_error_text(PatternError::empty)));
             return false;
         }
         pattern = text_pattern(view, m_match_case->isChecked());
@@ -72,7 +73,7 @@ bool CHexFindBar::Pattern(SearchPattern& pattern) {
     }
     ParsedPattern parsed = parse_hex_pattern(view);
     if (parsed.error != PatternError::none) {
-        SetNote(QString::fromUtf8(pattern_error_text(parsed.error)));
+        SetNote(UiText(pattern_error_text(parsed.error)));
         return false;
     }
     pattern = std::move(parsed.pattern);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "hexview/hex_find_texts.h"
+#include "platform/ui/Translation.h"
 
 namespace korvane {
 
@@ -14,7 +15,7 @@ CHexGotoBar::CHexGotoBar(QWidget* parent)
     setAutoFillBackground(true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
-    layout->addWidget(new QLabel(QString::fromUtf8(kGotoLabel), this));
+    layout->addWidget(new QLabel(UiText(kGotoLabel), this));
     m_field->setMaxLength(40);
     layout->addWidget(m_field);
     layout->addWidget(m_note, 1);

@@ -1,5 +1,6 @@
 #include "hexview/ui/CHexView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "hexview/hex_clipboard.h"
@@ -26,6 +28,7 @@
 #include "hexview/ui/CHexFindBar.h"
 #include "hexview/ui/CHexGotoBar.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Translation.h"
 
 namespace korvane {
 
@@ -65,10 +68,52 @@ QFont make_view_font() {
     return font;
 }
 
+// The picture's pixels under `area` with the ground turned into the
+// highlight and the ink into the highlighted text, shades between them
+// (anti-aliased edges) in proportion.
+QImage caret_block(const QImage& picture, const QRect& area, const QPalette& pal) {
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect pixels =
+        QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toRect();
+    QImage block = picture.copy(pixels).convertToFormat(QImage::Format_RGB32);
+    const QColor ground = pal.color(QPalette::Base), ink = pal.color(QPalette::Text);
+    const QColor back = pal.color(QPalette::Highlight), fore = pal.color(QPalette::HighlightedText);
+    const int range =
+        std::max({std::abs(ink.red() - ground.red()), std::abs(ink.green() - ground.green()),
+                  std::abs(ink.blue() - ground.blue()), 1});
+    auto channel = [](int from, int to, int weight, int range) {
+        return from + (to - from) * weight / range;
+    };
+    for (int y = 0; y < block.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(block.scanLine(y));
+        for (int x = 0; x < block.width(); ++x) {
+            const QRgb p = line[x];
+            const int weight = std::min(range, std::max({std::abs(qRed(p) - ground.red()),
+                                                         std::abs(qGreen(p) - ground.green()),
+                                                         std::abs(qBlue(p) - ground.blue())}));
+            line[x] = qRgb(channel(back.red(), fore.red(), weight, range),
+                           channel(back.green(), fore.green(), weight, range),
+                           channel(back.blue(), fore.blue(), weight, range));
+        }
+    }
+    block.setDevicePixelRatio(ratio);
+    return block;
+}
+
 // Row texts are ASCII; each run is drawn as one string whose cells are
 // exactly m_char_width wide.
 void draw_run(QPainter& painter, int x, int baseline, const char* text, int length) {
     if (length > 0) painter.drawText(QPoint(x, baseline), QString::fromLatin1(text, length));
+}
+
+// A key that runs one of the window's commands (an action with a window-wide shortcut).
+bool IsWindowShortcut(const QKeyEvent& key, QWidget* window) {
+    const QKeySequence pressed(key.keyCombination());
+    for (const QAction* action : window->findChildren<QAction*>())
+        if (action->shortcutContext() == Qt::WindowShortcut && action->isEnabled() &&
+            action->shortcut() == pressed)
+            return true;
+    return false;
 }
 
 HexKey key_of(int key) {
@@ -171,9 +216,8 @@ CHexView::CHexView(QWidget* parent) : QAbstractScrollArea(parent), m_font(make_v
             m_find_bar->SetNote(QString());
             return;
         }
-        m_find_bar->SetNote(
-            QString::fromUtf8(kFindSearching) +
-            QStringLiteral(" %1%").arg(static_cast<int>(m_search.Progress() * 100)));
+        m_find_bar->SetNote(UiText(kFindSearching) + QStringLiteral(" %1%").arg(static_cast<int>(
+                                                         m_search.Progress() * 100)));
     });
     m_model.SetClientSize(viewport()->width(), viewport()->height());
 }
@@ -229,6 +273,9 @@ bool CHexView::HasData() const {
 
 void CHexView::SetColumns(bool offset, bool hex, bool ascii) {
     m_model.SetColumns(offset, hex, ascii);
+    // The columns moved: a caret left where it was drawn would stand on another byte than the
+    // one typing changes.
+    m_place_caret_after_layout = true;
 }
 
 void CHexView::ResetSelection(int64_t anchor, int64_t end) {
@@ -449,7 +496,11 @@ QImage CHexView::RenderImage() {
 }
 
 void CHexView::Render(QImage& image) const {
-    image.fill(Qt::white);
+    // The palette's colours: the ground and text of an edit field, a dark theme's too.
+    const QPalette& pal = palette();
+    const QColor ground = pal.color(QPalette::Base);
+    const QColor ink = pal.color(QPalette::Text);
+    image.fill(ground);
     if (!m_model.HasData()) return;
     const QSize size = image.deviceIndependentSize().toSize();
     const int rows = drawn_row_count(m_model, size.height());
@@ -457,7 +508,7 @@ void CHexView::Render(QImage& image) const {
 
     QPainter painter(&image);
     painter.setFont(m_font);
-    painter.setPen(Qt::black);
+    painter.setPen(ink);
     const QFontMetrics metrics(m_font, &image);
     const int ascent = metrics.ascent();
     const int cw = m_model.CharWidth();
@@ -465,11 +516,10 @@ void CHexView::Render(QImage& image) const {
     const int line = m_model.BytesPerLine();
     const HexSelection selection = m_model.Selection();
     const int highlight = m_model.HighlightColumn();
-    const QPalette& pal = palette();
 
-    // Draws one column's row in three runs: before the selection black on
-    // white, the selection in the highlight colours, after it in the window
-    // colours. `cell` is the number of cells per byte.
+    // Draws one column's row in three runs: before the selection in the
+    // text colours, the selection in the highlight colours, after it in the
+    // text colours again. `cell` is the number of cells per byte.
     auto draw_highlighted = [&](int x, int baseline, int top, const char* text, int count, int cell,
                                 const HexSpan& span) {
         draw_run(painter, x, baseline, text, span.first * cell);
@@ -480,10 +530,9 @@ void CHexView::Render(QImage& image) const {
         draw_run(painter, selected.x(), baseline, text + span.first * cell,
                  (span.last - span.first) * cell);
         const QRect after(x + span.last * cell * cw, top, (count - span.last) * cell * cw, lh);
-        painter.fillRect(after, pal.color(QPalette::Base));
-        painter.setPen(pal.color(QPalette::Text));
+        painter.fillRect(after, ground);
+        painter.setPen(ink);
         draw_run(painter, after.x(), baseline, text + span.last * cell, (count - span.last) * cell);
-        painter.setPen(Qt::black);
     };
 
     char offset_text[kHexOffsetChars];
@@ -538,11 +587,12 @@ void CHexView::paintEvent(QPaintEvent*) {
     QPainter painter(port);
     painter.drawImage(0, 0, m_picture);  // one block transfer
     if (m_model.CaretShown() && m_blink_on && m_model.HasData()) {
-        // A solid block one row high that inverts what lies under it, like a
-        // system caret: eight cells in the offset column, one elsewhere.
-        painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        // A solid block one row high in the highlight colours, what lies under
+        // it redrawn in the highlighted text colour: eight cells in the offset
+        // column, one elsewhere.
         m_drawn_caret = CaretRect();
-        painter.fillRect(m_drawn_caret, Qt::white);
+        painter.drawImage(m_drawn_caret.topLeft(),
+                          caret_block(m_picture, m_drawn_caret, palette()));
     }
 }
 
@@ -561,9 +611,10 @@ bool CHexView::event(QEvent* event) {
     // Esc must not reach the dialog's default and cancel buttons, and Ctrl
     // combinations are the view's, not a window shortcut's. Alt combinations
     // stay with the menu bar.
+    // Only the keys of the window's own commands (F1, Ctrl+O) pass.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!(key->modifiers() & Qt::AltModifier)) {
+        if (!(key->modifiers() & Qt::AltModifier) && !IsWindowShortcut(*key, window())) {
             event->accept();
             return true;
         }
@@ -675,14 +726,14 @@ QMenu* CHexView::CreateContextMenu() {
     const std::vector<bool> enabled = m_model.ContextMenuEnabled(m_clipboard.Offers());
     size_t i = 0;
     for (const MenuCommand& item : kHexContextMenu) {
-        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        QAction* action = menu->addAction(UiText(item.text));
         action->setObjectName(QStringLiteral("command_%1").arg(item.command));
         action->setEnabled(enabled[i++]);
         const unsigned command = item.command;
         connect(action, &QAction::triggered, this, [this, command] { m_model.OnCommand(command); });
     }
     menu->addSeparator();
-    QAction* yara = menu->addAction(QString::fromUtf8(kHexCopyYaraHexText));
+    QAction* yara = menu->addAction(UiText(kHexCopyYaraHexText));
     yara->setObjectName(QStringLiteral("command_copy_yara_hex"));
     const HexSelection sel = m_model.Selection();
     yara->setEnabled(m_model.HasData() && sel.active && sel.hi > sel.lo);
@@ -778,15 +829,14 @@ void CHexView::FindFromBar(bool forward) {
     constexpr size_t kCountLimit = 10000;
     if (m_model.HasData() && size <= kCountUpTo) {
         const size_t n = count_in_table(m_model.Buffer().Table(), pattern, kCountLimit);
-        m_count_note =
-            QString::fromUtf8(n >= kCountLimit ? kFindCountMoreBefore : kFindCountBefore) +
-            QString::number(n) + QString::fromUtf8(kFindCountAfter);
+        m_count_note = UiText(n >= kCountLimit ? kFindCountMoreBefore : kFindCountBefore) +
+                       QString::number(n) + UiText(kFindCountAfter);
     }
     const int64_t at = forward ? m_model.NextSearchStart() : m_model.Caret();
     m_last_forward = forward;
     m_search.Start(std::move(pattern), forward, at);
     if (m_search.Running()) {
-        m_find_bar->SetNote(QString::fromUtf8(kFindSearching));
+        m_find_bar->SetNote(UiText(kFindSearching));
         m_progress_timer.start(100);
     }
 }
@@ -794,14 +844,14 @@ void CHexView::FindFromBar(bool forward) {
 void CHexView::OnSearchFinished(qint64 offset, qint64 length, bool wrapped) {
     m_progress_timer.stop();
     if (offset == kNoMatch) {
-        m_find_bar->SetNote(QString::fromUtf8(kFindNotFound));
+        m_find_bar->SetNote(UiText(kFindNotFound));
         return;
     }
     m_model.SelectMatch(offset, length);
     // Wrapping is said in the bar, never in a message box.
     QString note = m_count_note;
     if (wrapped)
-        note = QString::fromUtf8(m_last_forward ? kFindWrappedToStart : kFindWrappedToEnd) +
+        note = UiText(m_last_forward ? kFindWrappedToStart : kFindWrappedToEnd) +
                (note.isEmpty() ? QString() : QStringLiteral("  ") + note);
     m_find_bar->SetNote(note);
 }
@@ -813,7 +863,7 @@ void CHexView::GoFromBar(const QString& text) {
         parse_goto(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
                    m_model.Caret(), m_model.GetLength());
     if (target.error != GotoError::none) {
-        m_goto_bar->SetNote(QString::fromUtf8(goto_error_text(target.error)));
+        m_goto_bar->SetNote(UiText(goto_error_text(target.error)));
         return;
     }
     m_model.GoTo(target.offset);

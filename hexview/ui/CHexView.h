@@ -73,7 +73,8 @@ public:
     bool IsReadOnly() const { return m_model.ReadOnly(); }
 
     // Shows or hides the three columns; the layout is recomputed at the next
-    // paint. The caret keeps its column and drawn place until it next moves.
+    // paint, and the caret keeps its column and byte, drawn where that byte
+    // now is (not drawn while its column is hidden).
     void SetColumns(bool offset, bool hex, bool ascii);
     // Stores a selection (anchor, end; -1, -1 for none), redraws and shows
     // the caret again where it was.
@@ -206,7 +207,7 @@ private:
     QFont m_font;
     QImage m_picture;  // the off-screen copy of the viewport
     bool m_picture_dirty = true;
-    bool m_place_caret_after_layout = false;  // data was just taken over
+    bool m_place_caret_after_layout = false;  // data taken over, columns changed
     bool m_bar_changed_page = false;          // a bar opened or closed since the last layout
     bool m_in_bar_action = false;             // inside a scroll bar's own request
     bool m_setting_bar = false;               // the view itself is moving the bar

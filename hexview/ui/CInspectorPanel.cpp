@@ -1,4 +1,5 @@
 #include "hexview/ui/CInspectorPanel.h"
+#include "platform/ui/Translation.h"
 
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -42,7 +43,7 @@ CInspectorPanel::CInspectorPanel(HexPanelHost& host, QWidget* parent)
     layout->addWidget(m_note);
     m_table->setColumnCount(2);
     m_table->setHorizontalHeaderLabels(
-        {QString::fromUtf8(kInspectorFieldColumn), QString::fromUtf8(kInspectorValueColumn)});
+        {UiText(kInspectorFieldColumn), UiText(kInspectorValueColumn)});
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -68,8 +69,8 @@ CInspectorPanel::CInspectorPanel(HexPanelHost& host, QWidget* parent)
         const QString key = QString::fromLatin1(f.key.data(), static_cast<int>(f.key.size()));
         add_row(key, key, f.writable);
     }
-    add_row(QStringLiteral("x86_32"), QString::fromUtf8(kInspectorX86_32), false);
-    add_row(QStringLiteral("x86_64"), QString::fromUtf8(kInspectorX86_64), false);
+    add_row(QStringLiteral("x86_32"), UiText(kInspectorX86_32), false);
+    add_row(QStringLiteral("x86_64"), UiText(kInspectorX86_64), false);
     m_table->resizeColumnToContents(0);
     connect(m_table, &QTableWidget::itemChanged, this, &CInspectorPanel::OnItemChanged);
     connect(&m_host, &HexPanelHost::caretChanged, this, &CInspectorPanel::Refresh);
@@ -102,7 +103,7 @@ void CInspectorPanel::Refresh() {
     m_table->item(RowOf(QStringLiteral("x86_64")), 1)
         ->setText(instruction_text(bytes, CpuMode::Bits64));
     m_filling = false;
-    m_note->setText(bytes.empty() ? QString::fromUtf8(kInspectorNoData) : QString());
+    m_note->setText(bytes.empty() ? UiText(kInspectorNoData) : QString());
 }
 
 void CInspectorPanel::OnItemChanged(QTableWidgetItem* item) {
@@ -117,7 +118,7 @@ void CInspectorPanel::OnItemChanged(QTableWidgetItem* item) {
     const std::int64_t caret = m_host.CaretOffset();
     if (error.empty()) {
         if (caret < 0 || caret + static_cast<std::int64_t>(bytes.size()) > m_host.Length())
-            note = QString::fromUtf8(kInspectorNoData);
+            note = UiText(kInspectorNoData);
         else
             note = m_host.Overwrite(caret, bytes);
     }

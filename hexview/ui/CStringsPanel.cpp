@@ -1,4 +1,5 @@
 #include "hexview/ui/CStringsPanel.h"
+#include "platform/ui/Translation.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -63,10 +64,10 @@ CStringsPanel::CStringsPanel(HexPanelHost& host, QWidget* parent)
       m_status(new QLabel(this)),
       m_job(host) {
     auto* controls = new QHBoxLayout;
-    controls->addWidget(new QLabel(QString::fromUtf8(kStringsMinimum), this));
+    controls->addWidget(new QLabel(UiText(kStringsMinimum), this));
     controls->addWidget(m_minimum);
     controls->addWidget(m_encoding);
-    controls->addWidget(new QLabel(QString::fromUtf8(kStringsFilter), this));
+    controls->addWidget(new QLabel(UiText(kStringsFilter), this));
     controls->addWidget(m_filter, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -76,9 +77,9 @@ CStringsPanel::CStringsPanel(HexPanelHost& host, QWidget* parent)
 
     m_minimum->setRange(1, 1024);
     m_minimum->setValue(4);
-    m_encoding->addItem(QString::fromUtf8(kStringsAscii));
-    m_encoding->addItem(QString::fromUtf8(kStringsUtf16));
-    m_encoding->addItem(QString::fromUtf8(kStringsBoth));
+    m_encoding->addItem(UiText(kStringsAscii));
+    m_encoding->addItem(UiText(kStringsUtf16));
+    m_encoding->addItem(UiText(kStringsBoth));
     m_encoding->setCurrentIndex(2);
     m_filtered.setSourceModel(&m_runs);
     m_filtered.setFilterKeyColumn(2);
@@ -205,10 +206,10 @@ void CStringsPanel::ShowCount(bool working) {
         std::lock_guard<std::mutex> lock(m_found_lock);
         total = m_total;
     }
-    QString text = QString::fromUtf8(kStringsCountBefore) + QString::number(total) +
-                   QString::fromUtf8(kStringsCountAfter);
-    if (total > kMaxRuns) text += QString::fromUtf8(kStringsCapped).arg(kMaxRuns);
-    if (working) text = QString::fromUtf8(kStringsWorking) + QStringLiteral(" ") + text;
+    QString text =
+        UiText(kStringsCountBefore) + QString::number(total) + UiText(kStringsCountAfter);
+    if (total > kMaxRuns) text += UiText(kStringsCapped).arg(kMaxRuns);
+    if (working) text = UiText(kStringsWorking) + QStringLiteral(" ") + text;
     m_status->setText(text);
 }
 

@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/GridDelegate.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Translation.h"
 #include "res/icon_table.h"
 #include "res/ui/Resources.h"
 
@@ -31,6 +34,10 @@ constexpr int kIdFolderEdit = 1008;
 constexpr int kIdBrowse = 1009;
 constexpr int kIdList = 1038;
 constexpr int kIdScan = 1039;
+constexpr int kIdStop = 1040;
+constexpr int kIdProgress = 1041;
+// The count under the list is brought up to date this often while a walk runs.
+constexpr int kProgressIntervalMs = 200;
 // Rows reach the list at most this often; between deliveries the dialog answers the user.
 constexpr int kDeliveryIntervalMs = 40;
 
@@ -47,9 +54,11 @@ constexpr korvane::ControlTemplate kControls[] = {
     {T::push_button, kIdScan, korvane::kScanButton, 342, 14, 37, 14, s::tab_stop},
     {T::group_box, kStaticId, korvane::kGroupScanResults, 2, 38, 394, 214, 0},
     {T::list_view, kIdList, "", 8, 49, 382, 197, s::border},
+    {T::static_text, kIdProgress, "", 8, 259, 320, 8, 0},
+    {T::push_button, kIdStop, korvane::kStopButton, 342, 256, 37, 14, s::tab_stop | s::disabled},
 };
 constexpr korvane::DialogTemplate kDialog150{
-    150, kPdfScanCaption, "宋体", 9, 399, 256, s::system_menu | s::minimize_box, kControls};
+    150, kPdfScanCaption, "宋体", 9, 399, 274, s::system_menu | s::minimize_box, kControls};
 
 }  // namespace
 
@@ -91,12 +100,16 @@ public:
         if (m_unreadable_folders++ == 0) m_first_unreadable = path;
     }
 
+    void folder_listed() override { m_folders.fetch_add(1, std::memory_order_relaxed); }
+    int FoldersListed() const { return m_folders.load(std::memory_order_relaxed); }
+
     void finished(bool stopped) override {
         QMetaObject::invokeMethod(
             m_dialog,
             [d = m_dialog, walk = m_walk, stopped] {
                 if (walk != d->m_sink->Walk()) return;  // a walk that was replaced
                 d->DeliverRows();
+                d->ShowScanning(false);
                 if (!stopped) d->SayUnreadableFolders();
                 emit d->ScanFinished();
             },
@@ -111,6 +124,7 @@ public:
     // Numbers the walks; set on the GUI thread while no worker runs.
     void NextWalk() {
         ++m_walk;
+        m_folders.store(0);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_unreadable_folders = 0;
         m_first_unreadable.clear();
@@ -140,18 +154,24 @@ private:
     std::string m_first_unreadable;
     bool m_wake_posted = false;
     unsigned m_walk = 0;
+    std::atomic<int> m_folders{0};
 };
 
 CPdfScanDialog::CPdfScanDialog(QWidget* parent)
     : CDialog(kDialog150, parent),
       m_model(new PdfScanListModel(this)),
       m_sink(std::make_unique<Sink>(this)),
+      m_progress_timer(new QTimer(this)),
       m_worker(std::make_unique<korvane::PdfScanWorker>()) {
     m_since_delivery.start();
     connect(GetDlgItemAs<QPushButton>(kIdBrowse), &QPushButton::clicked, this,
             &CPdfScanDialog::OnBrowseFolder);
     connect(GetDlgItemAs<QPushButton>(kIdScan), &QPushButton::clicked, this,
             &CPdfScanDialog::OnScan);
+    connect(GetDlgItemAs<QPushButton>(kIdStop), &QPushButton::clicked, this,
+            &CPdfScanDialog::OnStop);
+    m_progress_timer->setInterval(kProgressIntervalMs);
+    connect(m_progress_timer, &QTimer::timeout, this, &CPdfScanDialog::ShowProgress);
 }
 
 CPdfScanDialog::~CPdfScanDialog() {
@@ -195,7 +215,7 @@ void CPdfScanDialog::DoDataExchange(CDataExchange* pDX) {
 }
 
 QMenu* CPdfScanDialog::MakeHeaderMenu() {
-    auto* menu = new QMenu(QString::fromUtf8(korvane::kShowColumnsMenu), this);
+    auto* menu = new QMenu(UiText(korvane::kShowColumnsMenu), this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QHeaderView* header = m_list->header();
     for (int c = PdfScanListModel::kColumns; c < PdfScanListModel::kAllColumns; ++c) {
@@ -211,7 +231,7 @@ QMenu* CPdfScanDialog::MakeHeaderMenu() {
 QMenu* CPdfScanDialog::MakeRowMenu(int row) {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* action = menu->addAction(QString::fromUtf8(korvane::kShowScriptsAction));
+    QAction* action = menu->addAction(UiText(korvane::kShowScriptsAction));
     connect(action, &QAction::triggered, this, [this, row] { ShowScripts(row); });
     return menu;
 }
@@ -229,8 +249,7 @@ bool CPdfScanDialog::IsScanning() const {
 }
 
 void CPdfScanDialog::OnBrowseFolder() {
-    if (std::optional<QString> folder =
-            BrowseForFolder(this, QString::fromUtf8(korvane::kBrowseFolderPrompt)))
+    if (std::optional<QString> folder = BrowseForFolder(this, UiText(korvane::kBrowseFolderPrompt)))
         m_folder = *folder;
     UpdateData(false);
 }
@@ -256,6 +275,31 @@ void CPdfScanDialog::StartScan(const std::string& folder) {
     m_model->Clear();
     m_sink->NextWalk();
     m_worker->start(folder, *m_sink, korvane::pdf_check_threads());
+    ShowScanning(true);
+}
+
+// Ends the walk and keeps what it found: the rows still on their way are shown too.
+void CPdfScanDialog::OnStop() {
+    m_worker->stop();
+    DeliverRows();
+    ShowScanning(false);
+}
+
+void CPdfScanDialog::ShowScanning(bool scanning) {
+    if (auto* scan = GetDlgItemAs<QPushButton>(kIdScan)) scan->setEnabled(!scanning);
+    if (auto* stop = GetDlgItemAs<QPushButton>(kIdStop)) stop->setEnabled(scanning);
+    if (scanning)
+        m_progress_timer->start();
+    else
+        m_progress_timer->stop();
+    ShowProgress();
+}
+
+void CPdfScanDialog::ShowProgress() {
+    if (auto* label = GetDlgItemAs<QLabel>(kIdProgress))
+        label->setText(UiText(korvane::kScanProgressFormat)
+                           .arg(m_model->rowCount())
+                           .arg(m_sink->FoldersListed()));
 }
 
 void CPdfScanDialog::StopScan() {
@@ -280,6 +324,7 @@ void CPdfScanDialog::ScheduleDelivery() {
 void CPdfScanDialog::DeliverRows() {
     m_since_delivery.restart();
     m_model->AddRowsOnTop(m_sink->Take());
+    ShowProgress();
 }
 
 // The folder's name is escaped as the list escapes file names: it comes from the scanned tree.
@@ -287,7 +332,7 @@ void CPdfScanDialog::SayUnreadableFolders() {
     const auto [count, first] = m_sink->UnreadableFolders();
     if (count == 0) return;
     const QString text =
-        QString::fromUtf8(korvane::kUnreadableFoldersFormat)
+        UiText(korvane::kUnreadableFoldersFormat)
             .replace(QStringLiteral("%d"), QString::number(count))
             .replace(QStringLiteral("%s"), QString::fromUtf8(korvane::escape_text(first)));
     ShowMessageBox(this, text, QString::fromUtf8(korvane::kPdfNoticeCaption));

@@ -4,7 +4,9 @@
 // The dialog owns the worker. Closing the dialog (close box, Esc, Enter) stops the walk and
 // waits for it - within one file, since the worker polls its stop flag before every file and
 // while it reads one - so the worker never outlives the dialog it reports to. Pressing "检测"
-// during a scan stops the running walk first, then starts the new one on an emptied list.
+// during a scan stops the running walk first, then starts the new one on an emptied list. While a
+// walk runs "检测" is disabled, "停止" ends the walk keeping the rows found so far, and a line
+// under the list counts the PDF files checked and the folders listed.
 #pragma once
 
 #include <QElapsedTimer>
@@ -14,6 +16,7 @@
 #include "platform/ui/CDialog.h"
 
 class QMenu;
+class QTimer;
 class QTreeView;
 class PdfScanListModel;
 class CPdfScriptsWindow;
@@ -52,6 +55,7 @@ protected:
 private slots:
     void OnBrowseFolder();
     void OnScan();
+    void OnStop();
 
 private:
     class Sink;
@@ -60,6 +64,8 @@ private:
     void DeliverRows();
     void ScheduleDelivery();
     void SayUnreadableFolders();
+    void ShowProgress();
+    void ShowScanning(bool scanning);
 
     QTreeView* m_list = nullptr;
     QString m_folder;
@@ -67,6 +73,7 @@ private:
     std::unique_ptr<Sink> m_sink;
     QElapsedTimer m_since_delivery;
     bool m_delivery_timer_set = false;
+    QTimer* m_progress_timer;
     // Declared last: destroyed (stopped and joined) before the sink and the model it feeds.
     std::unique_ptr<korvane::PdfScanWorker> m_worker;
 };

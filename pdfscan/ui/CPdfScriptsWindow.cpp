@@ -7,10 +7,11 @@
 #include "platform/file_io.h"
 #include "platform/text_escape.h"
 #include "platform/ui/LargeTextView.h"
+#include "platform/ui/Translation.h"
 
 CPdfScriptsWindow::CPdfScriptsWindow(const std::string& path, QWidget* parent)
     : QDialog(parent), m_view(new korvane::LargeTextView(this)) {
-    setWindowTitle(QString::fromUtf8(korvane::kScriptsCaption) + " - " +
+    setWindowTitle(UiText(korvane::kScriptsCaption) + " - " +
                    QString::fromUtf8(korvane::escape_text(path)));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -20,10 +21,11 @@ CPdfScriptsWindow::CPdfScriptsWindow(const std::string& path, QWidget* parent)
     const korvane::ReadResult read = korvane::read_whole_file(path, korvane::ReadOptions{});
     std::string text;
     if (read.status != korvane::ReadStatus::ok) {
-        text = korvane::escape_text(path) + ": " + korvane::kFileUnreadableText + "\n";
+        text = korvane::escape_text(path) + ": " +
+               UiText(korvane::kFileUnreadableText).toStdString() + "\n";
     } else {
         const auto scripts = korvane::pdf_scripts_of(read.bytes.get(), read.bytes.size());
-        text = scripts.empty() ? std::string(korvane::kNoScriptsText) + "\n"
+        text = scripts.empty() ? UiText(korvane::kNoScriptsText).toStdString() + "\n"
                                : korvane::format_pdf_scripts(path, scripts);
     }
     m_view->setText(std::move(text));

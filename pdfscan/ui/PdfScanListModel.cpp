@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "platform/text_escape.h"
+#include "platform/ui/Translation.h"
 
 const int PdfScanListModel::kWidths[kColumns] = {100, 70, 70, 80, 60, 93, 95};
 
@@ -32,14 +33,17 @@ QVariant PdfScanListModel::data(const QModelIndex& index, int role) const {
         if (!counts.empty()) tip += "\n" + counts;
         const std::string decoded = korvane::describe_nonzero_keywords(r.decoded.counts);
         if (decoded != counts && !decoded.empty())
-            tip += std::string("\n") + korvane::kDecodedTooltipTitle + "\n" + decoded;
+            tip += "\n" + UiText(korvane::kDecodedTooltipTitle).toStdString() + "\n" + decoded;
         return QString::fromUtf8(tip);
     }
     if (index.column() >= kColumns) return DecodedCell(r, index.column() - kColumns);
     const std::string* texts[kColumns] = {&r.name, &r.version,    &r.object, &r.stream,
                                           &r.size, &r.javascript, &r.verdict};
-    // Names and version bytes come from the files: shown escaped where they are not text.
-    return QString::fromUtf8(korvane::escape_text(*texts[index.column()]));
+    // Names and version bytes come from the files: shown escaped where they are not text. The
+    // verdict and "版本未知" are the check's own texts, shown in the chosen language.
+    const QString text = QString::fromUtf8(korvane::escape_text(*texts[index.column()]));
+    if (index.column() == 1 || index.column() == 6) return UiText(text.toStdString());
+    return text;
 }
 
 QString PdfScanListModel::DecodedCell(const korvane::PdfScanRow& r, int column) {
@@ -57,17 +61,16 @@ QString PdfScanListModel::DecodedCell(const korvane::PdfScanRow& r, int column) 
 QString PdfScanListModel::DecodedHeading(int column) {
     const int keywords = static_cast<int>(korvane::kPdfKeywordCount);
     if (column < keywords) {
-        return QString::fromUtf8(korvane::kDecodedColumnPrefix) +
+        return UiText(korvane::kDecodedColumnPrefix) +
                QString::fromUtf8(korvane::kPdfKeywords[static_cast<std::size_t>(column)]);
     }
-    return QString::fromUtf8(column == keywords ? korvane::kDecodeFailedColumn
-                                                : korvane::kDecodeBombsColumn);
+    return UiText(column == keywords ? korvane::kDecodeFailedColumn : korvane::kDecodeBombsColumn);
 }
 
 QVariant PdfScanListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= kAllColumns) return {};
     if (role == Qt::DisplayRole && section >= kColumns) return DecodedHeading(section - kColumns);
-    if (role == Qt::DisplayRole) return QString::fromUtf8(korvane::kPdfColumnHeadings[section]);
+    if (role == Qt::DisplayRole) return UiText(korvane::kPdfColumnHeadings[section]);
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     return {};
 }

@@ -1,14 +1,19 @@
 #include "pe/ui/CPeToolDialog.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeView>
 #include <QTreeWidget>
 
 #include "pe/pe_dialogs.h"
+#include "pe/pe_item_names.h"
 #include "pe/pe_load.h"
+#include "pe/pe_resource_pictures.h"
+#include "pe/pe_resources.h"
 #include "pe/pe_texts.h"
 #include "pe/pe_tree.h"
+#include "pe/pe_triage.h"
 #include "pe/ui/CPeListingDialog.h"
 #include "pe/ui/PeRowsModel.h"
 #include "platform/text_escape.h"
@@ -80,20 +85,23 @@ void CPeToolDialog::DoDataExchange(CDataExchange* pDX) {
 void CPeToolDialog::OnBrowseExe() {
     CFileDialog dlg(true, QString::fromUtf8(t::kExeExtension), QString(),
                     kOfnHideReadOnly | kOfnPathMustExist, QString::fromUtf8(t::kExeFilter), this);
-    if (dlg.DoModal() == korvane::kIdOk) m_path = dlg.GetPathName();
+    if (dlg.DoModal() == korvane::kIdOk) {
+        m_file = QFile::encodeName(dlg.GetPathName()).toStdString();
+        m_path = QString::fromUtf8(korvane::escape_text(m_file));
+    }
     UpdateData(false);
 }
 
 void CPeToolDialog::OnLoad() {
-    // The path edit is read-only and changes only through OnBrowseExe: m_path is read as it is.
-    if (m_path.isEmpty()) {
+    // The path edit is read-only and changes only through OnBrowseExe: m_file is the file.
+    if (m_file.empty()) {
         ShowMessageBox(this, QString::fromUtf8(t::kChooseFile), QString::fromUtf8(t::kNotice));
         return;
     }
     if (m_tree) m_tree->clear();
     ShowRows({});
 
-    if (!m_image.Open(m_path.toStdString())) {
+    if (!m_image.Open(m_file)) {
         ShowMessageBox(this, QString::fromUtf8(t::kOpenFailed), QString::fromUtf8(t::kNotice));
         return;
     }
@@ -137,9 +145,10 @@ void CPeToolDialog::OnLoad() {
 }
 
 QTreeWidgetItem* CPeToolDialog::MakeTreeItem(korvane::PeTreeItem item) {
-    // Names from the file are shown escaped, as the command line prints them.
-    auto* widget_item =
-        new QTreeWidgetItem(QStringList(QString::fromStdString(korvane::escape_text(item.text))));
+    // Names from the file are shown escaped, as the command line prints them; the tree's own
+    // texts in the chosen language.
+    auto* widget_item = new QTreeWidgetItem(QStringList(
+        QString::fromStdString(korvane::escape_field(korvane::shown_item_name(item.text)))));
     widget_item->setData(0, kItemRole, static_cast<qulonglong>(m_items.size()));
     m_items.push_back(std::move(item));
     return widget_item;
@@ -149,6 +158,28 @@ void CPeToolDialog::ShowRows(korvane::PeRows rows) {
     m_rows->SetRows(std::move(rows));
 }
 
+namespace {
+
+// The icons and bitmaps of the resource view, one a row in the view's order (null elsewhere).
+// Real files hold a few dozen; a crafted tree of thousands of entries naming one large picture
+// is decoded no more than kMaxPictures times.
+std::vector<QImage> ResourcePictures(const korvane::PeImage& image) {
+    constexpr std::size_t kMaxPictures = 256;
+    std::vector<QImage> pictures;
+    const std::optional<korvane::PeResources> resources = korvane::read_pe_resources(image);
+    if (!resources) return pictures;
+    for (const korvane::PeResource& r : resources->entries) {
+        if (pictures.size() >= kMaxPictures) break;
+        QImage picture;
+        if (const auto p = korvane::resource_picture(image, r))
+            picture.loadFromData(p->bytes.data(), static_cast<int>(p->bytes.size()), p->format);
+        pictures.push_back(std::move(picture));
+    }
+    return pictures;
+}
+
+}  // namespace
+
 void CPeToolDialog::OnTreeSelChanged(QTreeWidgetItem* current) {
     UpdateData(true);
     if (!current) return;
@@ -156,6 +187,10 @@ void CPeToolDialog::OnTreeSelChanged(QTreeWidgetItem* current) {
     if (number >= m_items.size()) return;
     if (std::optional<korvane::PeRows> rows = korvane::rows_for_item(m_image, m_items[number]))
         ShowRows(std::move(*rows));
+    const korvane::PeTreeItem& item = m_items[number];
+    if (item.kind == korvane::PeItemKind::triage &&
+        item.index == static_cast<int>(korvane::PeTriageItem::resources))
+        m_rows->SetPictures(ResourcePictures(m_image));
 }
 
 void CPeToolDialog::OnDisassemble() {

@@ -52,7 +52,8 @@ private:
     std::vector<korvane::PeTreeItem> m_items;  // what each tree item stands for
     QTreeWidget* m_tree = nullptr;
     QTreeView* m_list = nullptr;
-    QString m_path;
+    std::string m_file;  // the chosen file's name, its own bytes
+    QString m_path;      // the same, as the path field shows it (escaped)
     QString m_code_size;
     QString m_first_bytes;
     QString m_entry_point;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QImage>
+#include <vector>
 
 #include "pe/pe_info_row.h"
 
@@ -19,6 +21,9 @@ public:
     // Empties the list, then shows rows in order, row r at position r.
     void SetRows(korvane::PeRows rows);
     const korvane::PeRows& Rows() const { return m_rows; }
+    // Pictures shown in the value column of the first rows (a resource view's icons and
+    // bitmaps), row r with pictures[r] when that is not null; SetRows clears them.
+    void SetPictures(std::vector<QImage> pictures);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -28,4 +33,5 @@ public:
 
 private:
     korvane::PeRows m_rows;
+    std::vector<QImage> m_pictures;
 };

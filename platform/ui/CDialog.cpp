@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,13 +14,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/ui/DialogFont.h"
 #include "platform/ui/LargeTextView.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Translation.h"
 
 using korvane::ControlTemplate;
 using korvane::ControlType;
@@ -40,7 +44,7 @@ CDialog::CDialog(const korvane::DialogTemplate& tmpl, QWidget* parent, IconLooku
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (Has(tmpl.styles, style::minimize_box)) flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
-    setWindowTitle(QString::fromUtf8(tmpl.caption ? tmpl.caption : ""));
+    setWindowTitle(UiText(tmpl.caption));  // the tables' texts in the chosen language
 
     const QFont font = DialogFont(tmpl.font_face, tmpl.font_points);
     setFont(font);
@@ -57,7 +61,14 @@ CDialog::CDialog(const korvane::DialogTemplate& tmpl, QWidget* parent, IconLooku
 
     for (const ControlTemplate& c : tmpl.controls) {
         QWidget* w = CreateControl(c, icons);
-        w->setGeometry(MapDialogRect(c.x, c.y, c.w, c.h));
+        QRect place = MapDialogRect(c.x, c.y, c.w, c.h);
+        if (c.type == ControlType::static_text) {
+            // A one-line text keeps its descenders when the font's line is taller than the
+            // height unit; the label lets clicks through to what lies under that margin.
+            place.setHeight(std::max(place.height(), QFontMetrics(font).height()));
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+        w->setGeometry(place);
         if (Has(c.styles, style::disabled)) w->setEnabled(false);
         if (Has(c.styles, style::hidden)) w->hide();
         if (c.id != korvane::kStaticId) {
@@ -77,7 +88,8 @@ QRect CDialog::MapDialogRect(int x, int y, int w, int h) const {
 }
 
 QWidget* CDialog::CreateControl(const ControlTemplate& c, const IconLookup& icons) {
-    const QString text = QString::fromUtf8(c.text ? c.text : "");
+    // A control text may be put together from texts ("有任何意见或建议，请联系:  address").
+    const QString text = UiMessage(UiText(c.text));
     if (c.type != ControlType::radio_button) m_radio_group = nullptr;
     switch (c.type) {
     case ControlType::group_box: return new GroupFrame(text, m_client);
@@ -286,6 +298,18 @@ void CDialog::OnClose() {
     OnCancel();
 }
 
+bool CDialog::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip && m_status) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (tip.isEmpty())
+            m_status->clearMessage();
+        else
+            m_status->showMessage(tip);
+        return true;
+    }
+    return QDialog::event(event);
+}
+
 void CDialog::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -412,7 +436,7 @@ void DDX_Text(CDataExchange* pDX, int id, int& value) {
     bool ok = false;
     const int number = ControlText(w).trimmed().toInt(&ok);
     if (!ok) {
-        pDX->Fail(id, QString::fromUtf8(kNotANumber));
+        pDX->Fail(id, UiText(kNotANumber));
         return;
     }
     if (!pDX->m_bCheckOnly) value = number;

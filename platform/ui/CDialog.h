@@ -120,6 +120,7 @@ protected:
     virtual void OnCancel();  // EndDialog(kIdCancel)
     virtual void OnClose();   // the close box; default OnCancel
 
+    bool event(QEvent* event) override;  // menu status tips go to the status bar
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

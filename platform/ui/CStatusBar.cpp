@@ -1,8 +1,10 @@
 #include "platform/ui/CStatusBar.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 #include "platform/ui/CDialog.h"
+#include "platform/ui/Translation.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ void CStatusBar::SetPaneInfo(int index, unsigned id, unsigned style, int width) 
 bool CStatusBar::SetPaneText(int index, const QString& text) {
     QLabel* pane = Pane(index);
     if (!pane) return false;
-    pane->setText(text);
+    pane->setText(QCoreApplication::translate(kTextContext, text.toUtf8().constData()));
     return true;
 }
 

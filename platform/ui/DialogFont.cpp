@@ -1,7 +1,9 @@
 #include "platform/ui/DialogFont.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QStringList>
+#include <algorithm>
 
 QFont DialogFont(const char* face, int points) {
     const QString name = QString::fromUtf8(face ? face : "");
@@ -24,6 +26,11 @@ korvane::DialogBaseUnits BaseUnitsOf(const QFont& font) {
     korvane::DialogBaseUnits units;
     units.char_width = korvane::average_char_width_from_alphabet(
         fm.horizontalAdvance(QString::fromLatin1(korvane::kAlphabet52)));
-    units.char_height = fm.height() > 0 ? fm.height() : 1;
+    // The height unit is the font's em, the cell height of the dialog font the layouts were made
+    // for (SimSun's ascent and descent fill its em exactly). A stand-in with a taller line, as
+    // the CJK fonts are, would otherwise stretch every dialog: the main window grew a third
+    // taller than a 1200-pixel screen holds at 200 %.
+    const int em = QFontInfo(font).pixelSize();
+    units.char_height = std::max(1, em > 0 && em < fm.height() ? em : fm.height());
     return units;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/file_filter.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Translation.h"
 
 namespace {
 
@@ -124,9 +125,8 @@ int CFileDialog::DoModal() {
             chosen->toStdString(), m_default_extension.toStdString()));
     path = QFileInfo(path).absoluteFilePath();
     if ((m_flags & kOfnPathMustExist) && !QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
-        ShowMessageBox(
-            m_parent, QStringLiteral("路径不存在: %1").arg(QDir::toNativeSeparators(path)),
-            m_open ? QStringLiteral("打开") : QStringLiteral("另存为"), kMbOk | kMbIconWarning);
+        ShowMessageBox(m_parent, UiText("路径不存在: %1").arg(QDir::toNativeSeparators(path)),
+                       UiText(m_open ? "打开" : "另存为"), kMbOk | kMbIconWarning);
         return kIdCancel;
     }
     if (m_open && (m_flags & kOfnFileMustExist) && !QFileInfo::exists(path)) return kIdCancel;

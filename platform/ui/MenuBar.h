@@ -4,6 +4,7 @@
 
 #include <QMenuBar>
 #include <functional>
+#include <span>
 
 #include "platform/menu_table.h"
 
@@ -11,6 +12,9 @@
 QMenuBar* CreateMenuBar(QWidget* parent, korvane::MenuTable table,
                         std::function<void(unsigned)> on_command,
                         std::function<bool(unsigned)> shown = {});
+
+// Gives the bar's commands their shortcuts, status tips and tool tips (in the chosen language).
+void ApplyMenuExtras(QMenuBar* bar, std::span<const korvane::MenuExtra> extras);
 
 // The action of a command number in the bar, or nullptr.
 QAction* FindCommand(QMenuBar* bar, unsigned command);

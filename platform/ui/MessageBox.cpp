@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include "platform/ui/Translation.h"
+
 namespace {
 
 MessageBoxHook& Hook() {
@@ -23,7 +25,16 @@ QMessageBox::Icon IconOf(unsigned type) {
     }
 }
 
-int ShowOnGuiThread(QWidget* owner, const QString& text, const QString& caption, unsigned type) {
+// A table's message or caption is shown in the chosen language; composed texts that are no
+// table's come as they are.
+QString Translated(const QString& text) {
+    return UiMessage(text);
+}
+
+int ShowOnGuiThread(QWidget* owner, const QString& shown_text, const QString& shown_caption,
+                    unsigned type) {
+    const QString text = Translated(shown_text);
+    const QString caption = Translated(shown_caption);
     if (Hook()) return Hook()(owner, text, caption, type);
     const bool yes_no = (type & 0xF) == kMbYesNo;
     const bool yes_no_cancel = (type & 0xF) == kMbYesNoCancel;

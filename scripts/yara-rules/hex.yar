@@ -32,3 +32,12 @@ rule jumps_and_alternatives
     condition:
         $j and $n
 }
+
+// A match longer than 64 bytes: yara -s shows a hex string's first 64 bytes and " ...".
+rule dos_stub_long_match
+{
+    strings:
+        $stub = { 4D 5A 90 00 [50-70] 57 69 6E 65 20 62 75 69 6C 74 69 6E [8-40] 6D 6F 64 65 2E }
+    condition:
+        $stub at 0
+}

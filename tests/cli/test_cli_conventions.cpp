@@ -55,6 +55,9 @@ TEST_F(CliConventions, ExitCodesAgreeAcrossCommands) {
         {"xorsearch " + f + " --hex '5'", 2},
         {"disasm --hex 'ZZ'", 2},
         {"find " + f + " --hex 'ZZ'", 2},
+        // So is an operand of the wrong length or with a non-hex digit.
+        {"xor " + f + " --method xor --operand 1 --output -", 2},
+        {"xor " + f + " --method xor --width 2 --operand ZZZZ --output -", 2},
         // Found, and not found, as grep has it.
         {"find " + f + " --hex '55 8B'", 0},
         {"find " + f + " --hex 'FF FF'", 1},
@@ -144,6 +147,14 @@ TEST_F(CliConventions, AFailedOpenSaysWhy) {
         {"xorsearch '" + folder + "' --text abcde",
          "korvane-cli xorsearch: " + folder + ": 打开文件出错!: Is a directory\n"},
         {"pe '" + folder + "'", "korvane-cli pe: " + folder + ": 打开文件出错!: Is a directory\n"},
+        // The commands that read block by block say it in the same order.
+        {"strings '" + missing + "'", "korvane-cli strings: " + dir.file("no\\x1B[1mne") +
+                                          ": 打开文件出错!: No such file or directory\n"},
+        {"entropy '" + folder + "'",
+         "korvane-cli entropy: " + folder + ": 打开文件出错!: Is a directory\n"},
+        {"inspect --offset 0 '" + missing + "'",
+         "korvane-cli inspect: " + dir.file("no\\x1B[1mne") +
+             ": 打开文件出错!: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         const CliRun r = run(c.args);

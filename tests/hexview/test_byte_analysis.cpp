@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "hexview/data_inspector.h"
-#include "hexview/entropy.h"
 #include "hexview/string_runs.h"
+#include "platform/entropy.h"
 
 namespace korvane {
 namespace {

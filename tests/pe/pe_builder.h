@@ -105,6 +105,12 @@ struct TestExports {
         names;  // name, index into the function table
 };
 
+// A data directory written as given (the tables a test lays out in a section itself).
+struct TestDirectory {
+    int index;
+    std::uint32_t rva, size;
+};
+
 struct PeBuilder {
     std::uint32_t e_lfanew = 0x80;
     bool pe32_plus = false;  // writes the 64-bit optional header (240 bytes) and its layout
@@ -131,6 +137,7 @@ struct PeBuilder {
     std::vector<TestSection> sections;
     std::vector<ImportModule> imports;
     std::optional<TestExports> exports;
+    std::vector<TestDirectory> directories;
 
     // Filled by Build: where things went.
     mutable std::uint32_t import_rva = 0, export_rva = 0;
@@ -299,6 +306,10 @@ struct PeBuilder {
         if (with_imports) {
             put32(b, dirs + 8, import_rva);
             put32(b, dirs + 12, static_cast<std::uint32_t>(all[idata].data.size()));
+        }
+        for (const TestDirectory& d : directories) {
+            put32(b, dirs + 8 * static_cast<std::size_t>(d.index), d.rva);
+            put32(b, dirs + 8 * static_cast<std::size_t>(d.index) + 4, d.size);
         }
         for (std::size_t i = 0; i < all.size(); ++i) {
             const std::size_t h = section_table() + 40 * i;

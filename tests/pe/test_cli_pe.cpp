@@ -18,6 +18,18 @@
 namespace korvane {
 namespace {
 
+// The triage root and its items, after the inspector's own, as the listing and the tree show them.
+const std::string kTriageItemsListed =
+    "[Triage] [Hashes] [Overlay] [Rich Header] [Resources] [Version Info] [Manifest] [TLS] "
+    "[Debug] [Delay Imports] [Bound Imports] [Relocations] [Load Config] [CLR] [Certificates] "
+    "[Checksum] "
+    "[Anomalies] ";
+const std::string kTriageTree =
+    "Triage\n  Hashes\n  Overlay\n  Rich Header\n  Resources\n  Version Info\n  Manifest\n"
+    "  TLS\n  Debug\n  Delay Imports\n  Bound Imports\n  Relocations\n  Load Config\n  CLR\n  "
+    "Certificates\n"
+    "  Checksum\n  Anomalies\n";
+
 struct CliRun {
     int exit_code = -1;
     std::string out, err;
@@ -61,7 +73,8 @@ TEST_F(CliPe, EveryItemInTreeOrderWithItsRows) {
     EXPECT_EQ(items,
               "[PE Header] [DosHeader] [FileHeader] [OptionalHeader] [节查看器] [第0节] [第1节] "
               "[第2节] [导入表] "
-              "[KERNEL32.dll] [tab\\x09here\\x5Cx41.dll] [USER32.dll] [导出表] ");
+              "[KERNEL32.dll] [tab\\x09here\\x5Cx41.dll] [USER32.dll] [导出表] " +
+                  kTriageItemsListed);
     EXPECT_EQ(r.out.substr(0, r.out.find("[OptionalHeader]")),
               "[PE Header]\n"
               "[DosHeader]\n"
@@ -79,7 +92,7 @@ TEST_F(CliPe, EveryItemInTreeOrderWithItsRows) {
     EXPECT_NE(r.out.find("[KERNEL32.dll]\n函数索引:291\tExitProcess\tIAT 0x305c\n"
                          "函数索引:512\tGetModuleHandleA\tIAT 0x3060\n"),
               std::string::npos);
-    EXPECT_TRUE(r.out.ends_with("[导出表]\n没有导出表\t\n"));
+    EXPECT_NE(r.out.find("[导出表]\n没有导出表\t\n[Triage]\n[Hashes]\n"), std::string::npos);
     EXPECT_EQ(r.err, "");
 }
 
@@ -103,13 +116,21 @@ TEST_F(CliPe, ViewOfOneItem) {
         EXPECT_EQ(r.exit_code, 0) << c.item;
         EXPECT_EQ(r.out, c.out) << c.item;
     }
+    // A name with escaped bytes: given as it stands or as --tree prints it, the same item.
+    const CliRun raw = Pe("--view " + Quote("tab\there\\x41.dll"));
+    ASSERT_EQ(raw.exit_code, 0) << raw.err;
+    EXPECT_TRUE(raw.out.starts_with("[tab\\x09here\\x5Cx41.dll]\n序号导出函数:\t16\t")) << raw.out;
+    const CliRun printed = Pe("--view " + Quote("tab\\x09here\\x5Cx41.dll"));
+    EXPECT_EQ(printed.exit_code, 0) << printed.err;
+    EXPECT_EQ(printed.out, raw.out);
 }
 
 TEST_F(CliPe, TreeEntryAndListing) {
     EXPECT_EQ(Pe("--tree").out,
               "PE Header\n  DosHeader\n  FileHeader\n  OptionalHeader\n节查看器\n  第0节\n  "
               "第1节\n  第2节\n导入表\n"
-              "  KERNEL32.dll\n  tab\\x09here\\x5Cx41.dll\n  USER32.dll\n导出表\n");
+              "  KERNEL32.dll\n  tab\\x09here\\x5Cx41.dll\n  USER32.dll\n导出表\n" +
+                  kTriageTree);
     // The entry point 0x1000 goes through the section table: .text at file position 0x200.
     EXPECT_EQ(Pe("--entry").out, "入口点\t0x1000\n代码段长度\t0x200\n首字节\t55 8B EC 6A \n");
     EXPECT_TRUE(Pe("--listing").out.starts_with("00401000:                55   \tPUSH EBP\n"));
@@ -162,7 +183,7 @@ TEST_F(CliPe, LongListingIsTheWindowsText) {
 TEST_F(CliPe, JsonHoldsTheSameContent) {
     const nlohmann::json all = nlohmann::json::parse(Pe("--format json").out);
     ASSERT_TRUE(all["items"].is_array());
-    ASSERT_EQ(all["items"].size(), 13u);
+    ASSERT_EQ(all["items"].size(), 13u + 17u);  // and the triage root with its 16 items
     EXPECT_EQ(all["items"][0],
               (nlohmann::json{{"item", "PE Header"}, {"rows", nlohmann::json::array()}}));
     EXPECT_EQ(all["items"][1]["item"], "DosHeader");
@@ -245,7 +266,7 @@ TEST_F(CliPe, DumpHoldsEveryKey) {
     ASSERT_EQ(d["sections"].size(), 3u);
     EXPECT_EQ(d["sections"][0]["Name"], ".text");
     EXPECT_EQ(d["sections"][0]["PointerToRawData"], 0x200);
-    EXPECT_EQ(d["sections"][0].size(), 10u);
+    EXPECT_EQ(d["sections"][0].size(), 12u);  // and the triage's entropy and md5
     ASSERT_EQ(d["imports"].size(), 3u);
     EXPECT_EQ(d["imports"][0]["dll"], "KERNEL32.dll");
     EXPECT_EQ(d["imports"][0]["functions"][0],

@@ -137,6 +137,40 @@ TEST(PeHostile, HugeSectionCountStopsAtTheHeadersInTheFile) {
     EXPECT_EQ(image.RvaToOffset(0x1010), 0x210u);
 }
 
+// Many section headers that map the same 4 KiB of the file one after another: the image holds
+// far more readable table entries than the file has bytes for. Every list stays within what a
+// file of this length can hold (as the fuzz target requires), for PE32 and PE32+.
+TEST(PeHostile, SectionsMappingTheSameBytesManyTimes) {
+    for (const bool wide : {false, true}) {
+        PeBuilder pe;
+        pe.pe32_plus = wide;
+        constexpr std::uint32_t kFirst = 0x10000, kBlock = 0x1000, kRaw = 0x2000;
+        constexpr int kCopies = 64;
+        for (int k = 0; k < kCopies; ++k)
+            pe.sections.push_back(
+                {".r", Bytes{}, 0x40000040, 0, kBlock, kFirst + k * kBlock, kRaw, kBlock});
+        pe.entry_point = kFirst;
+        Bytes b = pe.Build();
+        // Every dword of the block is kFirst: a descriptor, a thunk, an export directory and
+        // the entries of all its tables, each pointing back into the block.
+        for (std::uint32_t at = 0; at < kBlock; at += 4) put32(b, kRaw + at, kFirst);
+        const std::size_t dirs = NtOf(b) + 24 + (wide ? 112 : 96);
+        put32(b, dirs, kFirst);      // export directory
+        put32(b, dirs + 8, kFirst);  // import directory
+        PeImage image;
+        image.Attach(b);
+        ASSERT_EQ(image.RvaToOffset(kFirst + (kCopies - 1) * kBlock), kRaw);
+        const std::size_t size = b.size();
+        EXPECT_LE(static_cast<std::size_t>(image.ImportModuleCount()), size / 20) << wide;
+        ASSERT_GT(image.ImportModuleCount(), 0);
+        EXPECT_LE(DescribeImportFunctions(image, 0).size(), size / 4) << wide;
+        ASSERT_TRUE(image.Exports());
+        EXPECT_LE(image.Exports()->functions.size(), size / 4) << wide;
+        EXPECT_LE(DescribeNameExports(image).size(), size / 4 + 1) << wide;
+        EXPECT_LE(DescribeOrdinalExports(image).size(), size / 4) << wide;
+    }
+}
+
 TEST(PeHostile, DirectoriesBeyondTheEnd) {
     PeBuilder pe = test::typical_exe();
     pe.exports = test::TestExports{"x.dll", 1, 1, {{"A", 0}}};

@@ -90,7 +90,7 @@ TEST(PeTree, BuiltInLoadOrderWithSortedChildren) {
     image.Attach(b);
     ASSERT_EQ(image.SectionCount(), 13);
     const std::vector<PeTreeRoot> tree = build_pe_tree(image);
-    ASSERT_EQ(tree.size(), 4u);
+    ASSERT_EQ(tree.size(), 5u);
     EXPECT_EQ(tree[0].item.text, "PE Header");
     EXPECT_EQ(item_texts(tree[0].children),
               (std::vector<std::string>{"DosHeader", "FileHeader", "OptionalHeader"}));
@@ -114,7 +114,7 @@ TEST(PeTree, WithoutImportsOrExportsTheRootsStayEmpty) {
     PeImage image;
     image.Attach(b);
     const std::vector<PeTreeRoot> tree = build_pe_tree(image);
-    ASSERT_EQ(tree.size(), 4u);
+    ASSERT_EQ(tree.size(), 5u);  // the last: the triage items
     EXPECT_EQ(item_texts(tree[1].children), (std::vector<std::string>{"第0节"}));
     EXPECT_TRUE(tree[2].children.empty());
     EXPECT_TRUE(tree[3].children.empty());

@@ -21,6 +21,7 @@ TEST(DecodeName, Utf8StaysGbkIsDecodedTheRestStaysBytes) {
         {"a\xD6", "a\xD6"},                    // a GBK lead byte cut off at the end
         {"\xFF\xFE", "\xFF\xFE"},              // neither
         {"\x80", "€"},                         // code page 936 has the euro sign at 80
+        {"\x80\x80\x80\x80", "€€€€"},          // each of them three bytes of UTF-8
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(decode_name(c.bytes), c.text) << escape_text(c.bytes);

@@ -65,13 +65,14 @@ if ((EUID == 0)); then
     check "--force overwrites it" "c3 00 3c" "$(bytes "$tmp/ro.out")"
 fi
 
-# Operand and file errors: the dialog's messages, exit 1, nothing written.
+# Operand errors are usage errors (exit 2), file errors problems (exit 1): the dialog's
+# messages, nothing written.
 rm -f "$tmp/a.bin_decode"
-expect_exit "empty operand" 1 "操作数不能为空!" xor "$tmp/a.bin" --method xor --operand ""
-expect_exit "0xC3 for a byte" 1 "请核对操作数!" xor "$tmp/a.bin" --method xor --operand 0xC3
-expect_exit "0xC3 for a word" 1 "请核对操作数!" xor "$tmp/a.bin" --method xor --width 2 --operand 0xC3
-expect_exit "two digits for a double word" 1 "请核对操作数!" xor "$tmp/a.bin" --method xor --width 4 --operand C3
-expect_exit "four digits for inc" 1 "请核对操作数!" xor "$tmp/a.bin" --method inc --operand C3C3
+expect_exit "empty operand" 2 "操作数不能为空!" xor "$tmp/a.bin" --method xor --operand ""
+expect_exit "0xC3 for a byte" 2 "请核对操作数!" xor "$tmp/a.bin" --method xor --operand 0xC3
+expect_exit "0xC3 for a word" 2 "请核对操作数!" xor "$tmp/a.bin" --method xor --width 2 --operand 0xC3
+expect_exit "two digits for a double word" 2 "请核对操作数!" xor "$tmp/a.bin" --method xor --width 4 --operand C3
+expect_exit "four digits for inc" 2 "请核对操作数!" xor "$tmp/a.bin" --method inc --operand C3C3
 check "no output after operand errors" "no" "$([[ -e $tmp/a.bin_decode ]] && echo yes || echo no)"
 expect_exit "missing input" 1 "打开文件出错!" xor "$tmp/missing.bin" --method xor --operand C3
 check "missing input not created" "no" "$([[ -e $tmp/missing.bin || -e $tmp/missing.bin_decode ]] && echo yes || echo no)"

@@ -23,11 +23,14 @@ check "installed files" "./usr/bin/korvane
 ./usr/share/doc/korvane/changelog.gz
 ./usr/share/doc/korvane/copyright
 ./usr/share/icons/hicolor/scalable/apps/korvane.svg
+./usr/share/korvane/translations/korvane_en.qm
 ./usr/share/man/man1/korvane-cli.1.gz
 ./usr/share/man/man1/korvane.1.gz
 ./usr/share/metainfo/io.github.korvane.Korvane.metainfo.xml" "$installed"
 
 check "korvane --version" "korvane 1.0" "$("$usr/bin/korvane" --version 2>&1)"
+"$usr/bin/korvane" --lang fr >/dev/null 2>&1
+check "korvane --lang fr is a usage error" 2 $?
 check "korvane-cli --version" "korvane-cli 1.0" "$("$usr/bin/korvane-cli" --version 2>&1)"
 
 # The desktop entry and the metainfo: valid, and what they name is installed.

@@ -34,6 +34,17 @@ TEST(YaraOutput, TextFormIsTheYaraCommandLinesWithTheNameEscaped) {
               "demo /x/a b\n"
               "0x0:$h: 4D 5A 90 00\n"
               "0x1a:$t: a\\\"\\x01\\x7F\\xFF\n");
+    // yara shows a hex string's first 64 bytes only; the other strings are shown whole.
+    YaraRuleMatch longer = m;
+    longer.strings = {{"$h", 0, 65, true, std::vector<std::uint8_t>(65, 0x41)},
+                      {"$t", 0, 65, false, std::vector<std::uint8_t>(65, 0x41)}};
+    std::string hex_shown = "41";
+    for (int i = 1; i < 64; ++i) hex_shown += " 41";
+    EXPECT_EQ(yara_text_lines("/p", longer, true),
+              "demo /p\n0x0:$h: " + hex_shown + " ...\n0x0:$t: " + std::string(65, 'A') + "\n");
+    longer.strings.resize(1);
+    longer.strings[0].data.resize(64);
+    EXPECT_EQ(yara_text_lines("/p", longer, true), "demo /p\n0x0:$h: " + hex_shown + "\n");
     // A line break or escape sequence in a sample's name must not forge lines or drive the
     // terminal (yara prints those raw); a backslash in the name begins an escape.
     EXPECT_EQ(yara_text_lines("/x/evil\nfake 0x0\x1b[2J\\", m, false),

@@ -115,6 +115,15 @@ TEST(YaraRules, CompiledRulesLoadAndTakeExternals) {
     std::string error;
     ASSERT_TRUE(parse_yara_define("other=1", other, error));
     EXPECT_FALSE(YaraRules::build({saved}, {other}, messages));
+    // A value of another type than the one declared says so, not a bare libyara code.
+    messages.clear();
+    ASSERT_TRUE(parse_yara_define("limit=many", other, error));
+    EXPECT_FALSE(YaraRules::build({saved}, {other}, messages));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(describe(messages[0]),
+              saved +
+                  ": error: external variable limit: the compiled rules declare it with "
+                  "another type");
 }
 
 TEST(YaraDefine, ValueTypesAsTheYaraCommandLineReadsThem) {

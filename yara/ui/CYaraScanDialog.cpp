@@ -1,4 +1,5 @@
 #include "yara/ui/CYaraScanDialog.h"
+#include "platform/ui/Translation.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -148,7 +149,7 @@ int CYaraScanDialog::TargetKind() const {
 }
 
 void CYaraScanDialog::Notice(const char* text) {
-    ShowMessageBox(this, QString::fromUtf8(text), QString::fromUtf8(kYaraNoticeCaption));
+    ShowMessageBox(this, QString::fromUtf8(text), UiText(kYaraNoticeCaption));
 }
 
 void CYaraScanDialog::OnRulesFile() {
@@ -161,7 +162,7 @@ void CYaraScanDialog::OnRulesFile() {
 
 void CYaraScanDialog::OnRulesFolder() {
     UpdateData(true);
-    if (auto folder = BrowseForFolder(this, QString::fromUtf8(kYaraChooseRulesFolderPrompt)))
+    if (auto folder = BrowseForFolder(this, UiText(kYaraChooseRulesFolderPrompt)))
         m_rules = *folder;
     UpdateData(false);
 }
@@ -176,7 +177,7 @@ void CYaraScanDialog::OnBrowseTarget() {
         break;
     }
     case 2:
-        if (auto folder = BrowseForFolder(this, QString::fromUtf8(kYaraChooseTargetPrompt)))
+        if (auto folder = BrowseForFolder(this, UiText(kYaraChooseTargetPrompt)))
             m_target = *folder;
         break;
     default: break;  // the open file needs no path
@@ -201,7 +202,7 @@ void CYaraScanDialog::OnScan() {
             if (shown++ == kShownCompileMessages) break;
             text += QString::fromUtf8(describe(m)) + QLatin1Char('\n');
         }
-        ShowMessageBox(this, text.trimmed(), QString::fromUtf8(kYaraCompileErrorCaption),
+        ShowMessageBox(this, text.trimmed(), UiText(kYaraCompileErrorCaption),
                        kMbOk | kMbIconError);
         return;
     }
@@ -272,11 +273,12 @@ QString CYaraScanDialog::ProgressText() const {
 void CYaraScanDialog::ShowProgress() {
     if (!m_sink) return;
     char text[160];
-    std::snprintf(text, sizeof text, kYaraProgressFormat,
+    const QByteArray format = UiText(kYaraProgressFormat).toUtf8();  // the chosen language's
+    std::snprintf(text, sizeof text, format.constData(),
                   static_cast<unsigned long long>(m_sink->Scanned()),
                   static_cast<unsigned long long>(m_sink->Matched()));
     QString shown = QString::fromUtf8(text);
-    if (!m_thread.joinable() && m_stop.load()) shown += QString::fromUtf8(kYaraCancelledSuffix);
+    if (!m_thread.joinable() && m_stop.load()) shown += UiText(kYaraCancelledSuffix);
     GetDlgItemAs<QLabel>(kIdcYaraProgress)->setText(shown);
 }
 

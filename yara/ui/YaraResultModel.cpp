@@ -1,4 +1,5 @@
 #include "yara/ui/YaraResultModel.h"
+#include "platform/ui/Translation.h"
 
 #include "platform/text_escape.h"
 #include "yara/yara_texts.h"
@@ -41,7 +42,7 @@ QVariant YaraResultModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || section < 0 ||
         section >= static_cast<int>(korvane::kYaraColumnCount))
         return {};
-    if (role == Qt::DisplayRole) return QString::fromUtf8(korvane::kYaraColumnHeadings[section]);
+    if (role == Qt::DisplayRole) return UiText(korvane::kYaraColumnHeadings[section]);
     return {};
 }
 

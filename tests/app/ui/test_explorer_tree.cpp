@@ -245,6 +245,24 @@ private slots:
         QCOMPARE(left, QStringList({"deep.txt", "deeper.txt"}));
     }
 
+    // F5 is the window's: it refreshes the tree while the hex view has the focus too (a file
+    // open, the user looking at its bytes), and the view's bytes stay as they are.
+    void f5RefreshesFromTheHexView() {
+        TempFolder t;
+        MakeTree(t);
+        Window w(t);
+        w.drive->setExpanded(true);
+        const unsigned char bytes[] = {0x41, 0x42};
+        QVERIFY(w.dlg.HexView().SetData(bytes, 2));
+        w.dlg.HexView().setFocus();
+        TempFolder::write(t.file("arrived.bin"), "");
+        QTest::keyClick(&w.dlg.HexView(), Qt::Key_F5);
+        QVERIFY(w.dlg.isVisible());
+        QVERIFY(Child(w.drive, "arrived.bin"));
+        QCOMPARE(w.dlg.HexView().GetLength(), int64_t{2});
+        QCOMPARE(w.dlg.HexView().At(0), uint8_t{0x41});
+    }
+
     void paths() {
         TempFolder t;
         MakeTree(t);

@@ -298,7 +298,7 @@ private slots:
         QVERIFY(boxes.boxes.isEmpty());
         CHexView& view = dlg.HexView();
         QCOMPARE(view.GetLength(), size);
-        QCOMPARE(dlg.windowTitle(), QStringLiteral("Korvane"));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("dump.bin - Korvane"));
         QVERIFY(!FindCommand(dlg.GetMenu(), kCmdEditUndo)->isEnabled());
 
         view.setFocus();
@@ -311,12 +311,12 @@ private slots:
 
         QTest::keyClicks(&view, QStringLiteral("4d"));
         QCOMPARE(view.At(0x180000000), uint8_t{0x4D});
-        QCOMPARE(dlg.windowTitle(), QStringLiteral("Korvane *"));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("dump.bin - Korvane *"));
         QVERIFY(FindCommand(dlg.GetMenu(), kCmdEditUndo)->isEnabled());
 
         Command(dlg, kCmdSave);
         QVERIFY(boxes.boxes.isEmpty());
-        QCOMPARE(dlg.windowTitle(), QStringLiteral("Korvane"));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("dump.bin - Korvane"));
         {
             QFile f(big);
             QVERIFY(f.open(QIODevice::ReadOnly));
@@ -328,11 +328,12 @@ private slots:
 
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);  // both digits are one step
         QCOMPARE(view.At(0x180000000), uint8_t{0});
-        QCOMPARE(dlg.windowTitle(), QStringLiteral("Korvane *"));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("dump.bin - Korvane *"));
         QVERIFY(FindCommand(dlg.GetMenu(), kCmdEditRedo)->isEnabled());
         QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(view.At(0x180000000), uint8_t{0x4D});
-        QCOMPARE(dlg.windowTitle(), QStringLiteral("Korvane"));  // back at what was saved
+        QCOMPARE(dlg.windowTitle(),
+                 QStringLiteral("dump.bin - Korvane"));  // back at what was saved
 
         // Without unsaved edits Exit asks the usual question.
         boxes.answer = kIdNo;
@@ -398,7 +399,7 @@ private slots:
         QVERIFY(QFile::setPermissions(path("ro.bin"), QFileDevice::ReadOwner));
         picker.answers << path("ro.bin");
         Command(dlg, kCmdOpenFile);
-        QCOMPARE(dlg.windowTitle(), QStringLiteral("Korvane [只读]"));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("ro.bin - Korvane [只读]"));
         dlg.HexView().setFocus();
         QTest::keyClicks(&dlg.HexView(), QStringLiteral("41"));
         QTest::keyClick(&dlg.HexView(), Qt::Key_Delete);

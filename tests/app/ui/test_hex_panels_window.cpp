@@ -89,7 +89,8 @@ void TestHexPanelsWindow::panelsOnALoadedFile() {
     Command(dlg, kCmdViewEntropy);
     QVERIFY(panels->EntropyShown());
     QVERIFY(dlg.HexView().viewport()->width() < wide);
-    QCOMPARE(panels->Entropy()->geometry().left(), dlg.HexView().viewport()->geometry().right() + 1);
+    QCOMPARE(panels->Entropy()->geometry().left(),
+             dlg.HexView().viewport()->geometry().right() + 1);
     Command(dlg, kCmdViewEntropy);
     QCOMPARE(dlg.HexView().viewport()->width(), wide);
 

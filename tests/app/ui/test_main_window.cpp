@@ -66,14 +66,14 @@ private slots:
         QCOMPARE(Items(bar, "Edit"),
                  QStringList({"32794 Undo", "32795 Redo", "32781 Copy", "32782 Paste", "32786 Cut",
                               "32787 Clear", "32788 Select All", "32792 复制为YARA十六进制串",
-                              "32801 添加书签"}));
+                              "32801 添加书签", "32810 &Find...", "32811 &Go to..."}));
         QCOMPARE(Items(bar, "View"),
                  QStringList({"32783 Offset", "32784 Hex", "32785 Ascii", "32796 数据检查器",
                               "32797 字符串", "32798 熵图", "32799 字节统计", "32800 书签"}));
         // Only the tools whose dialogs are built have items.
         QCOMPARE(Items(bar, "Tool"), QStringList({"32774 Ostrel", "32775 Dislet", "32776 DeCode",
                                                   "32791 Korvane", "32793 YARA"}));
-        QCOMPARE(Items(bar, "Help"), QStringList({"32773 关于"}));
+        QCOMPARE(Items(bar, "Help"), QStringList({"32812 使用说明", "32773 关于"}));
 
         const struct {
             int id;
@@ -86,8 +86,15 @@ private slots:
             QVERIFY(label);
             QCOMPARE(label->text(), QString::fromUtf8(h.text));
             QVERIFY(!label->isEnabled());
-            QVERIFY(label->isVisible());
+            QVERIFY(!label->isVisible());  // the view's header draws them over their columns
         }
+        QVERIFY(dlg.HexHeader() && dlg.HexHeader()->isVisible());
+        QVERIFY(dlg.HexHeader()->Labels().isEmpty());  // no bytes, no columns to stand over
+        Fill(dlg, Bytes(16));
+        QStringList shown;
+        for (const CHexHeader::Label& l : dlg.HexHeader()->Labels()) shown << l.text;
+        QCOMPARE(shown, QStringList({"offset", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+                                     "A", "B", "C", "D", "E", "F", "Ascii"}));
 
         QCOMPARE(dlg.GetDlgItem(kIdcHexView), static_cast<QWidget*>(&dlg.HexView()));
         QCOMPARE(dlg.HexView().geometry(), dlg.MapDialogRect(157, 15, 352, 324));
@@ -129,9 +136,12 @@ private slots:
         FindCommand(dlg.GetMenu(), kCmdViewOffset)->trigger();
         QCOMPARE(columns(), QList<bool>({true, false, false}));
         QCOMPARE(m.AsciiX(), 9 * m.CharWidth());  // the character column beside the offsets
-        // The headings stay where they are.
-        QCOMPARE(dlg.GetDlgItem(kIdcHeadingHex)->geometry(), dlg.MapDialogRect(201, 7, 232, 8));
-        QVERIFY(dlg.GetDlgItem(kIdcHeadingHex)->isVisible());
+        // The headings follow the columns shown: here the offsets and the characters beside them.
+        FindCommand(dlg.GetMenu(), kCmdViewAscii)->trigger();
+        const QVector<CHexHeader::Label> labels = dlg.HexHeader()->Labels();
+        QCOMPARE(labels.size(), 2);
+        QCOMPARE(labels[1].text, QStringLiteral("Ascii"));
+        QCOMPARE(labels[1].x - labels[0].x, m.AsciiX());
     }
 
     void exitQuestion_data() {

@@ -171,12 +171,12 @@ private slots:
         QVERIFY(all_white(image, beyond_rows));
 
         // Hex column first: its first cells now hold digits where the offsets
-        // were, and the picture changes without any other call. The caret keeps
-        // its drawn place until it next moves.
+        // were, and the picture changes without any other call. The caret moves
+        // with its byte.
         const QRect caret = view->CaretRect();
         view->SetColumns(false, true, true);
         const QImage moved = grab_viewport(*view);
-        QCOMPARE(view->CaretRect(), caret);
+        QCOMPARE(view->CaretRect(), caret.translated(-9 * cw, 0));
         QCOMPARE(view->Model().CaretMode(), int{kCaretHigh});
         QCOMPARE(view->Model().HexX(), 0);
         QCOMPARE(view->Model().AsciiX(), 48 * cw);
@@ -200,8 +200,8 @@ private slots:
         const QRect hex(m.HexX(), 0, 48 * cw, 4 * lh);
         const QRect chars(m.AsciiX(), 0, 16 * cw, 4 * lh);
 
-        view->ResetSelection(20, 4);  // backwards: bytes 4 ... 19
-        QImage image = grab_viewport(*view);
+        view->ResetSelection(20, 4);         // backwards: bytes 4 ... 19
+        QImage image = view->RenderImage();  // the rows, without the caret
         QVERIFY(contains_colour(image, hex, kHighlight));
         QVERIFY(!contains_colour(image, chars, kHighlight));
         QVERIFY(!contains_colour(image, offsets, kHighlight));
@@ -216,7 +216,7 @@ private slots:
 
         view->Model().SetCaretMode(kCaretChar);
         view->Redraw();
-        image = grab_viewport(*view);
+        image = view->RenderImage();
         QVERIFY(!contains_colour(image, hex, kHighlight));
         QVERIFY(contains_colour(image, chars, kHighlight));
         QCOMPARE(QColor(image.pixel(m.AsciiX() + 4 * cw, 1)), kHighlight);
@@ -224,12 +224,12 @@ private slots:
 
         view->Model().SetCaretMode(kCaretOffset);
         view->Redraw();
-        image = grab_viewport(*view);
+        image = view->RenderImage();
         QVERIFY(!contains_colour(image, image.rect(), kHighlight));
 
         view->Model().SetCaretMode(kCaretHigh);
         view->ResetSelection(-1, -1);
-        image = grab_viewport(*view);
+        image = view->RenderImage();
         QVERIFY(!contains_colour(image, image.rect(), kHighlight));
     }
 
@@ -288,6 +288,41 @@ private slots:
         QCOMPARE(view->Model().Top(), 0);
     }
 
+    // A dark theme: the rows in the palette's text colour on its base colour, the selection and
+    // the caret in its highlight, the digit under the caret in the highlighted text colour.
+    void followsADarkPalette() {
+        auto view = std::make_unique<CHexView>();
+        QPalette pal = view->palette();
+        const QColor ground(30, 30, 30), ink(230, 230, 230), mark(40, 90, 200), marked(255, 255, 0);
+        pal.setColor(QPalette::Base, ground);
+        pal.setColor(QPalette::Text, ink);
+        pal.setColor(QPalette::Highlight, mark);
+        pal.setColor(QPalette::HighlightedText, marked);
+        view->setPalette(pal);
+        show_with_rows(*view, 4);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        view->setFocus();
+        const std::vector<uint8_t> bytes(64, 0x88);
+        view->SetData(bytes.data(), 64);
+        const HexModel& m = view->Model();
+        QImage image = view->RenderImage();
+        QCOMPARE(QColor(image.pixel(image.width() - 1, image.height() - 1)), ground);
+        QVERIFY(contains_colour(image, QRect(m.HexX(), 0, 2 * m.CharWidth(), m.LineHeight()), ink));
+        QVERIFY(!contains_colour(image, image.rect(), QColor(Qt::white)));
+
+        QImage shown = grab_viewport(*view);
+        const QRect caret = view->CaretRect();
+        QCOMPARE(QColor(shown.pixel(caret.topLeft())), mark);
+        QVERIFY(contains_colour(shown, caret, marked));  // the "8" under it
+
+        view->ResetSelection(0, 4);
+        image = view->RenderImage();
+        QCOMPARE(QColor(image.pixel(m.HexX(), 1)), mark);
+        QVERIFY(
+            contains_colour(image, QRect(m.HexX(), 0, 12 * m.CharWidth(), m.LineHeight()), marked));
+    }
+
     void caretOnTheHighDigitOfByteZeroAfterTheFirstPaint() {
         auto view = make_view(10);
         view->activateWindow();
@@ -300,8 +335,8 @@ private slots:
         const HexModel& m = view->Model();
         QVERIFY(view->IsCaretShown());
         QCOMPARE(view->CaretRect(), QRect(9 * m.CharWidth(), 0, m.CharWidth(), m.LineHeight()));
-        // A solid block that inverts the white cell under it.
-        QCOMPARE(grab_viewport(*view).pixel(view->CaretRect().topLeft()), qRgb(0, 0, 0));
+        // A solid block in the palette's highlight colour.
+        QCOMPARE(grab_viewport(*view).pixel(view->CaretRect().topLeft()), kHighlight.rgb());
 
         // Scrolling moves the caret with the rows; a caret pushed off the page
         // is hidden.

@@ -334,11 +334,40 @@ private slots:
         CHexView& view = view_with(64);
         view.SetColumns(true, false, true);
         view.RenderImage();
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_Right);  // byte 1, where no caret is seen
         QTest::keyClicks(&view, "ab");
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        QTest::keyClick(&view, Qt::Key_Delete);
+        QTest::keyClick(&view, Qt::Key_Insert);
         QCOMPARE(bytes_of(view), counting(64));
+        QTest::keyClick(&view, Qt::Key_Home);
         QTest::keyClick(&view, Qt::Key_Tab);
         QTest::keyClicks(&view, "Z");
         QCOMPARE(view.At(0), uint8_t{'Z'});
+    }
+
+    // A column shown or hidden moves the others: the caret moves with its byte, so that what
+    // is typed lands where the caret is seen, and one in a hidden column is not shown at all.
+    void caretFollowsItsByteWhenColumnsChange() {
+        CHexView& view = view_with(64);
+        for (int i = 0; i < 6; ++i) QTest::keyClick(&view, Qt::Key_Right);  // byte 3, high digit
+        const HexModel& m = view.Model();
+        view.SetColumns(false, true, true);
+        view.RenderImage();
+        QCOMPARE(view.CaretRect().topLeft(), QPoint(m.HexX() + 9 * m.CharWidth(), 0));
+        QTest::keyClicks(&view, "f");
+        QCOMPARE(view.At(3), uint8_t{0xF3});
+
+        view.SetColumns(false, false, true);
+        view.RenderImage();
+        QVERIFY(!view.IsCaretShown());
+        QTest::keyClicks(&view, "a");  // changes nothing, and still shows no caret
+        QVERIFY(!view.IsCaretShown());
+        view.SetColumns(true, true, true);
+        view.RenderImage();
+        QVERIFY(view.IsCaretShown());
+        QCOMPARE(view.CaretRect().topLeft(), QPoint(m.HexX() + 10 * m.CharWidth(), 0));
     }
 
     void clipboardCarriesBothFormsAndPastePrefersTheBytes() {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -299,19 +300,63 @@ private slots:
     }
 
     // A second "检测" during a scan: the first walk stops and the list holds only the new scan.
-    void secondScanReplacesTheRunningOne() {
+    // While a walk runs "检测" is disabled and "停止" enabled; a scan after a stopped one starts
+    // on an emptied list.
+    void secondScanReplacesTheStoppedOne() {
         CPdfScanDialog dlg;
         dlg.show();
         QSignalSpy finished(&dlg, &CPdfScanDialog::ScanFinished);
+        auto* scan_button = dlg.GetDlgItemAs<QPushButton>(1039);
+        auto* stop_button = dlg.GetDlgItemAs<QPushButton>(1040);
+        QVERIFY(scan_button->isEnabled());
+        QVERIFY(!stop_button->isEnabled());
         scan(dlg, m_big.path());
         QVERIFY(dlg.IsScanning());
+        QVERIFY(!scan_button->isEnabled());
+        QVERIFY(stop_button->isEnabled());
+        QTest::mouseClick(scan_button, Qt::LeftButton);  // ignored while the walk runs
+        QVERIFY(dlg.IsScanning());
+        QTest::mouseClick(stop_button, Qt::LeftButton);
+        QVERIFY(!dlg.IsScanning());
+        QVERIFY(scan_button->isEnabled());
+        QVERIFY(!stop_button->isEnabled());
+        QVERIFY(finished.wait(20000));  // the stopped walk's end
+        finished.clear();
         scan(dlg, m_big.filePath("d7"));
         QVERIFY(finished.wait(20000));
-        QCOMPARE(finished.count(), 1);  // the replaced walk does not report
+        QCOMPARE(finished.count(), 1);
         QCOMPARE(dlg.Model()->rowCount(), 150);
         for (int r = 0; r < 150; ++r)
             QVERIFY(dlg.Model()->Row(r).path.text().rfind(
                         QFile::encodeName(m_big.filePath("d7/")).toStdString(), 0) == 0);
+    }
+
+    // Stop keeps every row found so far, those still on their way included, and the count
+    // under the list says how many files and folders the walk got through.
+    void stopKeepsTheRowsFound() {
+        QTemporaryDir tree;
+        for (int d = 0; d < 3; ++d)
+            for (int f = 0; f < 4; ++f)
+                write_file(tree.filePath(QString("d%1/f%2.pdf").arg(d).arg(f)), "%PDF-1.4\n");
+        CPdfScanDialog dlg;
+        dlg.show();
+        QSignalSpy finished(&dlg, &CPdfScanDialog::ScanFinished);
+        scan(dlg, tree.path());
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(dlg.GetDlgItemAs<QLabel>(1041)->text(),
+                 QString("已检查 12 个PDF文件, 4 个文件夹"));
+
+        scan(dlg, m_big.path());  // busy in the large first file, then 3000 small ones
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.Model()->rowCount() > 0, 20000);
+        QTest::mouseClick(dlg.GetDlgItemAs<QPushButton>(1040), Qt::LeftButton);
+        QVERIFY(!dlg.IsScanning());
+        const int kept = dlg.Model()->rowCount();
+        QVERIFY(kept > 0);
+        QTest::qWait(100);
+        QCOMPARE(dlg.Model()->rowCount(), kept);  // nothing more arrives, nothing is dropped
+        const QString count = dlg.GetDlgItemAs<QLabel>(1041)->text();
+        QVERIFY2(count.startsWith(QString("已检查 %1 个PDF文件, ").arg(kept)), qPrintable(count));
+        QVERIFY(m_shown.empty());
     }
 
     // Closing stops the walk: once the close returns nothing runs and no row arrives.

@@ -182,7 +182,8 @@ private slots:
         QCOMPARE(in.request.name_filters, QStringList({"(*.exe)"}));
         QCOMPARE(in.request.flags, kOfnHideReadOnly | kOfnPathMustExist);
         QCOMPARE(Field(in.dlg, kIdcPePath), m_exe);
-        QCOMPARE(TreeTexts(in.tree),
+        QCOMPARE(TreeTexts(in.tree).mid(24, 2), QStringList({"Triage", "  Hashes"}));
+        QCOMPARE(TreeTexts(in.tree).mid(0, 24),
                  QStringList({"PE Header",    "  DosHeader", "  FileHeader",   "  OptionalHeader",
                               "节查看器",     "  第0节",     "  第1节",        "  第10节",
                               "  第11节",     "  第2节",     "  第3节",        "  第4节",
@@ -303,7 +304,7 @@ private slots:
         pe.exports = test::TestExports{"x64.dll", 1, 2, {{"Start", 0}}};
         Inspector in;
         in.Load(Write("x64.dll", pe.Build()));
-        QCOMPARE(TreeTexts(in.tree).mid(8),
+        QCOMPARE(TreeTexts(in.tree).mid(8, 8),
                  QStringList({"导入表", "  DosHeader", "  KERNEL32.dll", "  twice.dll",
                               "  twice.dll", "导出表", "  名字导出", "  序号导出"}));
         QTreeWidgetItem* imports = in.tree->topLevelItem(2);
@@ -341,15 +342,33 @@ private slots:
         pe.sections.push_back({"\x1B[31m", test::Bytes{0xC3}});
         pe.imports.push_back({"f\u202Eexe.txt", {{true, 1}}});
         pe.imports.push_back({std::string(200, 'L') + ".dll", {{true, 2}}});
+        // A backslash from the file is escaped too: "\x41" written in a name must not read as
+        // an escaped "A".
+        pe.imports.push_back({"a\\x41.dll", {{false, 4, "b\\x42"}}});
         Inspector in;
         in.Load(Write("names.exe", pe.Build()));
         QVERIFY(FindItem(in.tree, QStringLiteral("f\\xE2\\x80\\xAEexe.txt")));
+        in.Select(QStringLiteral("a\\x5Cx41.dll"));
+        QCOMPARE(in.list->model()->index(0, 1).data().toString(), QStringLiteral("b\\x5Cx42"));
         in.Select("第0节");
         QCOMPARE(in.list->model()->index(0, 1).data().toString(), QStringLiteral("\\x1B[31m"));
         QCOMPARE(in.tree->textElideMode(), Qt::ElideNone);
         in.tree->expandAll();
         QApplication::processEvents();
         QVERIFY(in.tree->horizontalScrollBar()->maximum() > 0);
+    }
+
+    // The chosen file's own name is shown escaped too, and the file is opened by its bytes.
+    void aHostileFileNameIsShownEscapedAndLoads() {
+        test::PeBuilder pe;
+        pe.sections.push_back({".text", test::Bytes{0xC3}});
+        pe.imports.push_back({"KERNEL32.dll", {{true, 1}}});
+        Messages m;
+        Inspector in;
+        in.Load(Write(QString::fromUtf8("hostile\xE2\x80\xAElld.exe"), pe.Build()));
+        QVERIFY(m.seen.isEmpty());
+        QCOMPARE(Field(in.dlg, kIdcPePath), m_dir.filePath("hostile\\xE2\\x80\\xAElld.exe"));
+        QVERIFY(FindItem(in.tree, QStringLiteral("KERNEL32.dll")));
     }
 
     void listingWindowShowsTheLastLoad() {

@@ -1,4 +1,4 @@
-#include "hexview/entropy.h"
+#include "platform/entropy.h"
 
 #include <algorithm>
 #include <cmath>
