@@ -4,7 +4,9 @@
 # with --keywords: the whole command, walk, checks and formatting. Goal with --keywords: at
 # least 20,000 files/s on two cores, so it runs under `taskset -c 0,1`. Best of five runs, the
 # first run warming the cache. Last, `pdfcheck -0 --files-from - --keywords` fed by find on one
-# core: one shard of a corpus split over cores or machines.
+# core: one shard of a corpus split over cores or machines. The tree of small files with
+# compressed streams and object streams that bench_pdf_decoded makes
+# (/tmp/korvane-bench-pdf/decoded-tree) is measured the same way when given as TREE.
 # Usage: bench/cli_pdfscan.sh path/to/korvane-cli [TREE]
 set -eu
 cli=$1
@@ -12,7 +14,7 @@ tree=${2:-/tmp/korvane-bench-pdf/tree}
 [[ -d $tree ]] || { echo "no tree at $tree: run bench_pdfscan --benchmark_filter=ScanTree first" >&2; exit 1; }
 files=$(find "$tree" -type f -iname '*.pdf' | wc -l)
 "$cli" pdfscan "$tree" --keywords >/dev/null
-for args in "" "--keywords" "--keywords --format json"; do
+for args in "" "--keywords" "--keywords --format json" "--keywords --decoded"; do
     best=
     for _ in 1 2 3 4 5; do
         start=$(date +%s%N)

@@ -43,6 +43,7 @@ struct RowLayout {
     std::string format = "tsv";
     bool with_path = false;
     bool keywords = false;
+    bool decoded = false;  // with keywords: the table over the decoded streams as well
 };
 
 std::vector<std::string> headings(const RowLayout& layout) {
@@ -68,6 +69,10 @@ std::string heading_line(const RowLayout& layout) {
         const std::vector<std::string> k = keyword_headings();
         h.insert(h.end(), k.begin(), k.end());
     }
+    if (layout.decoded) {
+        const std::vector<std::string> d = decoded_headings();
+        h.insert(h.end(), d.begin(), d.end());
+    }
     for (std::string& heading : h) heading = ui_text(heading);  // json keys stay as they are
     return layout.format == "csv" ? csv_line(h) : tsv_line(h);
 }
@@ -80,6 +85,7 @@ std::string row_text(const PdfScanRow& r, const RowLayout& layout) {
         nlohmann::ordered_json row = nlohmann::ordered_json::object();
         for (std::size_t i = 0; i < f.size(); ++i) row[keys[i]] = f[i];
         if (layout.keywords) add_keyword_values(row, r.keywords);
+        if (layout.decoded) add_decoded_values(row, r.decoded);
         return json_row(row);
     }
     // The check's own texts, the version's "版本未知" and the verdict, in the chosen language.
@@ -88,6 +94,10 @@ std::string row_text(const PdfScanRow& r, const RowLayout& layout) {
     if (layout.keywords) {
         const std::vector<std::string> k = keyword_cells(r.keywords);
         f.insert(f.end(), k.begin(), k.end());
+    }
+    if (layout.decoded) {
+        const std::vector<std::string> d = decoded_cells(r.decoded);
+        f.insert(f.end(), d.begin(), d.end());
     }
     return layout.format == "csv" ? csv_line(f) : tsv_line(f);
 }
@@ -112,8 +122,10 @@ void print_error(const std::string& path, const char* text) {
 // Collects the rows (in examining order) and keeps the progress line up to date.
 class CollectingSink : public korvane::PdfScanSink {
 public:
-    CollectingSink(bool progress, bool keywords) : m_progress(progress), m_keywords(keywords) {}
+    CollectingSink(bool progress, bool keywords, bool decoded)
+        : m_progress(progress), m_keywords(keywords), m_decoded(decoded) {}
     bool wants_keywords() const override { return m_keywords; }
+    bool wants_decoded() const override { return m_decoded; }
     void add_row(PdfScanRow&& row) override {
         rows.push_back(std::move(row));
         if (!m_progress) return;
@@ -151,6 +163,7 @@ private:
 
     bool m_progress;
     bool m_keywords;
+    bool m_decoded;
     std::mutex m_stderr;
     bool m_shown = false;  // the progress line is on the terminal
     std::chrono::steady_clock::time_point m_last{};
@@ -177,9 +190,10 @@ bool check_one(const std::string& path, const RowLayout& layout, Output& out, Js
             missing_said = true;
         });
     record.count_keywords = layout.keywords;
+    record.count_decoded = layout.decoded;
     record.Check();
-    const std::string row =
-        row_text(korvane::make_row(korvane::file_name_of(path), record), layout);
+    // The path as given: files of the same name in two folders must not give identical rows.
+    const std::string row = row_text(korvane::make_row(path, record), layout);
     if (layout.format == "json") {
         json.add(out, row);
     } else {
@@ -243,7 +257,7 @@ int run_pdfscan(const std::string& folder, const RowLayout& layout, int threads)
         print_error(folder, korvane::kWrongFolderText);
         return 1;
     }
-    CollectingSink sink(KORVANE_ISATTY(KORVANE_STDERR_FD) != 0, layout.keywords);
+    CollectingSink sink(KORVANE_ISATTY(KORVANE_STDERR_FD) != 0, layout.keywords, layout.decoded);
     std::atomic<bool> stop{false};
     korvane::scan_worker(folder, sink, stop, threads > 0 ? threads : korvane::pdf_check_threads());
     // The list shows the last examined file on top.
@@ -276,6 +290,15 @@ void add_row_options(CLI::App& command, RowLayout& layout) {
         "add twenty columns with the counts of PDF keywords such as obj, /JS and /OpenAction: "
         "N, or N(M) when M of them were written with #xx escapes; empty (json: null) for a "
         "file without \"%PDF\" in its first 1024 bytes");
+    command
+        .add_flag("--decoded", layout.decoded,
+                  "with --keywords: twenty more columns (\"decoded /JS\"...) counting the same "
+                  "keywords once every stream is decoded (FlateDecode, LZWDecode, ASCIIHexDecode, "
+                  "ASCII85Decode, RunLengthDecode; object streams expanded), then \"decode "
+                  "failed\" (streams that could not be decoded and were counted raw) and "
+                  "\"decode bombs\" (streams cut at the size bound); json: \"decoded\" "
+                  "{keyword: N}, \"decode_failed\", \"decode_bombs\"")
+        ->needs("--keywords");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace korvane {
 // CLI11's own usage errors are handled by main).
 void add_disasm_command(CLI::App& app, int& exit_code);
 void add_pdf_commands(CLI::App& app, int& exit_code);
+void add_pdfjs_command(CLI::App& app, int& exit_code);
 void add_carray_command(CLI::App& app, int& exit_code);
 void add_xor_command(CLI::App& app, int& exit_code);
 void add_xorsearch_command(CLI::App& app, int& exit_code);

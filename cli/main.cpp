@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     int exit_code = 0;
     korvane::add_disasm_command(app, exit_code);
     korvane::add_pdf_commands(app, exit_code);
+    korvane::add_pdfjs_command(app, exit_code);
     korvane::add_carray_command(app, exit_code);
     korvane::add_xor_command(app, exit_code);
     korvane::add_xorsearch_command(app, exit_code);

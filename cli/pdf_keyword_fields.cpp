@@ -1,5 +1,7 @@
 #include "cli/pdf_keyword_fields.h"
 
+#include "pdfscan/pdf_texts.h"
+
 std::vector<std::string> keyword_headings() {
     return std::vector<std::string>(korvane::kPdfKeywords.begin(), korvane::kPdfKeywords.end());
 }
@@ -24,4 +26,36 @@ void add_keyword_values(nlohmann::ordered_json& row, const korvane::PdfKeywordCo
         value["hexcode"] = counts.hexcode[k];
         row[korvane::kPdfKeywords[k]] = std::move(value);
     }
+}
+
+std::vector<std::string> decoded_headings() {
+    std::vector<std::string> h;
+    for (const char* k : korvane::kPdfKeywords)
+        h.push_back(korvane::kDecodedHeadingPrefix + std::string(k));
+    h.push_back(korvane::kDecodeFailedHeading);
+    h.push_back(korvane::kDecodeBombsHeading);
+    return h;
+}
+
+std::vector<std::string> decoded_cells(const korvane::PdfDecodedKeywords& decoded) {
+    std::vector<std::string> cells = keyword_cells(decoded.counts);
+    cells.push_back(decoded.counts.counted ? std::to_string(decoded.streams_failed) : "");
+    cells.push_back(decoded.counts.counted ? std::to_string(decoded.streams_bombed) : "");
+    return cells;
+}
+
+void add_decoded_values(nlohmann::ordered_json& row, const korvane::PdfDecodedKeywords& decoded) {
+    if (!decoded.counts.counted) {
+        row[korvane::kDecodedKey] = nullptr;
+        row[korvane::kDecodeFailedKey] = nullptr;
+        row[korvane::kDecodeBombsKey] = nullptr;
+        return;
+    }
+    nlohmann::ordered_json counts = nlohmann::ordered_json::object();
+    for (std::size_t k = 0; k < korvane::kPdfKeywordCount; ++k) {
+        counts[korvane::kPdfKeywords[k]] = decoded.counts.count[k];
+    }
+    row[korvane::kDecodedKey] = std::move(counts);
+    row[korvane::kDecodeFailedKey] = decoded.streams_failed;
+    row[korvane::kDecodeBombsKey] = decoded.streams_bombed;
 }

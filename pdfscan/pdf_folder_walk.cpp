@@ -208,7 +208,8 @@ std::string ScanFolder::text() const {
 PdfScanRow make_row(std::string name, const PdfScanResult& record, RowPath path) {
     return PdfScanRow{std::move(name),     record.version_text, record.object_text,
                       record.stream_text,  record.xref_text,    record.javascript_text,
-                      record.verdict_text, std::move(path),     record.keywords};
+                      record.verdict_text, std::move(path),     record.keywords,
+                      record.decoded};
 }
 
 PdfScanRow make_row(std::string name, const PdfScanResult& record) {
@@ -228,6 +229,7 @@ PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder,
         return make_row(std::move(name), record, std::move(row_path));
     }
     record.count_keywords = sink.wants_keywords();
+    record.count_decoded = sink.wants_decoded();
     record.Check();  // a failed check still shows its row, with the texts it wrote
     if (record.failure == PdfCheckFailure::missing)
         sink.report_problem(ScanProblem::file_missing, row_path.text());

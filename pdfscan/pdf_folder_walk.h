@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pdfscan/pdf_decoded_keywords.h"
 #include "pdfscan/pdf_keywords.h"
 #include "pdfscan/pdf_texts.h"
 #include "platform/open_folder.h"
@@ -76,6 +77,7 @@ struct PdfScanRow {
     std::string verdict;
     RowPath path;
     PdfKeywordCounts keywords;
+    PdfDecodedKeywords decoded;  // only for a sink that wants it
     bool operator==(const PdfScanRow&) const = default;
 };
 
@@ -104,6 +106,8 @@ public:
     virtual void finished(bool stopped) { (void)stopped; }
     // Whether the rows should carry the keyword table (counted by the check, on its thread).
     virtual bool wants_keywords() const { return false; }
+    // Whether they should carry the table over the decoded streams as well.
+    virtual bool wants_decoded() const { return false; }
 };
 
 // Lists one folder (no recursion) in the order the file system returns the entries. Entries

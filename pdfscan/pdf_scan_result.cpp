@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "pdfscan/pdf_patterns.h"
+#include "platform/file_buffer.h"
 
 namespace korvane {
 namespace {
@@ -83,6 +84,10 @@ bool PdfScanResult::Check() {
     unsigned char head[8] = {};
     std::size_t head_size = 0;
     bool signature_known = false, signature_ok = false, stopped = false;
+    // The file's bytes, gathered only for the decoded table: one block of the file's length
+    // (fixed while it is read), of the loader's kind (huge pages for a large file).
+    FileBuffer whole;
+    std::size_t gathered = 0;
     auto visit = [&](const unsigned char* bytes, std::size_t offset, std::size_t length, bool last,
                      std::size_t& keep_from) {
         if (m_stop && m_stop->load(std::memory_order_relaxed)) {
@@ -107,6 +112,14 @@ bool PdfScanResult::Check() {
         } else if (!signature_known) {
             keep_from = offset;
         }
+        // The object reader needs the whole file: the windows are gathered (once each byte;
+        // a window may begin again before the end of the one before).
+        if (count_decoded && offset == 0 && !whole.get() && file_size > 0)
+            whole = FileBuffer::allocate(static_cast<std::size_t>(file_size));
+        if (whole.get() && offset <= gathered && end > gathered && end <= whole.size()) {
+            std::memcpy(whole.get() + gathered, bytes + (gathered - offset), end - gathered);
+            gathered = end;
+        }
         if (count_keywords) {
             keyword_scanner.feed_window(bytes, offset, length, last);
             const std::size_t need = keyword_scanner.next_position();
@@ -127,6 +140,16 @@ bool PdfScanResult::Check() {
         return false;
     }
     if (count_keywords) keywords = keyword_scanner.counts();
+    if (count_decoded) {
+        PdfReadLimits limits;
+        limits.stop = m_stop;
+        // An empty file has no block; memory that could not be had leaves the table uncounted.
+        static const unsigned char kNothing = 0;
+        if (file_size == 0 || gathered == whole.size()) {
+            decoded = count_decoded_pdf_keywords(whole.get() ? whole.get() : &kNothing, gathered,
+                                                 limits, count_keywords ? &keywords : nullptr);
+        }
+    }
     if (!finish_check(*this, head, head_size, scanner.counts())) {
         failure = PdfCheckFailure::bad_signature;
         return false;
@@ -137,6 +160,10 @@ bool PdfScanResult::Check() {
 bool check_pdf_bytes(PdfScanResult& record, const unsigned char* data, std::size_t size) {
     const bool signed_ok = has_signature(data, size);
     if (record.count_keywords) record.keywords = count_pdf_keywords(data, size);
+    if (record.count_decoded) {
+        record.decoded = count_decoded_pdf_keywords(
+            data, size, PdfReadLimits{}, record.count_keywords ? &record.keywords : nullptr);
+    }
     return finish_check(record, data, size,
                         signed_ok ? count_pdf_patterns(data, size) : PdfPatternCounts{});
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "pdfscan/pdf_decoded_keywords.h"
 #include "pdfscan/pdf_file_loader.h"
 #include "pdfscan/pdf_keywords.h"
 #include "pdfscan/pdf_texts.h"
@@ -54,6 +55,9 @@ public:
     // looks for "%PDF" in the first 1024 bytes, the check only at the start.
     bool count_keywords = false;
     PdfKeywordCounts keywords;  // not counted unless asked for and the file was read
+    // Likewise for the table over the decoded streams (the file's objects are read for it).
+    bool count_decoded = false;
+    PdfDecodedKeywords decoded;
 
 private:
     std::shared_ptr<const OpenFolder> m_folder;  // null: the file is reached by `path`

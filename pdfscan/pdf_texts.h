@@ -11,6 +11,40 @@ inline constexpr const char* kPdfColumnHeadings[kPdfColumnCount] = {
     "FileName", "Version", "Object", "Stream", "Size", "JavaScript", "检测结果"};
 inline constexpr const char* kPdfPathHeading = "Path";
 
+// The table over the decoded streams: the command line's headings ("decoded /JS", json key
+// "decoded"), the count of streams counted raw because they could not be decoded, and of those
+// stopped at the size bound (decompression bombs).
+inline constexpr const char* kDecodedHeadingPrefix = "decoded ";
+inline constexpr const char* kDecodedKey = "decoded";
+inline constexpr const char* kDecodeFailedHeading = "decode failed";
+inline constexpr const char* kDecodeFailedKey = "decode_failed";
+inline constexpr const char* kDecodeBombsHeading = "decode bombs";
+inline constexpr const char* kDecodeBombsKey = "decode_bombs";
+// The dialog's column headings for the same, before each keyword ("解码 /JS"), and its tooltip
+// lines.
+inline constexpr const char* kDecodedColumnPrefix = "解码 ";
+inline constexpr const char* kDecodeFailedColumn = "解码失败";
+inline constexpr const char* kDecodeBombsColumn = "解压炸弹";
+inline constexpr const char* kDecodedTooltipTitle = "解码后:";
+
+// The dialog's header menu and the row's action that lists its scripts.
+inline constexpr const char* kShowColumnsMenu = "显示列";
+inline constexpr const char* kShowScriptsAction = "列出JavaScript脚本...";
+inline constexpr const char* kScriptsCaption = "JavaScript脚本";
+inline constexpr const char* kNoScriptsText = "没有找到JavaScript脚本";
+
+// pdfjs: the headings of its listing (English, like the keyword headings).
+inline constexpr const char* kScriptHeadingFormat = "--- JavaScript %zu of %zu: object %u";
+inline constexpr const char* kScriptInObjectStream = " (in object stream %u)";
+inline constexpr const char* kScriptFromString = "/JS string";
+inline constexpr const char* kScriptFromStream = "/JS stream %u";
+inline constexpr const char* kScriptStreamUndecoded = " (could not be decoded: raw bytes)";
+inline constexpr const char* kScriptReferencedBy = "referenced by:";
+inline constexpr const char* kScriptMoreReferences = "; and %zu more";
+inline constexpr const char* kScriptUnreferenced = "referenced by: nothing found";
+inline constexpr const char* kScriptEnd = "--- end of JavaScript %zu";
+inline constexpr const char* kScriptFileHeading = "=== %s: %zu JavaScript";
+
 // Verdicts and the version text the check writes.
 inline constexpr const char* kVerdictNormal = "正常";
 inline constexpr const char* kVerdictSuspicious = "可疑文件";

@@ -1,8 +1,10 @@
 #include "pdfscan/ui/CPdfScanDialog.h"
 
+#include <QAction>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTimer>
@@ -16,6 +18,7 @@
 #include "pdfscan/pdf_folder_walk.h"
 #include "pdfscan/pdf_scan_worker.h"
 #include "pdfscan/pdf_texts.h"
+#include "pdfscan/ui/CPdfScriptsWindow.h"
 #include "pdfscan/ui/PdfScanListModel.h"
 #include "platform/text_escape.h"
 #include "platform/ui/FileDialog.h"
@@ -113,8 +116,10 @@ public:
             Qt::QueuedConnection);
     }
 
-    // The rows' tooltips list the keyword counts.
+    // The rows' tooltips list the keyword counts; the decoded ones fill the columns the user
+    // may show.
     bool wants_keywords() const override { return true; }
+    bool wants_decoded() const override { return true; }
 
     // Numbers the walks; set on the GUI thread while no worker runs.
     void NextWalk() {
@@ -184,6 +189,22 @@ bool CPdfScanDialog::OnInitDialog() {
         header->setDefaultAlignment(Qt::AlignCenter);
         for (int c = 0; c < PdfScanListModel::kColumns; ++c)
             header->resizeSection(c, PdfScanListModel::kWidths[c]);
+        for (int c = PdfScanListModel::kColumns; c < PdfScanListModel::kAllColumns; ++c) {
+            header->resizeSection(c, PdfScanListModel::kDecodedWidth);
+            header->setSectionHidden(c, true);
+        }
+        header->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(header, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            QMenu* menu = MakeHeaderMenu();
+            menu->popup(m_list->header()->mapToGlobal(at));
+        });
+        m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            const QModelIndex index = m_list->indexAt(at);
+            if (!index.isValid()) return;
+            QMenu* menu = MakeRowMenu(index.row());
+            menu->popup(m_list->viewport()->mapToGlobal(at));
+        });
     }
     return true;
 }
@@ -191,6 +212,36 @@ bool CPdfScanDialog::OnInitDialog() {
 void CPdfScanDialog::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, kIdList, m_list);
     DDX_Text(pDX, kIdFolderEdit, m_folder);
+}
+
+QMenu* CPdfScanDialog::MakeHeaderMenu() {
+    auto* menu = new QMenu(UiText(korvane::kShowColumnsMenu), this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QHeaderView* header = m_list->header();
+    for (int c = PdfScanListModel::kColumns; c < PdfScanListModel::kAllColumns; ++c) {
+        QAction* action = menu->addAction(m_model->headerData(c, Qt::Horizontal).toString());
+        action->setCheckable(true);
+        action->setChecked(!header->isSectionHidden(c));
+        connect(action, &QAction::toggled, header,
+                [header, c](bool shown) { header->setSectionHidden(c, !shown); });
+    }
+    return menu;
+}
+
+QMenu* CPdfScanDialog::MakeRowMenu(int row) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* action = menu->addAction(UiText(korvane::kShowScriptsAction));
+    connect(action, &QAction::triggered, this, [this, row] { ShowScripts(row); });
+    return menu;
+}
+
+CPdfScriptsWindow* CPdfScanDialog::ShowScripts(int row) {
+    if (row < 0 || row >= m_model->rowCount()) return nullptr;
+    auto* window = new CPdfScriptsWindow(m_model->Row(row).path.text(), this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
 }
 
 bool CPdfScanDialog::IsScanning() const {

@@ -15,9 +15,11 @@
 
 #include "platform/ui/CDialog.h"
 
+class QMenu;
 class QTimer;
 class QTreeView;
 class PdfScanListModel;
+class CPdfScriptsWindow;
 namespace korvane {
 class PdfScanWorker;
 }
@@ -32,6 +34,13 @@ public:
 
     PdfScanListModel* Model() const { return m_model; }
     bool IsScanning() const;
+
+    // The list header's context menu: one checkable entry per decoded column (hidden at first).
+    QMenu* MakeHeaderMenu();
+    // A row's context menu: its action opens the row's scripts (ShowScripts).
+    QMenu* MakeRowMenu(int row);
+    // Opens the window listing the scripts of the file of `row` (0 is the top); it closes itself.
+    CPdfScriptsWindow* ShowScripts(int row);
 
 signals:
     // A walk has ended (completely, or stopped); its rows are all in the list.

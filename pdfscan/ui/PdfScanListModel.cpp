@@ -14,7 +14,7 @@ int PdfScanListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int PdfScanListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumns;
+    return parent.isValid() ? 0 : kAllColumns;
 }
 
 const korvane::PdfScanRow& PdfScanListModel::Row(int row) const {
@@ -31,8 +31,12 @@ QVariant PdfScanListModel::data(const QModelIndex& index, int role) const {
         std::string tip = korvane::escape_text(r.path.text());
         const std::string counts = korvane::describe_nonzero_keywords(r.keywords);
         if (!counts.empty()) tip += "\n" + counts;
+        const std::string decoded = korvane::describe_nonzero_keywords(r.decoded.counts);
+        if (decoded != counts && !decoded.empty())
+            tip += "\n" + UiText(korvane::kDecodedTooltipTitle).toStdString() + "\n" + decoded;
         return QString::fromUtf8(tip);
     }
+    if (index.column() >= kColumns) return DecodedCell(r, index.column() - kColumns);
     const std::string* texts[kColumns] = {&r.name, &r.version,    &r.object, &r.stream,
                                           &r.size, &r.javascript, &r.verdict};
     // Names and version bytes come from the files: shown escaped where they are not text. The
@@ -42,8 +46,30 @@ QVariant PdfScanListModel::data(const QModelIndex& index, int role) const {
     return text;
 }
 
+QString PdfScanListModel::DecodedCell(const korvane::PdfScanRow& r, int column) {
+    const korvane::PdfDecodedKeywords& d = r.decoded;
+    if (!d.counts.counted) return {};
+    const int keywords = static_cast<int>(korvane::kPdfKeywordCount);
+    if (column < keywords) {
+        const auto k = static_cast<std::size_t>(column);
+        return QString::fromStdString(
+            korvane::format_keyword_cell(d.counts.count[k], d.counts.hexcode[k]));
+    }
+    return QString::number(column == keywords ? d.streams_failed : d.streams_bombed);
+}
+
+QString PdfScanListModel::DecodedHeading(int column) {
+    const int keywords = static_cast<int>(korvane::kPdfKeywordCount);
+    if (column < keywords) {
+        return UiText(korvane::kDecodedColumnPrefix) +
+               QString::fromUtf8(korvane::kPdfKeywords[static_cast<std::size_t>(column)]);
+    }
+    return UiText(column == keywords ? korvane::kDecodeFailedColumn : korvane::kDecodeBombsColumn);
+}
+
 QVariant PdfScanListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
+    if (orientation != Qt::Horizontal || section < 0 || section >= kAllColumns) return {};
+    if (role == Qt::DisplayRole && section >= kColumns) return DecodedHeading(section - kColumns);
     if (role == Qt::DisplayRole) return UiText(korvane::kPdfColumnHeadings[section]);
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     return {};

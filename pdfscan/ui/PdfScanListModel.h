@@ -1,6 +1,9 @@
 // The scan dialog's result list: seven centred columns, newest row on top. Rows are stored in
 // arrival order and shown reversed, so putting a batch on top costs only the batch.
 // A row's tooltip is the file's whole path and then its keyword counts that are not zero.
+// After the seven columns come the decoded keyword counts (twenty, then the streams that could
+// not be decoded and those cut at the size bound), which the dialog hides until the user shows
+// them.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -28,6 +31,13 @@ public:
 
     static constexpr int kColumns = static_cast<int>(korvane::kPdfColumnCount);
     static const int kWidths[kColumns];
+    static constexpr int kDecodedColumns = static_cast<int>(korvane::kPdfKeywordCount) + 2;
+    static constexpr int kAllColumns = kColumns + kDecodedColumns;
+    static constexpr int kDecodedWidth = 80;
+
+    // The cell and heading of decoded column `column` (0 is "解码 obj").
+    static QString DecodedCell(const korvane::PdfScanRow& r, int column);
+    static QString DecodedHeading(int column);
 
 private:
     std::vector<korvane::PdfScanRow> m_rows;  // oldest first

@@ -311,5 +311,13 @@
 <message><source>32位</source><translation>32-bit</translation></message>
 <message><source>64位</source><translation>64-bit</translation></message>
 <message><source>熵图</source><translation>Entropy strip</translation></message>
+<message><source>解码 </source><translation>decoded </translation></message>
+<message><source>解码失败</source><translation>decode failed</translation></message>
+<message><source>解压炸弹</source><translation>decode bombs</translation></message>
+<message><source>解码后:</source><translation>Decoded:</translation></message>
+<message><source>显示列</source><translation>Show columns</translation></message>
+<message><source>列出JavaScript脚本...</source><translation>List JavaScript...</translation></message>
+<message><source>JavaScript脚本</source><translation>JavaScript</translation></message>
+<message><source>没有找到JavaScript脚本</source><translation>No JavaScript found</translation></message>
 </context>
 </TS>

@@ -42,10 +42,17 @@ if command -v python3 >/dev/null; then
     check "json backslash escaped once" 'b\x5Cx41.pdf PDF\x5Cx41' "$got"
 fi
 
-# pdfcheck: one row per file; a missing file keeps its row and makes the exit code 1 at the end.
+# pdfcheck: one row per file, named by the path as given; a missing file keeps its row and
+# makes the exit code 1 at the end.
 err=$("$cli" pdfcheck "$tree/a.pdf" "$tmp/gone.pdf" "$tree/notes.txt" 2>&1 >"$tmp/rows")
 check "pdfcheck exit" 1 $?
-check "pdfcheck rows" $'a.pdf\tPDF-1.4\t1\t0\t1\t0x00\t正常\ngone.pdf\t\t\t\t\t\t\nnotes.txt\t\t\t\t\t\tPDF文件标识错' "$(cat "$tmp/rows")"
+check "pdfcheck rows" "$tree/a.pdf"$'\tPDF-1.4\t1\t0\t1\t0x00\t正常\n'"$tmp/gone.pdf"$'\t\t\t\t\t\t\n'"$tree/notes.txt"$'\t\t\t\t\t\tPDF文件标识错' "$(cat "$tmp/rows")"
+# Two files of one name in two folders give two rows that tell them apart.
+mkdir -p "$tmp/same1" "$tmp/same2"
+printf '%%PDF-1.4' > "$tmp/same1/x.pdf"
+printf '%%PDF-1.4' > "$tmp/same2/x.pdf"
+check "pdfcheck same names" "$tmp/same1/x.pdf $tmp/same2/x.pdf" "$("$cli" pdfcheck "$tmp/same1/x.pdf" "$tmp/same2/x.pdf" | cut -f1 | tr '\n' ' ' | sed 's/ $//')"
+check "pdfcheck relative path" "same1/x.pdf" "$(cd "$tmp" && "$cli" pdfcheck same1/x.pdf | cut -f1)"
 [[ "$err" == *"文件不存在！"* ]] || { echo "FAIL pdfcheck stderr: $err"; failures=$((failures + 1)); }
 
 # A file that vanishes between the check's own test and the loader's: said once. A preloaded
@@ -78,7 +85,7 @@ EOF
             KORVANE_VANISH="$tmp/vanish.pdf" LD_PRELOAD="$tmp/vanish.so" ASAN_OPTIONS=verify_asan_link_order=0 \
                 "$cli" pdfcheck $keywords "$tmp/vanish.pdf" >"$tmp/rows" 2>"$tmp/err"
             check "vanishing file exit $keywords" 1 $?
-            check "vanishing file row $keywords" $'vanish.pdf\t\t\t\t\t\t'"${keywords:+$(printf '\t%.0s' {1..20})}" "$(cat "$tmp/rows")"
+            check "vanishing file row $keywords" "$tmp/vanish.pdf"$'\t\t\t\t\t\t'"${keywords:+$(printf '\t%.0s' {1..20})}" "$(cat "$tmp/rows")"
             check "vanishing file said once $keywords" 1 "$(grep -c '文件不存在！' "$tmp/err")"
         done
     fi
@@ -110,7 +117,7 @@ check "file problems exit (json)" 1 $?
 "$cli" pdfcheck "$probs/pipe.pdf" >"$tmp/rows" 2>"$tmp/err"
 check "pdfcheck special exit" 1 $?
 check "pdfcheck special said" "$probs/pipe.pdf: 不是普通文件!" "$(cat "$tmp/err")"
-check "pdfcheck special row" $'pipe.pdf\t\t\t\t\t\t' "$(cat "$tmp/rows")"
+check "pdfcheck special row" "$probs/pipe.pdf"$'\t\t\t\t\t\t' "$(cat "$tmp/rows")"
 rm "$probs/pipe.pdf" "$probs/gone.pdf"
 "$cli" pdfscan "$probs" >/dev/null 2>"$tmp/err"
 check "no problems exit" 0 $?
@@ -152,7 +159,7 @@ printf '%%PDF-1.4' > "$tmp/uni/a"$'\u2028'"b"$'\u202e'"fdp.exe"$'\ufeff'"x"$'\u2
 want='a\xE2\x80\xA8b\xE2\x80\xAEfdp.exe\xEF\xBB\xBFx\xE2\x81\xA9.pdf'
 check "tsv unicode controls escaped" "$want" "$("$cli" pdfscan "$tmp/uni" | tail -n 1 | cut -f1)"
 check "csv unicode controls escaped" "$want" "$("$cli" pdfscan "$tmp/uni" --format csv | tail -n 1 | cut -d, -f1)"
-check "pdfcheck unicode controls escaped" "$want" "$("$cli" pdfcheck "$tmp/uni/"*.pdf | cut -f1)"
+check "pdfcheck unicode controls escaped" "$tmp/uni/$want" "$("$cli" pdfcheck "$tmp/uni/"*.pdf | cut -f1)"
 if command -v python3 >/dev/null; then
     got=$("$cli" pdfscan "$tmp/uni" --format json | python3 -c 'import json,sys; print(json.load(sys.stdin)[0]["FileName"])')
     check "json unicode controls escaped" "$want" "$got"

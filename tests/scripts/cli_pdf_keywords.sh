@@ -31,7 +31,7 @@ check "uncounted file: twenty empty cells" "$(sed -n 3p <<<"$plain")$(printf '\t
 scan=$("$cli" pdfscan "$d" --keywords)
 check "pdfscan --keywords heading" $'FileName\tVersion\tObject\tStream\tSize\tJavaScript\t检测结果\tPath\t'"$keyword_heading" \
     "$(head -n 1 <<<"$scan")"
-check "pdfscan --keywords row" "$(sed -n 1p <<<"$out" | cut -f1-7)${tab}$d/k.pdf${tab}$k_cells" \
+check "pdfscan --keywords row" "k.pdf${tab}$(sed -n 1p <<<"$out" | cut -f2-7)${tab}$d/k.pdf${tab}$k_cells" \
     "$(grep '^k.pdf' <<<"$scan")"
 check "pdfscan without --keywords as before" "$("$cli" pdfscan "$d")" "$(cut -f1-8 <<<"$scan")"
 
@@ -59,29 +59,29 @@ check "pdfcheck json over an empty list" "[]" "$("$cli" pdfcheck --files-from /d
 # --files-from: after the files named, one path a line (empty lines skipped, the last line
 # needs no line end), from a file or standard input.
 printf '%s\n\n%s' "$d/late.pdf" "$d/none.pdf" > "$tmp/list"
-want=$(printf '%s\n' k.pdf late.pdf none.pdf)
+want=$(printf '%s\n' "$d/k.pdf" "$d/late.pdf" "$d/none.pdf")
 check "files-from a file" "$want" "$("$cli" pdfcheck "$d/k.pdf" --files-from "$tmp/list" | cut -f1)"
-check "files-from stdin" "$(printf '%s\n' late.pdf none.pdf)" "$("$cli" pdfcheck --files-from - < "$tmp/list" | cut -f1)"
+check "files-from stdin" "$(printf '%s\n' "$d/late.pdf" "$d/none.pdf")" "$("$cli" pdfcheck --files-from - < "$tmp/list" | cut -f1)"
 check "files-from rows as named" "$("$cli" pdfcheck "$d/late.pdf" "$d/none.pdf" --keywords)" \
     "$("$cli" pdfcheck --keywords --files-from "$tmp/list")"
 
 # NUL-separated (find -print0): a name with a line break is one path.
 got=$(find "$d" -name '*.pdf' -print0 | sort -z | "$cli" pdfcheck -0 --files-from - | cut -f1 | tr '\n' ' ')
-check "files-from -0 stdin" 'k.pdf late.pdf none.pdf n\x0Al.pdf ' "$got"
+check "files-from -0 stdin" "$d/k.pdf $d/late.pdf $d/none.pdf $d/sub/n\\x0Al.pdf " "$got"
 printf '%s\0\0%s\0' "$d/sub/n"$'\n'"l.pdf" "$d/k.pdf" > "$tmp/list0"
-check "files-from -0 file" $'n\\x0Al.pdf\nk.pdf' "$("$cli" pdfcheck --null --files-from "$tmp/list0" | cut -f1)"
+check "files-from -0 file" "$d/sub/n\\x0Al.pdf"$'\n'"$d/k.pdf" "$("$cli" pdfcheck --null --files-from "$tmp/list0" | cut -f1)"
 
 # Errors: a listed file that is gone keeps its row and makes the exit 1; a list that cannot be
 # read is said and exits 1; no file and no list, or -0 without a list, is a usage error.
 printf '%s\n%s\n' "$tmp/gone.pdf" "$d/k.pdf" > "$tmp/list_gone"
 "$cli" pdfcheck --files-from "$tmp/list_gone" >"$tmp/rows" 2>"$tmp/err"
 check "listed missing file exit" 1 $?
-check "listed missing file keeps its row" $'gone.pdf\nk.pdf' "$(cut -f1 "$tmp/rows")"
+check "listed missing file keeps its row" "$tmp/gone.pdf"$'\n'"$d/k.pdf" "$(cut -f1 "$tmp/rows")"
 check "listed missing file said" 1 "$(grep -c '文件不存在！' "$tmp/err")"
 # A NUL byte in a line-separated list names no file: not the file named by the bytes before it.
 printf '%s\0junk\n' "$d/k.pdf" | "$cli" pdfcheck --files-from - >"$tmp/rows" 2>"$tmp/err"
 check "listed path with a NUL byte exit" 1 $?
-check "listed path with a NUL byte: empty row" 'k.pdf\x00junk' "$(tr -d '\t' < "$tmp/rows")"
+check "listed path with a NUL byte: empty row" "$d/k.pdf\\x00junk" "$(tr -d '\t' < "$tmp/rows")"
 check "listed path with a NUL byte said" 1 "$(grep -c '文件不存在！' "$tmp/err")"
 "$cli" pdfcheck --files-from "$tmp/no-list" >"$tmp/rows" 2>"$tmp/err"
 check "missing list exit" 1 $?

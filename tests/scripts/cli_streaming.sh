@@ -48,7 +48,7 @@ check "find across the block border and at the end" "000FFFFE
 bounded "xorsearch" 0 "$cli" xorsearch "$big" --text "This program" --method xor --width 1 --include-plain
 check "xorsearch across the block border" 1 "$(grep -c '^002FFFFA' "$tmp/out")"
 bounded "pdfcheck" 0 "$cli" pdfcheck --keywords "$big"
-check "pdfcheck across the block borders" "big.bin	PDF-1.4	0	0	0	0x3fffc	可疑文件" "$(cut -f1-7 "$tmp/out")"
+check "pdfcheck across the block borders" "$big	PDF-1.4	0	0	0	0x3fffc	可疑文件" "$(cut -f1-7 "$tmp/out")"
 mkdir "$tmp/dir" && ln -s "$big" "$tmp/dir/big.pdf"
 bounded "pdfscan" 0 "$cli" pdfscan "$tmp/dir"
 check "pdfscan row" "可疑文件" "$(tail -n1 "$tmp/out" | cut -f7)"

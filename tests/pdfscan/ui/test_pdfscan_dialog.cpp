@@ -1,12 +1,14 @@
 // The PDF scan dialog: its messages, the folder picker, rows on top while the worker walks,
 // a second "检测" replacing the running walk, closing or destroying it during a scan, and the
-// rows' tooltips with the keyword counts.
+// rows' tooltips with the keyword counts, the decoded columns the header menu shows, and the
+// row's script window.
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -19,9 +21,11 @@
 #include "../../platform/ui/qt_file_bytes.h"
 #include "pdfscan/pdf_folder_walk.h"
 #include "pdfscan/ui/CPdfScanDialog.h"
+#include "pdfscan/ui/CPdfScriptsWindow.h"
 #include "pdfscan/ui/PdfScanListModel.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/pdfscan/pdf_builder.h"
 
 namespace {
 
@@ -30,11 +34,12 @@ struct Shown {
     unsigned type;
 };
 
-// Asks for the keyword table, as the dialog does, so that its rows compare equal to the dialog's.
+// Asks for both keyword tables, as the dialog does, so that its rows compare equal to the dialog's.
 class RecordingSink : public korvane::PdfScanSink {
 public:
     void add_row(korvane::PdfScanRow&& row) override { rows.push_back(std::move(row)); }
     bool wants_keywords() const override { return true; }
+    bool wants_decoded() const override { return true; }
     std::vector<korvane::PdfScanRow> rows;
 };
 
@@ -202,7 +207,7 @@ private slots:
         QVERIFY(finished.wait(10000));
         PdfScanListModel* model = dlg.Model();
         QCOMPARE(model->rowCount(), 3);
-        QCOMPARE(model->columnCount(), 7);
+        QCOMPARE(model->columnCount(), 7 + 22);
         int seen = 0;
         for (int r = 0; r < model->rowCount(); ++r) {
             const QString name = model->index(r, 0).data().toString();
@@ -367,6 +372,62 @@ private slots:
         QCOMPARE(dlg->Model()->rowCount(), 0);  // stopped inside the large first file
         dlg.reset();
         QTest::qWait(50);  // queued calls aimed at the dialog must have died with it
+    }
+
+    // The decoded counts are columns the header's menu shows and hides (hidden at first); a
+    // row's context action lists its scripts, from inside an object stream too.
+    void decodedColumnsAndScripts() {
+        QTemporaryDir dir;
+        std::string body;
+        const std::string dict = korvane::testing::object_stream_dict_and_body(
+            {{1, "<< /Type /Catalog /OpenAction 2 0 R >>"},
+             {2, "<< /S /JavaScript /JS (app.alert\\(7\\)) >>"}},
+            body);
+        korvane::testing::PdfBuilder b;
+        b.stream(3, dict + " /Filter /FlateDecode", korvane::testing::deflate_bytes(body));
+        write_file(dir.filePath("hidden.pdf"), QByteArray::fromStdString(b.with_xref()));
+        CPdfScanDialog dlg;
+        dlg.show();
+        QSignalSpy finished(&dlg, &CPdfScanDialog::ScanFinished);
+        scan(dlg, dir.path());
+        QVERIFY(finished.wait(10000));
+        PdfScanListModel* model = dlg.Model();
+        QCOMPARE(model->rowCount(), 1);
+        QHeaderView* header = dlg.GetDlgItemAs<QTreeView>(1038)->header();
+        const int js = 7 + 10;  // "解码 /JS"
+        QCOMPARE(model->headerData(js, Qt::Horizontal).toString(), QString("解码 /JS"));
+        QCOMPARE(model->headerData(7 + 20, Qt::Horizontal).toString(), QString("解码失败"));
+        QCOMPARE(model->index(0, js).data().toString(), QString("1"));
+        QCOMPARE(model->index(0, 7 + 13).data().toString(), QString("1"));  // /OpenAction
+        QCOMPARE(model->index(0, 7 + 20).data().toString(), QString("0"));
+        QVERIFY(header->isSectionHidden(js));
+        QVERIFY(!header->isSectionHidden(6));
+
+        QMenu* menu = dlg.MakeHeaderMenu();
+        QCOMPARE(menu->actions().size(), 22);
+        QAction* show_js = menu->actions()[10];
+        QCOMPARE(show_js->text(), QString("解码 /JS"));
+        QVERIFY(!show_js->isChecked());
+        show_js->trigger();
+        QVERIFY(!header->isSectionHidden(js));
+        QVERIFY(header->isSectionHidden(js + 1));
+        delete menu;
+        QVERIFY(dlg.MakeHeaderMenu()->actions()[10]->isChecked());
+
+        QMenu* row_menu = dlg.MakeRowMenu(0);
+        QCOMPARE(row_menu->actions().size(), 1);
+        QCOMPARE(row_menu->actions()[0]->text(), QString("列出JavaScript脚本..."));
+        CPdfScriptsWindow* window = dlg.ShowScripts(0);
+        QVERIFY(window);
+        const QString text = QString::fromStdString(window->Text());
+        QVERIFY2(text.contains("object 2 (in object stream 3), /JS string, referenced by: "
+                               "OpenAction (object 1)\napp.alert(7)\n"),
+                 qPrintable(text));
+        window->close();
+        write_file(dir.filePath("hidden.pdf"), "%PDF-1.4\n");
+        QCOMPARE(dlg.ShowScripts(0)->Text(), std::string("没有找到JavaScript脚本\n"));
+        QCOMPARE(dlg.ShowScripts(5), nullptr);
+        QVERIFY(m_shown.empty());
     }
 
     void destroyingDuringAScanIsSafe() {

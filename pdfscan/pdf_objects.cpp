@@ -1,0 +1,870 @@
+#include "pdfscan/pdf_objects.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string_view>
+
+namespace korvane {
+namespace {
+
+bool is_space(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0;
+}
+
+bool is_delimiter(unsigned char c) {
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
+           c == '}' || c == '/' || c == '%';
+}
+
+bool is_regular(unsigned char c) {
+    return !is_space(c) && !is_delimiter(c);
+}
+
+bool is_digit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+
+int hex_value(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void skip_space(const unsigned char* d, std::size_t n, std::size_t& p) {
+    while (p < n) {
+        if (is_space(d[p])) {
+            ++p;
+        } else if (d[p] == '%') {
+            while (p < n && d[p] != '\r' && d[p] != '\n') ++p;
+        } else {
+            break;
+        }
+    }
+}
+
+bool starts_with(const unsigned char* d, std::size_t n, std::size_t p, std::string_view word) {
+    // The first byte decides most tests without a call.
+    if (p >= n || d[p] != static_cast<unsigned char>(word[0])) return false;
+    return word.size() <= n - p && std::memcmp(d + p, word.data(), word.size()) == 0;
+}
+
+// Empties an object for reuse, keeping what its members have allocated.
+void clear(PdfObject& o) {
+    o.kind = PdfObject::Kind::null;
+    o.boolean = false;
+    o.number = 0;
+    o.text.clear();
+    o.keys.clear();
+    o.items.clear();
+    o.ref_number = 0;
+    o.ref_generation = 0;
+}
+
+// A keyword at p that ends there (the next byte is no regular character).
+bool keyword_at(const unsigned char* d, std::size_t n, std::size_t p, std::string_view word) {
+    return starts_with(d, n, p, word) && (p + word.size() >= n || !is_regular(d[p + word.size()]));
+}
+
+// A non-negative decimal integer of at most 10 digits at p.
+bool read_uint(const unsigned char* d, std::size_t n, std::size_t& p, std::uint64_t& value) {
+    std::size_t q = p;
+    value = 0;
+    while (q < n && is_digit(d[q]) && q - p < 10) value = value * 10 + (d[q++] - '0');
+    if (q == p || (q < n && is_regular(d[q]))) return false;
+    p = q;
+    return true;
+}
+
+const unsigned char* find_bytes(const unsigned char* d, std::size_t n, std::size_t from,
+                                std::string_view word) {
+    if (from >= n) return nullptr;
+    return static_cast<const unsigned char*>(memmem(d + from, n - from, word.data(), word.size()));
+}
+
+class Parser {
+public:
+    Parser(const unsigned char* d, std::size_t n, int max_depth)
+        : m_d(d), m_n(n), m_max_depth(max_depth) {}
+
+    bool value(std::size_t& p, PdfObject& out, int depth) {
+        skip_space(m_d, m_n, p);
+        if (p >= m_n || depth > m_max_depth) return false;
+        const unsigned char c = m_d[p];
+        if (c == '/') return name(p, out);
+        if (c == '(') return literal(p, out);
+        if (c == '<') {
+            if (p + 1 < m_n && m_d[p + 1] == '<') return dict(p, out, depth);
+            return hex_string(p, out);
+        }
+        if (c == '[') return array(p, out, depth);
+        if (is_digit(c) || c == '-' || c == '+' || c == '.') return number_or_ref(p, out);
+        if (keyword_at(m_d, m_n, p, "true") || keyword_at(m_d, m_n, p, "false")) {
+            clear(out);
+            out.kind = PdfObject::Kind::boolean;
+            out.boolean = m_d[p] == 't';
+            p += out.boolean ? 4 : 5;
+            return true;
+        }
+        if (keyword_at(m_d, m_n, p, "null")) {
+            clear(out);
+            p += 4;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool name(std::size_t& p, PdfObject& out) {
+        clear(out);
+        out.kind = PdfObject::Kind::name;
+        ++p;
+        while (p < m_n && is_regular(m_d[p])) {
+            if (m_d[p] == '#' && p + 2 < m_n && hex_value(m_d[p + 1]) >= 0 &&
+                hex_value(m_d[p + 2]) >= 0) {
+                out.text += static_cast<char>(hex_value(m_d[p + 1]) * 16 + hex_value(m_d[p + 2]));
+                p += 3;
+            } else {
+                out.text += static_cast<char>(m_d[p++]);
+            }
+        }
+        return true;
+    }
+
+    bool literal(std::size_t& p, PdfObject& out) {
+        clear(out);
+        out.kind = PdfObject::Kind::string;
+        ++p;
+        int nesting = 1;
+        std::string& s = out.text;
+        while (p < m_n) {
+            const unsigned char c = m_d[p++];
+            if (c == '(') {
+                ++nesting;
+            } else if (c == ')') {
+                if (--nesting == 0) return true;
+            } else if (c == '\\') {
+                if (p >= m_n) break;
+                const unsigned char e = m_d[p++];
+                switch (e) {
+                case 'n': s += '\n'; continue;
+                case 'r': s += '\r'; continue;
+                case 't': s += '\t'; continue;
+                case 'b': s += '\b'; continue;
+                case 'f': s += '\f'; continue;
+                case '\r':
+                    if (p < m_n && m_d[p] == '\n') ++p;
+                    continue;
+                case '\n': continue;
+                default: break;
+                }
+                if (e >= '0' && e <= '7') {
+                    int v = e - '0';
+                    for (int k = 0; k < 2 && p < m_n && m_d[p] >= '0' && m_d[p] <= '7'; ++k) {
+                        v = v * 8 + (m_d[p++] - '0');
+                    }
+                    s += static_cast<char>(v & 0xFF);
+                } else {
+                    s += static_cast<char>(e);
+                }
+                continue;
+            }
+            s += static_cast<char>(c);
+        }
+        return true;  // an unclosed string runs to the end
+    }
+
+    bool hex_string(std::size_t& p, PdfObject& out) {
+        clear(out);
+        out.kind = PdfObject::Kind::string;
+        ++p;
+        int high = -1;
+        while (p < m_n && m_d[p] != '>') {
+            const int v = hex_value(m_d[p++]);
+            if (v < 0) continue;
+            if (high < 0) {
+                high = v;
+            } else {
+                out.text += static_cast<char>(high * 16 + v);
+                high = -1;
+            }
+        }
+        if (p < m_n) ++p;
+        if (high >= 0) out.text += static_cast<char>(high * 16);
+        return true;
+    }
+
+    bool dict(std::size_t& p, PdfObject& out, int depth) {
+        clear(out);
+        out.kind = PdfObject::Kind::dict;
+        out.keys.reserve(4);  // most dictionaries have a few entries: one allocation each
+        out.items.reserve(4);
+        p += 2;
+        while (true) {
+            skip_space(m_d, m_n, p);
+            if (p >= m_n) return true;
+            if (m_d[p] == '>' && p + 1 < m_n && m_d[p + 1] == '>') {
+                p += 2;
+                return true;
+            }
+            PdfObject key;
+            if (m_d[p] != '/') {
+                if (!skip_junk(p, depth)) return true;
+                continue;
+            }
+            name(p, key);
+            PdfObject item;
+            const std::size_t before = p;
+            if (!value(p, item, depth + 1)) {
+                p = before;
+                item = PdfObject{};
+            }
+            out.keys.push_back(std::move(key.text));
+            out.items.push_back(std::move(item));
+        }
+    }
+
+    bool array(std::size_t& p, PdfObject& out, int depth) {
+        clear(out);
+        out.kind = PdfObject::Kind::array;
+        ++p;
+        while (true) {
+            skip_space(m_d, m_n, p);
+            if (p >= m_n) return true;
+            if (m_d[p] == ']') {
+                ++p;
+                return true;
+            }
+            PdfObject item;
+            if (value(p, item, depth + 1)) {
+                out.items.push_back(std::move(item));
+            } else if (!skip_junk(p, depth)) {
+                return true;
+            }
+        }
+    }
+
+    // Steps over something that is no value (a stray keyword or delimiter); false at a token
+    // that ends the object ("endobj", "stream", ">>" of an outer dict is left to the caller).
+    bool skip_junk(std::size_t& p, int depth) {
+        if (depth > m_max_depth) return false;
+        if (keyword_at(m_d, m_n, p, "endobj") || keyword_at(m_d, m_n, p, "stream") ||
+            keyword_at(m_d, m_n, p, "obj")) {
+            return false;
+        }
+        if (is_regular(m_d[p])) {
+            while (p < m_n && is_regular(m_d[p])) ++p;
+        } else {
+            ++p;
+        }
+        return true;
+    }
+
+    bool number_or_ref(std::size_t& p, PdfObject& out) {
+        clear(out);
+        out.kind = PdfObject::Kind::number;
+        std::size_t q = p;
+        bool negative = false;
+        if (m_d[q] == '-' || m_d[q] == '+') negative = m_d[q++] == '-';
+        double v = 0, scale = 0;
+        bool digits = false, integer = true;
+        std::uint64_t whole = 0;
+        for (; q < m_n; ++q) {
+            const unsigned char c = m_d[q];
+            if (is_digit(c)) {
+                digits = true;
+                if (scale == 0) {
+                    v = v * 10 + (c - '0');
+                    if (whole < (1ull << 40)) whole = whole * 10 + (c - '0');
+                } else {
+                    v += (c - '0') * scale;
+                    scale /= 10;
+                }
+            } else if (c == '.' && scale == 0) {
+                scale = 0.1;
+                integer = false;
+            } else {
+                break;
+            }
+        }
+        if (!digits) {
+            // "-" or "." alone: a token, not a value.
+            while (q < m_n && is_regular(m_d[q])) ++q;
+            p = q;
+            out.number = 0;
+            return true;
+        }
+        out.number = negative ? -v : v;
+        p = q;
+        if (!integer || negative || whole > 0xFFFFFFFFu) return true;
+        // "N G R"?
+        std::size_t r = q;
+        skip_space(m_d, m_n, r);
+        std::uint64_t gen = 0;
+        if (r == q || !read_uint(m_d, m_n, r, gen) || gen > 65535) return true;
+        std::size_t s = r;
+        skip_space(m_d, m_n, s);
+        if (s == r || !keyword_at(m_d, m_n, s, "R")) return true;
+        out.kind = PdfObject::Kind::ref;
+        out.ref_number = static_cast<std::uint32_t>(whole);
+        out.ref_generation = static_cast<std::uint32_t>(gen);
+        p = s + 1;
+        return true;
+    }
+
+    const unsigned char* m_d;
+    std::size_t m_n;
+    int m_max_depth;
+};
+
+// One cross-reference entry: type 1 at an offset, type 2 inside an object stream.
+struct XrefEntry {
+    int type = 0;
+    std::uint64_t field2 = 0;  // offset, or the object stream's number
+    std::uint64_t field3 = 0;  // generation, or the index in the object stream
+};
+
+class Reader {
+public:
+    Reader(PdfDocument& doc, const PdfReadLimits& limits)
+        : m_doc(doc), m_limits(limits), m_deadline(PdfClock::now() + limits.max_time) {}
+
+    void run() {
+        read_xref_chain();
+        linear_scan(m_doc.data, m_doc.size, -1, 0);
+        check_xref();
+        index_file_objects();
+        decode_and_expand();
+    }
+
+private:
+    // The clock is read every 64th call: reading it per object cost more than the object.
+    bool out_of_time() {
+        if (m_doc.timed_out) return true;
+        if ((m_time_checks++ & 63) != 0) return false;
+        if (PdfClock::now() > m_deadline ||
+            (m_limits.stop && m_limits.stop->load(std::memory_order_relaxed))) {
+            m_doc.timed_out = true;
+        }
+        return m_doc.timed_out;
+    }
+
+    // "N G obj" at p (p at the first digit); the position after "obj" in `after`.
+    static bool object_header(const unsigned char* d, std::size_t n, std::size_t p,
+                              std::uint64_t& number, std::uint64_t& gen, std::size_t& after) {
+        if (!read_uint(d, n, p, number)) return false;
+        std::size_t q = p;
+        skip_space(d, n, q);
+        if (q == p || !read_uint(d, n, q, gen)) return false;
+        std::size_t r = q;
+        skip_space(d, n, r);
+        if (r == q || !keyword_at(d, n, r, "obj")) return false;
+        after = r + 3;
+        return true;
+    }
+
+    // The object whose value starts at p; a stream's body is found after it. Returns the
+    // position where the scan goes on.
+    std::size_t read_object(const unsigned char* d, std::size_t n, std::size_t p, int buffer,
+                            std::uint32_t container, PdfIndirectObject& o) {
+        Parser parser(d, n, m_limits.max_depth);
+        std::size_t q = p;
+        if (!parser.value(q, o.value, 0)) o.value = PdfObject{};
+        std::size_t s = q;
+        skip_space(d, n, s);
+        if (o.value.is(PdfObject::Kind::dict) && keyword_at(d, n, s, "stream")) {
+            s += 6;
+            if (s < n && d[s] == '\r') ++s;
+            if (s < n && d[s] == '\n') ++s;
+            o.has_stream = true;
+            o.buffer = buffer;
+            std::size_t end = 0;
+            if (!stream_end_by_length(d, n, s, o.value, end)) {
+                o.length_lied = true;
+                const unsigned char* e = find_bytes(d, n, s, "endstream");
+                end = e ? static_cast<std::size_t>(e - d) : n;
+                // The end of line before "endstream" belongs to it, not to the data.
+                std::size_t body_end = end;
+                if (e && body_end > s && d[body_end - 1] == '\n') --body_end;
+                if (e && body_end > s && d[body_end - 1] == '\r') --body_end;
+                o.body = d + s;
+                o.body_size = body_end - s;
+            } else {
+                o.body = d + s;
+                o.body_size = end - s;
+            }
+            std::size_t after = o.body_size + s;
+            skip_space(d, n, after);
+            if (keyword_at(d, n, after, "endstream")) after += 9;
+            q = after;
+        }
+        (void)container;
+        std::size_t t = q;
+        skip_space(d, n, t);
+        if (keyword_at(d, n, t, "endobj")) q = t + 6;
+        return q;
+    }
+
+    bool stream_end_by_length(const unsigned char* d, std::size_t n, std::size_t start,
+                              const PdfObject& dict, std::size_t& end) {
+        const PdfObject* length = dict.get("Length");
+        if (!length) return false;
+        double value = -1;
+        if (length->is(PdfObject::Kind::number)) {
+            value = length->number;
+        } else if (length->is(PdfObject::Kind::ref)) {
+            if (!indirect_number(length->ref_number, value)) return false;
+        }
+        if (value < 0 || value > static_cast<double>(n - start)) return false;
+        end = start + static_cast<std::size_t>(value);
+        std::size_t q = end;
+        skip_space(d, n, q);
+        return keyword_at(d, n, q, "endstream");
+    }
+
+    // The number an indirect /Length names: from the objects read so far, or at the offset the
+    // cross-reference data gives.
+    bool indirect_number(std::uint32_t number, double& value) {
+        // During the scan its own index; afterwards (streams inside object streams) the
+        // document's.
+        const auto& index = m_file_index.empty() ? m_doc.by_number : m_file_index;
+        auto found = index.find(number);
+        if (found != index.end()) {
+            const PdfObject& v = m_doc.objects[found->second].value;
+            if (!v.is(PdfObject::Kind::number)) return false;
+            value = v.number;
+            return true;
+        }
+        auto entry = m_xref.find(number);
+        if (entry == m_xref.end() || entry->second.type != 1) return false;
+        const std::uint64_t at = entry->second.field2;
+        if (at >= m_doc.size) return false;
+        std::uint64_t num = 0, gen = 0;
+        std::size_t after = 0;
+        if (!object_header(m_doc.data, m_doc.size, static_cast<std::size_t>(at), num, gen, after) ||
+            num != number) {
+            return false;
+        }
+        Parser parser(m_doc.data, m_doc.size, 2);
+        PdfObject v;
+        if (!parser.value(after, v, 0) || !v.is(PdfObject::Kind::number)) return false;
+        value = v.number;
+        return true;
+    }
+
+    // Every "N G obj" of [d, d + n), stream bodies skipped.
+    void linear_scan(const unsigned char* d, std::size_t n, int buffer, std::uint32_t container) {
+        std::size_t from = 0;
+        while (const unsigned char* hit = find_bytes(d, n, from, "obj")) {
+            const std::size_t at = static_cast<std::size_t>(hit - d);
+            from = at + 3;
+            if (at == 0 || !is_space(d[at - 1]) || (from < n && is_regular(d[from]))) continue;
+            // Back over "N G " to the first digit of N.
+            std::size_t b = at;
+            while (b > 0 && is_space(d[b - 1])) --b;
+            std::size_t g = b;
+            while (g > 0 && is_digit(d[g - 1]) && b - g < 10) --g;
+            if (g == b) continue;
+            std::size_t e = g;
+            while (e > 0 && is_space(d[e - 1])) --e;
+            if (e == g) continue;
+            std::size_t s = e;
+            while (s > 0 && is_digit(d[s - 1]) && e - s < 10) --s;
+            if (s == e || (s > 0 && is_regular(d[s - 1]))) continue;
+            std::uint64_t number = 0, gen = 0;
+            std::size_t after = 0;
+            if (!object_header(d, n, s, number, gen, after) || number > 0xFFFFFFFFu) continue;
+            if (m_doc.objects.size() >= m_limits.max_objects || out_of_time()) return;
+            PdfIndirectObject o;
+            o.number = static_cast<std::uint32_t>(number);
+            o.generation = static_cast<std::uint32_t>(gen);
+            o.offset = s;
+            o.container = container;
+            o.buffer = buffer;
+            from = std::max(from, read_object(d, n, after, buffer, container, o));
+            if (buffer < 0) m_file_index[o.number] = m_doc.objects.size();
+            m_doc.objects.push_back(std::move(o));
+        }
+    }
+
+    void read_xref_chain() {
+        const unsigned char* d = m_doc.data;
+        const std::size_t n = m_doc.size;
+        const std::size_t tail = n > 65536 ? n - 65536 : 0;
+        const unsigned char* last = nullptr;
+        for (const unsigned char* hit = find_bytes(d, n, tail, "startxref"); hit;
+             hit = find_bytes(d, n, static_cast<std::size_t>(hit - d) + 9, "startxref")) {
+            last = hit;
+        }
+        if (!last) return;
+        std::size_t p = static_cast<std::size_t>(last - d) + 9;
+        skip_space(d, n, p);
+        std::uint64_t offset = 0;
+        if (!read_uint(d, n, p, offset)) return;
+        std::vector<std::uint64_t> pending = {offset};
+        std::set<std::uint64_t> seen;
+        while (!pending.empty() && seen.size() < 64) {
+            const std::uint64_t at = pending.back();
+            pending.pop_back();
+            if (!seen.insert(at).second) continue;
+            if (at >= n) {
+                m_doc.xref_broken = true;
+                continue;
+            }
+            PdfObject trailer;
+            if (!read_xref_section(static_cast<std::size_t>(at), trailer)) {
+                m_doc.xref_broken = true;
+                continue;
+            }
+            m_doc.has_xref = true;
+            if (trailer.get("Encrypt")) m_doc.encrypted = true;
+            for (const char* key : {"XRefStm", "Prev"}) {
+                const PdfObject* next = trailer.get(key);
+                if (next && next->is(PdfObject::Kind::number) && next->number >= 0) {
+                    pending.push_back(static_cast<std::uint64_t>(next->number));
+                }
+            }
+            m_doc.trailers.push_back(std::move(trailer));
+        }
+    }
+
+    void add_entry(std::uint64_t number, const XrefEntry& e) {
+        if (number > 0xFFFFFFFFu || m_xref.size() >= m_limits.max_objects) return;
+        // Sections are read newest first: an entry already known stays.
+        m_xref.emplace(static_cast<std::uint32_t>(number), e);
+    }
+
+    bool read_xref_section(std::size_t p, PdfObject& trailer) {
+        const unsigned char* d = m_doc.data;
+        const std::size_t n = m_doc.size;
+        skip_space(d, n, p);
+        if (keyword_at(d, n, p, "xref")) {
+            p += 4;
+            while (true) {
+                skip_space(d, n, p);
+                std::uint64_t first = 0, count = 0;
+                std::size_t q = p;
+                if (!read_uint(d, n, q, first)) break;
+                skip_space(d, n, q);
+                if (!read_uint(d, n, q, count)) break;
+                p = q;
+                for (std::uint64_t k = 0; k < count; ++k) {
+                    skip_space(d, n, p);
+                    std::uint64_t off = 0, gen = 0;
+                    if (!read_uint(d, n, p, off)) return false;
+                    skip_space(d, n, p);
+                    if (!read_uint(d, n, p, gen)) return false;
+                    skip_space(d, n, p);
+                    if (p >= n || (d[p] != 'n' && d[p] != 'f')) return false;
+                    if (d[p] == 'n') add_entry(first + k, XrefEntry{1, off, gen});
+                    ++p;
+                }
+            }
+            skip_space(d, n, p);
+            if (!keyword_at(d, n, p, "trailer")) return false;
+            p += 7;
+            Parser parser(d, n, m_limits.max_depth);
+            return parser.value(p, trailer, 0) && trailer.is(PdfObject::Kind::dict);
+        }
+        // A cross-reference stream.
+        std::uint64_t number = 0, gen = 0;
+        std::size_t after = 0;
+        if (!object_header(d, n, p, number, gen, after)) return false;
+        PdfIndirectObject o;
+        read_object(d, n, after, -1, 0, o);
+        if (!o.has_stream || !o.value.get("Type") || !o.value.get("Type")->is_name("XRef")) {
+            return false;
+        }
+        trailer = o.value;
+        PdfBytes bytes;
+        PdfDecodeLimits limits;
+        limits.max_output = m_limits.max_stream_output;
+        limits.deadline = m_deadline;
+        // Filters of a cross-reference stream are direct objects.
+        PdfDocument none;
+        if (decode_pdf_filters(pdf_filter_chain(none, o.value), o.body, o.body_size, bytes,
+                               limits) != PdfDecodeStatus::ok) {
+            return false;
+        }
+        const PdfObject* w = o.value.get("W");
+        if (!w || !w->is(PdfObject::Kind::array) || w->items.size() < 3) return false;
+        int widths[3];
+        std::size_t row = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double v = w->items[k].number;
+            if (!w->items[k].is(PdfObject::Kind::number) || v < 0 || v > 8) return false;
+            widths[k] = static_cast<int>(v);
+            row += static_cast<std::size_t>(widths[k]);
+        }
+        if (row == 0) return false;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+        const PdfObject* index = o.value.get("Index");
+        if (index && index->is(PdfObject::Kind::array)) {
+            for (std::size_t k = 0; k + 1 < index->items.size(); k += 2) {
+                ranges.emplace_back(
+                    static_cast<std::uint64_t>(std::max(0.0, index->items[k].number)),
+                    static_cast<std::uint64_t>(std::max(0.0, index->items[k + 1].number)));
+            }
+        } else {
+            const PdfObject* size = o.value.get("Size");
+            ranges.emplace_back(0, size ? static_cast<std::uint64_t>(std::max(0.0, size->number))
+                                        : bytes.size() / row);
+        }
+        std::size_t at = 0;
+        for (const auto& [first, count] : ranges) {
+            for (std::uint64_t k = 0; k < count && at + row <= bytes.size(); ++k) {
+                std::uint64_t field[3] = {1, 0, 0};
+                for (int f = 0; f < 3; ++f) {
+                    if (widths[f] == 0) continue;
+                    std::uint64_t v = 0;
+                    for (int b = 0; b < widths[f]; ++b) v = (v << 8) | bytes[at++];
+                    field[f] = v;
+                }
+                if (field[0] == 1 || field[0] == 2) {
+                    add_entry(first + k, XrefEntry{static_cast<int>(field[0]), field[1], field[2]});
+                }
+            }
+        }
+        return true;
+    }
+
+    void check_xref() {
+        if (!m_doc.has_xref) {
+            m_doc.xref_broken = true;
+            return;
+        }
+        for (const auto& [number, e] : m_xref) {
+            if (e.type != 1) continue;
+            std::uint64_t num = 0, gen = 0;
+            std::size_t after = 0;
+            if (e.field2 >= m_doc.size ||
+                !object_header(m_doc.data, m_doc.size, static_cast<std::size_t>(e.field2), num, gen,
+                               after) ||
+                num != number) {
+                m_doc.xref_broken = true;
+                return;
+            }
+        }
+    }
+
+    void index_file_objects() {
+        // The scan noted the later definition of each number already.
+        m_doc.by_number = std::move(m_file_index);
+        m_file_index.clear();
+    }
+
+    void decode_one(PdfIndirectObject& o) {
+        if (!o.has_stream) return;
+        const std::vector<PdfFilterStep> chain = pdf_filter_chain(m_doc, o.value);
+        if (chain.empty()) return;
+        if (out_of_time()) {
+            o.state = PdfStreamState::timeout;
+            ++m_doc.streams_failed;
+            return;
+        }
+        PdfDecodeLimits limits;
+        const std::size_t room = m_limits.max_total_output - m_total;
+        limits.max_output = std::min(m_limits.max_stream_output, room);
+        limits.deadline = m_deadline;
+        auto bytes = std::make_unique<PdfBytes>();
+        const PdfDecodeStatus status =
+            decode_pdf_filters(chain, o.body, o.body_size, *bytes, limits);
+        switch (status) {
+        case PdfDecodeStatus::ok: o.state = PdfStreamState::decoded; break;
+        case PdfDecodeStatus::bomb: o.state = PdfStreamState::bomb; break;
+        case PdfDecodeStatus::failed: o.state = PdfStreamState::failed; break;
+        case PdfDecodeStatus::unsupported: o.state = PdfStreamState::unsupported; break;
+        case PdfDecodeStatus::timeout: o.state = PdfStreamState::timeout; break;
+        }
+        if (status == PdfDecodeStatus::timeout) m_doc.timed_out = true;
+        if (status == PdfDecodeStatus::bomb) ++m_doc.streams_bombed;
+        if (status == PdfDecodeStatus::ok || status == PdfDecodeStatus::bomb) {
+            m_total += bytes->size();
+            o.decoded = static_cast<int>(m_doc.buffers.size());
+            m_doc.buffers.push_back(std::move(bytes));
+        } else {
+            ++m_doc.streams_failed;
+        }
+    }
+
+    // Decodes every stream; the objects of object streams join the list (and are decoded in
+    // their turn, for streams hidden inside object streams).
+    void decode_and_expand() {
+        std::vector<int> depth(m_doc.objects.size(), 0);
+        for (std::size_t i = 0; i < m_doc.objects.size(); ++i) {
+            decode_one(m_doc.objects[i]);
+            const PdfIndirectObject& o = m_doc.objects[i];
+            const PdfObject* type = o.value.get("Type");
+            if (o.decoded < 0 || !type || !type->is_name("ObjStm")) continue;
+            const int level = i < depth.size() ? depth[i] : 0;
+            if (level >= m_limits.max_object_stream_depth) continue;
+            const std::size_t before = m_doc.objects.size();
+            expand_object_stream(i);
+            depth.resize(m_doc.objects.size(), level + 1);
+            (void)before;
+        }
+    }
+
+    void expand_object_stream(std::size_t index) {
+        const PdfIndirectObject& stream = m_doc.objects[index];
+        const int buffer = stream.decoded;
+        const std::uint32_t container = stream.number;
+        const PdfBytes& bytes = *m_doc.buffers[static_cast<std::size_t>(buffer)];
+        const PdfObject* count = stream.value.get("N");
+        const PdfObject* first = stream.value.get("First");
+        if (!count || !first || count->number < 0 || first->number < 0) return;
+        const unsigned char* d = bytes.data();
+        const std::size_t n = bytes.size();
+        const std::size_t base = static_cast<std::size_t>(std::min<double>(first->number, n));
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> heads;
+        std::size_t p = 0;
+        for (double k = 0; k < count->number && heads.size() < m_limits.max_objects; ++k) {
+            std::uint64_t number = 0, offset = 0;
+            skip_space(d, n, p);
+            if (!read_uint(d, n, p, number)) break;
+            skip_space(d, n, p);
+            if (!read_uint(d, n, p, offset)) break;
+            heads.emplace_back(number, offset);
+        }
+        for (const auto& [number, offset] : heads) {
+            if (number > 0xFFFFFFFFu || base + offset >= n) continue;
+            if (m_doc.objects.size() >= m_limits.max_objects || out_of_time()) return;
+            PdfIndirectObject o;
+            o.number = static_cast<std::uint32_t>(number);
+            o.offset = static_cast<std::size_t>(base + offset);
+            o.container = container;
+            o.buffer = buffer;
+            read_object(d, n, o.offset, buffer, container, o);
+            add_contained(std::move(o));
+        }
+    }
+
+    // An object from an object stream counts unless the file defines the number itself and
+    // the cross-reference data does not place it in this object stream.
+    void add_contained(PdfIndirectObject&& o) {
+        const std::size_t at = m_doc.objects.size();
+        auto known = m_doc.by_number.find(o.number);
+        auto entry = m_xref.find(o.number);
+        const bool placed_here =
+            entry != m_xref.end() && entry->second.type == 2 && entry->second.field2 == o.container;
+        if (known == m_doc.by_number.end() || placed_here) m_doc.by_number[o.number] = at;
+        m_doc.objects.push_back(std::move(o));
+    }
+
+    PdfDocument& m_doc;
+    const PdfReadLimits& m_limits;
+    PdfClock::time_point m_deadline;
+    std::map<std::uint32_t, XrefEntry> m_xref;
+    std::unordered_map<std::uint32_t, std::size_t> m_file_index;
+    std::size_t m_total = 0;
+    std::uint32_t m_time_checks = 0;
+};
+
+int int_param(const PdfDocument& doc, const PdfObject* parms, const char* key, int fallback) {
+    if (!parms) return fallback;
+    const PdfObject* v = parms->get(key);
+    if (v) v = doc.resolve(*v);
+    if (!v || !v->is(PdfObject::Kind::number)) return fallback;
+    const double x = v->number;
+    if (x < -1e9 || x > 1e9) return fallback;
+    return static_cast<int>(x);
+}
+
+}  // namespace
+
+const PdfObject* PdfObject::get(const std::string& key) const {
+    if (kind != Kind::dict) return nullptr;
+    for (std::size_t i = keys.size(); i-- > 0;) {
+        if (keys[i] == key) return &items[i];
+    }
+    return nullptr;
+}
+
+const PdfIndirectObject* PdfDocument::find(std::uint32_t number) const {
+    auto it = by_number.find(number);
+    return it == by_number.end() ? nullptr : &objects[it->second];
+}
+
+const PdfObject* PdfDocument::resolve(const PdfObject& object) const {
+    const PdfObject* o = &object;
+    for (int step = 0; step < 8 && o->is(PdfObject::Kind::ref); ++step) {
+        const PdfIndirectObject* target = find(o->ref_number);
+        if (!target) return nullptr;
+        o = &target->value;
+    }
+    return o->is(PdfObject::Kind::ref) ? nullptr : o;
+}
+
+const unsigned char* PdfDocument::stream_bytes(const PdfIndirectObject& object,
+                                               std::size_t& out_size) const {
+    if (object.decoded >= 0) {
+        const PdfBytes& b = *buffers[static_cast<std::size_t>(object.decoded)];
+        out_size = b.size();
+        return b.data();
+    }
+    out_size = object.body_size;
+    return object.body;
+}
+
+std::vector<PdfFilterStep> pdf_filter_chain(const PdfDocument& doc, const PdfObject& dict) {
+    std::vector<PdfFilterStep> chain;
+    const PdfObject* filter = dict.get("Filter");
+    if (!filter) filter = dict.get("F");  // inline images' abbreviation
+    if (!filter) return chain;
+    filter = doc.resolve(*filter);
+    if (!filter) return chain;
+    const PdfObject* parms = dict.get("DecodeParms");
+    if (!parms) parms = dict.get("DP");
+    if (parms) parms = doc.resolve(*parms);
+    std::vector<const PdfObject*> names, params;
+    if (filter->is(PdfObject::Kind::name)) {
+        names.push_back(filter);
+        params.push_back(parms);
+    } else if (filter->is(PdfObject::Kind::array)) {
+        for (std::size_t k = 0; k < filter->items.size() && k < 16; ++k) {
+            const PdfObject* f = doc.resolve(filter->items[k]);
+            if (!f || !f->is(PdfObject::Kind::name)) continue;
+            names.push_back(f);
+            const PdfObject* p = nullptr;
+            if (parms && parms->is(PdfObject::Kind::array) && k < parms->items.size()) {
+                p = doc.resolve(parms->items[k]);
+            } else if (parms && parms->is(PdfObject::Kind::dict) && filter->items.size() == 1) {
+                p = parms;
+            }
+            params.push_back(p);
+        }
+    }
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        PdfFilterStep step;
+        step.name = names[k]->text;
+        const PdfObject* p =
+            params[k] && params[k]->is(PdfObject::Kind::dict) ? params[k] : nullptr;
+        step.params.predictor = int_param(doc, p, "Predictor", 1);
+        step.params.colors = int_param(doc, p, "Colors", 1);
+        step.params.bits_per_component = int_param(doc, p, "BitsPerComponent", 8);
+        step.params.columns = int_param(doc, p, "Columns", 1);
+        step.params.early_change = int_param(doc, p, "EarlyChange", 1);
+        chain.push_back(std::move(step));
+    }
+    return chain;
+}
+
+bool parse_pdf_object(const unsigned char* data, std::size_t size, std::size_t& pos, PdfObject& out,
+                      int max_depth) {
+    Parser parser(data, size, max_depth);
+    return parser.value(pos, out, 0);
+}
+
+PdfDocument read_pdf_document(const unsigned char* data, std::size_t size,
+                              const PdfReadLimits& limits) {
+    PdfDocument doc;
+    doc.data = data;
+    doc.size = size;
+    Reader reader(doc, limits);
+    reader.run();
+    return doc;
+}
+
+}  // namespace korvane

@@ -1,0 +1,112 @@
+// A tolerant reader of a PDF file's objects, for triage rather than display: it finds every
+// indirect object, whether the cross-reference data names it or not, because hostile files
+// often carry broken or misleading tables.
+//
+// - Cross-reference tables and streams are followed from "startxref" through /Prev; each entry
+//   that does not point at its object marks the table broken.
+// - Every "N G obj" in the file is found by a linear scan as well (stream bodies skipped), so a
+//   file with no usable table is read completely; of two definitions of one number the later
+//   one in the file counts, as in an incremental update.
+// - A stream's body is /Length bytes (a direct number or an indirect one) when "endstream"
+//   follows there; otherwise it runs to the next "endstream".
+// - Object streams (/Type /ObjStm) are decoded and their objects read, also those of object
+//   streams found inside object streams, to a fixed depth.
+// Sizes, depths and time are bounded (PdfReadLimits); nothing outside the input is read.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "pdfscan/pdf_filters.h"
+
+namespace korvane {
+
+struct PdfObject {
+    enum class Kind { null, boolean, number, string, name, array, dict, ref };
+    Kind kind = Kind::null;
+    bool boolean = false;
+    double number = 0;
+    std::string text;               // a string's bytes, or a name with its #xx resolved
+    std::vector<std::string> keys;  // dict: keys (names without "/"), one per item
+    std::vector<PdfObject> items;   // array elements, or dict values
+    std::uint32_t ref_number = 0;   // ref: "N G R"
+    std::uint32_t ref_generation = 0;
+
+    bool is(Kind k) const { return kind == k; }
+    // A dict's value for `key`, or null when absent (or this is no dict).
+    const PdfObject* get(const std::string& key) const;
+    bool is_name(const char* name) const { return kind == Kind::name && text == name; }
+};
+
+enum class PdfStreamState { plain, decoded, failed, bomb, unsupported, timeout };
+
+struct PdfIndirectObject {
+    std::uint32_t number = 0;
+    std::uint32_t generation = 0;
+    PdfObject value;              // for a stream: its dictionary
+    std::size_t offset = 0;       // in the file, or the position in its object stream's bytes
+    std::uint32_t container = 0;  // the object stream holding it; 0: the file itself
+    int buffer = -1;              // -1: the file; else PdfDocument::buffers index of its bytes
+    bool has_stream = false;
+    const unsigned char* body = nullptr;  // the stream's raw body (inside the file or a buffer)
+    std::size_t body_size = 0;
+    bool length_lied = false;  // /Length did not end at "endstream"
+    // After decode_streams: the decoded body (a buffer index), or why there is none.
+    PdfStreamState state = PdfStreamState::plain;
+    int decoded = -1;
+};
+
+struct PdfReadLimits {
+    std::size_t max_stream_output = std::size_t{64} << 20;  // one stream's decoded bytes
+    // All decoded bytes of one file; the check threads of a scan each hold up to this much (and
+    // the plain twin beside it), so it stays well below the memory of a small machine.
+    std::size_t max_total_output = std::size_t{256} << 20;
+    std::size_t max_objects = 4u << 20;
+    int max_depth = 64;  // nesting of arrays and dicts
+    int max_object_stream_depth = 4;
+    PdfClock::duration max_time = std::chrono::seconds(10);
+    const std::atomic<bool>* stop = nullptr;  // polled with the clock: a scan being closed
+};
+
+struct PdfDocument {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    // A deque: objects of object streams join while earlier ones are referenced, and a large
+    // file's hundreds of thousands of objects are never moved.
+    std::deque<PdfIndirectObject> objects;           // file order, then object streams' objects
+    std::vector<std::unique_ptr<PdfBytes>> buffers;  // decoded stream bodies
+    std::unordered_map<std::uint32_t, std::size_t> by_number;  // the definition that counts
+    bool has_xref = false;           // a cross-reference table or stream was found
+    bool xref_broken = false;        // missing, unreadable, or an entry pointed elsewhere
+    bool encrypted = false;          // the trailer names /Encrypt: strings and streams are ciphered
+    std::size_t streams_failed = 0;  // streams with filters that could not be decoded whole
+    std::size_t streams_bombed = 0;  // streams whose output reached the bound
+    bool timed_out = false;
+    std::vector<PdfObject> trailers;
+
+    const PdfIndirectObject* find(std::uint32_t number) const;
+    // Follows references (at most a few steps) to a direct object; null for a missing object.
+    const PdfObject* resolve(const PdfObject& object) const;
+    // The decoded body of a stream object, or its raw body when it could not be decoded.
+    const unsigned char* stream_bytes(const PdfIndirectObject& object, std::size_t& size) const;
+};
+
+// Reads the objects and decodes every stream with filters (object streams are expanded).
+PdfDocument read_pdf_document(const unsigned char* data, std::size_t size,
+                              const PdfReadLimits& limits = {});
+
+// The filter chain a stream dictionary names (/Filter and /DecodeParms), resolved in `doc`.
+std::vector<PdfFilterStep> pdf_filter_chain(const PdfDocument& doc, const PdfObject& dict);
+
+// One direct object parsed from [data, data + size) at `pos`, which moves past it; false when
+// nothing parses there. Exposed for tests and for reading strings of scripts.
+bool parse_pdf_object(const unsigned char* data, std::size_t size, std::size_t& pos, PdfObject& out,
+                      int max_depth = 64);
+
+}  // namespace korvane

@@ -1,0 +1,310 @@
+// The object reader, the decoded keyword table and the script finder on fixtures that each
+// show one trick of hostile files: broken or missing cross-reference data, lying lengths,
+// keywords hidden in compressed and nested object streams, #xx names, bombs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdfscan/pdf_decoded_keywords.h"
+#include "pdfscan/pdf_objects.h"
+#include "pdfscan/pdf_scan_result.h"
+#include "pdfscan/pdf_script_listing.h"
+#include "pdfscan/pdf_scripts.h"
+#include "tests/pdfscan/pdf_builder.h"
+#include "tests/pdfscan/temp_tree.h"
+
+namespace korvane {
+namespace {
+
+using testing::deflate_bytes;
+using testing::PdfBuilder;
+
+// The document keeps pointers into its bytes: the fixture owns an exact-size copy.
+struct Read {
+    explicit Read(const std::string& text, const PdfReadLimits& limits = {})
+        : bytes(text.begin(), text.end()),
+          doc(read_pdf_document(bytes.data(), bytes.size(), limits)) {}
+    std::vector<unsigned char> bytes;
+    PdfDocument doc;
+    std::string body(std::uint32_t number) const {
+        const PdfIndirectObject* o = doc.find(number);
+        if (!o || !o->has_stream) return "(no stream)";
+        std::size_t size = 0;
+        const unsigned char* b = doc.stream_bytes(*o, size);
+        return std::string(reinterpret_cast<const char*>(b), size);
+    }
+};
+
+std::uint64_t count_of(const PdfKeywordCounts& c, const char* keyword) {
+    for (std::size_t k = 0; k < kPdfKeywordCount; ++k) {
+        if (std::string(kPdfKeywords[k]) == keyword) return c.count[k];
+    }
+    ADD_FAILURE() << keyword;
+    return 0;
+}
+
+PdfDecodedKeywords decoded_of(const std::string& text, const PdfReadLimits& limits = {}) {
+    const std::vector<unsigned char> bytes(text.begin(), text.end());
+    return count_decoded_pdf_keywords(bytes.data(), bytes.size(), limits);
+}
+
+TEST(PdfObjects, ParsesDirectObjects) {
+    const std::string text =
+        "<< /Type /Cat#61log /Kids [1 0 R 2 0 R] /N -3.5 /S (a\\(b\\)\\101\\n) /H <4a53> "
+        "/B true /Z null /Nest << /Deep [[[]]] >> >>";
+    std::size_t pos = 0;
+    PdfObject o;
+    ASSERT_TRUE(
+        parse_pdf_object(reinterpret_cast<const unsigned char*>(text.data()), text.size(), pos, o));
+    EXPECT_EQ(pos, text.size());
+    ASSERT_TRUE(o.is(PdfObject::Kind::dict));
+    EXPECT_TRUE(o.get("Type")->is_name("Catalog"));  // #xx resolved
+    ASSERT_EQ(o.get("Kids")->items.size(), 2u);
+    EXPECT_EQ(o.get("Kids")->items[1].ref_number, 2u);
+    EXPECT_EQ(o.get("N")->number, -3.5);
+    EXPECT_EQ(o.get("S")->text, "a(b)A\n");
+    EXPECT_EQ(o.get("H")->text, "JS");
+    EXPECT_TRUE(o.get("B")->boolean);
+    EXPECT_TRUE(o.get("Z")->is(PdfObject::Kind::null));
+    // Nesting beyond the bound stops the parse instead of the stack.
+    const std::string deep(100000, '[');
+    pos = 0;
+    parse_pdf_object(reinterpret_cast<const unsigned char*>(deep.data()), deep.size(), pos, o);
+}
+
+TEST(PdfObjects, ReadsTheTableAndFindsObjectsWithoutOne) {
+    PdfBuilder b;
+    b.object(1, "<< /Type /Catalog >>").object(2, "<< /Kind (two) >>").stream(3, "", "plain");
+    for (const auto& [what, text, broken] : std::vector<std::tuple<const char*, std::string, bool>>{
+             {"table", b.with_xref(), false},
+             {"offsets off by 7", b.with_xref("/Root 1 0 R", 7), true},
+             {"no table", b.without_xref(), true},
+             {"startxref to nowhere", b.without_xref() + "startxref\n999999\n%%EOF\n", true}}) {
+        const Read r(text);
+        EXPECT_EQ(r.doc.xref_broken, broken) << what;
+        ASSERT_NE(r.doc.find(2), nullptr) << what;
+        EXPECT_EQ(r.doc.find(2)->value.get("Kind")->text, "two") << what;
+        EXPECT_EQ(r.body(3), "plain") << what;
+    }
+}
+
+TEST(PdfObjects, StreamLengthsDirectIndirectAndLying) {
+    PdfBuilder b;
+    b.stream(1, "", "exact")
+        .stream(2, "", "too short a length", "4")
+        .stream(3, "", "too long a length", "999999")
+        .stream(4, "", "indirect", "5 0 R")
+        .object(5, "8")
+        .stream(6, "", "a lying indirect length", "5 0 R")
+        .stream(7, "", "no length at all", "/Foo");
+    for (const std::string& text : {b.with_xref(), b.without_xref()}) {
+        const Read r(text);
+        EXPECT_EQ(r.body(1), "exact");
+        EXPECT_FALSE(r.doc.find(1)->length_lied);
+        EXPECT_EQ(r.body(2), "too short a length");
+        EXPECT_TRUE(r.doc.find(2)->length_lied);
+        EXPECT_EQ(r.body(3), "too long a length");
+        EXPECT_EQ(r.body(6), "a lying indirect length");
+        EXPECT_EQ(r.body(7), "no length at all");
+    }
+    // Read through the table the indirect length is known before object 5 is reached.
+    EXPECT_FALSE(Read(b.with_xref()).doc.find(4)->length_lied);
+    EXPECT_EQ(Read(b.with_xref()).body(4), "indirect");
+    // A stream whose "endstream" never comes runs to the end of the file.
+    EXPECT_EQ(Read("%PDF-1.4\n1 0 obj << /Length 100 >> stream\nto the end").body(1), "to the end");
+}
+
+TEST(PdfObjects, ExpandsObjectStreamsNestedAndViaXrefStreams) {
+    std::string inner_body, outer_body;
+    const std::string inner_dict = testing::object_stream_dict_and_body(
+        {{10, "<< /S /JavaScript /JS (inner) >>"}, {11, "(eleven)"}}, inner_body);
+    const std::string packed_inner = deflate_bytes(inner_body);
+    // The outer object stream holds object 12 and, hidden behind it, a whole stream object
+    // that is itself an object stream.
+    const std::string outer_dict = testing::object_stream_dict_and_body(
+        {{12, "<< /Type /Catalog /OpenAction 10 0 R >>"},
+         {13, "<< " + inner_dict + " /Filter /FlateDecode /Length " +
+                  std::to_string(packed_inner.size()) + " >>\nstream\n" + packed_inner +
+                  "\nendstream"}},
+        outer_body);
+    PdfBuilder b;
+    b.stream(1, outer_dict + " /Filter [/ASCIIHexDecode /FlateDecode]",
+             testing::hex_bytes(deflate_bytes(outer_body)));
+    const Read r(b.with_xref());
+    ASSERT_NE(r.doc.find(10), nullptr);
+    EXPECT_EQ(r.doc.find(10)->container, 13u);
+    EXPECT_EQ(r.doc.find(11)->value.text, "eleven");
+    EXPECT_EQ(r.doc.find(12)->container, 1u);
+
+    const PdfDecodedKeywords d = decoded_of(b.with_xref());
+    EXPECT_EQ(count_of(d.counts, "/JS"), 1u);
+    EXPECT_EQ(count_of(d.counts, "/OpenAction"), 1u);
+    EXPECT_EQ(count_of(d.counts, "/ObjStm"), 2u);
+    EXPECT_EQ(d.streams_decoded, 2u);
+    EXPECT_EQ(d.streams_failed, 0u);
+    const std::string file = b.with_xref();
+    const std::vector<unsigned char> bytes(file.begin(), file.end());
+    EXPECT_EQ(count_of(count_pdf_keywords(bytes.data(), bytes.size()), "/JS"), 0u);
+
+    // A cross-reference stream that places object 12 in object stream 1.
+    std::string xref_rows;
+    const auto row = [](int type, int f2, int f3) {
+        return std::string{static_cast<char>(type), static_cast<char>(f2 >> 8),
+                           static_cast<char>(f2 & 0xFF), static_cast<char>(f3)};
+    };
+    PdfBuilder c;
+    c.stream(1, outer_dict + " /Filter /FlateDecode", deflate_bytes(outer_body));
+    const std::size_t xref_at = c.size();
+    xref_rows = row(0, 0, 0) + row(1, 17, 0) + row(2, 1, 0);
+    c.stream(2, "/Type /XRef /W [1 2 1] /Index [0 2 12 1] /Size 13 /Filter /FlateDecode",
+             deflate_bytes(xref_rows));
+    const Read x(c.without_xref() + "startxref\n" + std::to_string(xref_at) + "\n%%EOF\n");
+    EXPECT_TRUE(x.doc.has_xref);
+    EXPECT_EQ(x.doc.find(12)->container, 1u);
+}
+
+TEST(PdfDecodedKeywords, CountsHiddenKeywordsAndTellsFailuresAndBombs) {
+    PdfBuilder b;
+    b.object(1, "<< /Type /Catalog /Pages 2 0 R >>")
+        .stream(3, "/Filter /FlateDecode", deflate_bytes("/J#61vaScript /JS (1) /AA"))
+        .stream(4, "/Filter /ASCII85Decode", "9jqo^F*2M7/c~>")
+        .stream(5, "/Filter /FlateDecode", "/Launch: this is no zlib data")
+        .stream(6, "/Filter /FlateDecode", deflate_bytes(std::string(4u << 20, ' ') + "/XFA"));
+    PdfReadLimits limits;
+    limits.max_stream_output = 1u << 20;
+    const PdfDecodedKeywords d = decoded_of(b.with_xref(), limits);
+    ASSERT_TRUE(d.counts.counted);
+    EXPECT_EQ(count_of(d.counts, "/JavaScript"), 1u);
+    EXPECT_EQ(d.counts.hexcode[11], 1u);  // "/J#61vaScript" resolved, and marked as escaped
+    EXPECT_EQ(count_of(d.counts, "/JS"), 1u);
+    EXPECT_EQ(count_of(d.counts, "/AA"), 1u);
+    // The stream that is no zlib data is counted raw; the bomb up to the bound, where /XFA
+    // lies beyond.
+    EXPECT_EQ(count_of(d.counts, "/Launch"), 1u);
+    EXPECT_EQ(count_of(d.counts, "/XFA"), 0u);
+    EXPECT_EQ(d.streams, 4u);
+    EXPECT_EQ(d.streams_failed, 1u);
+    EXPECT_EQ(d.streams_bombed, 1u);
+    // Everything outside the streams counts as in the raw table.
+    EXPECT_EQ(count_of(d.counts, "obj"), 5u);
+    EXPECT_EQ(count_of(d.counts, "stream"), 4u);
+    EXPECT_EQ(count_of(d.counts, "xref"), 1u);
+
+    // A file the raw table does not count is not counted decoded either.
+    EXPECT_FALSE(decoded_of("no signature 1 0 obj << >> endobj").counts.counted);
+}
+
+TEST(PdfDecodedKeywords, TheTotalBoundAndTheClockHoldOverManyStreams) {
+    PdfBuilder b;
+    for (int n = 1; n <= 20; ++n) {
+        b.stream(n, "/Filter /FlateDecode", deflate_bytes(std::string(1u << 20, 'a')));
+    }
+    PdfReadLimits limits;
+    limits.max_total_output = 5u << 20;
+    const Read r(b.with_xref(), limits);
+    std::size_t total = 0;
+    for (const auto& buffer : r.doc.buffers) total += buffer->size();
+    EXPECT_LE(total, limits.max_total_output);
+    EXPECT_GT(r.doc.streams_bombed + r.doc.streams_failed, 0u);
+
+    limits = PdfReadLimits{};
+    limits.max_time = std::chrono::seconds(-1);
+    const PdfDecodedKeywords late = decoded_of(b.with_xref(), limits);
+    EXPECT_TRUE(late.timed_out);
+}
+
+// The check reads a file in windows; the decoded table gathers them into the whole file, so a
+// stream across the windows' borders decodes as it does in memory.
+TEST(PdfDecodedKeywords, TheCheckGathersItsWindowsForTheDecodedTable) {
+    std::string noise;
+    for (unsigned k = 0; noise.size() < (700u << 10); ++k) noise += std::to_string(k * 2654435761u);
+    PdfBuilder b;
+    b.object(1, "<< /Type /Catalog >>")
+        .stream(2, "", noise)  // raw bytes up to past the second window's border
+        .stream(3, "/Filter /FlateDecode", deflate_bytes(noise + "/OpenAction /JS (x)"));
+    const std::string file = b.with_xref();
+    testing::TempTree tree;
+    PdfScanResult record(tree.write("w.pdf", file));
+    record.count_keywords = true;
+    record.count_decoded = true;
+    ASSERT_TRUE(record.Check());
+    EXPECT_EQ(record.decoded, decoded_of(file));
+    EXPECT_EQ(count_of(record.decoded.counts, "/JS"), 1u);
+    EXPECT_EQ(count_of(record.keywords, "/JS"), 0u);
+}
+
+TEST(PdfScripts, FindsEveryScriptWithWhatReferencesIt) {
+    std::string objstm_body;
+    const std::string objstm_dict = testing::object_stream_dict_and_body(
+        {{20, "<< /S /JavaScript /JS (in an object stream) >>"}}, objstm_body);
+    PdfBuilder b;
+    b.object(1,
+             "<< /Type /Catalog /OpenAction 5 0 R /Names << /JavaScript 7 0 R >> "
+             "/AA << /WC << /S /JavaScript /JS (inline) >> >> >>")
+        .object(5, "<< /S /JavaScript /JS 6 0 R /Next 20 0 R >>")
+        .stream(6, "/Filter /FlateDecode", deflate_bytes("app.alert('stream');\n\x1b[2J"))
+        .object(7, "<< /Kids [8 0 R] >>")
+        .object(8, "<< /Names [(doc) 9 0 R] >>")
+        .object(9, "<< /S /JavaScript /JS <FEFF00680069> >>")
+        .object(10, "<< /S /JavaScript /JS (nobody calls me) >>")
+        .stream(11, objstm_dict + " /Filter /FlateDecode", deflate_bytes(objstm_body));
+    const Read r(b.with_xref());
+    const std::vector<PdfScript> scripts = find_pdf_scripts(r.doc);
+    auto by_text = [&](const std::string& text) -> const PdfScript* {
+        for (const PdfScript& s : scripts) {
+            if (s.text.find(text) != std::string::npos) return &s;
+        }
+        ADD_FAILURE() << "no script " << text;
+        return nullptr;
+    };
+    ASSERT_EQ(scripts.size(), 5u);
+    const PdfScript* stream = by_text("app.alert");
+    ASSERT_TRUE(stream);
+    EXPECT_TRUE(stream->from_stream);
+    EXPECT_EQ(stream->object, 5u);
+    EXPECT_EQ(stream->stream_object, 6u);
+    EXPECT_EQ(stream->referenced_by, (std::vector<PdfScriptReference>{{"OpenAction", 1, ""}}));
+    const PdfScript* inline_script = by_text("inline");
+    ASSERT_TRUE(inline_script);
+    EXPECT_EQ(inline_script->referenced_by, (std::vector<PdfScriptReference>{{"AA", 1, "WC"}}));
+    const PdfScript* named = by_text("hi");  // UTF-16BE turned into UTF-8
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->referenced_by, (std::vector<PdfScriptReference>{{"Names", 8, "doc"}}));
+    const PdfScript* chained = by_text("in an object stream");
+    ASSERT_TRUE(chained);
+    EXPECT_EQ(chained->container, 11u);
+    EXPECT_EQ(chained->referenced_by,
+              (std::vector<PdfScriptReference>{{"OpenAction", 1, ""}}));  // through /Next
+    const PdfScript* lone = by_text("nobody");
+    ASSERT_TRUE(lone);
+    EXPECT_TRUE(lone->referenced_by.empty());
+
+    // The listing keeps scripts apart and the terminal safe.
+    const std::string listing = format_pdf_scripts("x.pdf", scripts);
+    EXPECT_NE(listing.find("=== x.pdf: 5 JavaScript\n"), std::string::npos);
+    EXPECT_NE(listing.find("--- JavaScript 1 of 5: object 1, /JS string, referenced by: AA WC "
+                           "(object 1)\ninline\n--- end of JavaScript 1\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("\\x1B[2J"), std::string::npos);
+    EXPECT_EQ(listing.find('\x1b'), std::string::npos);
+}
+
+// A script that a hostile file references from thousands of places keeps the first 64 places
+// and counts the others, so the listing stays short and fast and says what it left out.
+TEST(PdfScripts, ManyReferencesAreCountedNotAllListed) {
+    PdfBuilder b;
+    b.object(1, "<< /S /JavaScript /JS (x) >>");
+    for (int n = 2; n < 2 + 70; ++n) b.object(n, "<< /OpenAction 1 0 R >>");
+    const Read r(b.with_xref());
+    const std::vector<PdfScript> scripts = find_pdf_scripts(r.doc);
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0].referenced_by.size(), 64u);
+    EXPECT_EQ(scripts[0].references_left_out, 6u);
+    EXPECT_NE(format_pdf_scripts("f", scripts).find("OpenAction (object 65); and 6 more\n"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvane
