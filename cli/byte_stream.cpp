@@ -86,6 +86,8 @@ ByteStreamResult read_range(const std::string& path, std::uint64_t offset, std::
     bytes.clear();
     struct stat st {};
     const bool seekable = ::fstat(source.fd, &st) == 0 && S_ISREG(st.st_mode);
+    // At or past the end there is nothing to read; pread would refuse an offset beyond off_t.
+    if (seekable && offset >= static_cast<std::uint64_t>(st.st_size)) return {true, {}};
     std::vector<std::uint8_t> buffer(std::size_t{1} << 16);
     std::uint64_t skip = seekable ? 0 : offset;
     std::uint64_t position = seekable ? offset : 0;

@@ -337,9 +337,11 @@ std::string encode_inspector_value(std::string_view key, std::string_view text,
         errno = 0;
         const double v = std::strtod(copy.c_str(), &end);
         if (copy.empty() || end != copy.c_str() + copy.size()) return "not a number";
-        if (f->width == 4)
-            store(bytes, std::bit_cast<std::uint32_t>(static_cast<float>(v)), 4, big);
-        else
+        if (f->width == 4) {
+            const float narrow = static_cast<float>(v);
+            if (std::isinf(narrow) && !std::isinf(v)) return "too large for a 32-bit float";
+            store(bytes, std::bit_cast<std::uint32_t>(narrow), 4, big);
+        } else
             store(bytes, std::bit_cast<std::uint64_t>(v), 8, big);
         return {};
     }

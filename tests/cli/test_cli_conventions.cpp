@@ -163,6 +163,17 @@ TEST_F(CliConventions, AFailedOpenSaysWhy) {
     }
 }
 
+// An offset at or past the end is said to be so, however far past: one beyond what the system's
+// file offset holds is not a failure to open the file.
+TEST_F(CliConventions, InspectPastTheEndSaysSo) {
+    for (const char* offset :
+         {"19", "0x7FFFFFFFFFFFFFF0", "0x8000000000000000", "18446744073709551615"}) {
+        const CliRun r = run("inspect '" + sample + "' --offset " + offset);
+        EXPECT_EQ(r.exit_code, 1) << offset;
+        EXPECT_NE(r.err.find("past the end of the file"), std::string::npos) << offset << r.err;
+    }
+}
+
 // One hex parser: the same texts refused with the same message by every command.
 TEST_F(CliConventions, OneHexParser) {
     std::string disasm_err = run("disasm --hex '55 8'").err;

@@ -220,6 +220,9 @@ TEST(DataInspector, TypedValuesBecomeBytesAndReadBack) {
         {"guid", "0100FF80"},
         {"utf8", "A"},
         {"f64le", ""},
+        // Too large for a float: not written as infinity (Python's struct refuses it too).
+        {"f32le", "1e39"},
+        {"f32be", "-3.5e38"},
     };
     for (const auto& [key, text] : refused) {
         std::vector<std::uint8_t> bytes;
