@@ -77,8 +77,12 @@ void CBookmarksPanel::Store() {
     if (!m_store || m_path.empty()) return;
     std::string error;
     // Another window may have changed the store since it was read: read it again, put this
-    // file's bookmarks in, and write it back.
-    m_store->load(error);
+    // file's bookmarks in, and write it back. A store that cannot be read is not written over:
+    // the other files' bookmarks in it would be lost.
+    if (!m_store->load(error)) {
+        emit problem(QString::fromUtf8(kBookmarkStoreFailed).arg(QString::fromStdString(error)));
+        return;
+    }
     m_store->set_for_file(m_path, static_cast<std::uint64_t>(m_size), m_marks);
     if (!m_store->save(error))
         emit problem(UiText(kBookmarkStoreFailed).arg(QString::fromStdString(error)));

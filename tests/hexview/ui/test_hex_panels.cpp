@@ -256,6 +256,15 @@ void TestHexPanels::bookmarksAreKeptAndRestored() {
     QCOMPARE(panel.Marks()[0].name, std::string("key"));
     // Nothing was written beside the file.
     QCOMPARE(TempFolder::read(store_path).find("header"), std::string::npos);
+
+    // A damaged store is not written over (its other files' bookmarks would be lost): the new
+    // bookmark is refused with a note.
+    TempFolder::write(store_path, "{\"files\": [ damaged");
+    QSignalSpy problems(&panel, &CBookmarksPanel::problem);
+    host.selection = {0, 4};
+    panel.AddSelection(QStringLiteral("more"));
+    QCOMPARE(problems.count(), 1);
+    QCOMPARE(TempFolder::read(store_path), std::string("{\"files\": [ damaged"));
 }
 
 QTEST_MAIN(TestHexPanels)
