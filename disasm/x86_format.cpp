@@ -78,19 +78,24 @@ constexpr RegNames kRegNames;
 constexpr RegName kSegmentOpen[8] = {{"ES:[", 4}, {"CS:[", 4}, {"SS:[", 4},   {"DS:[", 4},
                                      {"FS:[", 4}, {"GS:[", 4}, {"SEG?:[", 6}, {"SEG?:[", 6}};
 
-// The length of every mnemonic's name, so that it is copied in one go.
-struct MnemonicLengths {
+// Every mnemonic's name padded to sixteen bytes (one fixed-size copy) and
+// its length; the few longer names are copied from the table's own text.
+struct MnemonicNames {
+    char s[isa::kMnemonicCount][16] = {};
     uint8_t n[isa::kMnemonicCount] = {};
-    constexpr MnemonicLengths() {
+    constexpr MnemonicNames() {
         for (int i = 0; i < isa::kMnemonicCount; ++i) {
-            const char* s = isa::kMnemonicNames[i];
+            const char* name = isa::kMnemonicNames[i];
             uint8_t k = 0;
-            while (s[k]) ++k;
+            while (name[k]) {
+                if (k < 16) s[i][k] = name[k];
+                ++k;
+            }
             n[i] = k;
         }
     }
 };
-constexpr MnemonicLengths kMnemonicLengths;
+constexpr MnemonicNames kMnemonics;
 
 constexpr const char* kBases16[8] = {"BX+SI", "BX+DI", "BP+SI", "BP+DI", "SI", "DI", "BP", "BX"};
 
@@ -102,14 +107,6 @@ struct Out {
     }
     void ch(char c) {
         if (p < end) *p++ = c;
-    }
-    void put(const char* s, size_t n) {
-        if (static_cast<size_t>(end - p) >= n) {
-            std::memcpy(p, s, n);
-            p += n;
-            return;
-        }
-        put(s);
     }
     // A padded name: one eight-byte store when there is room for it.
     void name(const RegName& r) {
@@ -272,10 +269,12 @@ size_t format_x86(const X86Instruction& in, char* buffer, size_t capacity) {
         if (in.rep) o.put(compares ? "repe " : "rep ");
         if (in.repne) o.put("repne ");
     }
-    if (in.mnemonic < isa::kMnemonicCount)
-        o.put(name, kMnemonicLengths.n[in.mnemonic]);
-    else
+    if (in.mnemonic < isa::kMnemonicCount && kMnemonics.n[in.mnemonic] <= 16 && o.end - o.p >= 16) {
+        std::memcpy(o.p, kMnemonics.s[in.mnemonic], 16);
+        o.p += kMnemonics.n[in.mnemonic];
+    } else {
         o.put(name);
+    }
     bool first = true;
     int shown = 0;
     for (int i = 0; i < in.operand_count; ++i) {
