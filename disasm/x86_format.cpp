@@ -145,32 +145,47 @@ void put_register(Out& o, RegClass c, int n) {
     o.name(kRegNames.name[static_cast<int>(c)][n & 31]);
 }
 
-const char* size_keyword(unsigned bytes) {
-    switch (bytes) {
-    case 1: return "Byte";
-    case 2: return "Word";
-    case 4: return "Dword";
-    case 6: return "Fword";
-    case 8: return "Qword";
-    case 10: return "TByte";
-    case 16: return "DQword";
-    case 32: return "QQword";
-    case 64: return "DQQword";
-    default: return nullptr;
+// "Dword ptr " and the like by operand size in bytes, padded to sixteen; an
+// empty entry for the sizes shown as "(n)Byte ptr ".
+struct SizeKeyword {
+    char s[16];
+    uint8_t n;
+};
+struct SizeKeywords {
+    SizeKeyword by_size[65] = {};
+    static constexpr void set(SizeKeyword& k, const char* text) {
+        uint8_t n = 0;
+        for (; text[n]; ++n) k.s[n] = text[n];
+        k.n = n;
     }
-}
+    constexpr SizeKeywords() {
+        set(by_size[1], "Byte ptr ");
+        set(by_size[2], "Word ptr ");
+        set(by_size[4], "Dword ptr ");
+        set(by_size[6], "Fword ptr ");
+        set(by_size[8], "Qword ptr ");
+        set(by_size[10], "TByte ptr ");
+        set(by_size[16], "DQword ptr ");
+        set(by_size[32], "QQword ptr ");
+        set(by_size[64], "DQQword ptr ");
+    }
+};
+constexpr SizeKeywords kSizeKeywords;
 
 void put_memory(Out& o, const X86Instruction& in, const DecodedOperand& op) {
     const MemoryRef& m = op.mem;
     if (op.size) {
-        if (const char* kw = size_keyword(op.size)) {
-            o.put(kw);
+        const SizeKeyword* kw = op.size <= 64 ? &kSizeKeywords.by_size[op.size] : nullptr;
+        if (kw && kw->n && o.end - o.p >= 16) {
+            std::memcpy(o.p, kw->s, 16);
+            o.p += kw->n;
+        } else if (kw && kw->n) {
+            o.put(kw->s);
         } else {
             o.ch('(');
             o.num(op.size);
-            o.put(")Byte");
+            o.put(")Byte ptr ");
         }
-        o.put(" ptr ");
     }
     o.name(kSegmentOpen[m.segment & 7]);
     if (m.base_class == RegClass::Rip) {
