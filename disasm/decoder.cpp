@@ -279,13 +279,25 @@ void fill_from_record(DecodedInstruction& insn, const X86Instruction& x, const u
         return;
     }
     format_x86(x, insn.text, sizeof insn.text);
-    TextCursor hex = TextCursor::replace(insn.opcode_hex);
-    for (uint32_t i = 0; i < x.prefix_bytes; ++i) hex.put_hex2(code[index + i]).put_char(':');
     // The immediate stands apart, as in the listing's two-byte forms ("0FC2C1 03").
     const uint32_t body_end = x.immediate_at ? x.immediate_at : x.length;
-    hex.put_bytes(code + index + x.prefix_bytes, static_cast<int>(body_end - x.prefix_bytes));
-    if (x.immediate_at) hex.put_char(' ').put_bytes(code + index + body_end, x.length - body_end);
-    hex.finish();
+    const uint8_t* bytes = code + index;
+    // At most 15 bytes: three characters each and the NUL always fit the
+    // field, so the pairs are stored without a bound check per byte.
+    static_assert(sizeof insn.opcode_hex >= 15 * 3 + 1);
+    char* h = insn.opcode_hex;
+    uint32_t i = 0;
+    for (; i < x.prefix_bytes; ++i) {
+        std::memcpy(h, text_out::kHexPairs.pair[bytes[i]], 2);
+        h[2] = ':';
+        h += 3;
+    }
+    for (; i < body_end; ++i, h += 2) std::memcpy(h, text_out::kHexPairs.pair[bytes[i]], 2);
+    if (x.immediate_at) {
+        *h++ = ' ';
+        for (; i < x.length; ++i, h += 2) std::memcpy(h, text_out::kHexPairs.pair[bytes[i]], 2);
+    }
+    *h = '\0';
     const uint8_t counted =
         static_cast<uint8_t>(x.prefix_bytes - (x.mandatory && x.encoding == 0 ? 1 : 0));
     insn.prefix_size = counted;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "disasm/isa/x86_table.h"
+#include "disasm/text_out.h"
 #include "disasm/x86_decode.h"
 #include "platform/hex_digits.h"
 
@@ -11,16 +12,91 @@ namespace korvane {
 
 namespace {
 
-constexpr const char* kGpr8[8] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"};
-constexpr const char* kGpr8Rex[16] = {"al",  "cl",  "dl",   "bl",   "spl",  "bpl",  "sil",  "dil",
-                                      "r8b", "r9b", "r10b", "r11b", "r12b", "r13b", "r14b", "r15b"};
-constexpr const char* kGpr16[16] = {"ax",  "cx",  "dx",   "bx",   "sp",   "bp",   "si",   "di",
-                                    "r8w", "r9w", "r10w", "r11w", "r12w", "r13w", "r14w", "r15w"};
-constexpr const char* kGpr32[16] = {"eax", "ecx", "edx",  "ebx",  "esp",  "ebp",  "esi",  "edi",
-                                    "r8d", "r9d", "r10d", "r11d", "r12d", "r13d", "r14d", "r15d"};
-constexpr const char* kGpr64[16] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi",
-                                    "r8",  "r9",  "r10", "r11", "r12", "r13", "r14", "r15"};
-constexpr const char* kSegments[8] = {"ES", "CS", "SS", "DS", "FS", "GS", "SEG?", "SEG?"};
+// A register's name padded to eight bytes, so that it is copied with one
+// fixed-size store, and its length.
+struct RegName {
+    char s[8];
+    uint8_t n;
+};
+
+// Every register name by class and number, built once at compile time.
+struct RegNames {
+    RegName name[static_cast<int>(RegClass::Rip) + 1][32] = {};
+    static constexpr void set(RegName& r, const char* s) {
+        uint8_t n = 0;
+        while (s[n]) {
+            r.s[n] = s[n];
+            ++n;
+        }
+        r.n = n;
+    }
+    static constexpr void numbered(RegName& r, const char* prefix, int v, const char* suffix) {
+        uint8_t n = 0;
+        for (; *prefix; ++prefix) r.s[n++] = *prefix;
+        if (v >= 10) r.s[n++] = static_cast<char>('0' + v / 10);
+        r.s[n++] = static_cast<char>('0' + v % 10);
+        for (; *suffix; ++suffix) r.s[n++] = *suffix;
+        r.n = n;
+    }
+    constexpr RegNames() {
+        constexpr const char* kGpr8[8] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"};
+        constexpr const char* kGpr8Rex[16] = {"al",   "cl",   "dl",   "bl",  "spl",  "bpl",
+                                              "sil",  "dil",  "r8b",  "r9b", "r10b", "r11b",
+                                              "r12b", "r13b", "r14b", "r15b"};
+        constexpr const char* kGpr16[16] = {"ax",   "cx",   "dx",   "bx",  "sp",   "bp",
+                                            "si",   "di",   "r8w",  "r9w", "r10w", "r11w",
+                                            "r12w", "r13w", "r14w", "r15w"};
+        constexpr const char* kGpr32[16] = {"eax",  "ecx",  "edx",  "ebx", "esp",  "ebp",
+                                            "esi",  "edi",  "r8d",  "r9d", "r10d", "r11d",
+                                            "r12d", "r13d", "r14d", "r15d"};
+        constexpr const char* kGpr64[16] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi",
+                                            "r8",  "r9",  "r10", "r11", "r12", "r13", "r14", "r15"};
+        constexpr const char* kSegments[8] = {"ES", "CS", "SS", "DS", "FS", "GS", "SEG?", "SEG?"};
+        for (auto& row : name)
+            for (RegName& r : row) set(r, "?");
+        for (int i = 0; i < 32; ++i) {
+            set(name[int(RegClass::Gpr8)][i], kGpr8[i & 7]);
+            set(name[int(RegClass::Gpr8Rex)][i], kGpr8Rex[i & 15]);
+            set(name[int(RegClass::Gpr16)][i], kGpr16[i & 15]);
+            set(name[int(RegClass::Gpr32)][i], kGpr32[i & 15]);
+            set(name[int(RegClass::Gpr64)][i], kGpr64[i & 15]);
+            set(name[int(RegClass::Segment)][i], kSegments[i & 7]);
+            numbered(name[int(RegClass::Control)][i], "cr", i, "");
+            numbered(name[int(RegClass::Debug)][i], "dr", i, "");
+            numbered(name[int(RegClass::Mmx)][i], "mm", i & 7, "");
+            numbered(name[int(RegClass::Xmm)][i], "xmm", i, "");
+            numbered(name[int(RegClass::Ymm)][i], "ymm", i, "");
+            numbered(name[int(RegClass::Zmm)][i], "zmm", i, "");
+            numbered(name[int(RegClass::Mask)][i], "k", i & 7, "");
+            numbered(name[int(RegClass::X87)][i], "st(", i & 7, ")");
+        }
+    }
+};
+constexpr RegNames kRegNames;
+
+// Segment prefixes of memory operands, "DS:[" and the like, by segment 0-7.
+constexpr RegName kSegmentOpen[8] = {{"ES:[", 4}, {"CS:[", 4}, {"SS:[", 4},   {"DS:[", 4},
+                                     {"FS:[", 4}, {"GS:[", 4}, {"SEG?:[", 6}, {"SEG?:[", 6}};
+
+// Every mnemonic's name padded to sixteen bytes (one fixed-size copy) and
+// its length; the few longer names are copied from the table's own text.
+struct MnemonicNames {
+    char s[isa::kMnemonicCount][16] = {};
+    uint8_t n[isa::kMnemonicCount] = {};
+    constexpr MnemonicNames() {
+        for (int i = 0; i < isa::kMnemonicCount; ++i) {
+            const char* name = isa::kMnemonicNames[i];
+            uint8_t k = 0;
+            while (name[k]) {
+                if (k < 16) s[i][k] = name[k];
+                ++k;
+            }
+            n[i] = k;
+        }
+    }
+};
+constexpr MnemonicNames kMnemonics;
+
 constexpr const char* kBases16[8] = {"BX+SI", "BX+DI", "BP+SI", "BP+DI", "SI", "DI", "BP", "BX"};
 
 struct Out {
@@ -32,7 +108,24 @@ struct Out {
     void ch(char c) {
         if (p < end) *p++ = c;
     }
+    // A padded name: one eight-byte store when there is room for it.
+    void name(const RegName& r) {
+        if (end - p >= 8) {
+            std::memcpy(p, r.s, 8);
+            p += r.n;
+            return;
+        }
+        for (uint8_t i = 0; i < r.n && p < end; ++i) *p++ = r.s[i];
+    }
     void hex(uint64_t v, int digits) {
+        if (end - p >= 16 && (digits & 1) == 0) {
+            // Two digits per copy from the pair table.
+            for (int i = digits - 2; i >= 0; i -= 2) {
+                std::memcpy(p, text_out::kHexPairs.pair[(v >> (4 * i)) & 0xFF], 2);
+                p += 2;
+            }
+            return;
+        }
         for (int i = digits - 1; i >= 0; --i) ch(kHexDigits[(v >> (4 * i)) & 0xF]);
     }
     void num(unsigned v) {
@@ -49,79 +142,52 @@ int hex_digits_for(uint64_t v) {
 }
 
 void put_register(Out& o, RegClass c, int n) {
-    switch (c) {
-    case RegClass::Gpr8: o.put(kGpr8[n & 7]); break;
-    case RegClass::Gpr8Rex: o.put(kGpr8Rex[n & 15]); break;
-    case RegClass::Gpr16: o.put(kGpr16[n & 15]); break;
-    case RegClass::Gpr32: o.put(kGpr32[n & 15]); break;
-    case RegClass::Gpr64: o.put(kGpr64[n & 15]); break;
-    case RegClass::Segment: o.put(kSegments[n & 7]); break;
-    case RegClass::Control:
-        o.put("cr");
-        o.num(static_cast<unsigned>(n));
-        break;
-    case RegClass::Debug:
-        o.put("dr");
-        o.num(static_cast<unsigned>(n));
-        break;
-    case RegClass::Mmx:
-        o.put("mm");
-        o.num(static_cast<unsigned>(n & 7));
-        break;
-    case RegClass::Xmm:
-        o.put("xmm");
-        o.num(static_cast<unsigned>(n));
-        break;
-    case RegClass::Ymm:
-        o.put("ymm");
-        o.num(static_cast<unsigned>(n));
-        break;
-    case RegClass::Zmm:
-        o.put("zmm");
-        o.num(static_cast<unsigned>(n));
-        break;
-    case RegClass::Mask:
-        o.put("k");
-        o.num(static_cast<unsigned>(n & 7));
-        break;
-    case RegClass::X87:
-        o.put("st(");
-        o.num(static_cast<unsigned>(n & 7));
-        o.ch(')');
-        break;
-    default: o.put("?"); break;
-    }
+    o.name(kRegNames.name[static_cast<int>(c)][n & 31]);
 }
 
-const char* size_keyword(unsigned bytes) {
-    switch (bytes) {
-    case 1: return "Byte";
-    case 2: return "Word";
-    case 4: return "Dword";
-    case 6: return "Fword";
-    case 8: return "Qword";
-    case 10: return "TByte";
-    case 16: return "DQword";
-    case 32: return "QQword";
-    case 64: return "DQQword";
-    default: return nullptr;
+// "Dword ptr " and the like by operand size in bytes, padded to sixteen; an
+// empty entry for the sizes shown as "(n)Byte ptr ".
+struct SizeKeyword {
+    char s[16];
+    uint8_t n;
+};
+struct SizeKeywords {
+    SizeKeyword by_size[65] = {};
+    static constexpr void set(SizeKeyword& k, const char* text) {
+        uint8_t n = 0;
+        for (; text[n]; ++n) k.s[n] = text[n];
+        k.n = n;
     }
-}
+    constexpr SizeKeywords() {
+        set(by_size[1], "Byte ptr ");
+        set(by_size[2], "Word ptr ");
+        set(by_size[4], "Dword ptr ");
+        set(by_size[6], "Fword ptr ");
+        set(by_size[8], "Qword ptr ");
+        set(by_size[10], "TByte ptr ");
+        set(by_size[16], "DQword ptr ");
+        set(by_size[32], "QQword ptr ");
+        set(by_size[64], "DQQword ptr ");
+    }
+};
+constexpr SizeKeywords kSizeKeywords;
 
 void put_memory(Out& o, const X86Instruction& in, const DecodedOperand& op) {
     const MemoryRef& m = op.mem;
     if (op.size) {
-        if (const char* kw = size_keyword(op.size)) {
-            o.put(kw);
+        const SizeKeyword* kw = op.size <= 64 ? &kSizeKeywords.by_size[op.size] : nullptr;
+        if (kw && kw->n && o.end - o.p >= 16) {
+            std::memcpy(o.p, kw->s, 16);
+            o.p += kw->n;
+        } else if (kw && kw->n) {
+            o.put(kw->s);
         } else {
             o.ch('(');
             o.num(op.size);
-            o.put(")Byte");
+            o.put(")Byte ptr ");
         }
-        o.put(" ptr ");
     }
-    o.put(kSegments[m.segment & 7]);
-    o.put(":[");
+    o.name(kSegmentOpen[m.segment & 7]);
     if (m.base_class == RegClass::Rip) {
         // RIP-relative: the address it designates.
         const uint64_t t = static_cast<uint64_t>(m.disp);
@@ -218,7 +284,12 @@ size_t format_x86(const X86Instruction& in, char* buffer, size_t capacity) {
         if (in.rep) o.put(compares ? "repe " : "rep ");
         if (in.repne) o.put("repne ");
     }
-    o.put(name);
+    if (in.mnemonic < isa::kMnemonicCount && kMnemonics.n[in.mnemonic] <= 16 && o.end - o.p >= 16) {
+        std::memcpy(o.p, kMnemonics.s[in.mnemonic], 16);
+        o.p += kMnemonics.n[in.mnemonic];
+    } else {
+        o.put(name);
+    }
     bool first = true;
     int shown = 0;
     for (int i = 0; i < in.operand_count; ++i) {
