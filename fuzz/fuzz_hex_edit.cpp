@@ -81,7 +81,19 @@ void ref_clear(Ref& r, const HexModel& m) {
     ref_erase(r, s.lo, s.hi);
 }
 
+// Whether the caret's column is shown: Insert, Delete and Backspace edit nothing at a caret that
+// cannot be seen (a caret in the offset column goes with that column).
+bool caret_column_shown(const HexModel& m) {
+    switch (m.CaretMode()) {
+    case kCaretChar: return m.ShowAscii();
+    case kCaretHigh:
+    case kCaretLow: return m.ShowHex();
+    default: return m.ShowOffset();
+    }
+}
+
 void ref_key(Ref& r, const HexModel& m, HexKey key) {
+    if ((key == HexKey::insert || key == HexKey::del) && !caret_column_shown(m)) return;
     if (key == HexKey::insert) {
         const int64_t span = int64_t{m.SelEnd()} - m.SelAnchor();
         ref_insert(r, m.Caret(),
@@ -106,7 +118,7 @@ void ref_char(Ref& r, const HexModel& m, const Clipboard& clip, int ch, bool ctr
         return;
     }
     if (ch == 8) {
-        if (m.Caret() > 0) ref_erase(r, m.Caret() - 1, m.Caret());
+        if (m.Caret() > 0 && caret_column_shown(m)) ref_erase(r, m.Caret() - 1, m.Caret());
         return;
     }
     // Typing into a hidden column changes nothing.
