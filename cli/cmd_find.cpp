@@ -90,6 +90,7 @@ int run_find(const FindOptions& o) {
         ReadResult failed;
         failed.status = ReadStatus::read_failed;
         failed.error = reader.error();
+        failed.shrank = reader.shrank();
         return fail(kCommand, read_failure(o.file, "打开文件出错!", failed));
     }
     if (!finish_output(kCommand, out)) return kExitProblem;

@@ -189,6 +189,7 @@ int run_xorsearch(const XorSearchCliOptions& o) {
         ReadResult failed;
         failed.status = ReadStatus::read_failed;
         failed.error = reader.error();
+        failed.shrank = reader.shrank();
         return fail(kCommand, read_failure(o.file, decode_read_message(failed.status), failed));
     }
     if (!rows.finish()) return kExitProblem;
