@@ -94,6 +94,9 @@ public:
         ++m_count;
         m_out.maybe_flush();
     }
+    void flush() {
+        if (!m_out.text().empty()) m_out.flush();
+    }
     bool finish() {
         if (m_json) m_out.append(m_count ? "\n]\n" : "[]\n");
         return finish_output(kCommand, m_out);
@@ -183,6 +186,10 @@ int run_xorsearch(const XorSearchCliOptions& o) {
             rows.add(offset, method_word(h.schedule.method), width, operand_text(h.schedule),
                      escape_bytes({sample, n}));
             return rows.count() < limit;
+        },
+        [&] {
+            // A slow pipe's rows appear as its bytes arrive, not when it ends.
+            if (reader.is_stream()) rows.flush();
         });
     if (!searched.read_ok) {
         rows.finish();
