@@ -173,6 +173,7 @@ int run_disasm(const DisasmOptions& o) {
         ReadResult failed;
         failed.status = ReadStatus::read_failed;
         failed.error = reader.error();
+        failed.shrank = reader.shrank();
         return fail_code(read_failure(o.file, "打开文件出错!", failed));
     }
     if (listed.too_long) return fail_code(too_long_text(o.file));

@@ -79,17 +79,24 @@ int run_find(const FindOptions& o) {
     uint64_t found = 0;
     bool read_ok = true;
     if (limit > 0) {
-        read_ok = for_each_match_in_stream(reader, pattern, [&](std::uint64_t at) {
-            append_offset(out.text(), at);
-            out.maybe_flush();
-            return ++found < limit && out.ok();
-        });
+        read_ok = for_each_match_in_stream(
+            reader, pattern,
+            [&](std::uint64_t at) {
+                append_offset(out.text(), at);
+                out.maybe_flush();
+                return ++found < limit && out.ok();
+            },
+            [&] {
+                // A slow pipe's matches appear as its bytes arrive, not when it ends.
+                if (reader.is_stream() && !out.text().empty()) out.flush();
+            });
     }
     if (!read_ok) {
         out.flush();
         ReadResult failed;
         failed.status = ReadStatus::read_failed;
         failed.error = reader.error();
+        failed.shrank = reader.shrank();
         return fail(kCommand, read_failure(o.file, "打开文件出错!", failed));
     }
     if (!finish_output(kCommand, out)) return kExitProblem;

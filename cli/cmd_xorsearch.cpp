@@ -94,6 +94,9 @@ public:
         ++m_count;
         m_out.maybe_flush();
     }
+    void flush() {
+        if (!m_out.text().empty()) m_out.flush();
+    }
     bool finish() {
         if (m_json) m_out.append(m_count ? "\n]\n" : "[]\n");
         return finish_output(kCommand, m_out);
@@ -183,12 +186,17 @@ int run_xorsearch(const XorSearchCliOptions& o) {
             rows.add(offset, method_word(h.schedule.method), width, operand_text(h.schedule),
                      escape_bytes({sample, n}));
             return rows.count() < limit;
+        },
+        [&] {
+            // A slow pipe's rows appear as its bytes arrive, not when it ends.
+            if (reader.is_stream()) rows.flush();
         });
     if (!searched.read_ok) {
         rows.finish();
         ReadResult failed;
         failed.status = ReadStatus::read_failed;
         failed.error = reader.error();
+        failed.shrank = reader.shrank();
         return fail(kCommand, read_failure(o.file, decode_read_message(failed.status), failed));
     }
     if (!rows.finish()) return kExitProblem;

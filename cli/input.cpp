@@ -150,6 +150,7 @@ std::string read_failure(const std::string& path, const char* message, const Rea
     std::string text = input_name(path) + ": " + message;
     // A refused size needs no reason; an open or read failure says what the system said.
     if (r.status == ReadStatus::too_large) return text;
+    if (r.shrank) return text + ": the file became shorter while it was read";
     const std::string reason = failure_reason(path, r.error);
     if (!reason.empty()) text += ": " + reason;
     return text;

@@ -10,7 +10,8 @@ BlockReaderOptions search_reader_options(const SearchPattern& pattern, std::size
 }
 
 bool for_each_match_in_stream(BlockReader& reader, const SearchPattern& pattern,
-                              const std::function<bool(std::uint64_t)>& visit) {
+                              const std::function<bool(std::uint64_t)>& visit,
+                              const std::function<void()>& searched) {
     const std::size_t m = pattern.size();
     if (m == 0) return true;
     std::uint64_t next = UINT64_MAX;  // the first start not searched yet
@@ -32,6 +33,7 @@ bool for_each_match_in_stream(BlockReader& reader, const SearchPattern& pattern,
             next = base + to;
         }
         if (!go_on) return true;
+        if (searched) searched();
         keep = static_cast<std::size_t>(base + size - next);
     }
     return reader.status() == ReadStatus::ok;

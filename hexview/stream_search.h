@@ -19,8 +19,11 @@ BlockReaderOptions search_reader_options(const SearchPattern& pattern,
 // Calls visit(offset) for every match start in the reader's input (offsets counted from the
 // input's first byte) until it returns false. The reader must have been opened with room to
 // keep pattern.size() - 1 bytes. False when a read failed (the matches before it were
-// visited); true at the end of the input or when visit stopped the search.
+// visited); true at the end of the input or when visit stopped the search. `searched`, when
+// given, is called after each window's matches were visited (a caller writing to a pipe
+// flushes there, so that a slow stream's matches appear as its bytes arrive).
 bool for_each_match_in_stream(BlockReader& reader, const SearchPattern& pattern,
-                              const std::function<bool(std::uint64_t)>& visit);
+                              const std::function<bool(std::uint64_t)>& visit,
+                              const std::function<void()>& searched = {});
 
 }  // namespace korvane

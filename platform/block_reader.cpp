@@ -133,6 +133,7 @@ ReadStatus BlockReader::begin(int fd, bool owned, const BlockReaderOptions& opti
     m_size = 0;
     m_at_end = false;
     m_started = false;
+    m_shrank = false;
     m_status = ReadStatus::ok;
     return m_status;
 }
@@ -193,6 +194,7 @@ bool BlockReader::next(std::size_t keep) {
     m_size = keep;
     if (m_at_end) {
         m_size = 0;
+        if (m_shrank) m_status = ReadStatus::read_failed;
         return false;
     }
     // A regular file's block is filled; a stream's window goes out with its first bytes.
@@ -209,6 +211,7 @@ bool BlockReader::next(std::size_t keep) {
         }
         if (got == 0) {
             m_at_end = true;  // the end of a stream, or a file that shrank
+            if (!m_stream) m_shrank = true;
             break;
         }
         fresh += static_cast<std::size_t>(got);
@@ -217,7 +220,9 @@ bool BlockReader::next(std::size_t keep) {
     }
     if (m_position >= m_end) m_at_end = true;
     m_size += fresh;
-    return fresh > 0 || (m_at_end && keep > 0);
+    const bool more = fresh > 0 || (m_at_end && keep > 0);
+    if (!more && m_shrank) m_status = ReadStatus::read_failed;
+    return more;
 }
 
 }  // namespace korvane

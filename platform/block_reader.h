@@ -61,6 +61,10 @@ public:
     // The regular file's length when it was opened; UINT64_MAX for a stream.
     std::uint64_t known_size() const { return m_known_size; }
     bool is_stream() const { return m_stream; }
+    // Whether a regular file ended before the length it had when it was opened (another
+    // program truncated it meanwhile); the read then ends with ReadStatus::read_failed, since
+    // a search over the bytes that were left would report "nothing found" for the whole file.
+    bool shrank() const { return m_shrank; }
 
 private:
     ReadStatus begin(int fd, bool owned, const BlockReaderOptions& options);
@@ -83,6 +87,7 @@ private:
     std::uint64_t m_known_size = UINT64_MAX;
     bool m_at_end = false;
     bool m_started = false;
+    bool m_shrank = false;
     ReadStatus m_status = ReadStatus::open_failed;
     int m_error = 0;
 };

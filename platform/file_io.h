@@ -51,6 +51,7 @@ struct ReadResult {
     ReadStatus status = ReadStatus::open_failed;
     FileBuffer bytes;  // bytes.size() is the length read; not zero-filled beyond it
     int error = 0;     // the system's error number of a failed open or read, 0 when there is none
+    bool shrank = false;  // a block read found the file shorter than when it was opened
 };
 
 // Reads the whole file (paths are UTF-8) into one FileBuffer of its length (huge pages for large

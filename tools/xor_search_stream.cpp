@@ -15,7 +15,8 @@ BlockReaderOptions xor_search_reader_options(std::size_t text_size, std::size_t 
 
 XorStreamSearch xor_search_stream(BlockReader& reader, std::span<const std::uint8_t> text,
                                   const XorSearchOptions& options, std::size_t after,
-                                  const XorStreamHit& on_hit) {
+                                  const XorStreamHit& on_hit,
+                                  const std::function<void()>& searched) {
     XorStreamSearch result;
     const std::size_t t = text.size();
     if (t == 0) return result;
@@ -49,6 +50,7 @@ XorStreamSearch xor_search_stream(BlockReader& reader, std::span<const std::uint
             if (stopped) return result;
             next = base + size - need + 1;
         }
+        if (searched) searched();
         keep = static_cast<std::size_t>(base + size - next);
     }
     result.read_ok = reader.status() == ReadStatus::ok;

@@ -27,8 +27,11 @@ using XorStreamHit =
 
 // Calls on_hit for every hit in input order until it returns false. The reader must have been
 // opened with room to keep max(text size, after) - 1 bytes (xor_search_reader_options).
+// `searched`, when given, is called after each window's hits were reported (a caller writing
+// to a pipe flushes there, so that a slow stream's rows appear as its bytes arrive).
 XorStreamSearch xor_search_stream(BlockReader& reader, std::span<const std::uint8_t> text,
                                   const XorSearchOptions& options, std::size_t after,
-                                  const XorStreamHit& on_hit);
+                                  const XorStreamHit& on_hit,
+                                  const std::function<void()>& searched = {});
 
 }  // namespace korvane

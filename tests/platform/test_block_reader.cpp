@@ -130,8 +130,9 @@ TEST(BlockReader, RefusesFoldersAndUnwantedStreams) {
 }
 
 // Positioned reads, no mapping: a file cut short while it is read ends the windows early, with
-// the bytes that were there, instead of a SIGBUS.
-TEST(BlockReader, FileThatShrinksEndsEarly) {
+// the bytes that were there, instead of a SIGBUS; the read is then a failure that says the file
+// shrank, so that a search does not report "nothing found" for bytes it never saw.
+TEST(BlockReader, FileThatShrinksEndsEarlyAndFails) {
     TempFolder dir;
     const std::string input = pattern_bytes(100000);
     const std::string path = dir.file("in.bin");
@@ -144,7 +145,15 @@ TEST(BlockReader, FileThatShrinksEndsEarly) {
     ASSERT_EQ(::truncate(path.c_str(), 10000), 0);
     std::uint64_t end = 0;
     while (reader.next()) end = reader.offset() + reader.size();
+    EXPECT_EQ(reader.status(), ReadStatus::read_failed);
+    EXPECT_TRUE(reader.shrank());
+    EXPECT_EQ(end, 10000u);
+
+    // A file read to its end as it was opened is no failure.
+    ASSERT_EQ(reader.open(path, options), ReadStatus::ok);
+    while (reader.next()) end = reader.offset() + reader.size();
     EXPECT_EQ(reader.status(), ReadStatus::ok);
+    EXPECT_FALSE(reader.shrank());
     EXPECT_EQ(end, 10000u);
 }
 

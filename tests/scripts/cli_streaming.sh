@@ -71,6 +71,12 @@ bounded "find in a pipe" 0 sh -c "cat '$big' | '$cli' find - --hex '4D 5A ?? 00'
 check "find in a pipe" "000FFFFE
 1FFFFFFC" "$(cat "$tmp/out")"
 
+# find prints a stream's matches as they arrive: its writer is still open when the line is read.
+out=$( (printf 'hello'; head -c 100000 /dev/zero; sleep 3) | (timeout 2 "$cli" find - --text hello | head -n1) )
+check "find of a pipe that stays open: its match at once" "00000000" "$out"
+out=$( (printf 'hello'; head -c 100000 /dev/zero; sleep 3) | (timeout 2 "$cli" xorsearch - --text hello --include-plain | head -n1 | cut -f1-4) )
+check "xorsearch of a pipe that stays open: its row at once" "00000000	xor	1	00" "$out"
+
 # A FIFO named as disasm's input is read as its writer writes, even when the writer comes later.
 mkfifo "$tmp/fifo"
 (sleep 0.3; printf '\xC3' >"$tmp/fifo") &
