@@ -288,6 +288,8 @@ TEST(PeTriage, TlsCallbacks) {
     EXPECT_TRUE(t->callbacks_unreadable || t->callbacks_cut) << t->callbacks.size();
     EXPECT_LE(t->callbacks.size(), hostile.bytes.size() / 4);
     EXPECT_TRUE(Has(find_pe_anomalies(hostile.image), "TLS callback 0x7fff0000 lies outside"));
+    // The list running off the image with no 0 is itself an anomaly, however short it is.
+    EXPECT_TRUE(Has(find_pe_anomalies(hostile.image), "the TLS callback list has no end"));
 }
 
 TEST(PeTriage, DebugDirectoryWithPdbPath) {
