@@ -398,6 +398,14 @@ TEST(PeTriage, HostileCertificateTables) {
     EXPECT_TRUE(c->entries.empty());
     EXPECT_TRUE(Has(c->problems, "past the end of the file"));
     EXPECT_TRUE(Has(c->problems, "runs past the table"));
+
+    put32(b, size, 0);  // a length of 0 (shorter than the entry's own header) runs past nothing
+    const Image zero(b);
+    const auto z = read_pe_certificates(zero.image);
+    ASSERT_TRUE(z);
+    EXPECT_TRUE(z->entries.empty());
+    EXPECT_TRUE(Has(z->problems, "shorter than its 8-byte header"));
+    EXPECT_FALSE(Has(z->problems, "runs past the table"));
 }
 
 TEST(PeTriage, ChecksumLeavesItsOwnFieldOut) {
