@@ -290,6 +290,9 @@ TEST(PeTriage, TlsCallbacks) {
     EXPECT_TRUE(Has(find_pe_anomalies(hostile.image), "TLS callback 0x7fff0000 lies outside"));
     // The list running off the image with no 0 is itself an anomaly, however short it is.
     EXPECT_TRUE(Has(find_pe_anomalies(hostile.image), "the TLS callback list has no end"));
+    // Only the first callbacks get a listing: a thousand callbacks do not make nine thousand rows.
+    EXPECT_LE(describe_triage(hostile.image, PeTriageItem::tls).size(),
+              t->callbacks.size() + 8 + kListedTlsCallbacks * 8);
 }
 
 TEST(PeTriage, DebugDirectoryWithPdbPath) {
