@@ -127,6 +127,11 @@ std::vector<std::string> find_pe_anomalies(const PeImage& image) {
         if (tls->callbacks_cut)
             add("the TLS callback list has no end within " + std::to_string(kMaxTlsCallbacks) +
                 " entries");
+        else if (tls->callbacks_unreadable && !tls->callbacks.empty())
+            add("the TLS callback list has no end: it runs off the image before a 0 "
+                "terminator");
+        else if (tls->callbacks_unreadable)
+            add("AddressOfCallBacks " + Hex(tls->address_of_callbacks) + " lies outside the image");
     }
 
     for (int j = 0; j < image.ImportModuleCount() && out.size() < kMaxAnomalies; ++j) {

@@ -192,7 +192,12 @@ std::optional<PeCertificates> read_pe_certificates(const PeImage& image) {
         c.length = *image.U32(at);
         c.revision = *image.U16(at + 4);
         c.type = *image.U16(at + 6);
-        if (c.length < 8 || at + c.length > limit) {
+        if (c.length < 8) {
+            out.problems.push_back("a certificate entry's length (" + std::to_string(c.length) +
+                                   ") is shorter than its 8-byte header");
+            break;
+        }
+        if (at + c.length > limit) {
             out.problems.push_back("a certificate entry's length runs past the table");
             break;
         }

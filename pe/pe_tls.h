@@ -20,6 +20,8 @@ struct PeTls {
 
 // Far more callbacks than any real image registers; a list without its 0 stops here.
 inline constexpr std::size_t kMaxTlsCallbacks = 4096;
+// The inspector lists the first instructions of this many callbacks; the rest show their bytes.
+inline constexpr std::size_t kListedTlsCallbacks = 16;
 
 // Absent without a TLS directory or when its fields cannot be read.
 std::optional<PeTls> read_pe_tls(const PeImage& image);

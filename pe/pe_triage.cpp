@@ -174,8 +174,12 @@ PeRows Tls(const PeImage& image) {
             }
         }
         rows.push_back({"callback " + std::to_string(k), Hex(va), bytes.empty() ? "-" : bytes});
-        for (PeInfoRow& line : CallbackListing(image, va)) rows.push_back(std::move(line));
+        if (k < kListedTlsCallbacks)
+            for (PeInfoRow& line : CallbackListing(image, va)) rows.push_back(std::move(line));
     }
+    if (t->callbacks.size() > kListedTlsCallbacks)
+        rows.push_back({"note", "listings are shown for the first " +
+                                    std::to_string(kListedTlsCallbacks) + " callbacks"});
     if (t->callbacks_cut)
         rows.push_back({"problem", "no end of the callback list within " +
                                        std::to_string(kMaxTlsCallbacks) + " entries"});

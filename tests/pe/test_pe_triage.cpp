@@ -288,6 +288,11 @@ TEST(PeTriage, TlsCallbacks) {
     EXPECT_TRUE(t->callbacks_unreadable || t->callbacks_cut) << t->callbacks.size();
     EXPECT_LE(t->callbacks.size(), hostile.bytes.size() / 4);
     EXPECT_TRUE(Has(find_pe_anomalies(hostile.image), "TLS callback 0x7fff0000 lies outside"));
+    // The list running off the image with no 0 is itself an anomaly, however short it is.
+    EXPECT_TRUE(Has(find_pe_anomalies(hostile.image), "the TLS callback list has no end"));
+    // Only the first callbacks get a listing: a thousand callbacks do not make nine thousand rows.
+    EXPECT_LE(describe_triage(hostile.image, PeTriageItem::tls).size(),
+              t->callbacks.size() + 8 + kListedTlsCallbacks * 8);
 }
 
 TEST(PeTriage, DebugDirectoryWithPdbPath) {
@@ -396,6 +401,14 @@ TEST(PeTriage, HostileCertificateTables) {
     EXPECT_TRUE(c->entries.empty());
     EXPECT_TRUE(Has(c->problems, "past the end of the file"));
     EXPECT_TRUE(Has(c->problems, "runs past the table"));
+
+    put32(b, size, 0);  // a length of 0 (shorter than the entry's own header) runs past nothing
+    const Image zero(b);
+    const auto z = read_pe_certificates(zero.image);
+    ASSERT_TRUE(z);
+    EXPECT_TRUE(z->entries.empty());
+    EXPECT_TRUE(Has(z->problems, "shorter than its 8-byte header"));
+    EXPECT_FALSE(Has(z->problems, "runs past the table"));
 }
 
 TEST(PeTriage, ChecksumLeavesItsOwnFieldOut) {
