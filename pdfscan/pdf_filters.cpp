@@ -330,7 +330,9 @@ bool undo_pdf_predictor(const PdfFilterParams& p, PdfBytes& data) {
     // PNG: every row is a filter-type byte and `row` bytes; the output drops the type bytes.
     PdfBytes result;
     result.reserve(data.size());
-    PdfBytes previous(row, 0);
+    // The row above, as long as a row can really be here: the stated width comes from the
+    // file and may be far beyond the data (a 1 GiB row for a few bytes).
+    PdfBytes previous(std::min(row, data.size()), 0);
     for (std::size_t r = 0; r < data.size(); r += row + 1) {
         const unsigned type = data[r];
         const std::size_t n = std::min(row, data.size() - r - 1);

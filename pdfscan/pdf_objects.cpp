@@ -320,6 +320,13 @@ private:
 };
 
 // One cross-reference entry: type 1 at an offset, type 2 inside an object stream.
+// A number from a cross-reference stream's /Index or /Size as a count of entries: the file's
+// number may be negative or beyond any integer type (infinity, for hundreds of digits).
+std::uint64_t xref_count(double v) {
+    if (!(v > 0)) return 0;
+    return v >= 4294967296.0 ? std::uint64_t{4294967296} : static_cast<std::uint64_t>(v);
+}
+
 struct XrefEntry {
     int type = 0;
     std::uint64_t field2 = 0;  // offset, or the object stream's number
@@ -603,14 +610,12 @@ private:
         const PdfObject* index = o.value.get("Index");
         if (index && index->is(PdfObject::Kind::array)) {
             for (std::size_t k = 0; k + 1 < index->items.size(); k += 2) {
-                ranges.emplace_back(
-                    static_cast<std::uint64_t>(std::max(0.0, index->items[k].number)),
-                    static_cast<std::uint64_t>(std::max(0.0, index->items[k + 1].number)));
+                ranges.emplace_back(xref_count(index->items[k].number),
+                                    xref_count(index->items[k + 1].number));
             }
         } else {
             const PdfObject* size = o.value.get("Size");
-            ranges.emplace_back(0, size ? static_cast<std::uint64_t>(std::max(0.0, size->number))
-                                        : bytes.size() / row);
+            ranges.emplace_back(0, size ? xref_count(size->number) : bytes.size() / row);
         }
         std::size_t at = 0;
         for (const auto& [first, count] : ranges) {

@@ -2,11 +2,34 @@
 // bound (a decompression bomb stops there) and malformed data.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "pdfscan/pdf_filters.h"
 #include "tests/pdfscan/pdf_builder.h"
+
+// The largest single allocation while `g_track_allocations` is set: a decoder's memory must
+// follow its input and output, not the numbers a hostile dictionary states.
+static bool g_track_allocations = false;
+static std::size_t g_largest_allocation = 0;
+
+void* operator new(std::size_t size) {
+    if (g_track_allocations && size > g_largest_allocation) g_largest_allocation = size;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// GCC takes the replacement pair for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
 
 namespace korvane {
 namespace {
@@ -150,6 +173,24 @@ TEST(PdfFilters, PredictorsAreUndone) {
                                                                         "ABCD"))
                   .status,
               PdfDecodeStatus::failed);
+}
+
+TEST(PdfFilters, APredictorsStatedRowWidthAllocatesNothingBeyondTheData) {
+    // /Columns 16777216 /Colors 32 /BitsPerComponent 16 states 1 GiB rows; ten such streams of a
+    // few bytes each took 6 s and 1 GB in a scan.
+    PdfFilterParams wide;
+    wide.predictor = 12;
+    wide.columns = 1 << 24;
+    wide.colors = 32;
+    wide.bits_per_component = 16;
+    const std::string in = testing::deflate_bytes(std::string("\x00/JS x", 6));
+    g_largest_allocation = 0;
+    g_track_allocations = true;
+    const Decoded d = decode({step("FlateDecode", wide)}, in);
+    g_track_allocations = false;
+    EXPECT_EQ(d.status, PdfDecodeStatus::ok);
+    EXPECT_EQ(d.bytes, "/JS x");
+    EXPECT_LT(g_largest_allocation, std::size_t{1} << 20);
 }
 
 TEST(PdfFilters, ABombStopsAtTheBound) {

@@ -162,6 +162,21 @@ TEST(PdfObjects, ExpandsObjectStreamsNestedAndViaXrefStreams) {
     const Read x(c.without_xref() + "startxref\n" + std::to_string(xref_at) + "\n%%EOF\n");
     EXPECT_TRUE(x.doc.has_xref);
     EXPECT_EQ(x.doc.find(12)->container, 1u);
+
+    // /Index and /Size beyond any integer type (a 400-digit number reads as infinity) are
+    // counts like any other, not undefined conversions (the sanitizer tree stops on those).
+    const std::string huge(400, '9');
+    for (const std::string& ranges :
+         {"/Index [0 " + huge + " " + huge + " 2]", "/Size " + huge, "/Index [-" + huge + " 3]"}) {
+        PdfBuilder h;
+        h.stream(1, outer_dict + " /Filter /FlateDecode", deflate_bytes(outer_body));
+        const std::size_t at = h.size();
+        h.stream(2, "/Type /XRef /W [1 2 1] " + ranges + " /Filter /FlateDecode",
+                 deflate_bytes(row(0, 0, 0) + row(1, 17, 0) + row(2, 1, 0)));
+        const Read y(h.without_xref() + "startxref\n" + std::to_string(at) + "\n%%EOF\n");
+        EXPECT_TRUE(y.doc.has_xref) << ranges;
+        ASSERT_NE(y.doc.find(12), nullptr) << ranges;
+    }
 }
 
 TEST(PdfDecodedKeywords, CountsHiddenKeywordsAndTellsFailuresAndBombs) {
