@@ -19,7 +19,20 @@ Says what_locale_says(std::string_view locale) {
 }  // namespace
 
 UiLanguage language_from_environment(const std::function<const char*(const char*)>& lookup) {
+    // gettext reads LANGUAGE only when the messages locale is a real one: under C or POSIX
+    // (named, or no locale variable set at all) messages stay untranslated whatever it lists.
+    const char* locale = nullptr;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        locale = lookup(name);
+        if (locale && *locale) break;
+        locale = nullptr;
+    }
+    const std::string_view locale_language =
+        locale ? std::string_view(locale).substr(0, std::string_view(locale).find_first_of("_.@"))
+               : std::string_view("C");
+    const bool plain_locale = locale_language == "C" || locale_language == "POSIX";
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (plain_locale && std::string_view(name) == "LANGUAGE") continue;
         const char* value = lookup(name);
         if (!value || !*value) continue;
         // The first variable set decides. Of LANGUAGE's list the first entry we have texts for

@@ -614,15 +614,14 @@ void CMainDialog::OnEditCopyYaraHex() {
 // Tool dialogs have no parent, run modally and are destroyed when they end; they share nothing
 // with the main window.
 namespace {
-// The tools that read a file start with the loaded one in their path field (control 1008).
-constexpr int kIdcToolPath = 1008;
-
+// The tools that read a file start with the loaded one as their input, shown in their path
+// field and read by their commands, as if chosen with Browse.
 template <class Dialog>
 void RunToolDialog(const std::string& input = {}) {
     auto dlg = std::make_unique<Dialog>();
     dlg->InitDialog();
-    if (auto* path = dlg->template GetDlgItemAs<QLineEdit>(kIdcToolPath); path && !input.empty())
-        path->setText(QDir::toNativeSeparators(QString::fromStdString(input)));
+    if constexpr (requires { dlg->SetInputFile(input); })
+        if (!input.empty()) dlg->SetInputFile(input);
     dlg->DoModal();
 }
 }  // namespace

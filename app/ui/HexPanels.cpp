@@ -1,6 +1,7 @@
 #include "app/ui/HexPanels.h"
 
 #include "hexview/hex_panel_texts.h"
+#include "platform/ui/Translation.h"
 
 using namespace korvane;
 
@@ -32,7 +33,7 @@ HexPanels::~HexPanels() {
 QDockWidget* HexPanels::MakeWindow(QWidget* owner, const char* title, QWidget* content) {
     // The main window is a dialog, not a main window with dock areas: the panels float beside
     // it as tool windows, each on its own.
-    auto* window = new QDockWidget(QString::fromUtf8(title), owner);
+    auto* window = new QDockWidget(UiText(title), owner);
     window->setWidget(content);
     window->setFloating(true);
     window->setAllowedAreas(Qt::NoDockWidgetArea);

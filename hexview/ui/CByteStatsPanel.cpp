@@ -75,7 +75,7 @@ void CByteStatsPanel::Recompute() {
         from = 0;
         to = m_host.Length();
     }
-    const QString what = QString::fromUtf8(selection ? kStatsSelection : kStatsWholeFile);
+    const QString what = UiText(selection ? kStatsSelection : kStatsWholeFile);
     const QString bytes = UiText(kStatsBytes) + QStringLiteral(": ") + QString::number(to - from);
     m_summary->setText(what + QStringLiteral("  ") + bytes + QStringLiteral("  ") +
                        UiText(kStatsWorking));

@@ -27,9 +27,7 @@ QVariant StringRunsModel::data(const QModelIndex& index, int role) const {
     case 0:
         if (role == Qt::UserRole) return QVariant::fromValue<qulonglong>(run.offset);
         return QStringLiteral("%1").arg(run.offset, 8, 16, QLatin1Char('0')).toUpper();
-    case 1:
-        return QString::fromUtf8(run.encoding == StringEncoding::ascii ? kStringsAscii
-                                                                       : kStringsUtf16);
+    case 1: return UiText(run.encoding == StringEncoding::ascii ? kStringsAscii : kStringsUtf16);
     default: return QString::fromUtf8(escape_text(run.text));
     }
 }
@@ -37,7 +35,7 @@ QVariant StringRunsModel::data(const QModelIndex& index, int role) const {
 QVariant StringRunsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     const char* names[] = {kStringsOffsetColumn, kStringsEncodingColumn, kStringsTextColumn};
-    return section >= 0 && section < 3 ? QString::fromUtf8(names[section]) : QVariant();
+    return section >= 0 && section < 3 ? UiText(names[section]) : QVariant();
 }
 
 void StringRunsModel::Clear() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hexview/hex_texts.h"
+#include "platform/ui/Translation.h"
 
 namespace korvane {
 
@@ -60,7 +61,7 @@ void HexViewPanelHost::ShowOffset(std::int64_t offset) {
 
 QString HexViewPanelHost::Overwrite(std::int64_t at, const std::vector<std::uint8_t>& bytes) {
     const auto n = static_cast<std::int64_t>(bytes.size());
-    if (at < 0 || n > Length() - at) return QString::fromUtf8(kHexNotice);
+    if (at < 0 || n > Length() - at) return UiText(kHexNotice);
     HexBuffer& buffer = m_view.Model().Buffer();
     buffer.EndTypingRun();
     const HexEdit result = buffer.ReplaceRange(at, at + n, bytes.data(), n);
@@ -68,9 +69,9 @@ QString HexViewPanelHost::Overwrite(std::int64_t at, const std::vector<std::uint
     m_view.Redraw();
     switch (result) {
     case HexEdit::done: return {};
-    case HexEdit::read_only: return QString::fromUtf8(kHexReadOnlyNote);
-    case HexEdit::no_memory: return QString::fromUtf8(kHexNoMemory);
-    default: return QString::fromUtf8(kHexTooLong);
+    case HexEdit::read_only: return UiText(kHexReadOnlyNote);
+    case HexEdit::no_memory: return UiText(kHexNoMemory);
+    default: return UiText(kHexTooLong);
     }
 }
 

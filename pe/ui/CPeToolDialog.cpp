@@ -82,6 +82,12 @@ void CPeToolDialog::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, korvane::kIdcPeEntryPoint, m_entry_point);
 }
 
+void CPeToolDialog::SetInputFile(const std::string& file) {
+    m_file = file;
+    m_path = QString::fromUtf8(korvane::escape_text(m_file));
+    UpdateData(false);
+}
+
 void CPeToolDialog::OnBrowseExe() {
     CFileDialog dlg(true, QString::fromUtf8(t::kExeExtension), QString(),
                     kOfnHideReadOnly | kOfnPathMustExist, QString::fromUtf8(t::kExeFilter), this);

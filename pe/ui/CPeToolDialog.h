@@ -25,6 +25,8 @@ public:
     ~CPeToolDialog() override;
 
     using CDialog::DoModal;
+    // Starts with `file` (its own bytes) as the input, as Browse would choose it.
+    void SetInputFile(const std::string& file);
 
     const korvane::PeImage& Image() const { return m_image; }
     PeRowsModel* Rows() const { return m_rows; }

@@ -45,6 +45,11 @@ TEST(UiLanguage, FirstSetVariableDecidesAsGettextDoes) {
         {{{"LANGUAGE", "fr:de:en_GB"}, {"LANG", "zh_CN"}}, en},  // first entry we have texts for
         {{{"LANGUAGE", "fr:de"}, {"LANG", "en_US"}}, zh},        // none: untranslated, as gettext
         {{{"LANGUAGE", ""}, {"LANG", "en_US"}}, en},
+        // Under C or POSIX gettext leaves LANGUAGE aside.
+        {{{"LANGUAGE", "en"}, {"LANG", "C"}}, zh},
+        {{{"LANGUAGE", "en_US:en"}, {"LC_ALL", "POSIX"}, {"LANG", "en_US"}}, zh},
+        {{{"LANGUAGE", "en"}, {"LC_MESSAGES", "C.UTF-8"}}, zh},
+        {{{"LANGUAGE", "en"}}, zh},  // no locale set: C
     };
     for (const auto& c : cases) {
         std::string said;

@@ -59,6 +59,12 @@ void CDecodeDialog::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, korvane::kIdcDecodeOperand, m_operand);
 }
 
+void CDecodeDialog::SetInputFile(const std::string& file) {
+    m_file = file;
+    m_path = QString::fromUtf8(korvane::escape_text(m_file));
+    UpdateData(false);
+}
+
 void CDecodeDialog::OnBrowseBin() {
     CFileDialog dlg(true, QString::fromUtf8(texts::kBrowseExtension), QString(),
                     kOfnHideReadOnly | kOfnPathMustExist, QString::fromUtf8(texts::kBrowseFilter),

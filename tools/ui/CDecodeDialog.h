@@ -20,6 +20,8 @@ public:
     explicit CDecodeDialog(QWidget* parent = nullptr);
 
     using CDialog::DoModal;
+    // Starts with `file` (its own bytes) as the input, as Browse would choose it.
+    void SetInputFile(const std::string& file);
     int Width() const { return m_width; }
     int Method() const { return m_method; }
     korvane::LargeTextView* PreviewView() const { return m_preview_view; }

@@ -42,6 +42,12 @@ void CShellcodeDialog::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, korvane::kIdcShellcodePath, m_path);
 }
 
+void CShellcodeDialog::SetInputFile(const std::string& file) {
+    m_file = file;
+    m_path = QString::fromUtf8(korvane::escape_text(m_file));
+    UpdateData(false);
+}
+
 void CShellcodeDialog::OnBrowse() {
     CFileDialog dlg(true, QString::fromUtf8(texts::kBrowseExtension), QString(),
                     kOfnHideReadOnly | kOfnPathMustExist, QString::fromUtf8(texts::kBrowseFilter),

@@ -22,6 +22,8 @@ public:
     explicit CShellcodeDialog(QWidget* parent = nullptr);
 
     using CDialog::DoModal;
+    // Starts with `file` (its own bytes) as the input, as Browse would choose it.
+    void SetInputFile(const std::string& file);
     const QString& PathText() const { return m_path; }
     korvane::LargeTextView* OutputView() const { return m_output_view; }
 

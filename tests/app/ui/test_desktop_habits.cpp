@@ -1,6 +1,7 @@
 // The habits of desktop programs: menus show their shortcuts, Ctrl+O opens and F1-style keys
 // work with the focus in the hex view, Find and Go to sit in the Edit menu on Ctrl+F and
 // Ctrl+G, and the tools that read a file start with the loaded one.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
@@ -13,6 +14,8 @@
 #include "hexview/ui/CHexFindBar.h"
 #include "hexview/ui/CHexGotoBar.h"
 #include "main_dialog_driver.h"
+#include "pe/pe_dialogs.h"
+#include "pe/pe_texts.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MenuBar.h"
@@ -20,6 +23,7 @@
 #include "res/help_resources.h"
 #include "res/main_resources.h"
 #include "tests/platform/temp_folder.h"
+#include "tools/dialog_templates.h"
 
 using namespace korvane;
 
@@ -95,24 +99,33 @@ private slots:
 
     void toolsStartWithTheLoadedFile_data() {
         QTest::addColumn<unsigned>("tool");
-        QTest::newRow("PE") << kCmdToolPe;
-        QTest::newRow("shellcode") << kCmdToolShellcode;
-        QTest::newRow("decode") << kCmdToolDecode;
+        QTest::addColumn<int>("run");  // the button whose command reads the file
+        QTest::newRow("PE") << kCmdToolPe << kIdcPeLoad;
+        QTest::newRow("shellcode") << kCmdToolShellcode << kIdcShellcodeDisassemble;
+        QTest::newRow("decode") << kCmdToolDecode << kIdcDecodeExecute;
     }
     void toolsStartWithTheLoadedFile() {
         QFETCH(unsigned, tool);
+        QFETCH(int, run);
         TempFolder dir;
         const std::string path = dir.file("sample.bin");
         TempFolder::write(path, "MZ");
         CMainDialog dlg;
-        auto shown = [&dlg, tool] {
+        // The command run on the shown file must take it as its input, not ask for one.
+        QStringList said;
+        SetMessageBoxHook([&said](QWidget*, const QString& text, const QString&, unsigned) {
+            said << text;
+            return kIdOk;
+        });
+        auto shown = [&dlg, tool, run] {
             QString text = QStringLiteral("(no dialog)");
             QTimer poll;  // until the tool's modal loop runs
-            QObject::connect(&poll, &QTimer::timeout, [&text, &poll] {
+            QObject::connect(&poll, &QTimer::timeout, [&text, &poll, run] {
                 auto* tool_dialog = qobject_cast<CDialog*>(QApplication::activeModalWidget());
                 if (!tool_dialog) return;
                 poll.stop();
                 text = tool_dialog->GetDlgItemAs<QLineEdit>(1008)->text();
+                if (!text.isEmpty()) tool_dialog->GetDlgItemAs<QAbstractButton>(run)->click();
                 tool_dialog->done(0);
             });
             poll.start(5);
@@ -123,9 +136,12 @@ private slots:
         dlg.SetPath(path);
         dlg.LoadFile();
         QCOMPARE(shown(), QString::fromStdString(path));
+        QVERIFY2(!said.contains(QString::fromUtf8(pe_texts::kChooseFile)),
+                 qPrintable(said.join('|')));
         dlg.SetPath(dir.file("no-such-folder/x.bin"));  // a failed load gives no input
         dlg.LoadFile();
         QCOMPARE(shown(), QString());
+        SetMessageBoxHook({});
     }
 };
 

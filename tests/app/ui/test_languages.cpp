@@ -3,13 +3,16 @@
 // embedded .qm, compared with the table korvane-cli gets from the same .ts); the Tool items'
 // tips, the manual page (F1) and the title that names the open file.
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QStatusTipEvent>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -19,6 +22,7 @@
 #include "app/ui/CAboutDialog.h"
 #include "app/ui/CMainDialog.h"
 #include "app/ui/CManualDialog.h"
+#include "app/ui/HexPanels.h"
 #include "main_dialog_driver.h"
 #include "pdfscan/ui/CPdfScanDialog.h"
 #include "pe/ui/CPeListingDialog.h"
@@ -188,6 +192,45 @@ private slots:
 
         InstallTranslation(UiLanguage::chinese);
         QVERIFY(CManualDialog::PageText().find("可疑文件") != std::string::npos);
+    }
+
+    // The panels of the View menu on a loaded file, under English: their window titles, column
+    // headers, cells and labels show no Chinese.
+    void hexPanelsInEnglish() {
+        QVERIFY(InstallTranslation(UiLanguage::english));
+        TempFolder dir;
+        const std::string path = dir.file("sample.bin");
+        std::string bytes(300, '\0');
+        bytes.replace(40, 12, "kernel32.dll");
+        TempFolder::write(path, bytes);
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.file("config")));  // bookmarks
+        CMainDialog main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.SetPath(path);
+        main.LoadFile();
+        HexPanels* panels = main.Panels();
+        QVERIFY(panels);
+        QStringList shown;
+        for (auto p : {HexPanels::Panel::inspector, HexPanels::Panel::strings,
+                       HexPanels::Panel::stats, HexPanels::Panel::bookmarks}) {
+            panels->Toggle(p);
+            QVERIFY(panels->IsShown(p));
+            if (p == HexPanels::Panel::strings) panels->Strings()->Job().WaitForTest();
+            QDockWidget* window = panels->Window(p);
+            shown << window->windowTitle();
+            for (QLabel* label : window->findChildren<QLabel*>()) shown << label->text();
+            for (QTableView* table : window->findChildren<QTableView*>()) {
+                QAbstractItemModel* model = table->model();
+                for (int c = 0; c < model->columnCount(); ++c) {
+                    shown << model->headerData(c, Qt::Horizontal).toString();
+                    for (int r = 0; r < model->rowCount(); ++r)
+                        shown << model->index(r, c).data().toString();
+                }
+            }
+        }
+        QVERIFY(shown.contains(QStringLiteral("kernel32.dll")));
+        for (const QString& text : shown) QVERIFY2(!HasChinese(text), qPrintable(text));
     }
 
     // The title names the loaded file, escaped; a failed load leaves it as it was.
