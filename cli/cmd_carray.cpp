@@ -53,27 +53,6 @@ int read_failed(const std::string& path, int error, ReadStatus status = ReadStat
     return fail(kCommand, read_failure(path, shellcode_read_message(status), failed));
 }
 
-// A stream's length is known only at its end, and the declaration begins with it: the stream is
-// first copied to an unnamed temporary file, which is then read like any file. Memory stays at
-// one block either way. False (with `error` set) when the copy failed.
-bool spool_stream(int fd, std::FILE* spool, int& error) {
-    BlockReaderOptions options;
-    options.max_keep = 0;
-    BlockReader reader;
-    if (reader.adopt(fd, options) != ReadStatus::ok) {
-        error = reader.error();
-        return false;
-    }
-    while (reader.next()) {
-        if (std::fwrite(reader.data(), 1, reader.size(), spool) != reader.size()) {
-            error = errno;
-            return false;
-        }
-    }
-    error = reader.error();
-    return reader.status() == ReadStatus::ok && std::fflush(spool) == 0;
-}
-
 // The declaration of a file read block by block, written out as it is read.
 int print_file_declaration(const std::string& path, int fd, std::string_view line_end) {
     BlockReaderOptions options;
@@ -113,6 +92,8 @@ int run_carray(const CarrayOptions& o) {
     std::FILE* spool = std::tmpfile();
     if (!spool) return read_failed(o.file, errno);
     int error = 0;
+    // A stream's length is known only at its end, and the declaration begins with it: the
+    // stream is first copied to an unnamed temporary file, then read like any file.
     int code = spool_stream(input.fd(), spool, error)
                    ? print_file_declaration(o.file, ::fileno(spool), line_end)
                    : read_failed(o.file, error);

@@ -126,25 +126,6 @@ bool print_preview(DecodedInput& input, bool& read_ok) {
     return finish_output(kCommand, out);
 }
 
-// Standard input copied to an unnamed temporary file, which is then read like any file.
-bool spool_standard_input(std::FILE* spool, int& error) {
-    BlockReaderOptions options;
-    options.max_keep = 0;
-    BlockReader reader;
-    if (reader.adopt(0, options) != ReadStatus::ok) {
-        error = reader.error();
-        return false;
-    }
-    while (reader.next()) {
-        if (std::fwrite(reader.data(), 1, reader.size(), spool) != reader.size()) {
-            error = errno;
-            return false;
-        }
-    }
-    error = reader.error();
-    return reader.status() == ReadStatus::ok && std::fflush(spool) == 0;
-}
-
 int read_failed(const std::string& path, int error, ReadStatus status = ReadStatus::read_failed) {
     ReadResult failed;
     failed.status = status;
@@ -174,7 +155,7 @@ int run_xor(const XorOptions& o) {
     if (from_stdin) {
         spool.reset(std::tmpfile());
         int error = errno;
-        if (!spool || !spool_standard_input(spool.get(), error)) return read_failed(o.file, error);
+        if (!spool || !spool_stream(0, spool.get(), error)) return read_failed(o.file, error);
         fd = ::fileno(spool.get());
         struct stat st {};
         if (::fstat(fd, &st) != 0) return read_failed(o.file, errno);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/block_reader.h"
 #include "platform/text_escape.h"
 
 #ifdef _WIN32
@@ -154,6 +155,24 @@ std::string read_failure(const std::string& path, const char* message, const Rea
     const std::string reason = failure_reason(path, r.error);
     if (!reason.empty()) text += ": " + reason;
     return text;
+}
+
+bool spool_stream(int fd, std::FILE* spool, int& error) {
+    BlockReaderOptions options;
+    options.max_keep = 0;
+    BlockReader reader;
+    if (reader.adopt(fd, options) != ReadStatus::ok) {
+        error = reader.error();
+        return false;
+    }
+    while (reader.next()) {
+        if (std::fwrite(reader.data(), 1, reader.size(), spool) != reader.size()) {
+            error = errno;
+            return false;
+        }
+    }
+    error = reader.error();
+    return reader.status() == ReadStatus::ok && std::fflush(spool) == 0;
 }
 
 }  // namespace korvane

@@ -7,6 +7,7 @@
 // to read piece by piece, for a command that decodes while its input is still arriving.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/file_io.h"
@@ -64,5 +65,10 @@ std::string failure_reason(const std::string& path, int error);
 // A command's message for an input it could not read: "NAME: MESSAGE: REASON" (the reason left
 // out when there is none), MESSAGE being the tool's own text ("打开文件出错!", "文件太大!").
 std::string read_failure(const std::string& path, const char* message, const ReadResult& r);
+
+// Copies the stream `fd` (standard input, a pipe) to `spool` (an unnamed temporary file) one
+// block at a time, for a command that must know the length before it writes its first line.
+// False with `error` set when the copy failed.
+bool spool_stream(int fd, std::FILE* spool, int& error);
 
 }  // namespace korvane
