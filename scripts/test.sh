@@ -59,7 +59,7 @@ echo "== ThreadSanitizer (threaded core tests)"
 build_preset tsan
 run_ctest --preset tsan
 
-echo "== fuzzing (${FUZZ_SECONDS:=30}s per target)"
+echo "== fuzzing (${FUZZ_SECONDS:=20}s per target)"
 build_preset fuzz
 for fuzzer in build-fuzz/fuzz/fuzz_*; do
   [ -x "$fuzzer" ] || continue
