@@ -14,7 +14,7 @@ namespace korvane {
 namespace {
 
 using isa::IsaRow;
-using isa::OperandSpec;
+using isa::OperandForm;
 namespace W = isa::W;
 
 // Rows of one (encoding, map, opcode): the generated table is sorted so.
@@ -487,7 +487,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     const bool rex_any = out.rex != 0;
     for (int i = 0; i < row->operand_count; ++i) clear_operand(out.operands[i]);
     for (int i = 0; i < row->operand_count; ++i) {
-        const OperandSpec& spec = row->operands[i];
+        const OperandForm& form = row->operands[i];
         DecodedOperand& op = out.operands[i];
         auto set_reg = [&](RegClass c, int n) {
             op.kind = OperandKind::Register;
@@ -501,33 +501,33 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                     decode_memory(s, r, op, vsib, vsib ? vector_class(W::x, out) : RegClass::None);
                     memory_done = true;
                 }
-                op.size = memory_bytes(spec.mem_width, out);
+                op.size = memory_bytes(form.mem_width, out);
             } else {
                 reg_form();
             }
         };
-        switch (spec.loc) {
+        switch (form.loc) {
         case isa::kE:
             rm_operand(
-                [&] { set_reg(gpr_class(gpr_bits(spec.width, out), rex_any), rm_reg & 15); });
+                [&] { set_reg(gpr_class(gpr_bits(form.width, out), rex_any), rm_reg & 15); });
             break;
         case isa::kM:
         case isa::kR:
             rm_operand(
-                [&] { set_reg(gpr_class(gpr_bits(spec.width, out), rex_any), rm_reg & 15); });
+                [&] { set_reg(gpr_class(gpr_bits(form.width, out), rex_any), rm_reg & 15); });
             break;
-        case isa::kG: set_reg(gpr_class(gpr_bits(spec.width, out), rex_any), reg_ext & 15); break;
-        case isa::kB: set_reg(gpr_class(gpr_bits(spec.width, out), false), s.vvvv); break;
+        case isa::kG: set_reg(gpr_class(gpr_bits(form.width, out), rex_any), reg_ext & 15); break;
+        case isa::kB: set_reg(gpr_class(gpr_bits(form.width, out), false), s.vvvv); break;
         case isa::kZ:
-            set_reg(gpr_class(gpr_bits(spec.width, out), rex_any), (b & 7) | (s.rex_b ? 8 : 0));
+            set_reg(gpr_class(gpr_bits(form.width, out), rex_any), (b & 7) | (s.rex_b ? 8 : 0));
             break;
         case isa::kP: set_reg(RegClass::Mmx, reg_field); break;
         case isa::kQ:
         case isa::kN: rm_operand([&] { set_reg(RegClass::Mmx, rm_field); }); break;
-        case isa::kV: set_reg(vector_class(spec.width, out), reg_ext); break;
+        case isa::kV: set_reg(vector_class(form.width, out), reg_ext); break;
         case isa::kW:
-        case isa::kU: rm_operand([&] { set_reg(vector_class(spec.width, out), rm_reg); }); break;
-        case isa::kH: set_reg(vector_class(spec.width, out), vvvv); break;
+        case isa::kU: rm_operand([&] { set_reg(vector_class(form.width, out), rm_reg); }); break;
+        case isa::kH: set_reg(vector_class(form.width, out), vvvv); break;
         case isa::kS:
             set_reg(RegClass::Segment, reg_field);
             if (reg_field > 5 || (i == 0 && reg_field == 1)) return fail(opcode_end);
@@ -552,9 +552,9 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             set_reg(RegClass::X87, 0);
             op.size = 0xFFFF;
             break;
-        case isa::kFixed: set_reg(gpr_class(gpr_bits(spec.width, out), false), spec.fixed); break;
+        case isa::kFixed: set_reg(gpr_class(gpr_bits(form.width, out), false), form.fixed); break;
         case isa::kFixedDx: set_reg(RegClass::Gpr16, 2); break;
-        case isa::kFixedSeg: set_reg(RegClass::Segment, spec.fixed); break;
+        case isa::kFixedSeg: set_reg(RegClass::Segment, form.fixed); break;
         case isa::kXmm0: set_reg(RegClass::Xmm, 0); break;
         case isa::kOne:
             op.kind = OperandKind::Immediate;
@@ -566,11 +566,11 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             op.kind = OperandKind::Memory;
             op.hidden = true;
             op.mem.base_class = gpr_class(out.address_size, false);
-            op.mem.base = spec.loc == isa::kX ? 6 : 7;
-            op.mem.segment = spec.loc == isa::kX && out.segment >= 0 ? out.segment
-                             : spec.loc == isa::kX                   ? 3
+            op.mem.base = form.loc == isa::kX ? 6 : 7;
+            op.mem.segment = form.loc == isa::kX && out.segment >= 0 ? out.segment
+                             : form.loc == isa::kX                   ? 3
                                                                      : 0;
-            op.size = static_cast<uint16_t>(gpr_bits(spec.width, out) / 8);
+            op.size = static_cast<uint16_t>(gpr_bits(form.width, out) / 8);
             break;
         }
         default: break;  // immediates below
@@ -584,12 +584,12 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     }
     const size_t before_immediates = r.pos;
     for (int i = 0; i < row->operand_count; ++i) {
-        const OperandSpec& spec = row->operands[i];
+        const OperandForm& form = row->operands[i];
         DecodedOperand& op = out.operands[i];
-        switch (spec.loc) {
+        switch (form.loc) {
         case isa::kI: {
             int bytes = 1;
-            switch (spec.width) {
+            switch (form.width) {
             case W::w: bytes = 2; break;
             case W::d: bytes = 4; break;
             case W::z: bytes = out.operand_size == 16 ? 2 : 4; break;
@@ -610,14 +610,14 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         case isa::kL: {
             const uint8_t imm = r.byte();
             op.kind = OperandKind::Register;
-            op.reg_class = vector_class(spec.width, out);
+            op.reg_class = vector_class(form.width, out);
             op.reg = static_cast<uint8_t>(m64 ? imm >> 4 : (imm >> 4) & 7);
             break;
         }
         case isa::kJ: {
             // 66 shortens the displacement except where 64-bit mode forces the size (jmp, call,
             // jcc).
-            int bytes = spec.width == W::b ? 1 : out.operand_size == 16 ? 2 : 4;
+            int bytes = form.width == W::b ? 1 : out.operand_size == 16 ? 2 : 4;
             const int64_t rel = sign_extend(r.le(bytes), bytes);
             op.kind = OperandKind::Relative;
             op.size = static_cast<uint16_t>(bytes);
@@ -632,7 +632,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             op.mem.disp = static_cast<int64_t>(r.le(bytes));
             op.mem.segment = out.segment >= 0 ? out.segment : 3;
             op.mem.segment_override = out.segment >= 0;
-            op.size = static_cast<uint16_t>(gpr_bits(spec.width, out) / 8);
+            op.size = static_cast<uint16_t>(gpr_bits(form.width, out) / 8);
             break;
         }
         case isa::kA: {

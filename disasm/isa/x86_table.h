@@ -81,7 +81,7 @@ enum Width : uint8_t {
 };
 }
 
-struct OperandSpec {
+struct OperandForm {
     OpLoc loc;
     W::Width width;      // register width (or the only width)
     uint8_t fixed;       // register number of kFixed/kFixedSeg
@@ -118,7 +118,7 @@ struct IsaRow {
     uint16_t mnemonic[3];  // by operand (or address) size 16, 32, 64
     uint8_t extension;     // index into kExtensionNames
     uint8_t operand_count;
-    OperandSpec operands[4];
+    OperandForm operands[4];
 };
 
 #include "disasm/isa/x86_table.inc"
