@@ -18,18 +18,7 @@ files=$(wc -l <"$list")
 [[ $files -gt 0 ]] || { echo "no libwine PE files"; exit 77; }
 xargs cat <"$list" >/dev/null  # into the page cache
 
-best() {  # best COMMAND...: the shortest wall time of three runs, in seconds
-    local t min=
-    for _ in 1 2 3; do
-        local start end
-        start=$(date +%s.%N)
-        "$@" >/dev/null
-        end=$(date +%s.%N)
-        t=$(echo "$end - $start" | bc)
-        if [[ -z $min ]] || (($(echo "$t < $min" | bc))); then min=$t; fi
-    done
-    echo "$min"
-}
+. "$(dirname "$0")/best_time.bash"
 
 korvane() { while read -r f; do "$cli" pe "$f" --dump; done <"$list"; }
 pefile_all() {
@@ -54,8 +43,8 @@ for path in open(sys.argv[1]).read().split("\n"):
 PY
 }
 
-k=$(best korvane)
-p=$(best pefile_all)
+k=$(best 3 korvane)
+p=$(best 3 pefile_all)
 i=
 if [[ -x $in_process ]]; then
     i=$(KORVANE_PE_LIST=$list "$in_process" --benchmark_format=json 2>/dev/null |

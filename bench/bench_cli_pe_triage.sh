@@ -20,19 +20,7 @@ files=$(wc -l <"$list")
 [[ $files -gt 0 ]] || { echo "no libwine PE files"; exit 77; }
 xargs cat <"$list" >/dev/null  # into the page cache
 
-best() {  # best RUNS COMMAND...: the shortest wall time of RUNS runs, in seconds
-    local t min= runs=$1
-    shift
-    for ((run = 0; run < runs; ++run)); do
-        local start end
-        start=$(date +%s.%N)
-        "$@" >/dev/null
-        end=$(date +%s.%N)
-        t=$(echo "$end - $start" | bc)
-        if [[ -z $min ]] || (($(echo "$t < $min" | bc))); then min=$t; fi
-    done
-    echo "$min"
-}
+. "$(dirname "$0")/best_time.bash"
 
 korvane() { while read -r f; do "$cli" pe "$f" --dump; done <"$list"; }
 pefile_all() {

@@ -171,10 +171,9 @@ def compare(args):
     return path, differences(ours, theirs)
 
 
-def wine_files():
+def wine_files(ends=(".dll", ".exe", ".drv", ".sys", ".ocx", ".acm", ".cpl")):
     listed = subprocess.run(["dpkg", "-L", "libwine:amd64", "libwine:i386"],
                             capture_output=True, text=True).stdout.split("\n")
-    ends = (".dll", ".exe", ".drv", ".sys", ".ocx", ".acm", ".cpl")
     return sorted({p for p in listed if p.lower().endswith(ends) and os.path.isfile(p)})
 
 

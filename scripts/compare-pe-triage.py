@@ -206,12 +206,6 @@ def compare(args):
     return path, differences(ours_shaped(doc, theirs), theirs), len(doc.get("anomalies", []))
 
 
-def wine_files():
-    listed = subprocess.run(["dpkg", "-L", "libwine:amd64", "libwine:i386"],
-                            capture_output=True, text=True).stdout.split("\n")
-    return sorted({p for p in listed if p.lower().endswith((".dll", ".exe")) and os.path.isfile(p)})
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", default=os.path.join(os.path.dirname(__file__), "..", "build", "korvane-cli"))
@@ -219,7 +213,7 @@ def main():
     parser.add_argument("--show", type=int, default=3, help="differences shown per file")
     parser.add_argument("files", nargs="*")
     a = parser.parse_args()
-    files = a.files or wine_files()
+    files = a.files or base.wine_files((".dll", ".exe"))
     disagree, keys, anomalous = 0, {}, 0
     with multiprocessing.Pool(a.jobs) as pool:
         for path, diffs, anomalies in pool.imap_unordered(compare, [(f, a.cli) for f in files], chunksize=8):
