@@ -59,19 +59,34 @@ echo "== ThreadSanitizer (threaded core tests)"
 build_preset tsan
 run_ctest --preset tsan
 
-echo "== fuzzing (${FUZZ_SECONDS:=20}s per target)"
+echo "== fuzzing (${FUZZ_SECONDS:=20}s per target, $jobs at a time)"
 build_preset fuzz
-for fuzzer in build-fuzz/fuzz/fuzz_*; do
-  [ -x "$fuzzer" ] || continue
+# One target for FUZZ_SECONDS; its closing lines are printed in one piece when it ends, so the
+# targets can run side by side (each is one thread). A crash fails the target and the stage.
+run_fuzzer() {
+  local fuzzer=$1 name work seeds status=0
   name=$(basename "$fuzzer")
   work=$(mktemp -d)
   seeds="fuzz/corpus/${name#fuzz_}"
   [ -d "$seeds" ] || seeds=""
-  echo "-- $name"
   "$fuzzer" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -print_final_stats=0 \
-    -artifact_prefix="$work/" "$work" $seeds 2>&1 | tail -n 3
-  rm -rf "$work"
-done
+    -artifact_prefix="$work/" "$work" $seeds >"$work.log" 2>&1 || status=$?
+  local report
+  report=$(printf -- '-- %s\n%s' "$name" "$(tail -n 3 "$work.log")")
+  if [ "$status" -ne 0 ]; then
+    report+=$(printf '\nFAILED: %s exited %s (artifacts kept in %s); its log:\n%s' "$name" \
+      "$status" "$work" "$(tail -n 60 "$work.log")")
+  else
+    rm -rf "$work"
+  fi
+  printf '%s\n' "$report"
+  rm -f "$work.log"
+  return "$status"
+}
+export -f run_fuzzer
+export FUZZ_SECONDS
+find build-fuzz/fuzz -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x -print0 | sort -z |
+  xargs -0 -r -n 1 -P "$jobs" bash -c 'run_fuzzer "$1"' _
 total=$(grep -Eo 'tests failed out of [0-9]+' "$summary" | awk '{s += $5} END {print s + 0}')
 skipped=$(grep -c '(Skipped)$' "$summary" || true)
 echo "all test stages passed"
