@@ -41,6 +41,15 @@
 #include "pe/pe_views.h"
 #include "require.h"
 
+// Views of many items with a table each (import modules, sections) repeat the same code per item,
+// and a crafted file can point thousands of modules at one shared table of size / 4 entries, so
+// viewing every item costs size^2 / 80: one input of 12 KiB took 25 s. The first kViewedItems
+// items and the last one are viewed; the tree itself is built whole.
+constexpr int kViewedItems = 48;
+bool viewed(int index, int count) {
+    return index < kViewedItems || index == count - 1;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
     std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[size ? size : 1]);
     if (size) std::memcpy(data.get(), input, size);
@@ -64,11 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     };
     for (const PeTreeRoot& root : build_pe_tree(image)) {
         check_view(rows_for_item(image, root.item));
-        for (const PeTreeItem& child : root.children) {
+        const int children = static_cast<int>(root.children.size());
+        for (int c = 0; c < children; ++c) {
+            const PeTreeItem& child = root.children[static_cast<std::size_t>(c)];
             // A name is at most kMaxNameLength bytes; GBK decoding makes at most 3 of 1 (the
             // euro sign at 80), and a cut name gains its mark.
             require(child.text.size() <= PeImage::kMaxNameLength * 3 + 32, "item text");
-            check_view(rows_for_item(image, child));
+            if (viewed(c, children)) check_view(rows_for_item(image, child));
         }
     }
     // What korvane-cli pe --view resolves by text, for a few texts.
@@ -80,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     for (int n : {0, image.SectionCount() - 1, image.SectionsInFile(), 65535})
         (void)DescribeSection(image, n);
     for (int j = 0; j < image.ImportModuleCount(); ++j) {
+        if (!viewed(j, image.ImportModuleCount())) continue;
         const PeRows functions = DescribeImportFunctions(image, j);
         require(functions.size() <= size / 4, "import entries");
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "pe/pe_hashes.h"
 #include "pe/pe_tls.h"
 
 namespace korvane {
@@ -134,12 +135,21 @@ std::vector<std::string> find_pe_anomalies(const PeImage& image) {
             add("AddressOfCallBacks " + Hex(tls->address_of_callbacks) + " lies outside the image");
     }
 
+    std::size_t import_entries = 0;
     for (int j = 0; j < image.ImportModuleCount() && out.size() < kMaxAnomalies; ++j) {
         const auto dll = image.ImportModuleNameRead(j);
         if (dll && !Printable(dll->bytes))
             add("import module " + std::to_string(j) +
                 " has a name with unprintable bytes: module names are plain ASCII");
-        for (const PeImportFunction& f : image.ImportFunctions(j))
+        const std::vector<PeImportFunction> functions = image.ImportFunctions(j);
+        if ((import_entries += functions.size()) > kMaxHashedImports) {
+            add("the import tables hold more than " + std::to_string(kMaxHashedImports) +
+                " entries together (modules sharing one table?): no import hash, and the "
+                "checks stop at module " +
+                std::to_string(j));
+            break;
+        }
+        for (const PeImportFunction& f : functions)
             if (f.name && !Printable(f.name->bytes)) {
                 add("import module " + std::to_string(j) +
                     " has a function name with unprintable bytes: linkers write ASCII names");

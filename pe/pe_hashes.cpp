@@ -37,6 +37,7 @@ std::string pe_imphash(const PeImage& image) {
     // pefile gives no import list, and so no hash, for a directory without a descriptor.
     if (!image.HasImports() || !image.ImportModuleCount()) return {};
     std::string joined;
+    std::size_t entries = 0;
     for (int j = 0; j < image.ImportModuleCount(); ++j) {
         const std::optional<PeName> dll = image.ImportModuleNameRead(j);
         const std::string full = AsciiLower(dll ? dll->bytes : std::string());
@@ -45,7 +46,10 @@ std::string pe_imphash(const PeImage& image) {
             const std::string_view ext = std::string_view(lib).substr(dot + 1);
             if (ext == "ocx" || ext == "sys" || ext == "dll") lib.resize(dot);
         }
-        for (const PeImportFunction& f : image.ImportFunctions(j)) {
+        const std::vector<PeImportFunction> functions = image.ImportFunctions(j);
+        // A hash of part of the list would be a wrong hash: none is given.
+        if ((entries += functions.size()) > kMaxHashedImports) return {};
+        for (const PeImportFunction& f : functions) {
             std::string name;
             if (f.by_ordinal || !f.name) {
                 const char* known = known_ordinal_name(full, f.ordinal);

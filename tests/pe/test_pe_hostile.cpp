@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "pe/pe_anomalies.h"
 #include "pe/pe_format.h"
+#include "pe/pe_hashes.h"
 #include "pe/pe_image.h"
 #include "pe/pe_texts.h"
 #include "pe/pe_tree.h"
@@ -137,14 +141,14 @@ TEST(PeHostile, HugeSectionCountStopsAtTheHeadersInTheFile) {
     EXPECT_EQ(image.RvaToOffset(0x1010), 0x210u);
 }
 
-// Many section headers that map the same 4 KiB of the file one after another: the image holds
+// Many section headers that map the same 8 KiB of the file one after another: the image holds
 // far more readable table entries than the file has bytes for. Every list stays within what a
 // file of this length can hold (as the fuzz target requires), for PE32 and PE32+.
 TEST(PeHostile, SectionsMappingTheSameBytesManyTimes) {
     for (const bool wide : {false, true}) {
         PeBuilder pe;
         pe.pe32_plus = wide;
-        constexpr std::uint32_t kFirst = 0x10000, kBlock = 0x1000, kRaw = 0x2000;
+        constexpr std::uint32_t kFirst = 0x10000, kBlock = 0x2000, kRaw = 0x2000;
         constexpr int kCopies = 64;
         for (int k = 0; k < kCopies; ++k)
             pe.sections.push_back(
@@ -168,6 +172,13 @@ TEST(PeHostile, SectionsMappingTheSameBytesManyTimes) {
         EXPECT_LE(image.Exports()->functions.size(), size / 4) << wide;
         EXPECT_LE(DescribeNameExports(image).size(), size / 4 + 1) << wide;
         EXPECT_LE(DescribeOrdinalExports(image).size(), size / 4) << wide;
+        // Every descriptor shares the one table: more entries together than the passes over
+        // all modules read, so there is no import hash (a hash of part of the list would be
+        // wrong), and the anomalies stay bounded.
+        ASSERT_GT(std::size_t(image.ImportModuleCount()) * DescribeImportFunctions(image, 0).size(),
+                  kMaxHashedImports);
+        EXPECT_EQ(pe_imphash(image), "") << wide;
+        EXPECT_LE(find_pe_anomalies(image).size(), kMaxAnomalies) << wide;
     }
 }
 
