@@ -1,25 +1,31 @@
 #include "pdfscan/pdf_objects.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <map>
+#include <deque>
 #include <set>
 #include <string_view>
 
 namespace korvane {
 namespace {
 
-bool is_space(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0;
-}
+// The classes of the format's characters, looked up: the scan tests every byte between objects.
+constexpr unsigned char kSpace = 1, kDelimiter = 2;
+constexpr std::array<unsigned char, 256> kCharClass = [] {
+    std::array<unsigned char, 256> table{};
+    for (unsigned char c : {' ', '\t', '\r', '\n', '\f', '\0'}) table[c] = kSpace;
+    for (unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'})
+        table[c] = kDelimiter;
+    return table;
+}();
 
-bool is_delimiter(unsigned char c) {
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
-           c == '}' || c == '/' || c == '%';
+bool is_space(unsigned char c) {
+    return kCharClass[c] == kSpace;
 }
 
 bool is_regular(unsigned char c) {
-    return !is_space(c) && !is_delimiter(c);
+    return kCharClass[c] == 0;
 }
 
 bool is_digit(unsigned char c) {
@@ -88,6 +94,14 @@ class Parser {
 public:
     Parser(const unsigned char* d, std::size_t n, int max_depth)
         : m_d(d), m_n(n), m_max_depth(max_depth) {}
+
+    // The same parser (and its scratch lists) for other bytes.
+    Parser& on(const unsigned char* d, std::size_t n, int max_depth) {
+        m_d = d;
+        m_n = n;
+        m_max_depth = max_depth;
+        return *this;
+    }
 
     bool value(std::size_t& p, PdfObject& out, int depth) {
         skip_space(m_d, m_n, p);
@@ -196,54 +210,80 @@ private:
         return true;
     }
 
+    // Entries are gathered in a scratch list of this depth (kept from object to object) and
+    // moved into lists of exactly their size: an empty dictionary holds no memory, and a file's
+    // objects hold no room they never use. A deque: deeper lists join while shallower ones are
+    // being filled, and never move.
+    struct Scratch {
+        std::vector<std::string> keys;
+        std::vector<PdfObject> items;
+    };
+
+    Scratch& scratch(int depth) {
+        const auto at = static_cast<std::size_t>(depth);
+        if (m_scratch.size() <= at) m_scratch.resize(at + 1);
+        Scratch& s = m_scratch[at];
+        s.keys.clear();
+        s.items.clear();
+        return s;
+    }
+
+    static void take(std::vector<PdfObject>& from, std::vector<PdfObject>& to) {
+        to.reserve(from.size());
+        for (PdfObject& item : from) to.push_back(std::move(item));
+    }
+
     bool dict(std::size_t& p, PdfObject& out, int depth) {
         clear(out);
         out.kind = PdfObject::Kind::dict;
-        out.keys.reserve(4);  // most dictionaries have a few entries: one allocation each
-        out.items.reserve(4);
         p += 2;
+        Scratch& s = scratch(depth);
+        PdfObject key;
         while (true) {
             skip_space(m_d, m_n, p);
-            if (p >= m_n) return true;
+            if (p >= m_n) break;
             if (m_d[p] == '>' && p + 1 < m_n && m_d[p + 1] == '>') {
                 p += 2;
-                return true;
+                break;
             }
-            PdfObject key;
             if (m_d[p] != '/') {
-                if (!skip_junk(p, depth)) return true;
+                if (!skip_junk(p, depth)) break;
                 continue;
             }
             name(p, key);
-            PdfObject item;
+            s.items.emplace_back();
             const std::size_t before = p;
-            if (!value(p, item, depth + 1)) {
+            if (!value(p, s.items.back(), depth + 1)) {
                 p = before;
-                item = PdfObject{};
+                s.items.back() = PdfObject{};
             }
-            out.keys.push_back(std::move(key.text));
-            out.items.push_back(std::move(item));
+            s.keys.push_back(std::move(key.text));
         }
+        out.keys.reserve(s.keys.size());
+        for (std::string& k : s.keys) out.keys.push_back(std::move(k));
+        take(s.items, out.items);
+        return true;
     }
 
     bool array(std::size_t& p, PdfObject& out, int depth) {
         clear(out);
         out.kind = PdfObject::Kind::array;
         ++p;
+        std::vector<PdfObject>& items = scratch(depth).items;
         while (true) {
             skip_space(m_d, m_n, p);
-            if (p >= m_n) return true;
+            if (p >= m_n) break;
             if (m_d[p] == ']') {
                 ++p;
-                return true;
+                break;
             }
-            PdfObject item;
-            if (value(p, item, depth + 1)) {
-                out.items.push_back(std::move(item));
-            } else if (!skip_junk(p, depth)) {
-                return true;
-            }
+            items.emplace_back();
+            if (value(p, items.back(), depth + 1)) continue;
+            items.pop_back();
+            if (!skip_junk(p, depth)) break;
         }
+        take(items, out.items);
+        return true;
     }
 
     // Steps over something that is no value (a stray keyword or delimiter); false at a token
@@ -309,7 +349,7 @@ private:
         if (s == r || !keyword_at(m_d, m_n, s, "R")) return true;
         out.kind = PdfObject::Kind::ref;
         out.ref_number = static_cast<std::uint32_t>(whole);
-        out.ref_generation = static_cast<std::uint32_t>(gen);
+        out.ref_generation = static_cast<std::uint16_t>(gen);
         p = s + 1;
         return true;
     }
@@ -317,6 +357,7 @@ private:
     const unsigned char* m_d;
     std::size_t m_n;
     int m_max_depth;
+    std::deque<Scratch> m_scratch;
 };
 
 // One cross-reference entry: type 1 at an offset, type 2 inside an object stream.
@@ -331,6 +372,7 @@ struct XrefEntry {
     int type = 0;
     std::uint64_t field2 = 0;  // offset, or the object stream's number
     std::uint64_t field3 = 0;  // generation, or the index in the object stream
+    std::uint32_t number = 0;
 };
 
 class Reader {
@@ -376,9 +418,8 @@ private:
     // position where the scan goes on.
     std::size_t read_object(const unsigned char* d, std::size_t n, std::size_t p, int buffer,
                             std::uint32_t container, PdfIndirectObject& o) {
-        Parser parser(d, n, m_limits.max_depth);
         std::size_t q = p;
-        if (!parser.value(q, o.value, 0)) o.value = PdfObject{};
+        if (!m_parser.on(d, n, m_limits.max_depth).value(q, o.value, 0)) o.value = PdfObject{};
         std::size_t s = q;
         skip_space(d, n, s);
         if (o.value.is(PdfObject::Kind::dict) && keyword_at(d, n, s, "stream")) {
@@ -437,16 +478,16 @@ private:
         // During the scan its own index; afterwards (streams inside object streams) the
         // document's.
         const auto& index = m_file_index.empty() ? m_doc.by_number : m_file_index;
-        auto found = index.find(number);
-        if (found != index.end()) {
-            const PdfObject& v = m_doc.objects[found->second].value;
+        const std::uint32_t found = index.find(number);
+        if (found != PdfObjectIndex::npos) {
+            const PdfObject& v = m_doc.objects[found].value;
             if (!v.is(PdfObject::Kind::number)) return false;
             value = v.number;
             return true;
         }
-        auto entry = m_xref.find(number);
-        if (entry == m_xref.end() || entry->second.type != 1) return false;
-        const std::uint64_t at = entry->second.field2;
+        const XrefEntry* entry = xref_entry(number);
+        if (!entry || entry->type != 1) return false;
+        const std::uint64_t at = entry->field2;
         if (at >= m_doc.size) return false;
         std::uint64_t num = 0, gen = 0;
         std::size_t after = 0;
@@ -454,9 +495,11 @@ private:
             num != number) {
             return false;
         }
-        Parser parser(m_doc.data, m_doc.size, 2);
         PdfObject v;
-        if (!parser.value(after, v, 0) || !v.is(PdfObject::Kind::number)) return false;
+        if (!m_parser.on(m_doc.data, m_doc.size, 2).value(after, v, 0) ||
+            !v.is(PdfObject::Kind::number)) {
+            return false;
+        }
         value = v.number;
         return true;
     }
@@ -491,7 +534,8 @@ private:
             o.container = container;
             o.buffer = buffer;
             from = std::max(from, read_object(d, n, after, buffer, container, o));
-            if (buffer < 0) m_file_index[o.number] = m_doc.objects.size();
+            if (buffer < 0)
+                m_file_index.set(o.number, static_cast<std::uint32_t>(m_doc.objects.size()));
             m_doc.objects.push_back(std::move(o));
         }
     }
@@ -540,7 +584,15 @@ private:
     void add_entry(std::uint64_t number, const XrefEntry& e) {
         if (number > 0xFFFFFFFFu || m_xref.size() >= m_limits.max_objects) return;
         // Sections are read newest first: an entry already known stays.
-        m_xref.emplace(static_cast<std::uint32_t>(number), e);
+        const auto key = static_cast<std::uint32_t>(number);
+        if (m_xref_index.contains(key)) return;
+        m_xref_index.set(key, static_cast<std::uint32_t>(m_xref.size()));
+        m_xref.push_back(XrefEntry{e.type, e.field2, e.field3, key});
+    }
+
+    const XrefEntry* xref_entry(std::uint32_t number) const {
+        const std::uint32_t at = m_xref_index.find(number);
+        return at == PdfObjectIndex::npos ? nullptr : &m_xref[at];
     }
 
     bool read_xref_section(std::size_t p, PdfObject& trailer) {
@@ -572,8 +624,8 @@ private:
             skip_space(d, n, p);
             if (!keyword_at(d, n, p, "trailer")) return false;
             p += 7;
-            Parser parser(d, n, m_limits.max_depth);
-            return parser.value(p, trailer, 0) && trailer.is(PdfObject::Kind::dict);
+            return m_parser.on(d, n, m_limits.max_depth).value(p, trailer, 0) &&
+                   trailer.is(PdfObject::Kind::dict);
         }
         // A cross-reference stream.
         std::uint64_t number = 0, gen = 0;
@@ -640,7 +692,8 @@ private:
             m_doc.xref_broken = true;
             return;
         }
-        for (const auto& [number, e] : m_xref) {
+        for (const XrefEntry& e : m_xref) {
+            const std::uint32_t number = e.number;
             if (e.type != 1) continue;
             std::uint64_t num = 0, gen = 0;
             std::size_t after = 0;
@@ -749,20 +802,21 @@ private:
     // An object from an object stream counts unless the file defines the number itself and
     // the cross-reference data does not place it in this object stream.
     void add_contained(PdfIndirectObject&& o) {
-        const std::size_t at = m_doc.objects.size();
-        auto known = m_doc.by_number.find(o.number);
-        auto entry = m_xref.find(o.number);
-        const bool placed_here =
-            entry != m_xref.end() && entry->second.type == 2 && entry->second.field2 == o.container;
-        if (known == m_doc.by_number.end() || placed_here) m_doc.by_number[o.number] = at;
+        const auto at = static_cast<std::uint32_t>(m_doc.objects.size());
+        const XrefEntry* entry = xref_entry(o.number);
+        const bool placed_here = entry && entry->type == 2 && entry->field2 == o.container;
+        if (!m_doc.by_number.contains(o.number) || placed_here) m_doc.by_number.set(o.number, at);
         m_doc.objects.push_back(std::move(o));
     }
 
     PdfDocument& m_doc;
     const PdfReadLimits& m_limits;
     PdfClock::time_point m_deadline;
-    std::map<std::uint32_t, XrefEntry> m_xref;
-    std::unordered_map<std::uint32_t, std::size_t> m_file_index;
+    Parser m_parser{nullptr, 0, 0};
+    // The cross-reference entries and, by object number, the position of each among them.
+    std::vector<XrefEntry> m_xref;
+    PdfObjectIndex m_xref_index;
+    PdfObjectIndex m_file_index;
     std::size_t m_total = 0;
     std::uint32_t m_time_checks = 0;
 };
@@ -779,7 +833,7 @@ int int_param(const PdfDocument& doc, const PdfObject* parms, const char* key, i
 
 }  // namespace
 
-const PdfObject* PdfObject::get(const std::string& key) const {
+const PdfObject* PdfObject::get(std::string_view key) const {
     if (kind != Kind::dict) return nullptr;
     for (std::size_t i = keys.size(); i-- > 0;) {
         if (keys[i] == key) return &items[i];
@@ -788,8 +842,58 @@ const PdfObject* PdfObject::get(const std::string& key) const {
 }
 
 const PdfIndirectObject* PdfDocument::find(std::uint32_t number) const {
-    auto it = by_number.find(number);
-    return it == by_number.end() ? nullptr : &objects[it->second];
+    const std::uint32_t at = by_number.find(number);
+    return at == PdfObjectIndex::npos ? nullptr : &objects[at];
+}
+
+namespace {
+
+std::size_t index_slot(std::uint32_t number, std::size_t mask) {
+    return (static_cast<std::size_t>(number) * 0x9E3779B97F4A7C15ull >> 32) & mask;
+}
+
+}  // namespace
+
+std::uint32_t PdfObjectIndex::find(std::uint32_t number) const {
+    if (m_slots.empty()) return npos;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = index_slot(number, mask);; i = (i + 1) & mask) {
+        const Slot& s = m_slots[i];
+        if (s.position == npos) return npos;
+        if (s.number == number) return s.position;
+    }
+}
+
+void PdfObjectIndex::set(std::uint32_t number, std::uint32_t position) {
+    // At most seven eighths full, so that every search ends at an empty slot soon.
+    if ((m_used + 1) * 8 > m_slots.size() * 7) grow();
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = index_slot(number, mask);; i = (i + 1) & mask) {
+        Slot& s = m_slots[i];
+        if (s.position == npos) {
+            s = Slot{number, position};
+            ++m_used;
+            return;
+        }
+        if (s.number == number) {
+            s.position = position;
+            return;
+        }
+    }
+}
+
+void PdfObjectIndex::grow() {
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(old.empty() ? 16 : old.size() * 2, Slot{0, npos});
+    m_used = 0;
+    for (const Slot& s : old) {
+        if (s.position != npos) set(s.number, s.position);
+    }
+}
+
+void PdfObjectIndex::clear() {
+    m_slots.clear();
+    m_used = 0;
 }
 
 const PdfObject* PdfDocument::resolve(const PdfObject& object) const {
