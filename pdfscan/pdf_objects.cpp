@@ -377,8 +377,13 @@ struct XrefEntry {
 
 class Reader {
 public:
-    Reader(PdfDocument& doc, const PdfReadLimits& limits)
-        : m_doc(doc), m_limits(limits), m_deadline(PdfClock::now() + limits.max_time) {}
+    // With `plain`, the document as it reads with its streams decoded goes there while the
+    // streams are decoded, and only object streams' decoded bytes are kept.
+    Reader(PdfDocument& doc, const PdfReadLimits& limits, PdfByteSink* plain = nullptr)
+        : m_doc(doc),
+          m_limits(limits),
+          m_deadline(PdfClock::now() + limits.max_time),
+          m_plain(plain) {}
 
     void run() {
         read_xref_chain();
@@ -386,9 +391,61 @@ public:
         check_xref();
         index_file_objects();
         decode_and_expand();
+        if (m_plain && m_plain_started && !m_plain_broken)
+            m_plain->put(m_doc.data + m_emitted, m_doc.size - m_emitted);
     }
 
+    // False when the plain bytes could not be sent in order (see read_pdf_document_plain).
+    bool plain_sent_whole() const { return !m_plain_broken; }
+
 private:
+    // The plain document is sent in file order while the file's streams are decoded in file
+    // order: before a decoded body, the file's bytes from the end of the last one.
+    void send_file_until(const unsigned char* at) {
+        const unsigned char* from = m_doc.data + m_emitted;
+        if (at > from) m_plain->put(from, static_cast<std::size_t>(at - from));
+        m_emitted = static_cast<std::size_t>(at - m_doc.data);
+        m_plain_started = true;
+    }
+
+    // Passes a stream's decoded bytes on, after the file's bytes before its body.
+    class StreamToPlain final : public PdfByteSink {
+    public:
+        StreamToPlain(Reader& reader, const PdfIndirectObject& o, bool send)
+            : m_reader(reader), m_o(o), m_send(send) {}
+        unsigned char* room(std::size_t& size) override {
+            start();
+            if (!m_send) {
+                size = sizeof m_discard;
+                return m_discard;
+            }
+            return m_reader.m_plain->room(size);
+        }
+        void commit(std::size_t size) override {
+            if (m_send) m_reader.m_plain->commit(size);
+        }
+        void put(const unsigned char* data, std::size_t size) override {
+            start();
+            if (m_send) m_reader.m_plain->put(data, size);
+        }
+        void start() {
+            if (m_send && !m_started) m_reader.send_file_until(m_o.body);
+            m_started = true;
+        }
+
+    private:
+        Reader& m_reader;
+        const PdfIndirectObject& m_o;
+        bool m_send;
+        bool m_started = false;
+        unsigned char m_discard[4096];
+    };
+
+    static bool is_object_stream(const PdfIndirectObject& o) {
+        const PdfObject* type = o.value.get("Type");
+        return type && type->is_name("ObjStm");
+    }
+
     // The clock is read every 64th call: reading it per object cost more than the object.
     bool out_of_time() {
         if (m_doc.timed_out) return true;
@@ -713,6 +770,42 @@ private:
         m_file_index.clear();
     }
 
+    static void set_state(PdfIndirectObject& o, PdfDecodeStatus status) {
+        switch (status) {
+        case PdfDecodeStatus::ok: o.state = PdfStreamState::decoded; break;
+        case PdfDecodeStatus::bomb: o.state = PdfStreamState::bomb; break;
+        case PdfDecodeStatus::failed: o.state = PdfStreamState::failed; break;
+        case PdfDecodeStatus::unsupported: o.state = PdfStreamState::unsupported; break;
+        case PdfDecodeStatus::timeout: o.state = PdfStreamState::timeout; break;
+        }
+    }
+
+    // A stream of the file that is no object stream, decoded straight into the plain
+    // document and not kept.
+    void decode_to_plain(PdfIndirectObject& o, const std::vector<PdfFilterStep>& chain,
+                         const PdfDecodeLimits& limits) {
+        // Bodies lie in file order; one that begins inside the last one sent is left out of
+        // the plain document, as pdf_plain_twin leaves it.
+        const bool send = o.body >= m_doc.data + m_emitted;
+        StreamToPlain sink(*this, o, send);
+        std::size_t produced = 0;
+        bool sent = false;
+        const PdfDecodeStatus status =
+            decode_pdf_filters_to(chain, o.body, o.body_size, sink, limits, produced, sent);
+        set_state(o, status);
+        if (status == PdfDecodeStatus::timeout) m_doc.timed_out = true;
+        if (status == PdfDecodeStatus::bomb) ++m_doc.streams_bombed;
+        if (status == PdfDecodeStatus::ok || status == PdfDecodeStatus::bomb) {
+            m_total += produced;
+            sink.start();  // an empty body still ends the file's bytes before it
+            if (send) m_emitted = static_cast<std::size_t>(o.body + o.body_size - m_doc.data);
+        } else {
+            ++m_doc.streams_failed;
+            // Part of a body that is then counted raw went out already.
+            if (sent && send) m_plain_broken = true;
+        }
+    }
+
     void decode_one(PdfIndirectObject& o) {
         if (!o.has_stream) return;
         const std::vector<PdfFilterStep> chain = pdf_filter_chain(m_doc, o.value);
@@ -726,9 +819,24 @@ private:
         const std::size_t room = m_limits.max_total_output - m_total;
         limits.max_output = std::min(m_limits.max_stream_output, room);
         limits.deadline = m_deadline;
+        const bool object_stream = is_object_stream(o);
+        if (m_plain && o.buffer < 0 && !object_stream) {
+            decode_to_plain(o, chain, limits);
+            return;
+        }
         auto bytes = std::make_unique<PdfBytes>();
         const PdfDecodeStatus status =
             decode_pdf_filters(chain, o.body, o.body_size, *bytes, limits);
+        if (m_plain && (status == PdfDecodeStatus::ok || status == PdfDecodeStatus::bomb)) {
+            // An object stream of the file: kept for its objects, and sent.
+            if (o.buffer >= 0) {
+                m_plain_broken = true;
+            } else if (o.body >= m_doc.data + m_emitted) {
+                send_file_until(o.body);
+                m_plain->put(bytes->data(), bytes->size());
+                m_emitted = static_cast<std::size_t>(o.body + o.body_size - m_doc.data);
+            }
+        }
         switch (status) {
         case PdfDecodeStatus::ok: o.state = PdfStreamState::decoded; break;
         case PdfDecodeStatus::bomb: o.state = PdfStreamState::bomb; break;
@@ -753,15 +861,22 @@ private:
         std::vector<int> depth(m_doc.objects.size(), 0);
         for (std::size_t i = 0; i < m_doc.objects.size(); ++i) {
             decode_one(m_doc.objects[i]);
+            if (m_plain_broken) return;
             const PdfIndirectObject& o = m_doc.objects[i];
-            const PdfObject* type = o.value.get("Type");
-            if (o.decoded < 0 || !type || !type->is_name("ObjStm")) continue;
+            if (o.decoded < 0 || !is_object_stream(o)) continue;
             const int level = i < depth.size() ? depth[i] : 0;
             if (level >= m_limits.max_object_stream_depth) continue;
             const std::size_t before = m_doc.objects.size();
             expand_object_stream(i);
             depth.resize(m_doc.objects.size(), level + 1);
-            (void)before;
+            // A stream inside an object stream belongs in the plain document inside the object
+            // stream's bytes, which have been sent already.
+            if (m_plain) {
+                for (std::size_t k = before; k < m_doc.objects.size(); ++k) {
+                    if (m_doc.objects[k].has_stream) m_plain_broken = true;
+                }
+                if (m_plain_broken) return;
+            }
         }
     }
 
@@ -817,6 +932,10 @@ private:
     std::vector<XrefEntry> m_xref;
     PdfObjectIndex m_xref_index;
     PdfObjectIndex m_file_index;
+    PdfByteSink* m_plain = nullptr;
+    std::size_t m_emitted = 0;  // the file's bytes before this offset have been sent
+    bool m_plain_started = false;
+    bool m_plain_broken = false;
     std::size_t m_total = 0;
     std::uint32_t m_time_checks = 0;
 };
@@ -964,6 +1083,16 @@ bool parse_pdf_object(const unsigned char* data, std::size_t size, std::size_t& 
                       int max_depth) {
     Parser parser(data, size, max_depth);
     return parser.value(pos, out, 0);
+}
+
+bool read_pdf_document_plain(const unsigned char* data, std::size_t size,
+                             const PdfReadLimits& limits, PdfByteSink& plain, PdfDocument& doc) {
+    doc = PdfDocument{};
+    doc.data = data;
+    doc.size = size;
+    Reader reader(doc, limits, &plain);
+    reader.run();
+    return reader.plain_sent_whole();
 }
 
 PdfDocument read_pdf_document(const unsigned char* data, std::size_t size,

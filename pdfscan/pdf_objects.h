@@ -125,6 +125,15 @@ struct PdfDocument {
 PdfDocument read_pdf_document(const unsigned char* data, std::size_t size,
                               const PdfReadLimits& limits = {});
 
+// The same, with the document as it reads once its streams are decoded (what pdf_plain_twin
+// makes) handed to `plain` while it is read, in order; decoded bodies other than object streams'
+// are then not kept (stream_bytes gives their raw bodies) and their state tells how they were
+// decoded. Nothing is sent while no stream has been decoded. False when the order could not be
+// kept - a stream inside an object stream, or a decoder that stopped after sending part of a
+// body that then counts raw: `plain` has got part of the document, and `doc` is incomplete.
+bool read_pdf_document_plain(const unsigned char* data, std::size_t size,
+                             const PdfReadLimits& limits, PdfByteSink& plain, PdfDocument& doc);
+
 // The filter chain a stream dictionary names (/Filter and /DecodeParms), resolved in `doc`.
 std::vector<PdfFilterStep> pdf_filter_chain(const PdfDocument& doc, const PdfObject& dict);
 
