@@ -72,10 +72,12 @@ void fuzz_reader(const std::uint8_t* input, std::size_t size) {
     for (const auto& buffer : doc.buffers) total += buffer->size();
     if (total > limits.max_total_output) std::abort();
     const korvane::PdfDecodedKeywords decoded = korvane::count_decoded_pdf_keywords(doc);
-    // Counted while the streams are decoded: the same table as over the plain twin.
+    // Counted while the streams are decoded: the same table as over the plain twin (for a
+    // file the raw table counts; one without a signature is not read by the former).
     const korvane::PdfDecodedKeywords streamed =
         korvane::count_decoded_pdf_keywords(data.data(), data.size(), limits);
-    if (!doc.timed_out && !streamed.timed_out && decoded.counts.counted && !(streamed == decoded))
+    const bool signed_file = korvane::pdf_keyword_start(data.data(), data.size()) <= data.size();
+    if (signed_file && !doc.timed_out && !streamed.timed_out && !(streamed == decoded))
         std::abort();
     const std::vector<korvane::PdfScript> scripts = korvane::find_pdf_scripts(doc);
     (void)korvane::format_pdf_scripts("fuzz.pdf", scripts);
