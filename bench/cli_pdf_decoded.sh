@@ -10,13 +10,13 @@
 #   may decode): GB/s of decoded bytes, to set beside zlib's own inflate of such streams in
 #   bench_pdf_decoded (BM_ZlibInflateSameStreams).
 #
-# Figures (2027-01-01, one core of the shared 15-core machine, load 7-9; before -> after the
+# Figures (2027-01-01, `taskset -c 2`, shared 15-core machine at load 9-12; before -> after the
 # object reader's compaction, the file read straight into its block and the keyword pass fused
-# with decoding):
-#   300,000 empty objects      0.26 s  247 MB  ->  0.09 s   64 MB  (~190 B an object)
-#   3,000,000 empty objects    2.45 s  2.4 GB  ->  1.0 s   575 MB  (~165 B an object)
-#   1 GiB raw streams          1.71 s  1.56 GB ->  1.36 s  1.35 GB (0.79 GB/s)
-#   FlateDecode (bench_pdf_decoded, in memory): 0.55x zlib -> 0.83x zlib
+# with decoding; the results are byte for byte the same):
+#   300,000 empty objects       0.26 s   247 MB  ->  0.08 s    63 MB  (~190 B an object)
+#   3,000,000 empty objects     2.45 s  2.43 GB  ->  1.03 s   561 MB  (~160 B an object)
+#   1 GiB raw streams           1.71 s  1.56 GB  ->  1.33 s  1.32 GB  (0.63 -> 0.81 GB/s)
+#   192 FlateDecode streams     1.16 s   590 MB  ->  0.78 s    84 MB  (0.17 -> 0.26 GB/s decoded)
 # Usage: bench/cli_pdf_decoded.sh path/to/korvane-cli [CORES]   (CORES for taskset, default 2)
 set -eu
 cli=$(realpath "$1")
