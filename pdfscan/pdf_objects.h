@@ -65,7 +65,7 @@ struct PdfIndirectObject {
 };
 
 // Object numbers to positions in PdfDocument::objects: open addressing over one array, eight
-// bytes an entry (a node-based map took five times as much on files of millions of objects).
+// bytes a slot (a node-based map took several times as much on files of millions of objects).
 class PdfObjectIndex {
 public:
     static constexpr std::uint32_t npos = UINT32_MAX;

@@ -42,8 +42,8 @@ FileBuffer FileBuffer::allocate(std::size_t size, bool populate) {
         // plain read's time to many times it. Where the system hands out huge pages by itself
         // ("always"), the block gets them without asking.
         //
-        // Populated, the block's pages are all had in one call instead of one fault each: a
-        // quarter less time for a block the caller fills at once.
+        // Populated, the block's pages are all had in one call instead of one fault each,
+        // which takes less time for a block the caller fills at once.
         int flags = MAP_PRIVATE | MAP_ANONYMOUS;
 #ifdef MAP_POPULATE
         if (populate) flags |= MAP_POPULATE;
