@@ -8,6 +8,11 @@
 // - A file of FlateDecode streams (192 MiB decoded): the decoded table in decoded bytes per
 //   second, beside zlib's own inflate of the same streams. Goal: zlib's speed.
 // The files are made once under /tmp/korvane-bench-pdf.
+//
+// Figures (2027-01-01, `taskset -c 2,3`, load 10-12): the 1 GiB check 0.80 GB/s (was 0.60), the
+// table in memory with the raw table reused 2.2 GB/s (was 1.46); FlateDecode 271 MB/s decoded
+// beside zlib's 329 MB/s, 0.82x (was 0.55x: every decoded body was kept and copied into a plain
+// twin, which was then counted in a second pass).
 #include <benchmark/benchmark.h>
 
 #include <zlib.h>
@@ -269,8 +274,8 @@ void BM_ZlibInflateSameStreams(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibInflateSameStreams)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
-// zlib into a fresh buffer per stream, kept until the file is done (as the decoded table keeps
-// every decoded body for the plain twin): the page faults of new memory counted too.
+// zlib into a fresh buffer per stream, kept until the file is done (as the decoded table did
+// before it counted the chunks as they came out): the page faults of new memory counted too.
 void BM_ZlibInflateFreshBuffers(benchmark::State& state) {
     const FlateFile& f = flate_file();
     for (auto _ : state) {

@@ -18,6 +18,21 @@ namespace {
 const char* const kFilters[] = {"FlateDecode", "ASCIIHexDecode",  "ASCII85Decode",
                                 "LZWDecode",   "RunLengthDecode", "DCTDecode"};
 
+// Gives room of 1 to 7 bytes in turn, so that every cut of a decoder's output is tried.
+struct ChunkSink final : korvane::PdfByteSink {
+    korvane::PdfBytes bytes;
+    unsigned char block[8] = {};
+    std::size_t turn = 0;
+    unsigned char* room(std::size_t& size) override {
+        size = 1 + turn++ % 7;
+        return block;
+    }
+    void commit(std::size_t size) override { bytes.insert(bytes.end(), block, block + size); }
+    void put(const unsigned char* data, std::size_t size) override {
+        bytes.insert(bytes.end(), data, data + size);
+    }
+};
+
 void fuzz_decoder(const std::uint8_t* input, std::size_t size) {
     if (size < 4) return;
     korvane::PdfFilterStep step;
@@ -31,8 +46,19 @@ void fuzz_decoder(const std::uint8_t* input, std::size_t size) {
     korvane::PdfDecodeLimits limits;
     limits.max_output = 1u << 20;
     korvane::PdfBytes out;
-    korvane::decode_pdf_filter(step, data.data(), data.size(), out, limits);
+    const korvane::PdfDecodeStatus status =
+        korvane::decode_pdf_filter(step, data.data(), data.size(), out, limits);
     if (out.size() > limits.max_output) std::abort();
+    // Streamed into a sink whose room is a few bytes at a time: the same bytes and status.
+    ChunkSink sink;
+    std::size_t produced = 0;
+    bool sent = false;
+    const korvane::PdfDecodeStatus streamed = korvane::decode_pdf_filters_to(
+        {step}, data.data(), data.size(), sink, limits, produced, sent);
+    if (streamed != status) std::abort();
+    const bool kept =
+        status == korvane::PdfDecodeStatus::ok || status == korvane::PdfDecodeStatus::bomb;
+    if (kept && (sink.bytes != out || produced != out.size())) std::abort();
 }
 
 void fuzz_reader(const std::uint8_t* input, std::size_t size) {
@@ -46,7 +72,13 @@ void fuzz_reader(const std::uint8_t* input, std::size_t size) {
     for (const auto& buffer : doc.buffers) total += buffer->size();
     if (total > limits.max_total_output) std::abort();
     const korvane::PdfDecodedKeywords decoded = korvane::count_decoded_pdf_keywords(doc);
-    (void)decoded;
+    // Counted while the streams are decoded: the same table as over the plain twin (for a
+    // file the raw table counts; one without a signature is not read by the former).
+    const korvane::PdfDecodedKeywords streamed =
+        korvane::count_decoded_pdf_keywords(data.data(), data.size(), limits);
+    const bool signed_file = korvane::pdf_keyword_start(data.data(), data.size()) <= data.size();
+    if (signed_file && !doc.timed_out && !streamed.timed_out && !(streamed == decoded))
+        std::abort();
     const std::vector<korvane::PdfScript> scripts = korvane::find_pdf_scripts(doc);
     (void)korvane::format_pdf_scripts("fuzz.pdf", scripts);
 }

@@ -1,6 +1,7 @@
 #include "pdfscan/pdf_decoded_keywords.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -44,16 +45,119 @@ PdfBytes pdf_plain_twin(const PdfDocument& doc) {
     return out;
 }
 
-PdfDecodedKeywords count_decoded_pdf_keywords(const PdfDocument& doc, const PdfKeywordCounts* raw) {
+namespace {
+
+// The keyword pass over bytes that arrive in pieces of any size (the file's bytes between
+// streams, decoded bodies, or chunks a decoder writes into room() here). The pass may need a
+// few bytes before each window it reads; those are kept at the front of the buffer, the rest
+// of a large piece is read where it lies.
+class KeywordStream final : public PdfByteSink {
+public:
+    unsigned char* room(std::size_t& size) override {
+        if (m_buffer.size() < m_kept + kChunk) m_buffer.resize(m_kept + kChunk);
+        size = m_buffer.size() - m_kept;
+        return m_buffer.data() + m_kept;
+    }
+
+    void commit(std::size_t size) override {
+        m_kept += size;
+        m_end += size;
+        feed_buffer(false);
+    }
+
+    void put(const unsigned char* data, std::size_t size) override {
+        while (size > 0) {
+            if (m_kept == 0) {
+                feed_in_place(data, size);
+                return;
+            }
+            // The kept bytes with the first of the new ones, until the pass needs no byte
+            // before the rest of them.
+            const std::size_t piece = std::min(size, kStitch);
+            const std::size_t piece_at = m_end;
+            if (m_buffer.size() < m_kept + piece) m_buffer.resize(m_kept + piece);
+            std::memcpy(m_buffer.data() + m_kept, data, piece);
+            m_kept += piece;
+            m_end += piece;
+            feed_buffer(false);
+            data += piece;
+            size -= piece;
+            if (size > 0 && m_kept > 0 && m_buffer_at >= piece_at) {
+                const std::size_t skip = m_buffer_at - piece_at;
+                m_end = m_buffer_at;
+                m_kept = 0;
+                feed_in_place(data - piece + skip, piece - skip + size);
+                return;
+            }
+        }
+    }
+
+    PdfKeywordCounts finish() {
+        static const unsigned char kNothing = 0;
+        m_scanner.feed_window(m_kept ? m_buffer.data() : &kNothing, m_buffer_at, m_kept, true);
+        return m_scanner.counts();
+    }
+
+private:
+    static constexpr std::size_t kChunk = std::size_t{256} << 10;  // stays in the core's cache
+    static constexpr std::size_t kStitch = 4096;
+
+    // Keeps the bytes from the pass's next position on (at most a few), which lie in
+    // [data, data + size) ending at m_end.
+    void keep_tail(const unsigned char* data, std::size_t size) {
+        const std::size_t need = m_scanner.next_position();
+        if (need >= m_end) {
+            m_kept = 0;
+            m_buffer_at = m_end;
+            return;
+        }
+        const std::size_t keep = m_end - need;
+        if (data == m_buffer.data()) {
+            std::memmove(m_buffer.data(), data + (size - keep), keep);
+        } else {
+            if (m_buffer.size() < keep + kChunk) m_buffer.resize(keep + kChunk);
+            std::memcpy(m_buffer.data(), data + (size - keep), keep);
+        }
+        m_kept = keep;
+        m_buffer_at = need;
+    }
+
+    void feed_in_place(const unsigned char* data, std::size_t size) {
+        m_scanner.feed_window(data, m_end, size, false);
+        m_end += size;
+        keep_tail(data, size);
+    }
+
+    void feed_buffer(bool last) {
+        m_scanner.feed_window(m_buffer.data(), m_buffer_at, m_kept, last);
+        keep_tail(m_buffer.data(), m_kept);
+    }
+
+    PdfKeywordScanner m_scanner;
+    std::vector<unsigned char> m_buffer;
+    std::size_t m_kept = 0;  // bytes at the buffer's front, from input offset m_buffer_at
+    std::size_t m_buffer_at = 0;
+    std::size_t m_end = 0;  // input offset after the last byte received
+};
+
+PdfDecodedKeywords stream_counts(const PdfDocument& doc) {
     PdfDecodedKeywords result;
     for (const PdfIndirectObject& o : doc.objects) {
         if (!o.has_stream) continue;
         ++result.streams;
-        if (o.decoded >= 0) ++result.streams_decoded;
+        if (o.state == PdfStreamState::decoded || o.state == PdfStreamState::bomb)
+            ++result.streams_decoded;
     }
     result.streams_failed = doc.streams_failed;
     result.streams_bombed = doc.streams_bombed;
     result.timed_out = doc.timed_out;
+    return result;
+}
+
+}  // namespace
+
+PdfDecodedKeywords count_decoded_pdf_keywords(const PdfDocument& doc, const PdfKeywordCounts* raw) {
+    PdfDecodedKeywords result = stream_counts(doc);
     if (result.streams_decoded == 0) {
         result.counts = raw ? *raw : count_pdf_keywords(doc.data, doc.size);
     } else {
@@ -68,7 +172,20 @@ PdfDecodedKeywords count_decoded_pdf_keywords(const unsigned char* data, std::si
                                               const PdfKeywordCounts* raw) {
     // A file the raw table does not count (no "%PDF" near its start) is not read either.
     if (pdf_keyword_start(data, size) > size) return PdfDecodedKeywords{};
-    return count_decoded_pdf_keywords(read_pdf_document(data, size, limits), raw);
+    // The plain document is counted while the streams are decoded, each chunk as it comes out
+    // of the decoder; only where that order cannot be kept is the document read again and its
+    // plain twin made whole.
+    KeywordStream stream;
+    PdfDocument doc;
+    if (!read_pdf_document_plain(data, size, limits, stream, doc))
+        return count_decoded_pdf_keywords(read_pdf_document(data, size, limits), raw);
+    PdfDecodedKeywords result = stream_counts(doc);
+    if (result.streams_decoded == 0) {
+        result.counts = raw ? *raw : count_pdf_keywords(data, size);
+    } else {
+        result.counts = stream.finish();
+    }
+    return result;
 }
 
 }  // namespace korvane

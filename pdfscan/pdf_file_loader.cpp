@@ -97,10 +97,15 @@ BlockReaderOptions window_options() {
     return options;
 }
 
-PdfReadStatus read_opened(BlockReader& reader, std::int32_t& size, const PdfWindowVisitor& visit) {
+PdfReadStatus read_opened(BlockReader& reader, std::int32_t& size, const PdfWindowVisitor& visit,
+                          FileBuffer* whole) {
     const std::uint64_t length = reader.known_size();
     if (length > kMaxFileSize) return PdfReadStatus::unreadable;
     size = static_cast<std::int32_t>(length);
+    if (whole && length > 0) {
+        *whole = FileBuffer::allocate(static_cast<std::size_t>(length), true);
+        if (whole->get()) reader.read_into(whole->get(), whole->size());
+    }
     std::size_t keep = 0;
     std::uint64_t seen = 0;
     bool last_seen = false;
@@ -128,7 +133,8 @@ PdfReadStatus read_opened(BlockReader& reader, std::int32_t& size, const PdfWind
 }  // namespace
 
 PdfReadStatus read_in_windows(const std::string& path, std::int32_t& size,
-                              const PdfWindowVisitor& visit, const PdfErrorReporter& report) {
+                              const PdfWindowVisitor& visit, const PdfErrorReporter& report,
+                              FileBuffer* whole) {
     if (path.empty() || path.find('\0') != std::string::npos) return PdfReadStatus::missing;
 #ifndef _WIN32
     // The one look before the open: a FIFO or device is refused unopened (opening one acts on
@@ -149,16 +155,16 @@ PdfReadStatus read_in_windows(const std::string& path, std::int32_t& size,
         }
         return PdfReadStatus::unreadable;
     }
-    return read_opened(reader, size, visit);
+    return read_opened(reader, size, visit, whole);
 }
 
 PdfReadStatus read_in_windows_at(const OpenFolder& folder, const std::string& name,
                                  const std::string& path, std::int32_t& size,
-                                 const PdfWindowVisitor& visit) {
+                                 const PdfWindowVisitor& visit, FileBuffer* whole) {
     BlockReader reader;
     if (reader.open_at(folder.handle(), name, path, window_options()) != ReadStatus::ok)
         return reader.error() == ENOENT ? PdfReadStatus::missing : PdfReadStatus::unreadable;
-    return read_opened(reader, size, visit);
+    return read_opened(reader, size, visit, whole);
 }
 
 }  // namespace korvane

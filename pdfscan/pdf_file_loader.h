@@ -61,14 +61,19 @@ enum class PdfReadStatus { ok, missing, unreadable, abandoned };
 // one that vanishes between that look and the open gets "文件不存在！" / "系统错误" through the
 // reporter too. Each file is looked at once before it is opened (a FIFO or device is refused
 // unopened) and once, through its descriptor, after.
+//
+// With `whole`, a block of the file's length is allocated there once the file is open (left
+// empty for an empty file or when the memory cannot be had) and the file is read straight into
+// it: every window then lies in that block, at its offset.
 PdfReadStatus read_in_windows(const std::string& path, std::int32_t& size,
-                              const PdfWindowVisitor& visit, const PdfErrorReporter& report = {});
+                              const PdfWindowVisitor& visit, const PdfErrorReporter& report = {},
+                              FileBuffer* whole = nullptr);
 
 // The same for the entry `name` of an open folder, whose kind the listing told: the entry is
 // opened at once and looked at once, through its descriptor. A missing entry is `missing`
 // without a message.
 PdfReadStatus read_in_windows_at(const OpenFolder& folder, const std::string& name,
                                  const std::string& path, std::int32_t& size,
-                                 const PdfWindowVisitor& visit);
+                                 const PdfWindowVisitor& visit, FileBuffer* whole = nullptr);
 
 }  // namespace korvane

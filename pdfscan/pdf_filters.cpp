@@ -118,6 +118,56 @@ PdfDecodeStatus inflate_with(int window_bits, const unsigned char* data, std::si
     return status;
 }
 
+// inflate_with's loop with the output in the sink's room: the same bytes and the same status,
+// whatever room the sink gives each time (zlib's output does not depend on how it is cut).
+PdfDecodeStatus inflate_to(int window_bits, const unsigned char* data, std::size_t size,
+                           PdfByteSink& sink, const PdfDecodeLimits& limits, bool& header_error,
+                           std::size_t& produced) {
+    header_error = false;
+    produced = 0;
+    z_stream z{};
+    if (inflateInit2(&z, window_bits) != Z_OK) return PdfDecodeStatus::failed;
+    std::size_t consumed = 0;
+    unsigned char probe = 0;
+    PdfDecodeStatus status = PdfDecodeStatus::ok;
+    while (true) {
+        if (z.avail_in == 0 && consumed < size) {
+            const std::size_t n = std::min<std::size_t>(size - consumed, 1u << 30);
+            z.next_in = const_cast<Bytef*>(data + consumed);
+            z.avail_in = static_cast<uInt>(n);
+            consumed += n;
+        }
+        const bool at_bound = produced >= limits.max_output;
+        std::size_t room = 1;
+        Bytef* target = at_bound ? &probe : sink.room(room);
+        if (!at_bound) room = std::min(room, limits.max_output - produced);
+        z.next_out = target;
+        z.avail_out = static_cast<uInt>(std::min<std::size_t>(room, 1u << 30));
+        const uInt before = z.avail_out;
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        const std::size_t made = before - z.avail_out;
+        if (at_bound && made > 0) {
+            status = PdfDecodeStatus::bomb;
+            break;
+        }
+        if (made > 0) sink.commit(made);
+        produced += made;
+        if (rc == Z_STREAM_END) break;
+        if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR) {
+            header_error = z.total_in < 2 && produced == 0;
+            if (produced == 0) status = PdfDecodeStatus::failed;
+            break;
+        }
+        if (made == 0 && z.avail_in == 0 && consumed >= size) break;  // truncated
+        if (limits.deadline != PdfClock::time_point::max() && PdfClock::now() > limits.deadline) {
+            status = PdfDecodeStatus::timeout;
+            break;
+        }
+    }
+    inflateEnd(&z);
+    return status;
+}
+
 PdfDecodeStatus flate_decode(const unsigned char* data, std::size_t size, PdfBytes& out,
                              const PdfDecodeLimits& limits) {
     bool header_error = false;
@@ -402,6 +452,50 @@ PdfDecodeStatus decode_pdf_filters(const std::vector<PdfFilterStep>& chain,
         if (k + 1 < chain.size()) input.swap(out);
     }
     return PdfDecodeStatus::ok;
+}
+
+PdfDecodeStatus decode_pdf_filters_to(const std::vector<PdfFilterStep>& chain,
+                                      const unsigned char* data, std::size_t size,
+                                      PdfByteSink& sink, const PdfDecodeLimits& limits,
+                                      std::size_t& produced, bool& sent) {
+    produced = 0;
+    sent = false;
+    const bool flate_last = !chain.empty() && chain.back().params.predictor <= 1 &&
+                            (chain.back().name == "FlateDecode" || chain.back().name == "Fl");
+    if (!flate_last) {
+        PdfBytes out;
+        const PdfDecodeStatus status = decode_pdf_filters(chain, data, size, out, limits);
+        if (status == PdfDecodeStatus::ok || status == PdfDecodeStatus::bomb) {
+            produced = out.size();
+            sent = !out.empty();
+            if (sent) sink.put(out.data(), out.size());
+        }
+        return status;
+    }
+    // The steps before the last into a buffer, as decode_pdf_filters does.
+    PdfBytes input;
+    if (chain.size() > 1) {
+        const std::vector<PdfFilterStep> head(chain.begin(), chain.end() - 1);
+        const PdfDecodeStatus status = decode_pdf_filters(head, data, size, input, limits);
+        if (status != PdfDecodeStatus::ok) {
+            if (status == PdfDecodeStatus::bomb) {
+                produced = input.size();
+                sent = !input.empty();
+                if (sent) sink.put(input.data(), input.size());
+            }
+            return status;
+        }
+        data = input.data();
+        size = input.size();
+    }
+    bool header_error = false;
+    PdfDecodeStatus status = inflate_to(15 + 32, data, size, sink, limits, header_error, produced);
+    // A failure with a header error has sent nothing: the bare deflate stream is tried after.
+    if (status == PdfDecodeStatus::failed && header_error) {
+        status = inflate_to(-15, data, size, sink, limits, header_error, produced);
+    }
+    sent = produced != 0;
+    return status;
 }
 
 }  // namespace korvane

@@ -53,6 +53,29 @@ PdfDecodeStatus decode_pdf_filters(const std::vector<PdfFilterStep>& chain,
                                    const unsigned char* data, std::size_t size, PdfBytes& out,
                                    const PdfDecodeLimits& limits);
 
+// Where decoded bytes go when they are not kept: the keyword count of a document reads each
+// chunk as it comes out of the decoder, while it is still in the cache.
+class PdfByteSink {
+public:
+    virtual ~PdfByteSink() = default;
+    // Room for the decoder to write into: at least one byte, `size` set to how many.
+    virtual unsigned char* room(std::size_t& size) = 0;
+    // `size` bytes were written at the start of the last room().
+    virtual void commit(std::size_t size) = 0;
+    // Bytes that lie elsewhere.
+    virtual void put(const unsigned char* data, std::size_t size) = 0;
+};
+
+// The same as decode_pdf_filters, with the output handed to `sink` instead of kept: on `ok` and
+// `bomb` the sink got exactly the bytes decode_pdf_filters would have put in `out`; on another
+// status it may have got part of them (`sent` says whether it got anything). A last FlateDecode
+// without a predictor writes straight into the sink's room; other chains go through a buffer.
+// `produced` gets the number of bytes sent.
+PdfDecodeStatus decode_pdf_filters_to(const std::vector<PdfFilterStep>& chain,
+                                      const unsigned char* data, std::size_t size,
+                                      PdfByteSink& sink, const PdfDecodeLimits& limits,
+                                      std::size_t& produced, bool& sent);
+
 // Undoes a PNG (10..15) or TIFF (2) predictor in place of `data`; false for bad parameters.
 bool undo_pdf_predictor(const PdfFilterParams& params, PdfBytes& data);
 

@@ -1,5 +1,6 @@
 #include "pdfscan/pdf_keywords.h"
 
+#include <array>
 #include <cstring>
 
 #include "platform/hex_digits.h"
@@ -20,9 +21,29 @@ namespace {
 constexpr std::size_t kFirstName = 7;     // kPdfKeywords[7..19] are names
 constexpr std::size_t kLongestName = 12;  // "EmbeddedFile"
 
+constexpr std::array<bool, 256> kWordByte = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return table;
+}();
+
 bool is_word_byte(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return kWordByte[c];
 }
+
+constexpr std::size_t text_length(const char* text) {
+    std::size_t n = 0;
+    while (text[n] != 0) ++n;
+    return n;
+}
+
+// The length of each keyword (names with their "/"), so that no test measures one again.
+constexpr std::array<std::size_t, kPdfKeywordCount> kKeywordLength = [] {
+    std::array<std::size_t, kPdfKeywordCount> lengths{};
+    for (std::size_t k = 0; k < kPdfKeywordCount; ++k) lengths[k] = text_length(kPdfKeywords[k]);
+    return lengths;
+}();
 
 // The pass over one window of the file (all of it, or a block of it with the bytes the pass
 // still needs kept in front). A name run that reaches the window's end is left open and
@@ -70,7 +91,7 @@ private:
 
     bool match_word(std::size_t p, std::size_t keyword) {
         const char* word = kPdfKeywords[keyword];
-        const std::size_t n = std::strlen(word);
+        const std::size_t n = kKeywordLength[keyword];
         if (n > m_end - p || std::memcmp(m_window + (p - m_offset), word, n) != 0) return false;
         if (p + n < m_end && is_word_byte(at(p + n))) return false;
         ++m_out.count[keyword];
@@ -125,7 +146,7 @@ private:
         if (m_s.length != 0 && m_s.length <= kLongestName) {
             for (std::size_t k = kFirstName; k < kPdfKeywordCount; ++k) {
                 const char* name = kPdfKeywords[k] + 1;
-                if (std::strlen(name) == m_s.length &&
+                if (kKeywordLength[k] - 1 == m_s.length && name[0] == m_s.name[0] &&
                     std::memcmp(name, m_s.name, m_s.length) == 0) {
                     ++m_out.count[k];
                     if (m_s.hex) ++m_out.hexcode[k];

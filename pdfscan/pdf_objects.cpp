@@ -1,25 +1,31 @@
 #include "pdfscan/pdf_objects.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <map>
+#include <deque>
 #include <set>
 #include <string_view>
 
 namespace korvane {
 namespace {
 
-bool is_space(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0;
-}
+// The classes of the format's characters, looked up: the scan tests every byte between objects.
+constexpr unsigned char kSpace = 1, kDelimiter = 2;
+constexpr std::array<unsigned char, 256> kCharClass = [] {
+    std::array<unsigned char, 256> table{};
+    for (unsigned char c : {' ', '\t', '\r', '\n', '\f', '\0'}) table[c] = kSpace;
+    for (unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'})
+        table[c] = kDelimiter;
+    return table;
+}();
 
-bool is_delimiter(unsigned char c) {
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
-           c == '}' || c == '/' || c == '%';
+bool is_space(unsigned char c) {
+    return kCharClass[c] == kSpace;
 }
 
 bool is_regular(unsigned char c) {
-    return !is_space(c) && !is_delimiter(c);
+    return kCharClass[c] == 0;
 }
 
 bool is_digit(unsigned char c) {
@@ -88,6 +94,14 @@ class Parser {
 public:
     Parser(const unsigned char* d, std::size_t n, int max_depth)
         : m_d(d), m_n(n), m_max_depth(max_depth) {}
+
+    // The same parser (and its scratch lists) for other bytes.
+    Parser& on(const unsigned char* d, std::size_t n, int max_depth) {
+        m_d = d;
+        m_n = n;
+        m_max_depth = max_depth;
+        return *this;
+    }
 
     bool value(std::size_t& p, PdfObject& out, int depth) {
         skip_space(m_d, m_n, p);
@@ -196,54 +210,80 @@ private:
         return true;
     }
 
+    // Entries are gathered in a scratch list of this depth (kept from object to object) and
+    // moved into lists of exactly their size: an empty dictionary holds no memory, and a file's
+    // objects hold no room they never use. A deque: deeper lists join while shallower ones are
+    // being filled, and never move.
+    struct Scratch {
+        std::vector<std::string> keys;
+        std::vector<PdfObject> items;
+    };
+
+    Scratch& scratch(int depth) {
+        const auto at = static_cast<std::size_t>(depth);
+        if (m_scratch.size() <= at) m_scratch.resize(at + 1);
+        Scratch& s = m_scratch[at];
+        s.keys.clear();
+        s.items.clear();
+        return s;
+    }
+
+    static void take(std::vector<PdfObject>& from, std::vector<PdfObject>& to) {
+        to.reserve(from.size());
+        for (PdfObject& item : from) to.push_back(std::move(item));
+    }
+
     bool dict(std::size_t& p, PdfObject& out, int depth) {
         clear(out);
         out.kind = PdfObject::Kind::dict;
-        out.keys.reserve(4);  // most dictionaries have a few entries: one allocation each
-        out.items.reserve(4);
         p += 2;
+        Scratch& s = scratch(depth);
+        PdfObject key;
         while (true) {
             skip_space(m_d, m_n, p);
-            if (p >= m_n) return true;
+            if (p >= m_n) break;
             if (m_d[p] == '>' && p + 1 < m_n && m_d[p + 1] == '>') {
                 p += 2;
-                return true;
+                break;
             }
-            PdfObject key;
             if (m_d[p] != '/') {
-                if (!skip_junk(p, depth)) return true;
+                if (!skip_junk(p, depth)) break;
                 continue;
             }
             name(p, key);
-            PdfObject item;
+            s.items.emplace_back();
             const std::size_t before = p;
-            if (!value(p, item, depth + 1)) {
+            if (!value(p, s.items.back(), depth + 1)) {
                 p = before;
-                item = PdfObject{};
+                s.items.back() = PdfObject{};
             }
-            out.keys.push_back(std::move(key.text));
-            out.items.push_back(std::move(item));
+            s.keys.push_back(std::move(key.text));
         }
+        out.keys.reserve(s.keys.size());
+        for (std::string& k : s.keys) out.keys.push_back(std::move(k));
+        take(s.items, out.items);
+        return true;
     }
 
     bool array(std::size_t& p, PdfObject& out, int depth) {
         clear(out);
         out.kind = PdfObject::Kind::array;
         ++p;
+        std::vector<PdfObject>& items = scratch(depth).items;
         while (true) {
             skip_space(m_d, m_n, p);
-            if (p >= m_n) return true;
+            if (p >= m_n) break;
             if (m_d[p] == ']') {
                 ++p;
-                return true;
+                break;
             }
-            PdfObject item;
-            if (value(p, item, depth + 1)) {
-                out.items.push_back(std::move(item));
-            } else if (!skip_junk(p, depth)) {
-                return true;
-            }
+            items.emplace_back();
+            if (value(p, items.back(), depth + 1)) continue;
+            items.pop_back();
+            if (!skip_junk(p, depth)) break;
         }
+        take(items, out.items);
+        return true;
     }
 
     // Steps over something that is no value (a stray keyword or delimiter); false at a token
@@ -309,7 +349,7 @@ private:
         if (s == r || !keyword_at(m_d, m_n, s, "R")) return true;
         out.kind = PdfObject::Kind::ref;
         out.ref_number = static_cast<std::uint32_t>(whole);
-        out.ref_generation = static_cast<std::uint32_t>(gen);
+        out.ref_generation = static_cast<std::uint16_t>(gen);
         p = s + 1;
         return true;
     }
@@ -317,6 +357,7 @@ private:
     const unsigned char* m_d;
     std::size_t m_n;
     int m_max_depth;
+    std::deque<Scratch> m_scratch;
 };
 
 // One cross-reference entry: type 1 at an offset, type 2 inside an object stream.
@@ -331,12 +372,18 @@ struct XrefEntry {
     int type = 0;
     std::uint64_t field2 = 0;  // offset, or the object stream's number
     std::uint64_t field3 = 0;  // generation, or the index in the object stream
+    std::uint32_t number = 0;
 };
 
 class Reader {
 public:
-    Reader(PdfDocument& doc, const PdfReadLimits& limits)
-        : m_doc(doc), m_limits(limits), m_deadline(PdfClock::now() + limits.max_time) {}
+    // With `plain`, the document as it reads with its streams decoded goes there while the
+    // streams are decoded, and only object streams' decoded bytes are kept.
+    Reader(PdfDocument& doc, const PdfReadLimits& limits, PdfByteSink* plain = nullptr)
+        : m_doc(doc),
+          m_limits(limits),
+          m_deadline(PdfClock::now() + limits.max_time),
+          m_plain(plain) {}
 
     void run() {
         read_xref_chain();
@@ -344,9 +391,61 @@ public:
         check_xref();
         index_file_objects();
         decode_and_expand();
+        if (m_plain && m_plain_started && !m_plain_broken)
+            m_plain->put(m_doc.data + m_emitted, m_doc.size - m_emitted);
     }
 
+    // False when the plain bytes could not be sent in order (see read_pdf_document_plain).
+    bool plain_sent_whole() const { return !m_plain_broken; }
+
 private:
+    // The plain document is sent in file order while the file's streams are decoded in file
+    // order: before a decoded body, the file's bytes from the end of the last one.
+    void send_file_until(const unsigned char* at) {
+        const unsigned char* from = m_doc.data + m_emitted;
+        if (at > from) m_plain->put(from, static_cast<std::size_t>(at - from));
+        m_emitted = static_cast<std::size_t>(at - m_doc.data);
+        m_plain_started = true;
+    }
+
+    // Passes a stream's decoded bytes on, after the file's bytes before its body.
+    class StreamToPlain final : public PdfByteSink {
+    public:
+        StreamToPlain(Reader& reader, const PdfIndirectObject& o, bool send)
+            : m_reader(reader), m_o(o), m_send(send) {}
+        unsigned char* room(std::size_t& size) override {
+            start();
+            if (!m_send) {
+                size = sizeof m_discard;
+                return m_discard;
+            }
+            return m_reader.m_plain->room(size);
+        }
+        void commit(std::size_t size) override {
+            if (m_send) m_reader.m_plain->commit(size);
+        }
+        void put(const unsigned char* data, std::size_t size) override {
+            start();
+            if (m_send) m_reader.m_plain->put(data, size);
+        }
+        void start() {
+            if (m_send && !m_started) m_reader.send_file_until(m_o.body);
+            m_started = true;
+        }
+
+    private:
+        Reader& m_reader;
+        const PdfIndirectObject& m_o;
+        bool m_send;
+        bool m_started = false;
+        unsigned char m_discard[4096];
+    };
+
+    static bool is_object_stream(const PdfIndirectObject& o) {
+        const PdfObject* type = o.value.get("Type");
+        return type && type->is_name("ObjStm");
+    }
+
     // The clock is read every 64th call: reading it per object cost more than the object.
     bool out_of_time() {
         if (m_doc.timed_out) return true;
@@ -376,9 +475,8 @@ private:
     // position where the scan goes on.
     std::size_t read_object(const unsigned char* d, std::size_t n, std::size_t p, int buffer,
                             std::uint32_t container, PdfIndirectObject& o) {
-        Parser parser(d, n, m_limits.max_depth);
         std::size_t q = p;
-        if (!parser.value(q, o.value, 0)) o.value = PdfObject{};
+        if (!m_parser.on(d, n, m_limits.max_depth).value(q, o.value, 0)) o.value = PdfObject{};
         std::size_t s = q;
         skip_space(d, n, s);
         if (o.value.is(PdfObject::Kind::dict) && keyword_at(d, n, s, "stream")) {
@@ -437,16 +535,16 @@ private:
         // During the scan its own index; afterwards (streams inside object streams) the
         // document's.
         const auto& index = m_file_index.empty() ? m_doc.by_number : m_file_index;
-        auto found = index.find(number);
-        if (found != index.end()) {
-            const PdfObject& v = m_doc.objects[found->second].value;
+        const std::uint32_t found = index.find(number);
+        if (found != PdfObjectIndex::npos) {
+            const PdfObject& v = m_doc.objects[found].value;
             if (!v.is(PdfObject::Kind::number)) return false;
             value = v.number;
             return true;
         }
-        auto entry = m_xref.find(number);
-        if (entry == m_xref.end() || entry->second.type != 1) return false;
-        const std::uint64_t at = entry->second.field2;
+        const XrefEntry* entry = xref_entry(number);
+        if (!entry || entry->type != 1) return false;
+        const std::uint64_t at = entry->field2;
         if (at >= m_doc.size) return false;
         std::uint64_t num = 0, gen = 0;
         std::size_t after = 0;
@@ -454,9 +552,11 @@ private:
             num != number) {
             return false;
         }
-        Parser parser(m_doc.data, m_doc.size, 2);
         PdfObject v;
-        if (!parser.value(after, v, 0) || !v.is(PdfObject::Kind::number)) return false;
+        if (!m_parser.on(m_doc.data, m_doc.size, 2).value(after, v, 0) ||
+            !v.is(PdfObject::Kind::number)) {
+            return false;
+        }
         value = v.number;
         return true;
     }
@@ -491,7 +591,8 @@ private:
             o.container = container;
             o.buffer = buffer;
             from = std::max(from, read_object(d, n, after, buffer, container, o));
-            if (buffer < 0) m_file_index[o.number] = m_doc.objects.size();
+            if (buffer < 0)
+                m_file_index.set(o.number, static_cast<std::uint32_t>(m_doc.objects.size()));
             m_doc.objects.push_back(std::move(o));
         }
     }
@@ -540,7 +641,15 @@ private:
     void add_entry(std::uint64_t number, const XrefEntry& e) {
         if (number > 0xFFFFFFFFu || m_xref.size() >= m_limits.max_objects) return;
         // Sections are read newest first: an entry already known stays.
-        m_xref.emplace(static_cast<std::uint32_t>(number), e);
+        const auto key = static_cast<std::uint32_t>(number);
+        if (m_xref_index.contains(key)) return;
+        m_xref_index.set(key, static_cast<std::uint32_t>(m_xref.size()));
+        m_xref.push_back(XrefEntry{e.type, e.field2, e.field3, key});
+    }
+
+    const XrefEntry* xref_entry(std::uint32_t number) const {
+        const std::uint32_t at = m_xref_index.find(number);
+        return at == PdfObjectIndex::npos ? nullptr : &m_xref[at];
     }
 
     bool read_xref_section(std::size_t p, PdfObject& trailer) {
@@ -572,8 +681,8 @@ private:
             skip_space(d, n, p);
             if (!keyword_at(d, n, p, "trailer")) return false;
             p += 7;
-            Parser parser(d, n, m_limits.max_depth);
-            return parser.value(p, trailer, 0) && trailer.is(PdfObject::Kind::dict);
+            return m_parser.on(d, n, m_limits.max_depth).value(p, trailer, 0) &&
+                   trailer.is(PdfObject::Kind::dict);
         }
         // A cross-reference stream.
         std::uint64_t number = 0, gen = 0;
@@ -640,7 +749,8 @@ private:
             m_doc.xref_broken = true;
             return;
         }
-        for (const auto& [number, e] : m_xref) {
+        for (const XrefEntry& e : m_xref) {
+            const std::uint32_t number = e.number;
             if (e.type != 1) continue;
             std::uint64_t num = 0, gen = 0;
             std::size_t after = 0;
@@ -660,6 +770,42 @@ private:
         m_file_index.clear();
     }
 
+    static void set_state(PdfIndirectObject& o, PdfDecodeStatus status) {
+        switch (status) {
+        case PdfDecodeStatus::ok: o.state = PdfStreamState::decoded; break;
+        case PdfDecodeStatus::bomb: o.state = PdfStreamState::bomb; break;
+        case PdfDecodeStatus::failed: o.state = PdfStreamState::failed; break;
+        case PdfDecodeStatus::unsupported: o.state = PdfStreamState::unsupported; break;
+        case PdfDecodeStatus::timeout: o.state = PdfStreamState::timeout; break;
+        }
+    }
+
+    // A stream of the file that is no object stream, decoded straight into the plain
+    // document and not kept.
+    void decode_to_plain(PdfIndirectObject& o, const std::vector<PdfFilterStep>& chain,
+                         const PdfDecodeLimits& limits) {
+        // Bodies lie in file order; one that begins inside the last one sent is left out of
+        // the plain document, as pdf_plain_twin leaves it.
+        const bool send = o.body >= m_doc.data + m_emitted;
+        StreamToPlain sink(*this, o, send);
+        std::size_t produced = 0;
+        bool sent = false;
+        const PdfDecodeStatus status =
+            decode_pdf_filters_to(chain, o.body, o.body_size, sink, limits, produced, sent);
+        set_state(o, status);
+        if (status == PdfDecodeStatus::timeout) m_doc.timed_out = true;
+        if (status == PdfDecodeStatus::bomb) ++m_doc.streams_bombed;
+        if (status == PdfDecodeStatus::ok || status == PdfDecodeStatus::bomb) {
+            m_total += produced;
+            sink.start();  // an empty body still ends the file's bytes before it
+            if (send) m_emitted = static_cast<std::size_t>(o.body + o.body_size - m_doc.data);
+        } else {
+            ++m_doc.streams_failed;
+            // Part of a body that is then counted raw went out already.
+            if (sent && send) m_plain_broken = true;
+        }
+    }
+
     void decode_one(PdfIndirectObject& o) {
         if (!o.has_stream) return;
         const std::vector<PdfFilterStep> chain = pdf_filter_chain(m_doc, o.value);
@@ -673,9 +819,24 @@ private:
         const std::size_t room = m_limits.max_total_output - m_total;
         limits.max_output = std::min(m_limits.max_stream_output, room);
         limits.deadline = m_deadline;
+        const bool object_stream = is_object_stream(o);
+        if (m_plain && o.buffer < 0 && !object_stream) {
+            decode_to_plain(o, chain, limits);
+            return;
+        }
         auto bytes = std::make_unique<PdfBytes>();
         const PdfDecodeStatus status =
             decode_pdf_filters(chain, o.body, o.body_size, *bytes, limits);
+        if (m_plain && (status == PdfDecodeStatus::ok || status == PdfDecodeStatus::bomb)) {
+            // An object stream of the file: kept for its objects, and sent.
+            if (o.buffer >= 0) {
+                m_plain_broken = true;
+            } else if (o.body >= m_doc.data + m_emitted) {
+                send_file_until(o.body);
+                m_plain->put(bytes->data(), bytes->size());
+                m_emitted = static_cast<std::size_t>(o.body + o.body_size - m_doc.data);
+            }
+        }
         switch (status) {
         case PdfDecodeStatus::ok: o.state = PdfStreamState::decoded; break;
         case PdfDecodeStatus::bomb: o.state = PdfStreamState::bomb; break;
@@ -700,15 +861,22 @@ private:
         std::vector<int> depth(m_doc.objects.size(), 0);
         for (std::size_t i = 0; i < m_doc.objects.size(); ++i) {
             decode_one(m_doc.objects[i]);
+            if (m_plain_broken) return;
             const PdfIndirectObject& o = m_doc.objects[i];
-            const PdfObject* type = o.value.get("Type");
-            if (o.decoded < 0 || !type || !type->is_name("ObjStm")) continue;
+            if (o.decoded < 0 || !is_object_stream(o)) continue;
             const int level = i < depth.size() ? depth[i] : 0;
             if (level >= m_limits.max_object_stream_depth) continue;
             const std::size_t before = m_doc.objects.size();
             expand_object_stream(i);
             depth.resize(m_doc.objects.size(), level + 1);
-            (void)before;
+            // A stream inside an object stream belongs in the plain document inside the object
+            // stream's bytes, which have been sent already.
+            if (m_plain) {
+                for (std::size_t k = before; k < m_doc.objects.size(); ++k) {
+                    if (m_doc.objects[k].has_stream) m_plain_broken = true;
+                }
+                if (m_plain_broken) return;
+            }
         }
     }
 
@@ -749,20 +917,25 @@ private:
     // An object from an object stream counts unless the file defines the number itself and
     // the cross-reference data does not place it in this object stream.
     void add_contained(PdfIndirectObject&& o) {
-        const std::size_t at = m_doc.objects.size();
-        auto known = m_doc.by_number.find(o.number);
-        auto entry = m_xref.find(o.number);
-        const bool placed_here =
-            entry != m_xref.end() && entry->second.type == 2 && entry->second.field2 == o.container;
-        if (known == m_doc.by_number.end() || placed_here) m_doc.by_number[o.number] = at;
+        const auto at = static_cast<std::uint32_t>(m_doc.objects.size());
+        const XrefEntry* entry = xref_entry(o.number);
+        const bool placed_here = entry && entry->type == 2 && entry->field2 == o.container;
+        if (!m_doc.by_number.contains(o.number) || placed_here) m_doc.by_number.set(o.number, at);
         m_doc.objects.push_back(std::move(o));
     }
 
     PdfDocument& m_doc;
     const PdfReadLimits& m_limits;
     PdfClock::time_point m_deadline;
-    std::map<std::uint32_t, XrefEntry> m_xref;
-    std::unordered_map<std::uint32_t, std::size_t> m_file_index;
+    Parser m_parser{nullptr, 0, 0};
+    // The cross-reference entries and, by object number, the position of each among them.
+    std::vector<XrefEntry> m_xref;
+    PdfObjectIndex m_xref_index;
+    PdfObjectIndex m_file_index;
+    PdfByteSink* m_plain = nullptr;
+    std::size_t m_emitted = 0;  // the file's bytes before this offset have been sent
+    bool m_plain_started = false;
+    bool m_plain_broken = false;
     std::size_t m_total = 0;
     std::uint32_t m_time_checks = 0;
 };
@@ -779,7 +952,7 @@ int int_param(const PdfDocument& doc, const PdfObject* parms, const char* key, i
 
 }  // namespace
 
-const PdfObject* PdfObject::get(const std::string& key) const {
+const PdfObject* PdfObject::get(std::string_view key) const {
     if (kind != Kind::dict) return nullptr;
     for (std::size_t i = keys.size(); i-- > 0;) {
         if (keys[i] == key) return &items[i];
@@ -788,8 +961,58 @@ const PdfObject* PdfObject::get(const std::string& key) const {
 }
 
 const PdfIndirectObject* PdfDocument::find(std::uint32_t number) const {
-    auto it = by_number.find(number);
-    return it == by_number.end() ? nullptr : &objects[it->second];
+    const std::uint32_t at = by_number.find(number);
+    return at == PdfObjectIndex::npos ? nullptr : &objects[at];
+}
+
+namespace {
+
+std::size_t index_slot(std::uint32_t number, std::size_t mask) {
+    return (static_cast<std::size_t>(number) * 0x9E3779B97F4A7C15ull >> 32) & mask;
+}
+
+}  // namespace
+
+std::uint32_t PdfObjectIndex::find(std::uint32_t number) const {
+    if (m_slots.empty()) return npos;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = index_slot(number, mask);; i = (i + 1) & mask) {
+        const Slot& s = m_slots[i];
+        if (s.position == npos) return npos;
+        if (s.number == number) return s.position;
+    }
+}
+
+void PdfObjectIndex::set(std::uint32_t number, std::uint32_t position) {
+    // At most seven eighths full, so that every search ends at an empty slot soon.
+    if ((m_used + 1) * 8 > m_slots.size() * 7) grow();
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = index_slot(number, mask);; i = (i + 1) & mask) {
+        Slot& s = m_slots[i];
+        if (s.position == npos) {
+            s = Slot{number, position};
+            ++m_used;
+            return;
+        }
+        if (s.number == number) {
+            s.position = position;
+            return;
+        }
+    }
+}
+
+void PdfObjectIndex::grow() {
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(old.empty() ? 16 : old.size() * 2, Slot{0, npos});
+    m_used = 0;
+    for (const Slot& s : old) {
+        if (s.position != npos) set(s.number, s.position);
+    }
+}
+
+void PdfObjectIndex::clear() {
+    m_slots.clear();
+    m_used = 0;
 }
 
 const PdfObject* PdfDocument::resolve(const PdfObject& object) const {
@@ -860,6 +1083,16 @@ bool parse_pdf_object(const unsigned char* data, std::size_t size, std::size_t& 
                       int max_depth) {
     Parser parser(data, size, max_depth);
     return parser.value(pos, out, 0);
+}
+
+bool read_pdf_document_plain(const unsigned char* data, std::size_t size,
+                             const PdfReadLimits& limits, PdfByteSink& plain, PdfDocument& doc) {
+    doc = PdfDocument{};
+    doc.data = data;
+    doc.size = size;
+    Reader reader(doc, limits, &plain);
+    reader.run();
+    return reader.plain_sent_whole();
 }
 
 PdfDocument read_pdf_document(const unsigned char* data, std::size_t size,

@@ -20,46 +20,70 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "pdfscan/pdf_filters.h"
 
 namespace korvane {
 
+// Members are ordered to leave no padding: a file of millions of objects holds one of these
+// for each.
 struct PdfObject {
-    enum class Kind { null, boolean, number, string, name, array, dict, ref };
+    enum class Kind : std::uint8_t { null, boolean, number, string, name, array, dict, ref };
     Kind kind = Kind::null;
     bool boolean = false;
+    std::uint16_t ref_generation = 0;  // ref: "N G R" (G is at most 65535)
+    std::uint32_t ref_number = 0;
     double number = 0;
     std::string text;               // a string's bytes, or a name with its #xx resolved
     std::vector<std::string> keys;  // dict: keys (names without "/"), one per item
     std::vector<PdfObject> items;   // array elements, or dict values
-    std::uint32_t ref_number = 0;   // ref: "N G R"
-    std::uint32_t ref_generation = 0;
 
     bool is(Kind k) const { return kind == k; }
     // A dict's value for `key`, or null when absent (or this is no dict).
-    const PdfObject* get(const std::string& key) const;
-    bool is_name(const char* name) const { return kind == Kind::name && text == name; }
+    const PdfObject* get(std::string_view key) const;
+    bool is_name(std::string_view name) const { return kind == Kind::name && text == name; }
 };
 
-enum class PdfStreamState { plain, decoded, failed, bomb, unsupported, timeout };
+enum class PdfStreamState : std::uint8_t { plain, decoded, failed, bomb, unsupported, timeout };
 
 struct PdfIndirectObject {
     std::uint32_t number = 0;
     std::uint32_t generation = 0;
-    PdfObject value;              // for a stream: its dictionary
-    std::size_t offset = 0;       // in the file, or the position in its object stream's bytes
-    std::uint32_t container = 0;  // the object stream holding it; 0: the file itself
-    int buffer = -1;              // -1: the file; else PdfDocument::buffers index of its bytes
-    bool has_stream = false;
+    PdfObject value;         // for a stream: its dictionary
+    std::size_t offset = 0;  // in the file, or the position in its object stream's bytes
     const unsigned char* body = nullptr;  // the stream's raw body (inside the file or a buffer)
     std::size_t body_size = 0;
-    bool length_lied = false;  // /Length did not end at "endstream"
+    std::uint32_t container = 0;  // the object stream holding it; 0: the file itself
+    int buffer = -1;              // -1: the file; else PdfDocument::buffers index of its bytes
     // After decode_streams: the decoded body (a buffer index), or why there is none.
-    PdfStreamState state = PdfStreamState::plain;
     int decoded = -1;
+    PdfStreamState state = PdfStreamState::plain;
+    bool has_stream = false;
+    bool length_lied = false;  // /Length did not end at "endstream"
+};
+
+// Object numbers to positions in PdfDocument::objects: open addressing over one array, eight
+// bytes a slot (a node-based map took several times as much on files of millions of objects).
+class PdfObjectIndex {
+public:
+    static constexpr std::uint32_t npos = UINT32_MAX;
+    std::uint32_t find(std::uint32_t number) const;
+    void set(std::uint32_t number, std::uint32_t position);
+    bool contains(std::uint32_t number) const { return find(number) != npos; }
+    std::size_t size() const { return m_used; }
+    bool empty() const { return m_used == 0; }
+    void clear();
+
+private:
+    struct Slot {
+        std::uint32_t number;
+        std::uint32_t position;  // npos: empty
+    };
+    void grow();
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
 };
 
 struct PdfReadLimits {
@@ -81,8 +105,8 @@ struct PdfDocument {
     // file's hundreds of thousands of objects are never moved.
     std::deque<PdfIndirectObject> objects;           // file order, then object streams' objects
     std::vector<std::unique_ptr<PdfBytes>> buffers;  // decoded stream bodies
-    std::unordered_map<std::uint32_t, std::size_t> by_number;  // the definition that counts
-    bool has_xref = false;           // a cross-reference table or stream was found
+    PdfObjectIndex by_number;                        // the definition that counts
+    bool has_xref = false;                           // a cross-reference table or stream was found
     bool xref_broken = false;        // missing, unreadable, or an entry pointed elsewhere
     bool encrypted = false;          // the trailer names /Encrypt: strings and streams are ciphered
     std::size_t streams_failed = 0;  // streams with filters that could not be decoded whole
@@ -100,6 +124,15 @@ struct PdfDocument {
 // Reads the objects and decodes every stream with filters (object streams are expanded).
 PdfDocument read_pdf_document(const unsigned char* data, std::size_t size,
                               const PdfReadLimits& limits = {});
+
+// The same, with the document as it reads once its streams are decoded (what pdf_plain_twin
+// makes) handed to `plain` while it is read, in order; decoded bodies other than object streams'
+// are then not kept (stream_bytes gives their raw bodies) and their state tells how they were
+// decoded. Nothing is sent while no stream has been decoded. False when the order could not be
+// kept - a stream inside an object stream, or a decoder that stopped after sending part of a
+// body that then counts raw: `plain` has got part of the document, and `doc` is incomplete.
+bool read_pdf_document_plain(const unsigned char* data, std::size_t size,
+                             const PdfReadLimits& limits, PdfByteSink& plain, PdfDocument& doc);
 
 // The filter chain a stream dictionary names (/Filter and /DecodeParms), resolved in `doc`.
 std::vector<PdfFilterStep> pdf_filter_chain(const PdfDocument& doc, const PdfObject& dict);

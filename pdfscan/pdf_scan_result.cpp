@@ -84,8 +84,8 @@ bool PdfScanResult::Check() {
     unsigned char head[8] = {};
     std::size_t head_size = 0;
     bool signature_known = false, signature_ok = false, stopped = false;
-    // The file's bytes, gathered only for the decoded table: one block of the file's length
-    // (fixed while it is read), of the loader's kind (huge pages for a large file).
+    // The file's bytes, only for the decoded table: the loader reads the file straight into one
+    // block of its length, so the windows lie in it and nothing is copied.
     FileBuffer whole;
     std::size_t gathered = 0;
     auto visit = [&](const unsigned char* bytes, std::size_t offset, std::size_t length, bool last,
@@ -112,14 +112,9 @@ bool PdfScanResult::Check() {
         } else if (!signature_known) {
             keep_from = offset;
         }
-        // The object reader needs the whole file: the windows are gathered (once each byte;
-        // a window may begin again before the end of the one before).
-        if (count_decoded && offset == 0 && !whole.get() && file_size > 0)
-            whole = FileBuffer::allocate(static_cast<std::size_t>(file_size));
-        if (whole.get() && offset <= gathered && end > gathered && end <= whole.size()) {
-            std::memcpy(whole.get() + gathered, bytes + (gathered - offset), end - gathered);
+        // The object reader needs the whole file, which arrives in `whole` window by window.
+        if (whole.get() && bytes == whole.get() + offset && end <= whole.size() && end > gathered)
             gathered = end;
-        }
         if (count_keywords) {
             keyword_scanner.feed_window(bytes, offset, length, last);
             const std::size_t need = keyword_scanner.next_position();
@@ -127,9 +122,10 @@ bool PdfScanResult::Check() {
         }
         return true;
     };
+    FileBuffer* into = count_decoded ? &whole : nullptr;
     const PdfReadStatus status =
-        m_folder ? read_in_windows_at(*m_folder, m_entry_name, path, file_size, visit)
-                 : read_in_windows(path, file_size, visit, m_report);
+        m_folder ? read_in_windows_at(*m_folder, m_entry_name, path, file_size, visit, into)
+                 : read_in_windows(path, file_size, visit, m_report, into);
     if (status != PdfReadStatus::ok) {
         if (status == PdfReadStatus::abandoned && stopped) {
             failure = PdfCheckFailure::stopped;

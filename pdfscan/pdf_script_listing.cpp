@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "pdfscan/pdf_texts.h"
+#include "platform/file_io.h"
 #include "platform/text_escape.h"
 
 namespace korvane {
@@ -74,8 +75,28 @@ std::string format_pdf_scripts(const std::string& path, const std::vector<PdfScr
     return out;
 }
 
-std::vector<PdfScript> pdf_scripts_of(const unsigned char* data, std::size_t size) {
-    return find_pdf_scripts(read_pdf_document(data, size));
+std::vector<PdfScript> pdf_scripts_of(const unsigned char* data, std::size_t size,
+                                      const std::atomic<bool>* stop) {
+    PdfReadLimits limits;
+    limits.stop = stop;
+    return find_pdf_scripts(read_pdf_document(data, size, limits));
+}
+
+PdfScriptsOfFile list_pdf_scripts_of_file(const std::string& path, const std::atomic<bool>* stop) {
+    PdfScriptsOfFile result;
+    const ReadResult read = read_whole_file(path, ReadOptions{});
+    if (read.status != ReadStatus::ok) return result;
+    const std::vector<PdfScript> scripts =
+        pdf_scripts_of(read.bytes.get(), read.bytes.size(), stop);
+    if (stop && stop->load()) {
+        result.outcome = PdfScriptsOfFile::Outcome::stopped;
+    } else if (scripts.empty()) {
+        result.outcome = PdfScriptsOfFile::Outcome::no_scripts;
+    } else {
+        result.outcome = PdfScriptsOfFile::Outcome::listed;
+        result.listing = format_pdf_scripts(path, scripts);
+    }
+    return result;
 }
 
 }  // namespace korvane

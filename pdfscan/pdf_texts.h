@@ -32,6 +32,8 @@ inline constexpr const char* kShowColumnsMenu = "显示列";
 inline constexpr const char* kShowScriptsAction = "列出JavaScript脚本...";
 inline constexpr const char* kScriptsCaption = "JavaScript脚本";
 inline constexpr const char* kNoScriptsText = "没有找到JavaScript脚本";
+// Shown in the scripts window while its file is being read.
+inline constexpr const char* kReadingScriptsText = "正在读取...";
 
 // pdfjs: the headings of its listing (English, like the keyword headings).
 inline constexpr const char* kScriptHeadingFormat = "--- JavaScript %zu of %zu: object %u";

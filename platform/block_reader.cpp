@@ -189,7 +189,7 @@ bool BlockReader::next(std::size_t keep) {
     }
     if (keep > m_size) keep = m_size;
     if (keep > m_max_keep) keep = m_max_keep;
-    if (keep) std::memmove(m_block, m_block + m_size - keep, keep);
+    if (keep && !m_into) std::memmove(m_block, m_block + m_size - keep, keep);
     m_offset += m_size - keep;
     m_size = keep;
     if (m_at_end) {
@@ -202,8 +202,8 @@ bool BlockReader::next(std::size_t keep) {
     while (fresh < m_block_size && m_position < m_end) {
         std::uint64_t room = m_block_size - fresh;
         if (room > m_end - m_position) room = m_end - m_position;
-        const std::int64_t got =
-            read_some(m_block + m_size + fresh, static_cast<std::size_t>(room));
+        unsigned char* target = m_into ? m_into + (m_position - m_start) : m_block + m_size + fresh;
+        const std::int64_t got = read_some(target, static_cast<std::size_t>(room));
         if (got < 0) {
             m_status = ReadStatus::read_failed;
             m_size = 0;
@@ -223,6 +223,13 @@ bool BlockReader::next(std::size_t keep) {
     const bool more = fresh > 0 || (m_at_end && keep > 0);
     if (!more && m_shrank) m_status = ReadStatus::read_failed;
     return more;
+}
+
+void BlockReader::read_into(unsigned char* whole, std::size_t capacity) {
+    // Only before the first window, and only where the rest of the input is known to fit.
+    if (m_started || m_stream || !whole || m_end - m_position > capacity) return;
+    m_into = whole;
+    m_start = m_position;
 }
 
 }  // namespace korvane

@@ -49,7 +49,13 @@ public:
     // end of the input (the window is then empty) or after a failed read (status() says which).
     bool next(std::size_t keep = 0);
 
-    const unsigned char* data() const { return m_block; }
+    const unsigned char* data() const { return m_into ? m_into + (m_offset - m_start) : m_block; }
+
+    // For a regular file, before the first next(): every byte from then on is read straight into
+    // `whole` (the input from `start` on; at least the length still to read), and each window
+    // lies in it, so that a caller who needs the whole input holds it without a copy. The tail
+    // a window keeps costs nothing.
+    void read_into(unsigned char* whole, std::size_t capacity);
     std::size_t size() const { return m_size; }
     // The input offset of data()[0] (counted from the input's first byte, not from `start`).
     std::uint64_t offset() const { return m_offset; }
@@ -77,6 +83,8 @@ private:
     bool m_owned = false;
     bool m_stream = false;
     unsigned char* m_block = nullptr;
+    unsigned char* m_into = nullptr;
+    std::uint64_t m_start = 0;  // input offset of m_into[0]
     std::size_t m_capacity = 0;
     std::size_t m_block_size = 0;
     std::size_t m_max_keep = 0;

@@ -28,6 +28,10 @@ constexpr std::size_t kMapFrom = std::size_t{2} << 20;
 }  // namespace
 
 FileBuffer FileBuffer::allocate(std::size_t size) {
+    return allocate(size, false);
+}
+
+FileBuffer FileBuffer::allocate(std::size_t size, bool populate) {
     FileBuffer b;
     b.m_size = size;
 #ifdef KORVANE_MAP_LARGE_BLOCKS
@@ -37,13 +41,21 @@ FileBuffer FileBuffer::allocate(std::size_t size) {
         // waits for the kernel to compact memory, and a load then takes anywhere from the
         // plain read's time to many times it. Where the system hands out huge pages by itself
         // ("always"), the block gets them without asking.
-        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        //
+        // Populated, the block's pages are all had in one call instead of one fault each,
+        // which takes less time for a block the caller fills at once.
+        int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#ifdef MAP_POPULATE
+        if (populate) flags |= MAP_POPULATE;
+#endif
+        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, flags, -1, 0);
         if (p == MAP_FAILED) return FileBuffer();
         b.m_data = static_cast<unsigned char*>(p);
         b.m_mapped_size = size;
         return b;
     }
 #endif
+    (void)populate;
     b.m_data = new (std::nothrow) unsigned char[size ? size : 1];
     if (!b.m_data) b.m_size = 0;
     return b;

@@ -15,6 +15,9 @@ public:
     FileBuffer() = default;
     // An empty FileBuffer (get() == nullptr) when the memory cannot be had.
     static FileBuffer allocate(std::size_t size);
+    // The same for a block that is written whole at once (a file read into it): `populate`
+    // has a large block's memory mapped in at once rather than page by page.
+    static FileBuffer allocate(std::size_t size, bool populate);
     // Takes over a block from new[] of at least `size` bytes (null with size 0 is an empty
     // buffer of one byte; null otherwise yields an empty FileBuffer).
     static FileBuffer adopt(std::unique_ptr<unsigned char[]> block, std::size_t size);

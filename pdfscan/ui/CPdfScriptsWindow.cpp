@@ -1,10 +1,11 @@
 #include "pdfscan/ui/CPdfScriptsWindow.h"
 
+#include <QMetaObject>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "pdfscan/pdf_script_listing.h"
 #include "pdfscan/pdf_texts.h"
-#include "platform/file_io.h"
 #include "platform/text_escape.h"
 #include "platform/ui/LargeTextView.h"
 #include "platform/ui/Translation.h"
@@ -17,18 +18,42 @@ CPdfScriptsWindow::CPdfScriptsWindow(const std::string& path, QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_view);
     resize(720, 480);
+    m_view->setText(UiText(korvane::kReadingScriptsText).toStdString() + "\n");
 
-    const korvane::ReadResult read = korvane::read_whole_file(path, korvane::ReadOptions{});
+    // The result is handed to the GUI thread; a window closed meanwhile drops it (the
+    // destructor stops and joins the worker before the window is gone).
+    QPointer<CPdfScriptsWindow> self(this);
+    m_worker = std::thread([this, self, path] {
+        korvane::PdfScriptsOfFile result = korvane::list_pdf_scripts_of_file(path, &m_stop);
+        if (result.outcome == korvane::PdfScriptsOfFile::Outcome::stopped) return;
+        QMetaObject::invokeMethod(
+            this,
+            [self, path, result = std::move(result)] {
+                if (self) self->Show(path, result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+CPdfScriptsWindow::~CPdfScriptsWindow() {
+    m_stop = true;
+    if (m_worker.joinable()) m_worker.join();
+}
+
+void CPdfScriptsWindow::Show(const std::string& path, const korvane::PdfScriptsOfFile& result) {
+    using Outcome = korvane::PdfScriptsOfFile::Outcome;
     std::string text;
-    if (read.status != korvane::ReadStatus::ok) {
+    if (result.outcome == Outcome::unreadable) {
         text = korvane::escape_text(path) + ": " +
                UiText(korvane::kFileUnreadableText).toStdString() + "\n";
+    } else if (result.outcome == Outcome::no_scripts) {
+        text = UiText(korvane::kNoScriptsText).toStdString() + "\n";
     } else {
-        const auto scripts = korvane::pdf_scripts_of(read.bytes.get(), read.bytes.size());
-        text = scripts.empty() ? UiText(korvane::kNoScriptsText).toStdString() + "\n"
-                               : korvane::format_pdf_scripts(path, scripts);
+        text = result.listing;
     }
     m_view->setText(std::move(text));
+    m_reading = false;
+    emit Finished();
 }
 
 const std::string& CPdfScriptsWindow::Text() const {

@@ -319,5 +319,6 @@
 <message><source>列出JavaScript脚本...</source><translation>List JavaScript...</translation></message>
 <message><source>JavaScript脚本</source><translation>JavaScript</translation></message>
 <message><source>没有找到JavaScript脚本</source><translation>No JavaScript found</translation></message>
+<message><source>正在读取...</source><translation>Reading...</translation></message>
 </context>
 </TS>

@@ -77,6 +77,48 @@ TEST(BlockReader, FileWindowsCarryTheKeptTail) {
     }
 }
 
+// Read straight into a caller's block: the same windows, each lying in the block at its offset
+// (from a range's start on), and the block holds the input whole; a block too small for what
+// is left is not used.
+TEST(BlockReader, ReadIntoACallersBlock) {
+    TempFolder dir;
+    const std::string input = pattern_bytes(10000);
+    const std::string path = dir.file("in.bin");
+    write_file(path, input);
+    for (std::uint64_t start : {0u, 123u}) {
+        for (std::size_t block : {7u, 4096u, 20000u}) {
+            SCOPED_TRACE(std::to_string(start) + " block " + std::to_string(block));
+            BlockReaderOptions options;
+            options.block_size = block;
+            options.max_keep = 16;
+            options.start = start;
+            BlockReader reader;
+            ASSERT_EQ(reader.open(path, options), ReadStatus::ok);
+            std::string whole(input.size() - start, '\0');
+            auto* into = reinterpret_cast<unsigned char*>(whole.data());
+            reader.read_into(into, whole.size());
+            std::uint64_t end = start;
+            while (reader.next(5)) {
+                EXPECT_EQ(reader.data(), into + (reader.offset() - start));
+                EXPECT_EQ(std::memcmp(reader.data(), input.data() + reader.offset(), reader.size()),
+                          0);
+                end = reader.offset() + reader.size();
+            }
+            EXPECT_EQ(reader.status(), ReadStatus::ok);
+            EXPECT_EQ(end, input.size());
+            EXPECT_EQ(whole, input.substr(start));
+        }
+    }
+    BlockReaderOptions options;
+    options.block_size = 100;
+    BlockReader reader;
+    ASSERT_EQ(reader.open(path, options), ReadStatus::ok);
+    std::string small(input.size() - 1, '\0');
+    reader.read_into(reinterpret_cast<unsigned char*>(small.data()), small.size());
+    EXPECT_EQ(read_all(reader, input, 3), input);
+    EXPECT_EQ(small, std::string(input.size() - 1, '\0'));
+}
+
 TEST(BlockReader, RangeOfAFileAndOfAPipe) {
     TempFolder dir;
     const std::string input = pattern_bytes(5000);

@@ -419,13 +419,20 @@ private slots:
         QCOMPARE(row_menu->actions()[0]->text(), QString("列出JavaScript脚本..."));
         CPdfScriptsWindow* window = dlg.ShowScripts(0);
         QVERIFY(window);
+        // The file is read on a worker: the window says so at once and shows the listing later.
+        QCOMPARE(window->Text(), std::string("正在读取...\n"));
+        QTRY_VERIFY(!window->Reading());
         const QString text = QString::fromStdString(window->Text());
         QVERIFY2(text.contains("object 2 (in object stream 3), /JS string, referenced by: "
                                "OpenAction (object 1)\napp.alert(7)\n"),
                  qPrintable(text));
         window->close();
         write_file(dir.filePath("hidden.pdf"), "%PDF-1.4\n");
-        QCOMPARE(dlg.ShowScripts(0)->Text(), std::string("没有找到JavaScript脚本\n"));
+        CPdfScriptsWindow* none = dlg.ShowScripts(0);
+        QTRY_VERIFY(!none->Reading());
+        QCOMPARE(none->Text(), std::string("没有找到JavaScript脚本\n"));
+        // Closed while it reads: the worker is stopped and its result dropped.
+        delete dlg.ShowScripts(0);
         QCOMPARE(dlg.ShowScripts(5), nullptr);
         QVERIFY(m_shown.empty());
     }
