@@ -1,5 +1,6 @@
 #include "pdfscan/pdf_check_pool.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -10,8 +11,9 @@ namespace {
 // Files per hand-off: large enough that a thread's wake-up costs little beside the checks,
 // small enough that rows still come in steadily.
 constexpr std::size_t kBatchFiles = 32;
-// Batches in flight per thread.
-constexpr std::size_t kBatchesPerThread = 4;
+// Batches in flight per thread: enough that the threads keep finding work while the oldest
+// batch, which the rows must wait for, is still being checked.
+constexpr std::size_t kBatchesPerThread = 16;
 }  // namespace
 
 PdfCheckPool::PdfCheckPool(int threads, PdfScanSink& sink, const std::atomic<bool>& stop)
@@ -57,8 +59,27 @@ void PdfCheckPool::run() {
         batch.jobs.clear();
         lock.lock();
         batch.ready = true;
-        m_done.notify_all();
+        // The walking thread is woken only once it can deliver what it waits for: each wake-up
+        // takes a core from a check.
+        const bool wake = m_waiting && ready_at_front() >= m_wake_at;
+        if (wake) m_waiting = false;
+        lock.unlock();
+        if (wake) m_done.notify_one();
+        lock.lock();
     }
+}
+
+std::size_t PdfCheckPool::ready_at_front() const {
+    std::size_t n = 0;
+    while (n < m_in_flight.size() && m_in_flight[n]->ready) ++n;
+    return n;
+}
+
+void PdfCheckPool::wait_for_rows(std::unique_lock<std::mutex>& lock, std::size_t batches) {
+    if (ready_at_front() >= batches) return;
+    m_wake_at = batches;
+    m_waiting = true;
+    m_done.wait(lock, [this] { return !m_waiting; });
 }
 
 void PdfCheckPool::deliver_ready(std::unique_lock<std::mutex>& lock) {
@@ -79,8 +100,10 @@ void PdfCheckPool::deliver_ready(std::unique_lock<std::mutex>& lock) {
 void PdfCheckPool::hand_off(std::unique_lock<std::mutex>& lock) {
     if (!m_gathering || m_gathering->jobs.empty()) return;
     deliver_ready(lock);
+    // With the window full, the walk goes on once a quarter of it can be delivered, so that it
+    // wakes once per several batches and not for each.
     while (m_in_flight.size() >= m_window && !m_stop.load()) {
-        m_done.wait(lock);
+        wait_for_rows(lock, std::max<std::size_t>(1, m_window / 4));
         deliver_ready(lock);
     }
     m_in_flight.push_back(std::move(m_gathering));
@@ -108,7 +131,7 @@ void PdfCheckPool::finish() {
     for (;;) {
         deliver_ready(lock);
         if (m_in_flight.empty() || m_stop.load()) return;
-        m_done.wait(lock);
+        wait_for_rows(lock, 1);
     }
 }
 

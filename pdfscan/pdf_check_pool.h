@@ -53,13 +53,20 @@ private:
     void run();
     void hand_off(std::unique_lock<std::mutex>& lock);
     void deliver_ready(std::unique_lock<std::mutex>& lock);
+    // Batches at the front of m_in_flight whose rows are ready.
+    std::size_t ready_at_front() const;
+    // Waits until `batches` batches at the front are ready (fewer when fewer are in flight and
+    // all of them are).
+    void wait_for_rows(std::unique_lock<std::mutex>& lock, std::size_t batches);
 
     PdfScanSink& m_sink;
     const std::atomic<bool>& m_stop;
     std::size_t m_window;  // batches in flight at most: bounds memory, keeps every thread busy
     std::mutex m_mutex;
-    std::condition_variable m_work;                  // a batch queued, or closing
-    std::condition_variable m_done;                  // a batch finished
+    std::condition_variable m_work;  // a batch queued, or closing
+    std::condition_variable m_done;  // the walking thread's wait (m_waiting) is over
+    bool m_waiting = false;          // the walking thread waits for m_wake_at ready batches
+    std::size_t m_wake_at = 1;
     std::unique_ptr<Batch> m_gathering;              // the walking thread's own, not yet handed off
     std::deque<std::unique_ptr<Batch>> m_in_flight;  // in submission order
     std::size_t m_next_untaken = 0;                  // index into m_in_flight
