@@ -256,7 +256,7 @@ void scan_folder(const std::string& folder, PdfScanSink& sink, const std::atomic
         return;
     }
     PdfCheckPool pool(check_threads, sink, stop);
-    if (pool.threads() == 0) {
+    if (pool.threads_checking() <= 1) {
         FolderWalk(sink, stop, nullptr).run(folder);
         return;
     }
