@@ -247,24 +247,22 @@ const PeTreeItem* find_tree_item(const std::vector<PeTreeRoot>& tree, std::strin
 
 // Loads the image: a path read, standard input read whole into `bytes`. On failure says which
 // of "cannot be opened (why)", "empty" and "not a PE file" it was.
-// With `headers_only` a regular file is read only as far as its headers (PeImage::OpenHeaders)
-// and stays open in `file`; any other input is read whole as before.
+// With `headers_only` a file is read only as far as its headers (PeImage::OpenHeaders) and
+// stays open in `file`. Standard input is read whole; FIFOs and devices are refused, as Open
+// refuses them.
 int load_image(const std::string& path, PeImage& image, ReadResult& bytes, bool headers_only,
                InputSource& file) {
     if (headers_only && !is_standard_input(path)) {
-        file = open_input(path, true);
-        if (file.ok() && !file.is_regular()) {
-            // A FIFO or a device, open already (its writer may be waiting on it): read whole.
-            bytes = read_stream(file.fd(), std::uint64_t{1} << 32, OverLimit::cut);
-            file = InputSource();
-            if (bytes.status != ReadStatus::ok)
-                return fail(kCommand, read_failure(path, t::kOpenFailed, bytes));
-            image.Attach({bytes.bytes.get(), bytes.bytes.size()});
-        } else if (file.ok() && file.size() == 0) {
+        file = open_input(path, false);
+        // Anything but an open regular file takes the whole-file way, which says what it is.
+        if (!file.ok() || !file.is_regular()) file = InputSource();
+    }
+    if (file.ok()) {
+        if (file.size() == 0)
             return fail(kCommand, input_name(path) + ": " + t::kNotPe + ": the file is empty");
-        } else if (!file.ok() || !image.OpenHeaders(file.fd())) {
+        if (!image.OpenHeaders(file.fd())) {
             ReadResult failed;
-            failed.error = file.ok() ? errno : file.error();
+            failed.error = errno;
             return fail(kCommand, read_failure(path, t::kOpenFailed, failed));
         }
     } else if (is_standard_input(path)) {
