@@ -18,7 +18,7 @@ std::vector<korvane::PdfScanRow> batch(int n, int first) {
     for (int i = 0; i < n; ++i) {
         const std::string name = "file" + std::to_string(first + i) + ".pdf";
         rows.push_back(
-            {name, "PDF-1.4", "12", "3", "14", "0x00", "正常", "/data/scan/" + name, {}, {}});
+            {name, "PDF-1.4", "12", "3", "14", "0x00", "正常", "/data/scan/" + name, {}, {}, {}});
     }
     return rows;
 }

@@ -2,7 +2,8 @@
 # How `korvane-cli pdfscan` scales with its check threads, beside splitting the same files over
 # `xargs -P` runs of `pdfcheck`: a tree of 20,000 small PDF files (made once under
 # /tmp/korvane-bench-pdf/threads-tree, 100 folders of 200), output to /dev/null, the whole
-# process pinned to CORES cores (default 4: `taskset -c 0-3`). For pdfscan --threads 1, 2, 4
+# process pinned to CORES: a count N for cores 0 to N-1 (default 4: `taskset -c 0-3`), or a
+# core list as taskset takes it ("2-3", "2,3", "0-1,4"). For pdfscan --threads 1, 2, 4
 # and 8, then the default (the cores the process may use), and xargs -P 1, 2, 4 and 8: the
 # median and the best of RUNS runs (default 5) after one warming run, and the speed-up over
 # one thread. Goals: --threads 4 at least 3x --threads 1 on four cores; no count slower than 1.
@@ -33,7 +34,12 @@ for d in range(100):
 EOF
     touch "$tree.done"
 fi
-pin="0-$((cores - 1))"
+if [[ $cores =~ ^[0-9]+$ ]]; then
+    pin="0-$((cores - 1))"
+else
+    pin=$cores
+    cores=$(taskset -c "$pin" nproc)
+fi
 files=$(find "$tree" -type f -name '*.pdf' | wc -l)
 
 # time_runs COMMAND...: prints "median best" in ms over $runs runs after a warming run.

@@ -5,8 +5,9 @@
 # size: the peak resident memory (/usr/bin/time %M), the wall time and the exit code. Each input
 # begins with a PDF head, an "MZ" and an x86 instruction and is zeros after; the PE input is a
 # minimal 32-bit image whose code (SizeOfCode from the entry point) is the whole file up to
-# 256 MiB, so that the listing of the 4 GiB file stays some seconds long. (pe's own reading of
-# the image, apart from the listing, is the PE reader's: it counts in its figure.)
+# 256 MiB, so that the listing of the 4 GiB file stays some seconds long, and beside it the same
+# image with 64 KiB of code and the rest of the file an overlay. (pe's own reading of the image,
+# apart from the listing, is the PE reader's: it counts in its figure.)
 # Inputs of 2 GiB and more are outside what some commands take (pdfcheck and pdfscan: 2^31
 # bytes, a signed 32-bit length; disasm: 4 GiB, a listing's 32-bit addresses); those refuse
 # them before reading, which the exit code shows.
@@ -25,12 +26,12 @@ make_input() {  # make_input PATH MIB
     truncate -s "$(($2 * 1024 * 1024))" "$1"
 }
 
-make_pe() {  # make_pe PATH MIB: a 32-bit PE whose code starts at file position 0x200
-    python3 - "$1" "$2" <<'EOF'
+make_pe() {  # make_pe PATH MIB [CODE]: a 32-bit PE whose code starts at file position 0x200
+    python3 - "$1" "$2" "${3:-0}" <<'EOF'
 import struct, sys
-path, mib = sys.argv[1], int(sys.argv[2])
+path, mib, code = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 size = mib * 1024 * 1024
-code = min(size, 256 * 1024 * 1024) - 0x200
+code = code or min(size, 256 * 1024 * 1024) - 0x200
 head = bytearray(0x200)
 head[0:2] = b"MZ"
 struct.pack_into("<I", head, 0x3C, 0x80)
@@ -70,6 +71,7 @@ for mib in "${sizes[@]}"; do
     make_input "$in" "$mib"
     mkdir -p "$tmp/dir" && rm -f "$tmp/dir/"* && ln -s "$in" "$tmp/dir/in.pdf"
     make_pe "$tmp/pe.exe" "$mib"
+    make_pe "$tmp/overlay.exe" "$mib" 65536
     echo "input of $mib MiB"
     measure "cat" cat "$in"
     measure "pdfcheck" "$cli" pdfcheck "$in"
@@ -83,5 +85,6 @@ for mib in "${sizes[@]}"; do
     measure "disasm - (a pipe in)" sh -c "cat '$in' | '$cli' disasm -"
     measure "carray" "$cli" carray "$in"
     measure "pe --listing" "$cli" pe "$tmp/pe.exe" --listing
-    rm -f "$in" "$tmp/pe.exe"
+    measure "pe --listing (short code, overlay)" "$cli" pe "$tmp/overlay.exe" --listing
+    rm -f "$in" "$tmp/pe.exe" "$tmp/overlay.exe"
 done

@@ -119,21 +119,23 @@ void print_error(const std::string& path, const char* text) {
     std::fprintf(stderr, "%s: %s\n", escape_text(path).c_str(), ui_text(text));
 }
 
-// Collects the rows (in examining order) and keeps the progress line up to date.
+// Collects the rows' lines (in examining order) and keeps the progress line up to date. Each
+// line is made on the thread that checked its file; the walking thread only keeps it.
 class CollectingSink : public korvane::PdfScanSink {
 public:
-    CollectingSink(bool progress, bool keywords, bool decoded)
-        : m_progress(progress), m_keywords(keywords), m_decoded(decoded) {}
-    bool wants_keywords() const override { return m_keywords; }
-    bool wants_decoded() const override { return m_decoded; }
+    CollectingSink(bool progress, const RowLayout& layout)
+        : m_progress(progress), m_layout(layout) {}
+    bool wants_keywords() const override { return m_layout.keywords; }
+    bool wants_decoded() const override { return m_layout.decoded; }
+    void prepare_row(PdfScanRow& row) const override { row.line = row_text(row, m_layout); }
     void add_row(PdfScanRow&& row) override {
-        rows.push_back(std::move(row));
+        lines.push_back(std::move(row.line));
         if (!m_progress) return;
         const auto now = std::chrono::steady_clock::now();
         if (now - m_last < std::chrono::milliseconds(200)) return;
         m_last = now;
         std::lock_guard<std::mutex> lock(m_stderr);
-        std::fprintf(stderr, "\rpdfscan: %zu PDF files checked", rows.size());
+        std::fprintf(stderr, "\rpdfscan: %zu PDF files checked", lines.size());
         m_shown = true;
     }
     void report_error(const std::string& path, const char* text, const char*) override {
@@ -146,7 +148,7 @@ public:
         std::lock_guard<std::mutex> lock(m_stderr);
         if (m_shown) std::fputs("\r\033[K", stderr);
     }
-    std::vector<PdfScanRow> rows;
+    std::vector<std::string> lines;  // row_text of each row
     // A folder or file could not be read: every row is still printed, and the exit code is 1.
     std::atomic<bool> problems{false};
 
@@ -162,8 +164,7 @@ private:
     }
 
     bool m_progress;
-    bool m_keywords;
-    bool m_decoded;
+    const RowLayout& m_layout;
     std::mutex m_stderr;
     bool m_shown = false;  // the progress line is on the terminal
     std::chrono::steady_clock::time_point m_last{};
@@ -257,7 +258,7 @@ int run_pdfscan(const std::string& folder, const RowLayout& layout, int threads)
         print_error(folder, korvane::kWrongFolderText);
         return 1;
     }
-    CollectingSink sink(KORVANE_ISATTY(KORVANE_STDERR_FD) != 0, layout.keywords, layout.decoded);
+    CollectingSink sink(KORVANE_ISATTY(KORVANE_STDERR_FD) != 0, layout);
     std::atomic<bool> stop{false};
     korvane::scan_worker(folder, sink, stop, threads > 0 ? threads : korvane::pdf_check_threads());
     // The list shows the last examined file on top.
@@ -265,12 +266,11 @@ int run_pdfscan(const std::string& folder, const RowLayout& layout, int threads)
     Output out;
     JsonArray json;
     if (layout.format != "json") out.append(heading_line(layout));
-    for (auto r = sink.rows.rbegin(); r != sink.rows.rend(); ++r) {
-        const std::string row = row_text(*r, layout);
+    for (auto line = sink.lines.rbegin(); line != sink.lines.rend(); ++line) {
         if (layout.format == "json") {
-            json.add(out, row);
+            json.add(out, *line);
         } else {
-            out.append(row);
+            out.append(*line);
         }
         out.maybe_flush();
     }

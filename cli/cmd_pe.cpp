@@ -160,8 +160,10 @@ std::string json_string_piece(const std::string& text) {
 // The listing Load prepares, written out while it is made instead of built whole first (the
 // text is some eight times the code's size). The listing window's text ends its lines with
 // CR LF; a terminal listing ends them with LF, as every other command does, unless asked.
-bool write_listing(const PeImage& image, const std::string& path, bool json, bool crlf,
-                   Output& out) {
+// `file`, when open, is the regular file a header image was read from: its code is read from the
+// same descriptor, and it must still have the length it had then.
+bool write_listing(const PeImage& image, const std::string& path, const InputSource& file,
+                   bool json, bool crlf, Output& out) {
     const PeCodeRange range = pe_code_range(image);
     const LineEnding ending = crlf ? LineEnding::CrLf : LineEnding::Lf;
     constexpr std::size_t kPiece = std::size_t{1} << 16;
@@ -180,12 +182,14 @@ bool write_listing(const PeImage& image, const std::string& path, bool json, boo
     // A file's code is read again block by block for the listing, decoded as the listing
     // decodes it, rather than copied out of the image: memory stays at one block however large
     // the code. Standard input, read whole already, is listed from its records.
-    // Only where the mode is the 32-bit decoder's own, which the stream drives.
     bool listed = false;
-    if (!is_standard_input(path) && range.count > 0 && pe_code_mode(image) == PeCodeMode::x86_32) {
+    if (!is_standard_input(path) && range.count > 0) {
         BlockReader reader;
-        if (reader.open(path, listing_reader_options(range.start, range.count)) == ReadStatus::ok &&
-            reader.known_size() == image.size()) {
+        const ReadStatus opened =
+            file.ok() ? reader.adopt(file.fd(), listing_reader_options(range.start, range.count))
+                      : reader.open(path, listing_reader_options(range.start, range.count));
+        const std::uint64_t length = file.ok() ? file.size() : image.size();
+        if (opened == ReadStatus::ok && !reader.is_stream() && reader.known_size() == length) {
             std::uint64_t address = range.address;
             const StreamListing r = list_stream(
                 reader, true, UINT64_MAX,
@@ -194,7 +198,8 @@ bool write_listing(const PeImage& image, const std::string& path, bool json, boo
                     address += static_cast<std::uint32_t>(insn.opcode_size) + insn.prefix_size;
                     return go_on;
                 },
-                {}, static_cast<std::uint32_t>(range.address));
+                {}, range.address,
+                pe_code_mode(image) == PeCodeMode::x86_64 ? CpuMode::Bits64 : CpuMode::Bits32);
             listed = r.read_ok && (r.stopped || r.end == range.start + range.count);
             if (!listed && !r.stopped) {
                 out.flush();
@@ -204,7 +209,14 @@ bool write_listing(const PeImage& image, const std::string& path, bool json, boo
             }
         }
     }
-    if (!listed) {
+    if (!listed && image.HeadersOnly() && range.count > 0) {
+        // A header image holds none of the code: without the file as it was, nothing to list.
+        out.flush();
+        fail("pe",
+             input_name(path) + ": " + t::kOpenFailed + ": the file changed while it was listed");
+        return false;
+    }
+    if (!listed && !image.HeadersOnly()) {
         list_pe_code_records(image);
         g_pe_listing.ForEachLine(0, g_pe_listing.LineCount(), [&](const PeListing::Line& line) {
             append(line.insn, line.address);
@@ -235,8 +247,25 @@ const PeTreeItem* find_tree_item(const std::vector<PeTreeRoot>& tree, std::strin
 
 // Loads the image: a path read, standard input read whole into `bytes`. On failure says which
 // of "cannot be opened (why)", "empty" and "not a PE file" it was.
-int load_image(const std::string& path, PeImage& image, ReadResult& bytes) {
-    if (is_standard_input(path)) {
+// With `headers_only` a file is read only as far as its headers (PeImage::OpenHeaders) and
+// stays open in `file`. Standard input is read whole; FIFOs and devices are refused, as Open
+// refuses them.
+int load_image(const std::string& path, PeImage& image, ReadResult& bytes, bool headers_only,
+               InputSource& file) {
+    if (headers_only && !is_standard_input(path)) {
+        file = open_input(path, false);
+        // Anything but an open regular file takes the whole-file way, which says what it is.
+        if (!file.ok() || !file.is_regular()) file = InputSource();
+    }
+    if (file.ok()) {
+        if (file.size() == 0)
+            return fail(kCommand, input_name(path) + ": " + t::kNotPe + ": the file is empty");
+        if (!image.OpenHeaders(file.fd())) {
+            ReadResult failed;
+            failed.error = errno;
+            return fail(kCommand, read_failure(path, t::kOpenFailed, failed));
+        }
+    } else if (is_standard_input(path)) {
         bytes = read_input(path, ReadOptions{});
         if (bytes.status != ReadStatus::ok)
             return fail(kCommand, read_failure(path, t::kOpenFailed, bytes));
@@ -262,7 +291,10 @@ int run_pe(const PeOptions& o) {
     if (o.file.empty()) return fail(kCommand, t::kChooseFile);
     PeImage image;
     ReadResult bytes;  // standard input's bytes, which the image views
-    if (const int failed = load_image(o.file, image, bytes); failed != kExitSuccess) return failed;
+    InputSource file;  // the listing's file, whose headers only the image holds
+    if (const int failed = load_image(o.file, image, bytes, o.listing, file);
+        failed != kExitSuccess)
+        return failed;
     if (image.Format() == PeFormat::unknown)
         return fail(kCommand,
                     input_name(o.file) + ": " +
@@ -276,7 +308,8 @@ int run_pe(const PeOptions& o) {
     const bool json = o.format == "json";
     if (o.listing) {
         Output output;
-        return write_listing(image, o.file, json, o.crlf, output) ? kExitSuccess : kExitProblem;
+        return write_listing(image, o.file, file, json, o.crlf, output) ? kExitSuccess
+                                                                        : kExitProblem;
     }
     std::string out;
     if (o.tree)

@@ -15,7 +15,7 @@ BlockReaderOptions listing_reader_options(std::uint64_t start, std::uint64_t cou
 
 StreamListing list_stream(BlockReader& reader, bool upper_case, std::uint64_t max_input,
                           const std::function<bool(const DecodedInstruction&)>& on_instruction,
-                          const std::function<void()>& after_window, std::uint32_t first_address,
+                          const std::function<void()>& after_window, std::uint64_t first_address,
                           CpuMode mode) {
     StreamListing result;
     DecodedInstruction insn;

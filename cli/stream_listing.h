@@ -32,6 +32,6 @@ struct StreamListing {
 StreamListing list_stream(BlockReader& reader, bool upper_case, std::uint64_t max_input,
                           const std::function<bool(const DecodedInstruction&)>& on_instruction,
                           const std::function<void()>& after_window = {},
-                          std::uint32_t first_address = 0x00401000, CpuMode mode = CpuMode::Bits32);
+                          std::uint64_t first_address = 0x00401000, CpuMode mode = CpuMode::Bits32);
 
 }  // namespace korvane

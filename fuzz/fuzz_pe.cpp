@@ -12,7 +12,8 @@
 // the CLI do, so a file with tens of thousands of modules costs one pass, not one search per
 // module. The triage parsers (hashes, overlay, Rich header, resources, TLS, debug, delay imports,
 // bound imports, relocations, load config, CLR, certificates, checksum, anomalies) run on every
-// input too, each bounded by its length.
+// input too, each bounded by its length. Written to a temporary file, the input is read again
+// as the listing reads a file, headers only, which must find the same fields and code range.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -146,5 +147,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     require(g_pe_listing.LineCount() <= range.count, "listing lines");
     if (!g_pe_listing.empty())
         (void)g_pe_listing.LineText(g_pe_listing.LineCount() - 1, LineEnding::Lf);
+
+    // The same bytes as a file whose headers alone are read (the listing's way in): the header
+    // fields, the sections and the listing's range must be those of the whole image.
+    if (size > 0) {
+        std::FILE* file = std::tmpfile();
+        require(file && std::fwrite(data.get(), 1, size, file) == size && std::fflush(file) == 0,
+                "temporary file");
+        PeImage headers;
+        require(headers.OpenHeaders(fileno(file)), "headers read");
+        require(headers.size() == size && headers.IsPe() == image.IsPe() &&
+                    headers.Format() == image.Format() && headers.Magic() == image.Magic() &&
+                    headers.SectionsInFile() == image.SectionsInFile() &&
+                    headers.DataDirectoryCount() == image.DataDirectoryCount(),
+                "headers image fields");
+        for (int i = 0; i < image.SectionsInFile(); ++i)
+            require(headers.U32(headers.SectionHeader(i)) == image.U32(image.SectionHeader(i)),
+                    "headers image sections");
+        const PeCodeRange from_headers = pe_code_range(headers);
+        require(from_headers.start == range.start && from_headers.count == range.count &&
+                    from_headers.address == range.address &&
+                    pe_code_mode(headers) == pe_code_mode(image),
+                "headers image listing range");
+        std::fclose(file);
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "pdfscan/pdf_check_pool.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -10,24 +11,24 @@ namespace {
 // Files per hand-off: large enough that a thread's wake-up costs little beside the checks,
 // small enough that rows still come in steadily.
 constexpr std::size_t kBatchFiles = 32;
-// Batches in flight per thread.
-constexpr std::size_t kBatchesPerThread = 4;
+// Batches in flight per thread: enough that the threads keep finding work while the oldest
+// batch, which the rows must wait for, is still being checked.
+constexpr std::size_t kBatchesPerThread = 16;
 }  // namespace
 
 PdfCheckPool::PdfCheckPool(int threads, PdfScanSink& sink, const std::atomic<bool>& stop)
-    : m_sink(sink),
-      m_stop(stop),
-      m_window(static_cast<std::size_t>(threads > 0 ? threads : 1) * kBatchesPerThread) {
-    // A thread the system cannot give (a limit on threads or on address space) is simply not
-    // there: the scan goes on with those it got, or on the walking thread alone.
-    for (int i = 0; i < threads; ++i) {
+    : m_sink(sink), m_stop(stop), m_window(kBatchesPerThread) {
+    // The walking thread is one of the checking threads (it checks a batch whenever it would
+    // otherwise wait), so one fewer is started. A thread the system cannot give (a limit on
+    // threads or on address space) is simply not there: the scan goes on with those it got.
+    for (int i = 1; i < threads; ++i) {
         try {
             m_threads.emplace_back([this] { run(); });
         } catch (const std::system_error&) {
             break;
         }
     }
-    m_window = (m_threads.empty() ? 1 : m_threads.size()) * kBatchesPerThread;
+    m_window = threads_checking() * kBatchesPerThread;
 }
 
 PdfCheckPool::~PdfCheckPool() {
@@ -44,21 +45,46 @@ void PdfCheckPool::run() {
     for (;;) {
         m_work.wait(lock, [this] { return m_closing || m_next_untaken < m_in_flight.size(); });
         if (m_closing) return;
-        Batch& batch = *m_in_flight[m_next_untaken++];
-        batch.taken = true;
-        lock.unlock();
-        batch.rows.resize(batch.jobs.size());
-        for (std::size_t i = 0; i < batch.jobs.size(); ++i) {
-            if (m_stop.load(std::memory_order_relaxed)) break;
-            Job& job = batch.jobs[i];
-            batch.rows[i] = check_entry(std::move(job.folder), std::move(job.where),
-                                        std::move(job.name), job.kind, m_sink, m_stop);
-        }
-        batch.jobs.clear();
-        lock.lock();
-        batch.ready = true;
-        m_done.notify_all();
+        check_batch(lock);
     }
+}
+
+void PdfCheckPool::check_batch(std::unique_lock<std::mutex>& lock) {
+    Batch& batch = *m_in_flight[m_next_untaken++];
+    batch.taken = true;
+    lock.unlock();
+    batch.rows.resize(batch.jobs.size());
+    for (std::size_t i = 0; i < batch.jobs.size(); ++i) {
+        if (m_stop.load(std::memory_order_relaxed)) break;
+        Job& job = batch.jobs[i];
+        batch.rows[i] = check_entry(std::move(job.folder), std::move(job.where),
+                                    std::move(job.name), job.kind, m_sink, m_stop);
+    }
+    batch.jobs.clear();
+    lock.lock();
+    batch.ready = true;
+    // The walking thread is woken only once it can deliver what it waits for: each wake-up
+    // takes a core from a check.
+    const bool wake = m_waiting && ready_at_front() >= m_wake_at;
+    if (wake) {
+        m_waiting = false;
+        lock.unlock();
+        m_done.notify_one();
+        lock.lock();
+    }
+}
+
+std::size_t PdfCheckPool::ready_at_front() const {
+    std::size_t n = 0;
+    while (n < m_in_flight.size() && m_in_flight[n]->ready) ++n;
+    return n;
+}
+
+void PdfCheckPool::wait_for_rows(std::unique_lock<std::mutex>& lock, std::size_t batches) {
+    if (ready_at_front() >= batches) return;
+    m_wake_at = batches;
+    m_waiting = true;
+    m_done.wait(lock, [this] { return !m_waiting; });
 }
 
 void PdfCheckPool::deliver_ready(std::unique_lock<std::mutex>& lock) {
@@ -79,8 +105,14 @@ void PdfCheckPool::deliver_ready(std::unique_lock<std::mutex>& lock) {
 void PdfCheckPool::hand_off(std::unique_lock<std::mutex>& lock) {
     if (!m_gathering || m_gathering->jobs.empty()) return;
     deliver_ready(lock);
+    // With the window full the walking thread checks the oldest batch no thread has taken; when
+    // every one is taken, it waits until a quarter of the window can be delivered, so that it
+    // wakes once per several batches and not for each.
     while (m_in_flight.size() >= m_window && !m_stop.load()) {
-        m_done.wait(lock);
+        if (m_next_untaken < m_in_flight.size())
+            check_batch(lock);
+        else
+            wait_for_rows(lock, std::max<std::size_t>(1, m_window / 4));
         deliver_ready(lock);
     }
     m_in_flight.push_back(std::move(m_gathering));
@@ -108,7 +140,10 @@ void PdfCheckPool::finish() {
     for (;;) {
         deliver_ready(lock);
         if (m_in_flight.empty() || m_stop.load()) return;
-        m_done.wait(lock);
+        if (m_next_untaken < m_in_flight.size())
+            check_batch(lock);
+        else
+            wait_for_rows(lock, 1);
     }
 }
 

@@ -206,10 +206,17 @@ std::string ScanFolder::text() const {
 }
 
 PdfScanRow make_row(std::string name, const PdfScanResult& record, RowPath path) {
-    return PdfScanRow{std::move(name),     record.version_text, record.object_text,
-                      record.stream_text,  record.xref_text,    record.javascript_text,
-                      record.verdict_text, std::move(path),     record.keywords,
-                      record.decoded};
+    return PdfScanRow{std::move(name),
+                      record.version_text,
+                      record.object_text,
+                      record.stream_text,
+                      record.xref_text,
+                      record.javascript_text,
+                      record.verdict_text,
+                      std::move(path),
+                      record.keywords,
+                      record.decoded,
+                      {}};
 }
 
 PdfScanRow make_row(std::string name, const PdfScanResult& record) {
@@ -226,7 +233,9 @@ PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder,
     if (kind == EntryKind::special) {
         // Reading a FIFO or device could block or never end: its row stays empty.
         sink.report_problem(ScanProblem::file_special, row_path.text());
-        return make_row(std::move(name), record, std::move(row_path));
+        PdfScanRow row = make_row(std::move(name), record, std::move(row_path));
+        sink.prepare_row(row);
+        return row;
     }
     record.count_keywords = sink.wants_keywords();
     record.count_decoded = sink.wants_decoded();
@@ -235,7 +244,9 @@ PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder,
         sink.report_problem(ScanProblem::file_missing, row_path.text());
     if (record.failure == PdfCheckFailure::unreadable)
         sink.report_problem(ScanProblem::file_unreadable, row_path.text());
-    return make_row(std::move(name), record, std::move(row_path));
+    PdfScanRow row = make_row(std::move(name), record, std::move(row_path));
+    sink.prepare_row(row);
+    return row;
 }
 
 void scan_folder(const std::string& folder, PdfScanSink& sink, const std::atomic<bool>& stop,
@@ -245,7 +256,7 @@ void scan_folder(const std::string& folder, PdfScanSink& sink, const std::atomic
         return;
     }
     PdfCheckPool pool(check_threads, sink, stop);
-    if (pool.threads() == 0) {
+    if (pool.threads_checking() <= 1) {
         FolderWalk(sink, stop, nullptr).run(folder);
         return;
     }

@@ -78,6 +78,7 @@ struct PdfScanRow {
     RowPath path;
     PdfKeywordCounts keywords;
     PdfDecodedKeywords decoded;  // only for a sink that wants it
+    std::string line;            // what the sink's prepare_row made of the row, if anything
     bool operator==(const PdfScanRow&) const = default;
 };
 
@@ -90,6 +91,11 @@ public:
     virtual void clear_rows() {}
     // One more file: its row belongs at the top of the list.
     virtual void add_row(PdfScanRow&& row) = 0;
+    // Called on the thread that checked the file, as soon as its row is made and before
+    // add_row takes it in the walk's order: per-row work of the sink's own (korvane-cli makes
+    // its output line here, into row.line) then runs beside the other checks instead of after
+    // them on the walking thread. May be called on several threads at once.
+    virtual void prepare_row(PdfScanRow& row) const { (void)row; }
     // The loader's failure message ("文件不存在！", caption "系统错误") for a file that vanished
     // while it was being checked.
     virtual void report_error(const std::string& path, const char* text, const char* caption) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "pe/pe_texts.h"
+#include "platform/block_reader.h"
 #include "platform/file_io.h"
 
 namespace korvane {
@@ -18,6 +19,24 @@ constexpr std::uint64_t kRvaSpace = std::uint64_t{1} << 32;
 // to this many bytes.
 constexpr std::uint32_t kPageSize = 0x1000;
 constexpr std::uint32_t kRawPointerUnit = 0x200;
+// All a file can address: its offsets and sizes are 32-bit.
+constexpr std::uint64_t kMaxFileRead = std::uint64_t{1} << 32;
+
+// Reads [pos, pos + count) of the regular file `fd` (count cut at its end) into `out`. False
+// when a read failed or the file shrank meanwhile.
+bool read_piece(int fd, std::uint64_t pos, std::uint64_t count, std::vector<std::uint8_t>& out) {
+    out.clear();
+    BlockReaderOptions options;
+    options.block_size = static_cast<std::size_t>(count);
+    options.max_keep = 0;
+    options.start = pos;
+    options.length = count;
+    options.streams = false;
+    BlockReader reader;
+    if (reader.adopt(fd, options) != ReadStatus::ok) return false;
+    while (reader.next()) out.insert(out.end(), reader.data(), reader.data() + reader.size());
+    return reader.status() == ReadStatus::ok;
+}
 
 std::uint64_t AlignUp(std::uint64_t v, std::uint32_t a) {
     return a > 1 ? (v + a - 1) / a * a : v;
@@ -29,22 +48,85 @@ bool PeImage::Open(const std::string& path) {
     // Every position the format can name lies in the first 4 GiB (its offsets and sizes are
     // 32-bit): a larger file, a PE with a huge overlay, is read that far and no further.
     ReadOptions options;
-    options.max_size = std::uint64_t{1} << 32;
+    options.max_size = kMaxFileRead;
     options.over_limit = OverLimit::cut;
     ReadResult read = read_whole_file(path, options);
     if (read.status != ReadStatus::ok || read.bytes.size() == 0) return false;
     m_file = std::move(read.bytes);
+    m_dos_header.clear();
+    m_nt_headers.clear();
     m_data = m_file.get();
     m_size = m_file.size();
+    m_headers_only = false;
+    m_pieces[0] = {0, m_size, m_data};
+    m_piece_count = 1;
     Index();
     return true;
 }
 
 void PeImage::Attach(std::span<const std::uint8_t> bytes) {
     m_file = FileBuffer();
+    m_dos_header.clear();
+    m_nt_headers.clear();
     m_data = bytes.data();
     m_size = bytes.size();
+    m_headers_only = false;
+    m_pieces[0] = {0, m_size, m_data};
+    m_piece_count = 1;
     Index();
+}
+
+bool PeImage::OpenHeaders(int fd) {
+    BlockReaderOptions probe;
+    probe.block_size = 1;
+    probe.streams = false;
+    BlockReader reader;
+    if (reader.adopt(fd, probe) != ReadStatus::ok || reader.known_size() == 0) return false;
+    const std::uint64_t size = std::min(reader.known_size(), kMaxFileRead);
+    std::vector<std::uint8_t> dos, nt;
+    constexpr std::uint64_t kDosHeader = pe_layout::e_lfanew + 4;
+    if (!read_piece(fd, 0, std::min(size, kDosHeader), dos)) return false;
+    // e_lfanew may point anywhere in the file: the NT headers are read where it points.
+    std::uint64_t nt_pos = 0;
+    if (dos.size() == kDosHeader) {
+        const std::uint8_t* at = dos.data() + pe_layout::e_lfanew;
+        nt_pos = std::uint64_t{at[0]} | std::uint64_t{at[1]} << 8 | std::uint64_t{at[2]} << 16 |
+                 std::uint64_t{at[3]} << 24;
+        if (nt_pos < size && !read_piece(fd, nt_pos, std::min(size - nt_pos, kHeaderSpan), nt))
+            return false;
+    }
+    m_file = FileBuffer();
+    m_dos_header = std::move(dos);
+    m_nt_headers = std::move(nt);
+    m_data = nullptr;
+    m_size = static_cast<std::size_t>(size);
+    m_headers_only = true;
+    m_pieces[0] = {0, m_dos_header.size(), m_dos_header.data()};
+    m_pieces[1] = {nt_pos, m_nt_headers.size(), m_nt_headers.data()};
+    m_piece_count = 2;
+    Index();
+    return true;
+}
+
+const std::uint8_t* PeImage::Held(std::uint64_t pos, std::uint64_t width) const {
+    for (int i = 0; i < m_piece_count; ++i) {
+        const Piece& p = m_pieces[i];
+        if (pos >= p.pos && pos - p.pos <= p.size && width <= p.size - (pos - p.pos))
+            return p.bytes + (pos - p.pos);
+    }
+    return nullptr;
+}
+
+const std::uint8_t* PeImage::HeldRun(std::uint64_t pos, std::uint64_t& count) const {
+    for (int i = 0; i < m_piece_count; ++i) {
+        const Piece& p = m_pieces[i];
+        if (pos >= p.pos && pos - p.pos < p.size) {
+            count = p.size - (pos - p.pos);
+            return p.bytes + (pos - p.pos);
+        }
+    }
+    count = 0;
+    return nullptr;
 }
 
 void PeImage::Index() {
@@ -65,25 +147,32 @@ void PeImage::Index() {
             static_cast<int>(room < static_cast<std::uint64_t>(claimed) ? room : claimed);
     }
     IndexRegions();
-    IndexImports();
+    // A header image holds none of the bytes the import descriptors lie in.
+    if (m_headers_only) {
+        m_imports.clear();
+        m_imports_readable = false;
+    } else {
+        IndexImports();
+    }
 }
 
 std::optional<std::uint8_t> PeImage::U8(std::uint64_t pos) const {
-    if (!Contains(pos, 1)) return std::nullopt;
-    return m_data[pos];
+    const std::uint8_t* b = Held(pos, 1);
+    if (!b) return std::nullopt;
+    return b[0];
 }
 
 std::optional<std::uint16_t> PeImage::U16(std::uint64_t pos) const {
-    if (!Contains(pos, 2)) return std::nullopt;
-    return static_cast<std::uint16_t>(m_data[pos] | m_data[pos + 1] << 8);
+    const std::uint8_t* b = Held(pos, 2);
+    if (!b) return std::nullopt;
+    return static_cast<std::uint16_t>(b[0] | b[1] << 8);
 }
 
 std::optional<std::uint32_t> PeImage::U32(std::uint64_t pos) const {
-    if (!Contains(pos, 4)) return std::nullopt;
-    return static_cast<std::uint32_t>(m_data[pos]) |
-           static_cast<std::uint32_t>(m_data[pos + 1]) << 8 |
-           static_cast<std::uint32_t>(m_data[pos + 2]) << 16 |
-           static_cast<std::uint32_t>(m_data[pos + 3]) << 24;
+    const std::uint8_t* b = Held(pos, 4);
+    if (!b) return std::nullopt;
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
 
 std::optional<std::uint64_t> PeImage::U64(std::uint64_t pos) const {
@@ -277,8 +366,9 @@ bool PeImage::ReadRva(std::uint32_t rva, std::size_t n, std::uint8_t* out) const
             std::memset(out, 0, here);
         } else {
             const std::uint64_t offset = region->offset + (at - region->first);
-            if (!Contains(offset, here)) return false;
-            std::memcpy(out, m_data + offset, here);
+            const std::uint8_t* bytes = Held(offset, here);
+            if (!bytes) return false;
+            std::memcpy(out, bytes, here);
         }
         out += here;
         at += here;
@@ -315,14 +405,16 @@ std::optional<PeName> PeImage::RvaName(std::uint32_t rva) const {
         const Region* region = RegionOf(at);
         const std::uint64_t offset =
             region && !region->zeros ? region->offset + (at - region->first) : 0;
-        if (!region || (!region->zeros && offset >= m_size)) {
+        std::uint64_t held = 0;
+        const std::uint8_t* bytes = region && !region->zeros ? HeldRun(offset, held) : nullptr;
+        if (!region || (!region->zeros && !bytes)) {
             if (at == rva) return std::nullopt;  // a name that starts outside the image
             return name;                         // the name ends where the image does
         }
         if (region->zeros) return name;
-        const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(
-            {region->end - at, m_size - offset, kMaxNameLength - name.bytes.size()}));
-        const auto* begin = reinterpret_cast<const char*>(m_data + offset);
+        const std::size_t room = static_cast<std::size_t>(
+            std::min<std::uint64_t>({region->end - at, held, kMaxNameLength - name.bytes.size()}));
+        const auto* begin = reinterpret_cast<const char*>(bytes);
         if (const void* nul = std::memchr(begin, 0, room)) {
             name.bytes.append(begin,
                               static_cast<std::size_t>(static_cast<const char*>(nul) - begin));

@@ -1,4 +1,5 @@
-// PeImage: a whole PE file held in memory and the accessors its views are built on.
+// PeImage: a whole PE file held in memory and the accessors its views are built on; or, for
+// the listing of a file of any size, only its headers.
 //
 // Reading contract. The file is hostile input: every header field, table entry and name is
 // read through the checked readers below, never through a raw pointer, and nothing outside the
@@ -97,9 +98,24 @@ public:
     bool Open(const std::string& path);
     // Views bytes the caller keeps alive and unchanged while the image uses them.
     void Attach(std::span<const std::uint8_t> bytes);
+    // Reads only what the headers take from an open regular file (a descriptor that stays the
+    // caller's, read at positions): the DOS header, and from e_lfanew on the NT headers, the
+    // optional header and the section table, kHeaderSpan bytes at most however large the file.
+    // size() is then the file's length (at most 4 GiB, as Open reads) and data() is null: the
+    // position readers, the header fields, the sections, the data directories and RvaToOffset
+    // answer as for the whole file, while a read of any other file byte (ReadRva, names) finds
+    // it absent and imports are not indexed. This is all the listing needs to find its code,
+    // which it then reads block by block. False when the file cannot be read or is empty.
+    bool OpenHeaders(int fd);
+    // Bytes from e_lfanew on that OpenHeaders reads: the NT signature and file header, the
+    // largest optional header SizeOfOptionalHeader can state, and 65,535 section headers.
+    static constexpr std::uint64_t kHeaderSpan =
+        pe_layout::nt::optional_header + 0xFFFFu + 0xFFFFull * kSectionHeaderSize;
 
+    // The whole file; null for an image of its headers only.
     const std::uint8_t* data() const { return m_data; }
     std::size_t size() const { return m_size; }
+    bool HeadersOnly() const { return m_headers_only; }
 
     // "MZ" at 0 and "PE\0\0" at e_lfanew, both inside the file.
     bool IsPe() const;
@@ -177,6 +193,7 @@ public:
     std::optional<std::uint16_t> NtU16(std::uint32_t offset) const;
     std::optional<std::uint32_t> NtU32(std::uint32_t offset) const;
 
+    // Whether [pos, pos + width) lies in the file.
     bool Contains(std::uint64_t pos, std::uint64_t width) const {
         return pos <= m_size && width <= m_size - pos;
     }
@@ -190,14 +207,30 @@ private:
         std::uint64_t offset;
     };
 
+    // Bytes of the file held in memory: the whole file, or a header image's two pieces.
+    struct Piece {
+        std::uint64_t pos = 0;
+        std::uint64_t size = 0;
+        const std::uint8_t* bytes = nullptr;
+    };
+    // The held bytes [pos, pos + width), or null when any of them is not held (or not in the
+    // file).
+    const std::uint8_t* Held(std::uint64_t pos, std::uint64_t width) const;
+    // The held bytes from pos on, and how many follow in one piece; null when pos is not held.
+    const std::uint8_t* HeldRun(std::uint64_t pos, std::uint64_t& count) const;
+
     void Index();
     void IndexRegions();
     void IndexImports();
     const Region* RegionOf(std::uint64_t rva) const;
 
     FileBuffer m_file;
+    std::vector<std::uint8_t> m_dos_header, m_nt_headers;  // a header image's pieces
     const std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
+    bool m_headers_only = false;
+    Piece m_pieces[2];
+    int m_piece_count = 0;
     std::optional<std::uint32_t> m_nt;
     PeFormat m_format = PeFormat::unknown;
     std::uint64_t m_section_table = 0;

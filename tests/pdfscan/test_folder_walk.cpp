@@ -171,9 +171,10 @@ TEST(ScanFolder, FailedChecksStillGetTheirRows) {
     tree.write("text.pdf", "plain text");
     auto rows = scan(tree.root().string());
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0],
-              (PdfScanRow{
-                  "text.pdf", "", "", "", "", "", "PDF文件标识错", tree.path("text.pdf"), {}, {}}));
+    EXPECT_EQ(
+        rows[0],
+        (PdfScanRow{
+            "text.pdf", "", "", "", "", "", "PDF文件标识错", tree.path("text.pdf"), {}, {}, {}}));
 }
 
 // Every file of a folder before its subfolders; each subtree walked completely before the next.
@@ -232,9 +233,9 @@ TEST(ScanFolder, SymbolicLinks) {
     ASSERT_EQ(sink.rows.size(), 3u);
     EXPECT_EQ(by_name["link.pdf"].verdict, "正常");
     EXPECT_EQ(by_name["a.pdf"].version, "PDF-1.4");
-    EXPECT_EQ(
-        by_name["dangling.pdf"],
-        (PdfScanRow{"dangling.pdf", "", "", "", "", "", "", tree.path("dangling.pdf"), {}, {}}));
+    EXPECT_EQ(by_name["dangling.pdf"],
+              (PdfScanRow{
+                  "dangling.pdf", "", "", "", "", "", "", tree.path("dangling.pdf"), {}, {}, {}}));
     EXPECT_TRUE(sink.errors.empty());
     EXPECT_EQ(sink.problems,
               (std::vector<Problem>{{ScanProblem::file_missing, tree.path("dangling.pdf")}}));
@@ -526,7 +527,7 @@ TEST(ScanFolder, UnreadableAndSpecialFilesAreSaid) {
         EXPECT_EQ(by_name["inner.pdf"].verdict, "正常");
         for (const char* empty : {"locked.pdf", "pipe.pdf", "gone.pdf"})
             EXPECT_EQ(by_name[empty],
-                      (PdfScanRow{empty, "", "", "", "", "", "", tree.path(empty), {}, {}}));
+                      (PdfScanRow{empty, "", "", "", "", "", "", tree.path(empty), {}, {}, {}}));
         EXPECT_EQ(sink.sorted_problems(),
                   (std::vector<Problem>{{ScanProblem::file_missing, tree.path("gone.pdf")},
                                         {ScanProblem::file_unreadable, locked},

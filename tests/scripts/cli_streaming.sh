@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The reading commands hold one block, not their input: each runs over a 512 MiB sparse file (no
-# disk used) and over pipes with its address space limited to 64 MiB, far below the input (a
-# sanitizer build reserves terabytes of address space, so there the peak resident size is held
-# against a bound instead: 128 MiB, as its shadow memory alone takes some 55 MiB). Patterns, instructions and PDF markers placed across the
-# readers' block borders give what they give anywhere else; a pipe's listing starts before the
-# pipe ends, and `| head -1` needs no more than its line.
+# disk used; pe --listing over 4 GiB ones) and over pipes with its address space limited to
+# 64 MiB, far below the input (a sanitizer build reserves terabytes of address space, so there
+# the peak resident size is held against a bound instead: 128 MiB, as its shadow memory alone
+# takes some 55 MiB). Patterns, instructions and PDF markers placed across the readers' block
+# borders give what they give anywhere else; a pipe's listing starts before the pipe ends, and
+# `| head -1` needs no more than its line.
 source "$(dirname "$0")/common.bash"
 
 command -v prlimit >/dev/null || { echo "prlimit (util-linux) is missing"; exit 77; }
@@ -58,6 +59,63 @@ rm -f "$tmp/copy.bin"
 bounded "carray" 0 sh -c "'$cli' carray '$big' | tail -c 22"
 check "carray ends with the file's last bytes" "0x4D,0x5A,0x90,0x00
 }" "$(cat "$tmp/out")"
+
+# pe --listing reads a file's headers and then its code block by block. make_pe PATH SIZE BITS
+# E_LFANEW SIZE_OF_CODE RANDOM: a PE32 (BITS 32) or PE32+ (64) whose one section and entry point
+# start at file position 0x200, with RANDOM seeded random bytes there and its NT headers at
+# E_LFANEW, sparse up to SIZE.
+make_pe() {
+    python3 - "$@" <<'EOF'
+import random, struct, sys
+path = sys.argv[1]
+size, bits, lfanew, code, rand = (int(a, 0) for a in sys.argv[2:7])
+wide = bits == 64
+opt_size = 240 if wide else 224
+nt = bytearray(24 + opt_size + 40)
+nt[0:4] = b"PE\0\0"
+struct.pack_into("<HHIIIHH", nt, 4, 0x8664 if wide else 0x14C, 1, 0, 0, 0, opt_size, 0x102)
+o = 24
+struct.pack_into("<HBBI", nt, o, 0x20B if wide else 0x10B, 1, 0, code)
+struct.pack_into("<I", nt, o + 16, 0x1000)  # AddressOfEntryPoint
+if wide:
+    struct.pack_into("<Q", nt, o + 24, 0x140000000)  # ImageBase
+else:
+    struct.pack_into("<I", nt, o + 28, 0x400000)
+struct.pack_into("<II", nt, o + 32, 0x1000, 0x200)  # SectionAlignment, FileAlignment
+struct.pack_into("<I", nt, o + 56, min(0x1000 + code, 0xFFFFFFFF))  # SizeOfImage
+struct.pack_into("<I", nt, o + 60, 0x200)  # SizeOfHeaders
+struct.pack_into("<I", nt, o + (108 if wide else 92), 16)  # NumberOfRvaAndSizes
+s = o + opt_size
+nt[s:s + 8] = b".text\0\0\0"
+struct.pack_into("<IIII", nt, s + 8, code, 0x1000, code, 0x200)
+with open(path, "wb") as f:
+    f.write(b"MZ" + b"\0" * 0x3A + struct.pack("<I", lfanew))
+    f.seek(0x200)
+    f.write(random.Random(5).randbytes(rand))
+    f.seek(lfanew)
+    f.write(nt)
+    f.truncate(size)
+EOF
+}
+# The streamed listing equals the one made from the whole image (standard input is read whole),
+# instructions across the 1 MiB block border included, for 32 and 64-bit code.
+code=$((1536 * 1024))
+for bits in 32 64; do
+    make_pe "$tmp/code$bits.exe" $((code + 0x200)) $bits 0x80 $code $code
+    check "pe --listing ($bits-bit): file and whole image agree" "$(cat "$tmp/code$bits.exe" | "$cli" pe - --listing | cksum)" \
+        "$("$cli" pe "$tmp/code$bits.exe" --listing | cksum)"
+done
+rm -f "$tmp"/code*.exe
+# 4 GiB sparse images: a short code section before a long overlay; and NT headers at 3 GiB with
+# a SizeOfCode of 4 GiB, whose listing ends where the reader of the pipe stops.
+make_pe "$tmp/overlay.exe" $((4 * 1024 * 1024 * 1024)) 64 0x80 65536 65536
+bounded "pe --listing of a 4 GiB PE32+ with a short code section" 0 sh -c "'$cli' pe '$tmp/overlay.exe' --listing | tail -n1"
+check "pe --listing of a short code section: its last line" "140010FFF:                4B   	???" "$(cat "$tmp/out")"
+make_pe "$tmp/far.exe" $((4 * 1024 * 1024 * 1024)) 32 0xC0000000 0xFFFFFFFF 65536
+bounded "pe --listing of 4 GiB of code, the headers at 3 GiB" 0 sh -c "'$cli' pe '$tmp/far.exe' --listing | head -n2"
+check "pe --listing of 4 GiB of code: its first lines" "00401000:                45   	INC EBP
+00401001:              7C76   	JL 00401079" "$(cat "$tmp/out")"
+rm -f "$tmp/overlay.exe" "$tmp/far.exe"
 
 # Pipes: the listing of a stream is bounded too, and starts at once.
 bounded "disasm of a 16 MiB pipe" 0 sh -c "head -c $((16 * 1024 * 1024)) /dev/zero | '$cli' disasm - | tail -n1"
