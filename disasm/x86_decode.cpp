@@ -232,41 +232,97 @@ void decode_memory(State& s, Reader& r, DecodedOperand& op, bool vsib, RegClass 
     }
 }
 
-bool row_matches(const IsaRow& row, const State& s, uint8_t active_prefix) {
-    const X86Instruction& in = s.in;
-    if (row.prefix == 5) {
-        if (active_prefix == 3 || active_prefix == 4) return false;  // NF: no F2/F3
-    } else if (row.prefix != 0) {
-        const uint8_t want = row.prefix == 1 ? 0 : row.prefix;
-        if (want != active_prefix) return false;
-    }
-    if (row.has_modrm) {
-        const int mod = s.modrm >> 6;
-        if (row.mod == 1 && mod == 3) return false;
-        const bool mod_ignored = in.map == 1 && (in.opcode & 0xFC) == 0x20 && in.encoding == 0;
-        if (row.mod == 2 && mod != 3 && !mod_ignored) return false;
-        if (row.reg >= 0 && ((s.modrm >> 3) & 7) != row.reg) return false;
-        if (row.rm >= 0 && (s.modrm & 7) != row.rm) return false;
-        if (row.modrm >= 0 && s.modrm != row.modrm) return false;
-    }
-    if (row.w == 1 && in.w) return false;
-    if (row.w == 2 && !in.w) return false;
-    if (row.l != 0 && row.l - 1 != in.vector_length) return false;
-    const bool m64 = s.mode == CpuMode::Bits64;
-    if ((row.flags & isa::kInvalid64) && m64) return false;
-    if ((row.flags & isa::kOnly64) && !m64) return false;
-    return true;
+// A row's constraints as one mask and value over the bits of a match key
+// (ModRM, register form, the active mandatory prefix one-hot, W, L, 64-bit
+// mode), so that finding the row is one AND and compare per candidate.
+constexpr uint32_t kKeyRegForm = 1u << 8;    // mod == 3
+constexpr uint32_t kKeyRegOrCr = 1u << 9;    // mod == 3, or mov to/from control/debug (mod ignored)
+constexpr uint32_t kKeyNoPrefix = 1u << 10;  // exactly one of the four prefix bits is set
+constexpr uint32_t kKeyPrefix66 = 1u << 11;
+constexpr uint32_t kKeyPrefixF3 = 1u << 12;
+constexpr uint32_t kKeyPrefixF2 = 1u << 13;
+constexpr uint32_t kKeyW = 1u << 14;
+constexpr int kKeyLShift = 15;  // two bits of vector length
+constexpr uint32_t kKeyMode64 = 1u << 17;
+
+struct RowMatch {
+    uint32_t mask, value;
+};
+
+// Facts about each row derived once from the table, read by the decoder in
+// place of re-deriving them per instruction.
+enum RowTrait : uint8_t {
+    kUsesVvvv = 1,      // an operand lives in VEX/EVEX.vvvv
+    kHasImmediate = 2,  // an operand is read after ModRM/SIB/displacement
+    kMpx = 4,           // a bound-register instruction (0F 1A/1B of MPX)
+};
+
+constexpr bool same_text(const char* a, const char* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
 }
 
-// Instructions that accept a lock prefix (with a memory destination).
-bool lockable(const char* name) {
-    static constexpr const char* kNames[] = {
+// Instructions that accept a lock prefix.
+constexpr bool lockable_name(const char* name) {
+    constexpr const char* kNames[] = {
         "add", "adc", "and", "btc", "btr", "bts", "cmpxchg", "cmpxchg8b", "cmpxchg16b", "dec",
         "inc", "neg", "not", "or",  "sbb", "sub", "xadd",    "xchg",      "xor"};
     for (const char* n : kNames)
-        if (std::strcmp(n, name) == 0) return true;
+        if (same_text(n, name)) return true;
     return false;
 }
+
+struct RowFacts {
+    RowMatch match[isa::kRowCount] = {};
+    uint8_t traits[isa::kRowCount] = {};
+    bool lockable[isa::kMnemonicCount] = {};
+    constexpr RowFacts() {
+        for (int i = 0; i < isa::kMnemonicCount; ++i)
+            lockable[i] = lockable_name(isa::kMnemonicNames[i]);
+        for (int i = 0; i < isa::kRowCount; ++i) {
+            const IsaRow& row = isa::kIsaRows[i];
+            uint32_t mask = 0, value = 0;
+            constexpr uint32_t kPrefixes =
+                kKeyNoPrefix | kKeyPrefix66 | kKeyPrefixF3 | kKeyPrefixF2;
+            switch (row.prefix) {
+            case 1: mask |= kPrefixes, value |= kKeyNoPrefix; break;
+            case 2: mask |= kKeyPrefix66, value |= kKeyPrefix66; break;
+            case 3: mask |= kKeyPrefixF3, value |= kKeyPrefixF3; break;
+            case 4: mask |= kKeyPrefixF2, value |= kKeyPrefixF2; break;
+            case 5: mask |= kKeyPrefixF3 | kKeyPrefixF2; break;
+            default: break;
+            }
+            if (row.has_modrm) {
+                if (row.mod == 1) mask |= kKeyRegForm;
+                if (row.mod == 2) mask |= kKeyRegOrCr, value |= kKeyRegOrCr;
+                if (row.reg >= 0) mask |= 0x38, value |= static_cast<uint32_t>(row.reg) << 3;
+                if (row.rm >= 0) mask |= 0x07, value |= static_cast<uint32_t>(row.rm);
+                if (row.modrm >= 0)
+                    mask |= 0xFF, value = (value & ~0xFFu) | static_cast<uint32_t>(row.modrm);
+            }
+            if (row.w == 1) mask |= kKeyW;
+            if (row.w == 2) mask |= kKeyW, value |= kKeyW;
+            if (row.l != 0)
+                mask |= 3u << kKeyLShift, value |= static_cast<uint32_t>(row.l - 1) << kKeyLShift;
+            if (row.flags & isa::kInvalid64) mask |= kKeyMode64;
+            if (row.flags & isa::kOnly64) mask |= kKeyMode64, value |= kKeyMode64;
+            match[i] = {mask, value};
+            uint8_t t = 0;
+            for (int k = 0; k < row.operand_count; ++k) {
+                const isa::OpLoc loc = row.operands[k].loc;
+                if (loc == isa::kH || loc == isa::kB || loc == isa::kKH) t |= kUsesVvvv;
+                if (loc == isa::kI || loc == isa::kIs || loc == isa::kL || loc == isa::kJ ||
+                    loc == isa::kO || loc == isa::kA)
+                    t |= kHasImmediate;
+            }
+            if (row.encoding == 0 && row.map == 1 && (row.opcode == 0x1A || row.opcode == 0x1B) &&
+                same_text(isa::kExtensionNames[row.extension], "MPX"))
+                t |= kMpx;
+            traits[i] = t;
+        }
+    }
+};
+constexpr RowFacts kRowFacts;
 
 }  // namespace
 
@@ -431,14 +487,20 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         out.modrm = s.modrm;
         out.has_modrm = true;
     }
-    const IsaRow* row = nullptr;
-    for (uint16_t i = first; i < first + count; ++i) {
-        if (row_matches(isa::kIsaRows[i], s, active_prefix)) {
-            row = &isa::kIsaRows[i];
-            break;
-        }
-    }
-    if (!row) return fail(opcode_end);
+    static constexpr uint32_t kPrefixBit[5] = {kKeyNoPrefix, 0, kKeyPrefix66, kKeyPrefixF3,
+                                               kKeyPrefixF2};
+    const bool reg_form = (s.modrm >> 6) == 3;
+    const bool cr_form = map == 1 && (b & 0xFC) == 0x20 && encoding == 0;
+    const uint32_t key =
+        s.modrm | (reg_form ? kKeyRegForm : 0) | (reg_form || cr_form ? kKeyRegOrCr : 0) |
+        kPrefixBit[active_prefix] | (out.w ? kKeyW : 0) |
+        static_cast<uint32_t>(out.vector_length) << kKeyLShift | (m64 ? kKeyMode64 : 0);
+    uint32_t at = first;
+    const uint32_t stop = first + count;
+    while ((key & kRowFacts.match[at].mask) != kRowFacts.match[at].value)
+        if (++at == stop) return fail(opcode_end);
+    const IsaRow* row = &isa::kIsaRows[at];
+    const uint8_t traits = kRowFacts.traits[at];
     out.row = static_cast<uint16_t>(row - isa::kIsaRows);
     out.mandatory = row->prefix >= 2 && row->prefix <= 4 ? row->prefix : 0;
     out.extension = row->extension;
@@ -649,12 +711,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     if (r.cut() || r.pos > 15) return fail(opcode_end);
     if (encoding != 0) {
         // vvvv names no operand: it must be 1111 (stored inverted), or the encoding is #UD.
-        bool uses_vvvv = false;
-        for (int i = 0; i < row->operand_count; ++i) {
-            const isa::OpLoc loc = row->operands[i].loc;
-            uses_vvvv |= loc == isa::kH || loc == isa::kB || loc == isa::kKH;
-        }
-        if (!uses_vvvv && (s.vvvv != 0 || (s.evex_v2 && !(row->flags & isa::kVsib))))
+        if (!(traits & kUsesVvvv) && (s.vvvv != 0 || (s.evex_v2 && !(row->flags & isa::kVsib))))
             return fail(opcode_end);
     }
     out.length = static_cast<uint8_t>(r.pos);
@@ -680,8 +737,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             op.imm = t;
         }
     }
-    if (map == 1 && (b == 0x1A || b == 0x1B) && encoding == 0 &&
-        std::strcmp(isa::kExtensionNames[row->extension], "MPX") == 0) {
+    if (traits & kMpx) {
         // MPX: bnd0-bnd3 only, no 16-bit addressing, no RIP-relative bndldx/bndstx.
         const bool rip = mem_form && out.operands[0].mem.base_class == RegClass::Rip;
         const bool bnd_rm = row->prefix == 2 && !mem_form;  // bndmov bnd, bnd
@@ -698,7 +754,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         out.operand_count = 2;
     }
     if (out.lock) {
-        const bool ok = lockable(isa::kMnemonicNames[out.mnemonic]) && out.operand_count > 0 &&
+        const bool ok = kRowFacts.lockable[out.mnemonic] && out.operand_count > 0 &&
                         out.operands[0].kind == OperandKind::Memory;
         if (!ok) return fail(opcode_end);
     }
