@@ -97,15 +97,6 @@ int64_t sign_extend(uint64_t v, int bytes) {
     return static_cast<int64_t>(v << shift) >> shift;
 }
 
-RegClass gpr_class(int bits, bool rex) {
-    switch (bits) {
-    case 8: return rex ? RegClass::Gpr8Rex : RegClass::Gpr8;
-    case 16: return RegClass::Gpr16;
-    case 64: return RegClass::Gpr64;
-    default: return RegClass::Gpr32;
-    }
-}
-
 struct State {
     X86Instruction& in;
     CpuMode mode;
@@ -115,22 +106,31 @@ struct State {
     uint8_t modrm = 0;
 };
 
+constexpr RegClass gpr_class(int bits, bool rex) {
+    switch (bits) {
+    case 8: return rex ? RegClass::Gpr8Rex : RegClass::Gpr8;
+    case 16: return RegClass::Gpr16;
+    case 64: return RegClass::Gpr64;
+    default: return RegClass::Gpr32;
+    }
+}
+
 // Width of a general-register operand in bits.
-int gpr_bits(W::Width w, const X86Instruction& in) {
+constexpr int gpr_bits(W::Width w, int operand_size) {
     switch (w) {
     case W::b: return 8;
     case W::w: return 16;
     case W::d: return 32;
     case W::q: return 64;
-    case W::z: return in.operand_size == 16 ? 16 : 32;
-    case W::y: return in.operand_size == 64 ? 64 : 32;
-    default: return in.operand_size;
+    case W::z: return operand_size == 16 ? 16 : 32;
+    case W::y: return operand_size == 64 ? 64 : 32;
+    default: return operand_size;
     }
 }
 
 // Bytes of a memory operand of width w.
-uint16_t memory_bytes(W::Width w, const X86Instruction& in) {
-    const int vec = 16 << in.vector_length;
+constexpr uint16_t memory_bytes(W::Width w, int operand_size, int vector_length, bool m64) {
+    const int vec = 16 << vector_length;
     switch (w) {
     case W::b: return 1;
     case W::w: return 2;
@@ -143,32 +143,56 @@ uint16_t memory_bytes(W::Width w, const X86Instruction& in) {
     case W::h: return static_cast<uint16_t>(vec / 2);
     case W::qu: return static_cast<uint16_t>(vec / 4);
     case W::e: return static_cast<uint16_t>(vec / 8);
-    case W::v: return static_cast<uint16_t>(in.operand_size / 8);
-    case W::z: return in.operand_size == 16 ? 2 : 4;
-    case W::y: return in.operand_size == 64 ? 8 : 4;
-    case W::p:
-        return static_cast<uint16_t>(in.operand_size == 16 ? 4 : in.operand_size == 64 ? 10 : 6);
-    case W::s: return in.mode == CpuMode::Bits64 ? 10 : 6;
-    case W::a: return static_cast<uint16_t>(in.operand_size == 16 ? 4 : 8);
+    case W::v: return static_cast<uint16_t>(operand_size / 8);
+    case W::z: return operand_size == 16 ? 2 : 4;
+    case W::y: return operand_size == 64 ? 8 : 4;
+    case W::p: return static_cast<uint16_t>(operand_size == 16 ? 4 : operand_size == 64 ? 10 : 6);
+    case W::s: return m64 ? 10 : 6;
+    case W::a: return static_cast<uint16_t>(operand_size == 16 ? 4 : 8);
     case W::t: return 10;
-    case W::env: return in.operand_size == 16 ? 14 : 28;
-    case W::st: return in.operand_size == 16 ? 94 : 108;
+    case W::env: return operand_size == 16 ? 14 : 28;
+    case W::st: return operand_size == 16 ? 94 : 108;
     case W::m512: return 512;
     default: return 0;
     }
 }
 
 // Vector register class of width w.
-RegClass vector_class(W::Width w, const X86Instruction& in) {
+constexpr RegClass vector_class(W::Width w, int vector_length) {
     int bytes = 16;
     switch (w) {
-    case W::x: bytes = 16 << in.vector_length; break;
+    case W::x: bytes = 16 << vector_length; break;
     case W::qq: bytes = 32; break;
-    case W::h: bytes = (16 << in.vector_length) / 2; break;
+    case W::h: bytes = (16 << vector_length) / 2; break;
     default: bytes = 16; break;
     }
     return bytes >= 64 ? RegClass::Zmm : bytes == 32 ? RegClass::Ymm : RegClass::Xmm;
 }
+
+// The widths' classes and sizes for every operand size (16, 32, 64: index
+// 0-2), vector length and mode, looked up rather than worked out per operand.
+constexpr int kWidthCount = W::dq2 + 1;
+struct WidthTables {
+    RegClass gpr[2][3][kWidthCount] = {};  // [REX present][operand size]
+    uint8_t gpr_bytes[3][kWidthCount] = {};
+    uint16_t memory[2][3][4][kWidthCount] = {};  // [64-bit mode][operand size][L]
+    RegClass vector[4][kWidthCount] = {};
+    constexpr WidthTables() {
+        for (int w = 0; w < kWidthCount; ++w) {
+            const auto width = static_cast<W::Width>(w);
+            for (int o = 0; o < 3; ++o) {
+                const int size = 16 << o;
+                gpr[0][o][w] = gpr_class(gpr_bits(width, size), false);
+                gpr[1][o][w] = gpr_class(gpr_bits(width, size), true);
+                gpr_bytes[o][w] = static_cast<uint8_t>(gpr_bits(width, size) / 8);
+                for (int l = 0; l < 4; ++l)
+                    for (int m = 0; m < 2; ++m) memory[m][o][l][w] = memory_bytes(width, size, l, m);
+            }
+            for (int l = 0; l < 4; ++l) vector[l][w] = vector_class(width, l);
+        }
+    }
+};
+constexpr WidthTables kWidths;
 
 // ModRM r/m as memory: SIB, displacement, RIP-relative; r.pos is past ModRM.
 void decode_memory(State& s, Reader& r, DecodedOperand& op, bool vsib, RegClass vsib_class) {
@@ -255,6 +279,7 @@ enum RowTrait : uint8_t {
     kUsesVvvv = 1,      // an operand lives in VEX/EVEX.vvvv
     kHasImmediate = 2,  // an operand is read after ModRM/SIB/displacement
     kMpx = 4,           // a bound-register instruction (0F 1A/1B of MPX)
+    kRelative = 8,      // a branch target relative to the next instruction
 };
 
 constexpr bool same_text(const char* a, const char* b) {
@@ -314,6 +339,7 @@ struct RowFacts {
                 if (loc == isa::kI || loc == isa::kIs || loc == isa::kL || loc == isa::kJ ||
                     loc == isa::kO || loc == isa::kA)
                     t |= kHasImmediate;
+                if (loc == isa::kJ) t |= kRelative;
             }
             if (row.encoding == 0 && row.map == 1 && (row.opcode == 0x1A || row.opcode == 0x1B) &&
                 same_text(isa::kExtensionNames[row.extension], "MPX"))
@@ -533,6 +559,13 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                                                                : out.operand_size == 32 ? 1
                                                                                         : 2);
     out.mnemonic = row->mnemonic[size_index];
+    const int osi = out.operand_size >> 5;  // 16, 32, 64 -> 0, 1, 2
+    const int vl = out.vector_length & 3;
+    const RegClass* const gpr_rex = kWidths.gpr[out.rex != 0][osi];
+    const RegClass* const gpr_plain = kWidths.gpr[0][osi];
+    const uint8_t* const gpr_bytes = kWidths.gpr_bytes[osi];
+    const uint16_t* const mem_bytes = kWidths.memory[m64][osi][vl];
+    const RegClass* const vec = kWidths.vector[vl];
 
     // Operands: the ModRM-borne ones first (the displacement precedes every
     // immediate), immediates in the row's order.
@@ -546,11 +579,10 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     const int vvvv = s.vvvv | (s.evex_v2 ? 16 : 0);
     bool memory_done = false;
     out.operand_count = row->operand_count;
-    const bool rex_any = out.rex != 0;
-    for (int i = 0; i < row->operand_count; ++i) clear_operand(out.operands[i]);
     for (int i = 0; i < row->operand_count; ++i) {
         const OperandForm& form = row->operands[i];
         DecodedOperand& op = out.operands[i];
+        clear_operand(op);
         auto set_reg = [&](RegClass c, int n) {
             op.kind = OperandKind::Register;
             op.reg_class = c;
@@ -560,10 +592,10 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             if (mem_form) {
                 if (!memory_done) {
                     const bool vsib = row->flags & isa::kVsib;
-                    decode_memory(s, r, op, vsib, vsib ? vector_class(W::x, out) : RegClass::None);
+                    decode_memory(s, r, op, vsib, vsib ? vec[W::x] : RegClass::None);
                     memory_done = true;
                 }
-                op.size = memory_bytes(form.mem_width, out);
+                op.size = mem_bytes[form.mem_width];
             } else {
                 reg_form();
             }
@@ -571,25 +603,25 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         switch (form.loc) {
         case isa::kE:
             rm_operand(
-                [&] { set_reg(gpr_class(gpr_bits(form.width, out), rex_any), rm_reg & 15); });
+                [&] { set_reg(gpr_rex[form.width], rm_reg & 15); });
             break;
         case isa::kM:
         case isa::kR:
             rm_operand(
-                [&] { set_reg(gpr_class(gpr_bits(form.width, out), rex_any), rm_reg & 15); });
+                [&] { set_reg(gpr_rex[form.width], rm_reg & 15); });
             break;
-        case isa::kG: set_reg(gpr_class(gpr_bits(form.width, out), rex_any), reg_ext & 15); break;
-        case isa::kB: set_reg(gpr_class(gpr_bits(form.width, out), false), s.vvvv); break;
+        case isa::kG: set_reg(gpr_rex[form.width], reg_ext & 15); break;
+        case isa::kB: set_reg(gpr_plain[form.width], s.vvvv); break;
         case isa::kZ:
-            set_reg(gpr_class(gpr_bits(form.width, out), rex_any), (b & 7) | (s.rex_b ? 8 : 0));
+            set_reg(gpr_rex[form.width], (b & 7) | (s.rex_b ? 8 : 0));
             break;
         case isa::kP: set_reg(RegClass::Mmx, reg_field); break;
         case isa::kQ:
         case isa::kN: rm_operand([&] { set_reg(RegClass::Mmx, rm_field); }); break;
-        case isa::kV: set_reg(vector_class(form.width, out), reg_ext); break;
+        case isa::kV: set_reg(vec[form.width], reg_ext); break;
         case isa::kW:
-        case isa::kU: rm_operand([&] { set_reg(vector_class(form.width, out), rm_reg); }); break;
-        case isa::kH: set_reg(vector_class(form.width, out), vvvv); break;
+        case isa::kU: rm_operand([&] { set_reg(vec[form.width], rm_reg); }); break;
+        case isa::kH: set_reg(vec[form.width], vvvv); break;
         case isa::kS:
             set_reg(RegClass::Segment, reg_field);
             if (reg_field > 5 || (i == 0 && reg_field == 1)) return fail(opcode_end);
@@ -614,7 +646,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             set_reg(RegClass::X87, 0);
             op.size = 0xFFFF;
             break;
-        case isa::kFixed: set_reg(gpr_class(gpr_bits(form.width, out), false), form.fixed); break;
+        case isa::kFixed: set_reg(gpr_plain[form.width], form.fixed); break;
         case isa::kFixedDx: set_reg(RegClass::Gpr16, 2); break;
         case isa::kFixedSeg: set_reg(RegClass::Segment, form.fixed); break;
         case isa::kXmm0: set_reg(RegClass::Xmm, 0); break;
@@ -632,7 +664,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             op.mem.segment = form.loc == isa::kX && out.segment >= 0 ? out.segment
                              : form.loc == isa::kX                   ? 3
                                                                      : 0;
-            op.size = static_cast<uint16_t>(gpr_bits(form.width, out) / 8);
+            op.size = gpr_bytes[form.width];
             break;
         }
         default: break;  // immediates below
@@ -645,7 +677,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         decode_memory(s, r, scratch, false, RegClass::None);
     }
     const size_t before_immediates = r.pos;
-    for (int i = 0; i < row->operand_count; ++i) {
+    for (int i = 0; (traits & kHasImmediate) && i < row->operand_count; ++i) {
         const OperandForm& form = row->operands[i];
         DecodedOperand& op = out.operands[i];
         switch (form.loc) {
@@ -672,7 +704,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         case isa::kL: {
             const uint8_t imm = r.byte();
             op.kind = OperandKind::Register;
-            op.reg_class = vector_class(form.width, out);
+            op.reg_class = vec[form.width];
             op.reg = static_cast<uint8_t>(m64 ? imm >> 4 : (imm >> 4) & 7);
             break;
         }
@@ -694,7 +726,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             op.mem.disp = static_cast<int64_t>(r.le(bytes));
             op.mem.segment = out.segment >= 0 ? out.segment : 3;
             op.mem.segment_override = out.segment >= 0;
-            op.size = static_cast<uint16_t>(gpr_bits(form.width, out) / 8);
+            op.size = gpr_bytes[form.width];
             break;
         }
         case isa::kA: {
@@ -720,7 +752,10 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     // Targets and RIP-relative addresses, now that the length is known; the
     // compressed 8-bit displacement of EVEX scales by the memory operand.
     const uint64_t next = address + out.length;
-    for (int i = 0; i < out.operand_count; ++i) {
+    const bool rip_relative = memory_done && m64 && (s.modrm & 0xC7) == 5;
+    const bool fix_targets =
+        (traits & kRelative) || (memory_done && (rip_relative || encoding == 2));
+    for (int i = 0; fix_targets && i < out.operand_count; ++i) {
         DecodedOperand& op = out.operands[i];
         if (op.kind == OperandKind::Memory && !op.hidden) {
             if (op.mem.base_class == RegClass::Rip) {
