@@ -18,14 +18,21 @@ using isa::OperandForm;
 namespace W = isa::W;
 
 // Rows of one (encoding, map, opcode): the generated table is sorted so.
+// One four-byte entry holds all the decoder needs before it reads ModRM.
+struct RowSpan {
+    uint16_t first;
+    uint8_t count;
+    bool has_modrm;  // that of the first row
+};
 struct RowIndex {
-    uint16_t first[3][11][256] = {};  // map 4: the 3DNow! names by suffix
-    uint16_t count[3][11][256] = {};
+    RowSpan span[3][11][256] = {};  // map 4: the 3DNow! names by suffix
     constexpr RowIndex() {
         for (int i = isa::kRowCount - 1; i >= 0; --i) {
             const IsaRow& r = isa::kIsaRows[i];
-            first[r.encoding][r.map][r.opcode] = static_cast<uint16_t>(i);
-            ++count[r.encoding][r.map][r.opcode];
+            RowSpan& e = span[r.encoding][r.map][r.opcode];
+            e.first = static_cast<uint16_t>(i);
+            e.has_modrm = r.has_modrm;
+            ++e.count;
         }
     }
 };
@@ -56,29 +63,32 @@ constexpr uint8_t segment_of(uint8_t b) {
     }
 }
 
-// The instruction's bytes from a zero-padded local copy of at most 15 bytes,
-// so that reading needs no bounds check; whether the decode ran past the data
-// (or past the 15-byte limit) is told afterwards by pos.
+// The instruction's bytes, read without a bounds check per byte: straight
+// from the data when at least kDirect bytes remain (no decode reads that far:
+// a decode stops at the 15th byte), else from a local copy of at most 15
+// bytes padded with zeros. Whether the decode ran past the data (or past the
+// 15-byte limit) is told afterwards by pos; a decode that did is discarded, so
+// what it read past the 15th byte never shows.
 struct Reader {
-    uint8_t buf[32];
+    static constexpr size_t kDirect = 64;
+    const uint8_t* p;
     size_t limit;  // min(length, 15)
     size_t pos = 0;
-    Reader(const uint8_t* code, size_t length) : limit(length < 15 ? length : 15) {
-        std::memset(buf + 16, 0, 16);
-        if (length >= 16) {
-            std::memcpy(buf, code, 16);  // a fixed size: two moves
-            buf[15] = 0;
-        } else {
-            std::memset(buf, 0, 16);
-            for (size_t i = 0; i < length; ++i) buf[i] = code[i];
-        }
+    uint8_t buf[kDirect];
+    Reader(const uint8_t* code, size_t length) : p(code), limit(length < 15 ? length : 15) {
+        if (length >= kDirect) return;
+        std::memset(buf, 0, sizeof buf);
+        for (size_t i = 0; i < limit; ++i) buf[i] = code[i];
+        p = buf;
     }
-    uint8_t byte() { return buf[pos++ & 31]; }
+    uint8_t byte() { return p[pos++]; }
     bool cut() const { return pos > limit; }
+    // Little-endian value of 1, 2, 4 or 8 bytes.
     uint64_t le(int bytes) {
-        uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(byte()) << (8 * i);
-        return v;
+        uint64_t v;
+        std::memcpy(&v, p + pos, 8);
+        pos += static_cast<size_t>(bytes);
+        return bytes >= 8 ? v : v & ((uint64_t{1} << (8 * bytes)) - 1);
     }
 };
 
@@ -186,7 +196,8 @@ struct WidthTables {
                 gpr[1][o][w] = gpr_class(gpr_bits(width, size), true);
                 gpr_bytes[o][w] = static_cast<uint8_t>(gpr_bits(width, size) / 8);
                 for (int l = 0; l < 4; ++l)
-                    for (int m = 0; m < 2; ++m) memory[m][o][l][w] = memory_bytes(width, size, l, m);
+                    for (int m = 0; m < 2; ++m)
+                        memory[m][o][l][w] = memory_bytes(width, size, l, m);
             }
             for (int l = 0; l < 4; ++l) vector[l][w] = vector_class(width, l);
         }
@@ -503,10 +514,10 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
 
     // 90 with REX.B exchanges r8 with rAX rather than being a nop.
     const uint8_t lookup = (b == 0x90 && map == 0 && encoding == 0 && s.rex_b) ? 0x91 : b;
-    const uint16_t first = kIndex.first[encoding][map][lookup];
-    const uint16_t count = kIndex.count[encoding][map][lookup];
+    const RowSpan span = kIndex.span[encoding][map][lookup];
+    const uint32_t first = span.first, count = span.count;
     if (count == 0) return fail(opcode_end);
-    const bool has_modrm = isa::kIsaRows[first].has_modrm;
+    const bool has_modrm = span.has_modrm;
     if (has_modrm) {
         s.modrm = r.byte();
         if (r.cut()) return fail(opcode_end);
@@ -601,20 +612,12 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             }
         };
         switch (form.loc) {
-        case isa::kE:
-            rm_operand(
-                [&] { set_reg(gpr_rex[form.width], rm_reg & 15); });
-            break;
+        case isa::kE: rm_operand([&] { set_reg(gpr_rex[form.width], rm_reg & 15); }); break;
         case isa::kM:
-        case isa::kR:
-            rm_operand(
-                [&] { set_reg(gpr_rex[form.width], rm_reg & 15); });
-            break;
+        case isa::kR: rm_operand([&] { set_reg(gpr_rex[form.width], rm_reg & 15); }); break;
         case isa::kG: set_reg(gpr_rex[form.width], reg_ext & 15); break;
         case isa::kB: set_reg(gpr_plain[form.width], s.vvvv); break;
-        case isa::kZ:
-            set_reg(gpr_rex[form.width], (b & 7) | (s.rex_b ? 8 : 0));
-            break;
+        case isa::kZ: set_reg(gpr_rex[form.width], (b & 7) | (s.rex_b ? 8 : 0)); break;
         case isa::kP: set_reg(RegClass::Mmx, reg_field); break;
         case isa::kQ:
         case isa::kN: rm_operand([&] { set_reg(RegClass::Mmx, rm_field); }); break;
@@ -784,8 +787,8 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     if (map == 1 && b == 0x0F && encoding == 0) {
         // 3DNow!: the immediate names the operation.
         const uint8_t suffix = static_cast<uint8_t>(out.operands[2].imm);
-        if (kIndex.count[0][4][suffix] == 0) return fail(opcode_end);
-        out.mnemonic = isa::kIsaRows[kIndex.first[0][4][suffix]].mnemonic[0];
+        if (kIndex.span[0][4][suffix].count == 0) return fail(opcode_end);
+        out.mnemonic = isa::kIsaRows[kIndex.span[0][4][suffix].first].mnemonic[0];
         out.operand_count = 2;
     }
     if (out.lock) {
