@@ -205,13 +205,24 @@ struct WidthTables {
 };
 constexpr WidthTables kWidths;
 
-// ModRM r/m as memory: SIB, displacement, RIP-relative; r.pos is past ModRM.
-void decode_memory(State& s, Reader& r, DecodedOperand& op, bool vsib, RegClass vsib_class) {
-    X86Instruction& in = s.in;
+// What a memory operand's decode needs, passed by value: neither the reader
+// nor the decode's state leaves the decoder's registers for it.
+struct MemoryContext {
+    uint8_t modrm;
+    bool rex_b, rex_x, evex_v2;
+    bool m64;
+    uint8_t address_size;
+    int8_t segment;
+};
+
+// ModRM r/m as memory: SIB, displacement, RIP-relative, read from p[pos]
+// (pos just past ModRM); gives the position after them.
+size_t decode_memory(const MemoryContext s, const uint8_t* p, size_t pos, DecodedOperand& op,
+                     bool vsib, RegClass vsib_class) {
     const int mod = s.modrm >> 6, rm = s.modrm & 7;
     MemoryRef& m = op.mem;
     op.kind = OperandKind::Memory;
-    if (in.address_size == 16) {
+    if (s.address_size == 16) {
         static constexpr int8_t kBase[8] = {3, 3, 5, 5, 6, 7, 5, 3};  // bx bx bp bp si di bp bx
         static constexpr int8_t kIndex[8] = {6, 7, 6, 7, -1, -1, -1, -1};
         m.base_class = RegClass::Gpr16;
@@ -227,10 +238,10 @@ void decode_memory(State& s, Reader& r, DecodedOperand& op, bool vsib, RegClass 
         }
         m.segment = (m.base == 5) ? 2 : 3;
     } else {
-        const RegClass cls = in.address_size == 64 ? RegClass::Gpr64 : RegClass::Gpr32;
+        const RegClass cls = s.address_size == 64 ? RegClass::Gpr64 : RegClass::Gpr32;
         m.base_class = cls;
         if (rm == 4) {
-            const uint8_t sib = r.byte();
+            const uint8_t sib = p[pos++];
             const int base = (sib & 7) | (s.rex_b ? 8 : 0);
             const int index = ((sib >> 3) & 7) | (s.rex_x ? 8 : 0);
             m.scale = static_cast<uint8_t>(1 << (sib >> 6));
@@ -249,7 +260,7 @@ void decode_memory(State& s, Reader& r, DecodedOperand& op, bool vsib, RegClass 
             }
         } else if (rm == 5 && mod == 0) {
             m.disp_size = 4;
-            if (in.mode == CpuMode::Bits64) {
+            if (s.m64) {
                 m.base_class = RegClass::Rip;
                 m.base = 0;
             }
@@ -260,11 +271,16 @@ void decode_memory(State& s, Reader& r, DecodedOperand& op, bool vsib, RegClass 
         if (mod == 2) m.disp_size = 4;
         m.segment = (m.base_class != RegClass::Rip && (m.base == 4 || m.base == 5)) ? 2 : 3;
     }
-    m.disp = sign_extend(r.le(m.disp_size), m.disp_size);
-    if (in.segment >= 0) {
-        m.segment = static_cast<uint8_t>(in.segment);
+    uint64_t disp;
+    std::memcpy(&disp, p + pos, 8);
+    pos += m.disp_size;
+    m.disp =
+        sign_extend(m.disp_size ? disp & (~uint64_t{0} >> (64 - 8 * m.disp_size)) : 0, m.disp_size);
+    if (s.segment >= 0) {
+        m.segment = static_cast<uint8_t>(s.segment);
         m.segment_override = true;
     }
+    return pos;
 }
 
 // A row's constraints as one mask and value over the bits of a match key
@@ -589,6 +605,10 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     const int rm_reg = rm_field | (s.rex_b ? 8 : 0) | (s.rex_x && encoding == 2 ? 16 : 0);
     const int vvvv = s.vvvv | (s.evex_v2 ? 16 : 0);
     bool memory_done = false;
+    auto memory_context = [&] {
+        return MemoryContext{s.modrm, s.rex_b,          s.rex_x,    s.evex_v2,
+                             m64,     out.address_size, out.segment};
+    };
     out.operand_count = row->operand_count;
     for (int i = 0; i < row->operand_count; ++i) {
         const OperandForm& form = row->operands[i];
@@ -603,7 +623,8 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             if (mem_form) {
                 if (!memory_done) {
                     const bool vsib = row->flags & isa::kVsib;
-                    decode_memory(s, r, op, vsib, vsib ? vec[W::x] : RegClass::None);
+                    r.pos = decode_memory(memory_context(), r.p, r.pos, op, vsib,
+                                          vsib ? vec[W::x] : RegClass::None);
                     memory_done = true;
                 }
                 op.size = mem_bytes[form.mem_width];
@@ -677,7 +698,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         // A row without a memory operand of its own (nop Ev reads none either): skip it.
         DecodedOperand scratch;
         clear_operand(scratch);
-        decode_memory(s, r, scratch, false, RegClass::None);
+        r.pos = decode_memory(memory_context(), r.p, r.pos, scratch, false, RegClass::None);
     }
     const size_t before_immediates = r.pos;
     for (int i = 0; (traits & kHasImmediate) && i < row->operand_count; ++i) {
