@@ -107,14 +107,6 @@ int64_t sign_extend(uint64_t v, int bytes) {
     return static_cast<int64_t>(v << shift) >> shift;
 }
 
-struct State {
-    X86Instruction& in;
-    CpuMode mode;
-    bool rex_r = false, rex_x = false, rex_b = false;
-    bool evex_r2 = false, evex_v2 = false;  // EVEX R' and V' (registers 16-31)
-    uint8_t vvvv = 0;
-    uint8_t modrm = 0;
-};
 
 constexpr RegClass gpr_class(int bits, bool rex) {
     switch (bits) {
@@ -217,12 +209,12 @@ struct MemoryContext {
 
 // ModRM r/m as memory: SIB, displacement, RIP-relative, read from p[pos]
 // (pos just past ModRM); gives the position after them.
-size_t decode_memory(const MemoryContext s, const uint8_t* p, size_t pos, DecodedOperand& op,
+size_t decode_memory(const MemoryContext c, const uint8_t* p, size_t pos, DecodedOperand& op,
                      bool vsib, RegClass vsib_class) {
-    const int mod = s.modrm >> 6, rm = s.modrm & 7;
+    const int mod = c.modrm >> 6, rm = c.modrm & 7;
     MemoryRef& m = op.mem;
     op.kind = OperandKind::Memory;
-    if (s.address_size == 16) {
+    if (c.address_size == 16) {
         static constexpr int8_t kBase[8] = {3, 3, 5, 5, 6, 7, 5, 3};  // bx bx bp bp si di bp bx
         static constexpr int8_t kIndex[8] = {6, 7, 6, 7, -1, -1, -1, -1};
         m.base_class = RegClass::Gpr16;
@@ -238,15 +230,15 @@ size_t decode_memory(const MemoryContext s, const uint8_t* p, size_t pos, Decode
         }
         m.segment = (m.base == 5) ? 2 : 3;
     } else {
-        const RegClass cls = s.address_size == 64 ? RegClass::Gpr64 : RegClass::Gpr32;
+        const RegClass cls = c.address_size == 64 ? RegClass::Gpr64 : RegClass::Gpr32;
         m.base_class = cls;
         if (rm == 4) {
             const uint8_t sib = p[pos++];
-            const int base = (sib & 7) | (s.rex_b ? 8 : 0);
-            const int index = ((sib >> 3) & 7) | (s.rex_x ? 8 : 0);
+            const int base = (sib & 7) | (c.rex_b ? 8 : 0);
+            const int index = ((sib >> 3) & 7) | (c.rex_x ? 8 : 0);
             m.scale = static_cast<uint8_t>(1 << (sib >> 6));
             if (vsib) {
-                m.index = static_cast<int8_t>(index | (s.evex_v2 ? 16 : 0));
+                m.index = static_cast<int8_t>(index | (c.evex_v2 ? 16 : 0));
                 m.index_class = vsib_class;
             } else if (index != 4) {
                 m.index = static_cast<int8_t>(index);
@@ -260,12 +252,12 @@ size_t decode_memory(const MemoryContext s, const uint8_t* p, size_t pos, Decode
             }
         } else if (rm == 5 && mod == 0) {
             m.disp_size = 4;
-            if (s.m64) {
+            if (c.m64) {
                 m.base_class = RegClass::Rip;
                 m.base = 0;
             }
         } else {
-            m.base = static_cast<int8_t>(rm | (s.rex_b ? 8 : 0));
+            m.base = static_cast<int8_t>(rm | (c.rex_b ? 8 : 0));
         }
         if (mod == 1) m.disp_size = 1;
         if (mod == 2) m.disp_size = 4;
@@ -276,8 +268,8 @@ size_t decode_memory(const MemoryContext s, const uint8_t* p, size_t pos, Decode
     pos += m.disp_size;
     m.disp =
         sign_extend(m.disp_size ? disp & (~uint64_t{0} >> (64 - 8 * m.disp_size)) : 0, m.disp_size);
-    if (s.segment >= 0) {
-        m.segment = static_cast<uint8_t>(s.segment);
+    if (c.segment >= 0) {
+        m.segment = static_cast<uint8_t>(c.segment);
         m.segment_override = true;
     }
     return pos;
@@ -393,7 +385,13 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     out.address_size = 32;
     if (length == 0) return false;
     Reader r(code, length);
-    State s{out, mode};
+    // Plain locals rather than a struct of bytes: GCC merges the stores of
+    // such a struct and reads it back whole, a store-forwarding stall on
+    // every instruction.
+    bool rex_r = false, rex_x = false, rex_b = false;
+    bool evex_r2 = false, evex_v2 = false;  // EVEX R' and V' (registers 16-31)
+    uint8_t vex_vvvv = 0;
+    uint8_t modrm = 0;
     const bool m64 = mode == CpuMode::Bits64;
     uint8_t last_rep = 0;
 
@@ -441,9 +439,9 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     };
     if (r.cut()) return fail(r.pos);
     out.prefix_bytes = static_cast<uint8_t>(r.pos - 1);
-    s.rex_r = out.rex & 4;
-    s.rex_x = out.rex & 2;
-    s.rex_b = out.rex & 1;
+    rex_r = out.rex & 4;
+    rex_x = out.rex & 2;
+    rex_b = out.rex & 1;
     out.w = out.rex & 8;
 
     uint8_t active_prefix = last_rep == 0xF3 ? 3 : last_rep == 0xF2 ? 4 : out.opsize ? 2 : 0;
@@ -460,38 +458,38 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             uint8_t pp = 0;
             if (b == 0xC5) {
                 const uint8_t p1 = r.byte();
-                s.rex_r = !(p1 & 0x80);
-                s.vvvv = (~p1 >> 3) & 15;
+                rex_r = !(p1 & 0x80);
+                vex_vvvv = (~p1 >> 3) & 15;
                 out.vector_length = (p1 >> 2) & 1;
                 pp = p1 & 3;
                 map = 1;
                 encoding = 1;
             } else if (b == 0xC4 || b == 0x8F) {
                 const uint8_t p1 = r.byte(), p2 = r.byte();
-                s.rex_r = !(p1 & 0x80);
-                s.rex_x = !(p1 & 0x40);
-                s.rex_b = !(p1 & 0x20);
+                rex_r = !(p1 & 0x80);
+                rex_x = !(p1 & 0x40);
+                rex_b = !(p1 & 0x20);
                 map = p1 & 0x1F;
                 out.w = p2 & 0x80;
-                s.vvvv = (~p2 >> 3) & 15;
+                vex_vvvv = (~p2 >> 3) & 15;
                 out.vector_length = (p2 >> 2) & 1;
                 pp = p2 & 3;
                 encoding = 1;
                 if (b == 0xC4 ? (map < 1 || map > 3) : (map < 8 || map > 10)) return fail(r.pos);
             } else {
                 const uint8_t p0 = r.byte(), p1 = r.byte(), p2 = r.byte();
-                s.rex_r = !(p0 & 0x80);
-                s.rex_x = !(p0 & 0x40);
-                s.rex_b = !(p0 & 0x20);
-                s.evex_r2 = !(p0 & 0x10);
+                rex_r = !(p0 & 0x80);
+                rex_x = !(p0 & 0x40);
+                rex_b = !(p0 & 0x20);
+                evex_r2 = !(p0 & 0x10);
                 map = p0 & 7;
                 out.w = p1 & 0x80;
-                s.vvvv = (~p1 >> 3) & 15;
+                vex_vvvv = (~p1 >> 3) & 15;
                 pp = p1 & 3;
                 out.zeroing = p2 & 0x80;
                 out.vector_length = (p2 >> 5) & 3;
                 out.evex_b = p2 & 0x10;
-                s.evex_v2 = !(p2 & 0x08);
+                evex_v2 = !(p2 & 0x08);
                 out.opmask = p2 & 7;
                 encoding = 2;
                 if (r.cut()) return fail(r.pos);
@@ -500,9 +498,9 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             }
             if (r.cut()) return fail(r.pos);
             if (!m64) {
-                s.rex_r = s.rex_x = s.rex_b = s.evex_r2 = false;
-                s.vvvv &= 7;
-                s.evex_v2 = false;
+                rex_r = rex_x = rex_b = evex_r2 = false;
+                vex_vvvv &= 7;
+                evex_v2 = false;
             }
             active_prefix = pp == 1 ? 2 : pp == 2 ? 3 : pp == 3 ? 4 : 0;
             b = r.byte();
@@ -529,23 +527,23 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     const size_t opcode_end = r.pos;
 
     // 90 with REX.B exchanges r8 with rAX rather than being a nop.
-    const uint8_t lookup = (b == 0x90 && map == 0 && encoding == 0 && s.rex_b) ? 0x91 : b;
+    const uint8_t lookup = (b == 0x90 && map == 0 && encoding == 0 && rex_b) ? 0x91 : b;
     const RowSpan span = kIndex.span[encoding][map][lookup];
     const uint32_t first = span.first, count = span.count;
     if (count == 0) return fail(opcode_end);
     const bool has_modrm = span.has_modrm;
     if (has_modrm) {
-        s.modrm = r.byte();
+        modrm = r.byte();
         if (r.cut()) return fail(opcode_end);
-        out.modrm = s.modrm;
+        out.modrm = modrm;
         out.has_modrm = true;
     }
     static constexpr uint32_t kPrefixBit[5] = {kKeyNoPrefix, 0, kKeyPrefix66, kKeyPrefixF3,
                                                kKeyPrefixF2};
-    const bool reg_form = (s.modrm >> 6) == 3;
+    const bool reg_form = (modrm >> 6) == 3;
     const bool cr_form = map == 1 && (b & 0xFC) == 0x20 && encoding == 0;
     const uint32_t key =
-        s.modrm | (reg_form ? kKeyRegForm : 0) | (reg_form || cr_form ? kKeyRegOrCr : 0) |
+        modrm | (reg_form ? kKeyRegForm : 0) | (reg_form || cr_form ? kKeyRegOrCr : 0) |
         kPrefixBit[active_prefix] | (out.w ? kKeyW : 0) |
         static_cast<uint32_t>(out.vector_length) << kKeyLShift | (m64 ? kKeyMode64 : 0);
     uint32_t at = first;
@@ -599,14 +597,14 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     // mov to and from control and debug registers ignores mod (a register
     // form whatever it says); the 32-bit listing keeps its "???" for them.
     const bool mod_ignored = map == 1 && (b & 0xFC) == 0x20 && encoding == 0;
-    const bool mem_form = has_modrm && (s.modrm >> 6) != 3 && !mod_ignored;
-    const int reg_field = (s.modrm >> 3) & 7, rm_field = s.modrm & 7;
-    const int reg_ext = reg_field | (s.rex_r ? 8 : 0) | (s.evex_r2 ? 16 : 0);
-    const int rm_reg = rm_field | (s.rex_b ? 8 : 0) | (s.rex_x && encoding == 2 ? 16 : 0);
-    const int vvvv = s.vvvv | (s.evex_v2 ? 16 : 0);
+    const bool mem_form = has_modrm && (modrm >> 6) != 3 && !mod_ignored;
+    const int reg_field = (modrm >> 3) & 7, rm_field = modrm & 7;
+    const int reg_ext = reg_field | (rex_r ? 8 : 0) | (evex_r2 ? 16 : 0);
+    const int rm_reg = rm_field | (rex_b ? 8 : 0) | (rex_x && encoding == 2 ? 16 : 0);
+    const int vvvv = vex_vvvv | (evex_v2 ? 16 : 0);
     bool memory_done = false;
     auto memory_context = [&] {
-        return MemoryContext{s.modrm, s.rex_b,          s.rex_x,    s.evex_v2,
+        return MemoryContext{modrm, rex_b,          rex_x,    evex_v2,
                              m64,     out.address_size, out.segment};
     };
     out.operand_count = row->operand_count;
@@ -637,8 +635,8 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         case isa::kM:
         case isa::kR: rm_operand([&] { set_reg(gpr_rex[form.width], rm_reg & 15); }); break;
         case isa::kG: set_reg(gpr_rex[form.width], reg_ext & 15); break;
-        case isa::kB: set_reg(gpr_plain[form.width], s.vvvv); break;
-        case isa::kZ: set_reg(gpr_rex[form.width], (b & 7) | (s.rex_b ? 8 : 0)); break;
+        case isa::kB: set_reg(gpr_plain[form.width], vex_vvvv); break;
+        case isa::kZ: set_reg(gpr_rex[form.width], (b & 7) | (rex_b ? 8 : 0)); break;
         case isa::kP: set_reg(RegClass::Mmx, reg_field); break;
         case isa::kQ:
         case isa::kN: rm_operand([&] { set_reg(RegClass::Mmx, rm_field); }); break;
@@ -662,7 +660,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             set_reg(RegClass::Debug, reg_ext);
             break;
         case isa::kKG: set_reg(RegClass::Mask, reg_field); break;
-        case isa::kKH: set_reg(RegClass::Mask, s.vvvv & 7); break;
+        case isa::kKH: set_reg(RegClass::Mask, vex_vvvv & 7); break;
         case isa::kKE:
         case isa::kKR: rm_operand([&] { set_reg(RegClass::Mask, rm_field); }); break;
         case isa::kSti: set_reg(RegClass::X87, rm_field); break;
@@ -767,7 +765,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     if (r.cut() || r.pos > 15) return fail(opcode_end);
     if (encoding != 0) {
         // vvvv names no operand: it must be 1111 (stored inverted), or the encoding is #UD.
-        if (!(traits & kUsesVvvv) && (s.vvvv != 0 || (s.evex_v2 && !(row->flags & isa::kVsib))))
+        if (!(traits & kUsesVvvv) && (vex_vvvv != 0 || (evex_v2 && !(row->flags & isa::kVsib))))
             return fail(opcode_end);
     }
     out.length = static_cast<uint8_t>(r.pos);
@@ -776,7 +774,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     // Targets and RIP-relative addresses, now that the length is known; the
     // compressed 8-bit displacement of EVEX scales by the memory operand.
     const uint64_t next = address + out.length;
-    const bool rip_relative = memory_done && m64 && (s.modrm & 0xC7) == 5;
+    const bool rip_relative = memory_done && m64 && (modrm & 0xC7) == 5;
     const bool fix_targets =
         (traits & kRelative) || (memory_done && (rip_relative || encoding == 2));
     for (int i = 0; fix_targets && i < out.operand_count; ++i) {
