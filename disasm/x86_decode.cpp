@@ -111,6 +111,7 @@ struct State {
     CpuMode mode;
     bool rex_r = false, rex_x = false, rex_b = false;
     bool evex_r2 = false, evex_v2 = false;  // EVEX R' and V' (registers 16-31)
+    bool evex_v2_set = false;               // V' as encoded, also outside 64-bit mode
     uint8_t vvvv = 0;
     uint8_t modrm = 0;
 };
@@ -258,6 +259,35 @@ bool row_matches(const IsaRow& row, const State& s, uint8_t active_prefix) {
     return true;
 }
 
+// The #UD conditions of an EVEX encoding that the row's attributes decide
+// (the exception classes of the Intel SDM, Vol. 2, 2.8): EVEX.b only where
+// the row broadcasts (memory) or rounds or suppresses exceptions (register);
+// no opmask or zeroing where the row forbids them; zeroing never with k0,
+// nor into memory or an opmask; gathers and scatters need a mask, merge, and
+// a gather's destination may not be its index; V' (a register above 15) is
+// #UD outside 64-bit mode unless it extends a vector index.
+bool evex_valid(const IsaRow& row, const State& s, bool mem_form, int reg_ext) {
+    const X86Instruction& in = s.in;
+    const uint16_t f = row.flags;
+    const uint16_t b_allowed = mem_form ? isa::kBroadcast : isa::kRounding | isa::kSae;
+    if (in.evex_b && !(f & b_allowed)) return false;
+    if ((f & isa::kNoMask) && in.opmask != 0) return false;
+    if (in.zeroing) {
+        if (in.opmask == 0 || (f & (isa::kNoMask | isa::kNoZero))) return false;
+        const isa::OpLoc first = row.operands[0].loc;
+        if (first == isa::kKG ||
+            (mem_form && (first == isa::kW || first == isa::kM || first == isa::kE)))
+            return false;
+    }
+    if (s.evex_v2_set && s.mode != CpuMode::Bits64 && !(f & isa::kVsib)) return false;
+    if (f & isa::kVsib) {
+        if (in.opmask == 0) return false;
+        const bool gather = row.operands[0].loc == isa::kV;
+        if (gather && in.operands[1].mem.index == reg_ext) return false;
+    }
+    return true;
+}
+
 // Instructions that accept a lock prefix (with a memory destination).
 bool lockable(const char* name) {
     static constexpr const char* kNames[] = {
@@ -383,6 +413,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                 out.vector_length = (p2 >> 5) & 3;
                 out.evex_b = p2 & 0x10;
                 s.evex_v2 = !(p2 & 0x08);
+                s.evex_v2_set = s.evex_v2;
                 out.opmask = p2 & 7;
                 encoding = 2;
                 if (r.cut()) return fail(r.pos);
@@ -656,6 +687,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         }
         if (!uses_vvvv && (s.vvvv != 0 || (s.evex_v2 && !(row->flags & isa::kVsib))))
             return fail(opcode_end);
+        if (encoding == 2 && !evex_valid(*row, s, mem_form, reg_ext)) return fail(opcode_end);
     }
     out.length = static_cast<uint8_t>(r.pos);
     if (r.pos > before_immediates) out.immediate_at = static_cast<uint8_t>(before_immediates);

@@ -98,6 +98,8 @@ enum RowFlag : uint16_t {
     kRounding = 64,     // EVEX.b on a register form selects embedded rounding
     kSae = 128,         // EVEX.b on a register form suppresses exceptions
     kVsib = 256,        // the SIB index is a vector register (gathers, scatters)
+    kNoMask = 512,      // EVEX: no opmask (aaa 000) and no zeroing, or #UD
+    kNoZero = 1024,     // EVEX: merging only (z 0), or #UD
 };
 
 enum class Encoding : uint8_t { Legacy = 0, Vex = 1, Evex = 2 };
