@@ -266,7 +266,7 @@ bool row_matches(const IsaRow& row, const State& s, uint8_t active_prefix) {
 // nor into memory or an opmask; gathers and scatters need a mask, merge, and
 // a gather's destination may not be its index; V' (a register above 15) is
 // #UD outside 64-bit mode unless it extends a vector index.
-bool evex_valid(const IsaRow& row, const State& s, bool mem_form, int reg_ext) {
+bool evex_valid(const IsaRow& row, const State& s, bool mem_form) {
     const X86Instruction& in = s.in;
     const uint16_t f = row.flags;
     const uint16_t b_allowed = mem_form ? isa::kBroadcast : isa::kRounding | isa::kSae;
@@ -280,12 +280,16 @@ bool evex_valid(const IsaRow& row, const State& s, bool mem_form, int reg_ext) {
             return false;
     }
     if (s.evex_v2_set && s.mode != CpuMode::Bits64 && !(f & isa::kVsib)) return false;
-    if (f & isa::kVsib) {
-        if (in.opmask == 0) return false;
-        const bool gather = row.operands[0].loc == isa::kV;
-        if (gather && in.operands[1].mem.index == reg_ext) return false;
-    }
-    return true;
+    return !(f & isa::kVsib) || in.opmask != 0;
+}
+
+// A gather's destination, vector index and (VEX) mask must be three
+// different registers, or the gather is #UD.
+bool vsib_registers_distinct(const IsaRow& row, const X86Instruction& in, int reg_ext, int vvvv) {
+    if (row.operands[0].loc != isa::kV) return true;  // scatters
+    const int index = in.operands[1].mem.index;
+    if (index == reg_ext) return false;
+    return in.encoding != 1 || (vvvv != reg_ext && vvvv != index);
 }
 
 // Instructions that accept a lock prefix (with a memory destination).
@@ -514,6 +518,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     const int rm_reg = rm_field | (s.rex_b ? 8 : 0) | (s.rex_x && encoding == 2 ? 16 : 0);
     const int vvvv = s.vvvv | (s.evex_v2 ? 16 : 0);
     bool memory_done = false;
+    bool no_sib = false;
     out.operand_count = row->operand_count;
     const bool rex_any = out.rex != 0;
     for (int i = 0; i < row->operand_count; ++i) clear_operand(out.operands[i]);
@@ -529,6 +534,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             if (mem_form) {
                 if (!memory_done) {
                     const bool vsib = row->flags & isa::kVsib;
+                    no_sib |= vsib && rm_field != 4;  // a vector index needs a SIB byte
                     decode_memory(s, r, op, vsib, vsib ? vector_class(W::x, out) : RegClass::None);
                     memory_done = true;
                 }
@@ -574,10 +580,20 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             if (reg_ext > 7) return fail(opcode_end);  // dr0-dr7 only
             set_reg(RegClass::Debug, reg_ext);
             break;
-        case isa::kKG: set_reg(RegClass::Mask, reg_field); break;
-        case isa::kKH: set_reg(RegClass::Mask, s.vvvv & 7); break;
+        // Eight opmask registers: an extension bit that names k8-k31 is #UD.
+        case isa::kKG:
+            if (reg_ext > 7) return fail(opcode_end);
+            set_reg(RegClass::Mask, reg_field);
+            break;
+        case isa::kKH:
+            if (vvvv > 7) return fail(opcode_end);
+            set_reg(RegClass::Mask, s.vvvv & 7);
+            break;
         case isa::kKE:
-        case isa::kKR: rm_operand([&] { set_reg(RegClass::Mask, rm_field); }); break;
+        case isa::kKR:
+            if (!mem_form && (rm_reg & 8)) return fail(opcode_end);
+            rm_operand([&] { set_reg(RegClass::Mask, rm_field); });
+            break;
         case isa::kSti: set_reg(RegClass::X87, rm_field); break;
         case isa::kSt0:
             set_reg(RegClass::X87, 0);
@@ -677,7 +693,9 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         default: break;
         }
     }
-    if (r.cut() || r.pos > 15) return fail(opcode_end);
+    if (r.cut() || r.pos > 15 || no_sib) return fail(opcode_end);
+    if ((row->flags & isa::kVsib) && !vsib_registers_distinct(*row, out, reg_ext, vvvv))
+        return fail(opcode_end);
     if (encoding != 0) {
         // vvvv names no operand: it must be 1111 (stored inverted), or the encoding is #UD.
         bool uses_vvvv = false;
@@ -687,7 +705,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         }
         if (!uses_vvvv && (s.vvvv != 0 || (s.evex_v2 && !(row->flags & isa::kVsib))))
             return fail(opcode_end);
-        if (encoding == 2 && !evex_valid(*row, s, mem_form, reg_ext)) return fail(opcode_end);
+        if (encoding == 2 && !evex_valid(*row, s, mem_form)) return fail(opcode_end);
     }
     out.length = static_cast<uint8_t>(r.pos);
     if (r.pos > before_immediates) out.immediate_at = static_cast<uint8_t>(before_immediates);
