@@ -112,6 +112,7 @@ struct State {
     bool rex_r = false, rex_x = false, rex_b = false;
     bool evex_r2 = false, evex_v2 = false;  // EVEX R' and V' (registers 16-31)
     bool evex_v2_set = false;               // V' as encoded, also outside 64-bit mode
+    uint8_t vvvv_encoded = 0;               // vvvv before 16/32-bit mode drops its bit 3
     uint8_t vvvv = 0;
     uint8_t modrm = 0;
 };
@@ -252,7 +253,8 @@ bool row_matches(const IsaRow& row, const State& s, uint8_t active_prefix) {
     }
     if (row.w == 1 && in.w) return false;
     if (row.w == 2 && !in.w) return false;
-    if (row.l != 0 && row.l - 1 != in.vector_length) return false;
+    if (row.l == 4 ? in.vector_length == 0 : row.l != 0 && row.l - 1 != in.vector_length)
+        return false;
     const bool m64 = s.mode == CpuMode::Bits64;
     if ((row.flags & isa::kInvalid64) && m64) return false;
     if ((row.flags & isa::kOnly64) && !m64) return false;
@@ -425,6 +427,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                     return fail(r.pos);
             }
             if (r.cut()) return fail(r.pos);
+            s.vvvv_encoded = s.vvvv;
             if (!m64) {
                 s.rex_r = s.rex_x = s.rex_b = s.evex_r2 = false;
                 s.vvvv &= 7;
@@ -534,7 +537,8 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             if (mem_form) {
                 if (!memory_done) {
                     const bool vsib = row->flags & isa::kVsib;
-                    no_sib |= vsib && rm_field != 4;  // a vector index needs a SIB byte
+                    no_sib |= vsib && (rm_field != 4 ||
+                                       out.address_size == 16);  // a vector index needs SIB
                     decode_memory(s, r, op, vsib, vsib ? vector_class(W::x, out) : RegClass::None);
                     memory_done = true;
                 }
@@ -590,10 +594,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             set_reg(RegClass::Mask, s.vvvv & 7);
             break;
         case isa::kKE:
-        case isa::kKR:
-            if (!mem_form && (rm_reg & 8)) return fail(opcode_end);
-            rm_operand([&] { set_reg(RegClass::Mask, rm_field); });
-            break;
+        case isa::kKR: rm_operand([&] { set_reg(RegClass::Mask, rm_field); }); break;
         case isa::kSti: set_reg(RegClass::X87, rm_field); break;
         case isa::kSt0:
             set_reg(RegClass::X87, 0);
@@ -703,7 +704,8 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             const isa::OpLoc loc = row->operands[i].loc;
             uses_vvvv |= loc == isa::kH || loc == isa::kB || loc == isa::kKH;
         }
-        if (!uses_vvvv && (s.vvvv != 0 || (s.evex_v2 && !(row->flags & isa::kVsib))))
+        // Outside 64-bit mode too an unused vvvv is 1111 (a used one loses its bit 3).
+        if (!uses_vvvv && (s.vvvv_encoded != 0 || (s.evex_v2 && !(row->flags & isa::kVsib))))
             return fail(opcode_end);
         if (encoding == 2 && !evex_valid(*row, s, mem_form)) return fail(opcode_end);
     }

@@ -97,6 +97,8 @@ def parse():
                     r["w"] = 1 + int(t[1])
                 elif t in ("L0", "L1", "L2"):
                     r["l"] = 1 + int(t[1])
+                elif t == "L12":  # 256 or 512 bits
+                    r["l"] = 4
                 elif t == "LIG":
                     pass
                 else:
