@@ -23,7 +23,8 @@ PREFIX = {"NP": 1, "66": 2, "F3": 3, "F2": 4, "NF": 5}
 LISTING_FLAGS = {"apart": 1, "remark_operands": 2, "source_ds": 4, "rep_text": 8,
                  "lock_warning": 16, "lead_zero": 32}
 LISTING_ATTR = re.compile(r'\b(name|remark)="([^"]*)"')
-FLAGS = {"i64": 1, "o64": 2, "d64": 4, "f64": 8, "asz": 16, "bcst": 32, "er": 64, "sae": 128, "vsib": 256}
+FLAGS = {"i64": 1, "o64": 2, "d64": 4, "f64": 8, "asz": 16, "bcst": 32, "er": 64, "sae": 128, "vsib": 256,
+         "nomask": 512, "nozero": 1024}
 
 # Operand letters -> location names of x86_table.h (OpLoc).
 LOC = {"E": "kE", "G": "kG", "M": "kM", "R": "kR", "B": "kB", "Z": "kZ", "P": "kP", "Q": "kQ",
@@ -108,6 +109,8 @@ def parse():
                     r["w"] = 1 + int(t[1])
                 elif t in ("L0", "L1", "L2"):
                     r["l"] = 1 + int(t[1])
+                elif t == "L12":  # 256 or 512 bits
+                    r["l"] = 4
                 elif t == "LIG":
                     pass
                 else:
