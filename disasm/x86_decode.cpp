@@ -107,7 +107,6 @@ int64_t sign_extend(uint64_t v, int bytes) {
     return static_cast<int64_t>(v << shift) >> shift;
 }
 
-
 constexpr RegClass gpr_class(int bits, bool rex) {
     switch (bits) {
     case 8: return rex ? RegClass::Gpr8Rex : RegClass::Gpr8;
@@ -275,6 +274,39 @@ size_t decode_memory(const MemoryContext c, const uint8_t* p, size_t pos, Decode
     return pos;
 }
 
+// The #UD conditions of an EVEX encoding that the row's attributes decide
+// (the exception classes of the Intel SDM, Vol. 2, 2.8): EVEX.b only where
+// the row broadcasts (memory) or rounds or suppresses exceptions (register);
+// no opmask or zeroing where the row forbids them; zeroing never with k0,
+// nor into memory or an opmask; gathers and scatters need a mask, merge, and
+// a gather's destination may not be its index; V' (a register above 15) is
+// #UD outside 64-bit mode unless it extends a vector index.
+bool evex_valid(const IsaRow& row, const X86Instruction& in, bool evex_v2_set, bool m64,
+                bool mem_form) {
+    const uint16_t f = row.flags;
+    const uint16_t b_allowed = mem_form ? isa::kBroadcast : isa::kRounding | isa::kSae;
+    if (in.evex_b && !(f & b_allowed)) return false;
+    if ((f & isa::kNoMask) && in.opmask != 0) return false;
+    if (in.zeroing) {
+        if (in.opmask == 0 || (f & (isa::kNoMask | isa::kNoZero))) return false;
+        const isa::OpLoc first = row.operands[0].loc;
+        if (first == isa::kKG ||
+            (mem_form && (first == isa::kW || first == isa::kM || first == isa::kE)))
+            return false;
+    }
+    if (evex_v2_set && !m64 && !(f & isa::kVsib)) return false;
+    return !(f & isa::kVsib) || in.opmask != 0;
+}
+
+// A gather's destination, vector index and (VEX) mask must be three
+// different registers, or the gather is #UD.
+bool vsib_registers_distinct(const IsaRow& row, const X86Instruction& in, int reg_ext, int vvvv) {
+    if (row.operands[0].loc != isa::kV) return true;  // scatters
+    const int index = in.operands[1].mem.index;
+    if (index == reg_ext) return false;
+    return in.encoding != 1 || (vvvv != reg_ext && vvvv != index);
+}
+
 // A row's constraints as one mask and value over the bits of a match key
 // (ModRM, register form, the active mandatory prefix one-hot, W, L, 64-bit
 // mode), so that finding the row is one AND and compare per candidate.
@@ -287,6 +319,7 @@ constexpr uint32_t kKeyPrefixF2 = 1u << 13;
 constexpr uint32_t kKeyW = 1u << 14;
 constexpr int kKeyLShift = 15;  // two bits of vector length
 constexpr uint32_t kKeyMode64 = 1u << 17;
+constexpr uint32_t kKeyLNonZero = 1u << 18;  // vector length 256 or 512 (the L12 rows)
 
 struct RowMatch {
     uint32_t mask, value;
@@ -346,7 +379,9 @@ struct RowFacts {
             }
             if (row.w == 1) mask |= kKeyW;
             if (row.w == 2) mask |= kKeyW, value |= kKeyW;
-            if (row.l != 0)
+            if (row.l == 4)
+                mask |= kKeyLNonZero, value |= kKeyLNonZero;
+            else if (row.l != 0)
                 mask |= 3u << kKeyLShift, value |= static_cast<uint32_t>(row.l - 1) << kKeyLShift;
             if (row.flags & isa::kInvalid64) mask |= kKeyMode64;
             if (row.flags & isa::kOnly64) mask |= kKeyMode64, value |= kKeyMode64;
@@ -391,6 +426,8 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     bool rex_r = false, rex_x = false, rex_b = false;
     bool evex_r2 = false, evex_v2 = false;  // EVEX R' and V' (registers 16-31)
     uint8_t vex_vvvv = 0;
+    uint8_t vvvv_encoded = 0;  // vvvv before 16/32-bit mode drops its bit 3
+    bool evex_v2_set = false;  // V' as encoded, also outside 64-bit mode
     uint8_t modrm = 0;
     const bool m64 = mode == CpuMode::Bits64;
     uint8_t last_rep = 0;
@@ -490,6 +527,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                 out.vector_length = (p2 >> 5) & 3;
                 out.evex_b = p2 & 0x10;
                 evex_v2 = !(p2 & 0x08);
+                evex_v2_set = evex_v2;
                 out.opmask = p2 & 7;
                 encoding = 2;
                 if (r.cut()) return fail(r.pos);
@@ -497,6 +535,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                     return fail(r.pos);
             }
             if (r.cut()) return fail(r.pos);
+            vvvv_encoded = vex_vvvv;
             if (!m64) {
                 rex_r = rex_x = rex_b = evex_r2 = false;
                 vex_vvvv &= 7;
@@ -542,10 +581,11 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                                                kKeyPrefixF2};
     const bool reg_form = (modrm >> 6) == 3;
     const bool cr_form = map == 1 && (b & 0xFC) == 0x20 && encoding == 0;
-    const uint32_t key =
-        modrm | (reg_form ? kKeyRegForm : 0) | (reg_form || cr_form ? kKeyRegOrCr : 0) |
-        kPrefixBit[active_prefix] | (out.w ? kKeyW : 0) |
-        static_cast<uint32_t>(out.vector_length) << kKeyLShift | (m64 ? kKeyMode64 : 0);
+    const uint32_t key = modrm | (reg_form ? kKeyRegForm : 0) |
+                         (reg_form || cr_form ? kKeyRegOrCr : 0) | kPrefixBit[active_prefix] |
+                         (out.w ? kKeyW : 0) |
+                         static_cast<uint32_t>(out.vector_length) << kKeyLShift |
+                         (m64 ? kKeyMode64 : 0) | (out.vector_length ? kKeyLNonZero : 0);
     uint32_t at = first;
     const uint32_t stop = first + count;
     while ((key & kRowFacts.match[at].mask) != kRowFacts.match[at].value)
@@ -603,9 +643,9 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     const int rm_reg = rm_field | (rex_b ? 8 : 0) | (rex_x && encoding == 2 ? 16 : 0);
     const int vvvv = vex_vvvv | (evex_v2 ? 16 : 0);
     bool memory_done = false;
+    bool no_sib = false;
     auto memory_context = [&] {
-        return MemoryContext{modrm, rex_b,          rex_x,    evex_v2,
-                             m64,     out.address_size, out.segment};
+        return MemoryContext{modrm, rex_b, rex_x, evex_v2, m64, out.address_size, out.segment};
     };
     out.operand_count = row->operand_count;
     for (int i = 0; i < row->operand_count; ++i) {
@@ -621,6 +661,8 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             if (mem_form) {
                 if (!memory_done) {
                     const bool vsib = row->flags & isa::kVsib;
+                    no_sib |= vsib && (rm_field != 4 ||
+                                       out.address_size == 16);  // a vector index needs SIB
                     r.pos = decode_memory(memory_context(), r.p, r.pos, op, vsib,
                                           vsib ? vec[W::x] : RegClass::None);
                     memory_done = true;
@@ -659,8 +701,15 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             if (reg_ext > 7) return fail(opcode_end);  // dr0-dr7 only
             set_reg(RegClass::Debug, reg_ext);
             break;
-        case isa::kKG: set_reg(RegClass::Mask, reg_field); break;
-        case isa::kKH: set_reg(RegClass::Mask, vex_vvvv & 7); break;
+        // Eight opmask registers: an extension bit that names k8-k31 is #UD.
+        case isa::kKG:
+            if (reg_ext > 7) return fail(opcode_end);
+            set_reg(RegClass::Mask, reg_field);
+            break;
+        case isa::kKH:
+            if (vvvv > 7) return fail(opcode_end);
+            set_reg(RegClass::Mask, vex_vvvv & 7);
+            break;
         case isa::kKE:
         case isa::kKR: rm_operand([&] { set_reg(RegClass::Mask, rm_field); }); break;
         case isa::kSti: set_reg(RegClass::X87, rm_field); break;
@@ -762,10 +811,15 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         default: break;
         }
     }
-    if (r.cut() || r.pos > 15) return fail(opcode_end);
+    if (r.cut() || r.pos > 15 || no_sib) return fail(opcode_end);
+    if ((row->flags & isa::kVsib) && !vsib_registers_distinct(*row, out, reg_ext, vvvv))
+        return fail(opcode_end);
     if (encoding != 0) {
         // vvvv names no operand: it must be 1111 (stored inverted), or the encoding is #UD.
-        if (!(traits & kUsesVvvv) && (vex_vvvv != 0 || (evex_v2 && !(row->flags & isa::kVsib))))
+        // Outside 64-bit mode too an unused vvvv is 1111 (a used one loses its bit 3).
+        if (!(traits & kUsesVvvv) && (vvvv_encoded != 0 || (evex_v2 && !(row->flags & isa::kVsib))))
+            return fail(opcode_end);
+        if (encoding == 2 && !evex_valid(*row, out, evex_v2_set, m64, mem_form))
             return fail(opcode_end);
     }
     out.length = static_cast<uint8_t>(r.pos);
