@@ -113,6 +113,34 @@ inline void end_prefix_entry(DecodedInstruction& insn, uint32_t start, uint32_t 
     index = last;
 }
 
+// An opcode the instruction table renders in the listing's style: the table
+// decodes it behind the prefixes the frame accepted (each kind once, the
+// lock left to the frame's "lock " and the repeat prefix only before a
+// string instruction), and format_listing appends its texts to those the
+// frame began. `start` is the entry's first byte, `index` the opcode's.
+void decode_from_table(DecodedInstruction& insn, const uint8_t* code, uint32_t start,
+                       uint32_t& index, const PrefixState& p) {
+    uint8_t bytes[4 + 16];
+    uint8_t n = 0;
+    static constexpr uint8_t kSegmentPrefix[6] = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65};
+    if (p.segment_prefix) bytes[n++] = kSegmentPrefix[p.segment];
+    if (p.opsize_prefix) bytes[n++] = 0x66;
+    if (p.addrsize_prefix) bytes[n++] = 0x67;
+    const bool rep_f3 = p.rep_prefix && code[index - 1] == 0xF3;
+    if (p.rep_prefix) bytes[n++] = code[index - 1];
+    std::memcpy(bytes + n, code + index, 16);
+    X86Instruction x;
+    const uint32_t before = index - start;  // the prefixes, lock included
+    decode_x86(bytes, n + 16u, CpuMode::Bits32, insn.address + before - n, x);
+    x.lock = p.lock_prefix;
+    const uint32_t next = static_cast<uint32_t>(insn.address) + before + x.length - n;
+    const uint8_t size = format_listing(x, code + index, next, rep_f3, insn);
+    insn.opcode_size = size;
+    // A string instruction counts its repeat prefix; nothing else here can follow one.
+    insn.prefix_size = static_cast<uint8_t>(p.rep_prefix ? p.total_prefix_count : p.prefix_count);
+    index += size - 1u;
+}
+
 // Decodes the instruction at code[index]; code holds at least kDecodeWindow
 // readable bytes from there. `looked_at` receives the furthest position the
 // prefix stage inspected to decide where the entry ends (the repeat prefix
@@ -209,7 +237,7 @@ dispatch:
 
     const uint8_t opcode = code[index];
     switch (kDispatch.family[opcode]) {
-    case kOneByte: decode_one_byte(insn, code, index, p); return;
+    case kOneByte: decode_from_table(insn, code, start, index, p); return;
     case kTwoByte: decode_0f(insn, code, index, p); return;
     case kExchange: decode_modrm_register(insn, code, index, opcode, "xchg", p); break;
     case kModrm:

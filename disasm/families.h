@@ -28,14 +28,6 @@ inline constexpr uint32_t kDecodeWindow = 32;
 void decode_listing_families(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
                              uint32_t& index);
 
-// One-byte opcodes without ModRM (pushes, jumps, string ops, ...). Sets
-// prefix_size itself (total_prefix_count for the string instructions).
-void decode_one_byte(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
-                     const PrefixState& prefixes);
-
-// "jo" ... "jg", "loopne", "loope", "loop", "jecxz"/"jcxz", "jmp".
-const char* short_jump_mnemonic(uint8_t opcode, bool addrsize_prefix);
-
 // One-byte ModRM opcodes with mod 0..2. Each opcode's row names its operand
 // order and width; `mnemonic` is alu_mnemonic(opcode), the name of the rows
 // that have none of their own.

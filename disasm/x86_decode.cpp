@@ -18,14 +18,21 @@ using isa::OperandForm;
 namespace W = isa::W;
 
 // Rows of one (encoding, map, opcode): the generated table is sorted so.
+// One four-byte entry holds all the decoder needs before it reads ModRM.
+struct RowSpan {
+    uint16_t first;
+    uint8_t count;
+    bool has_modrm;  // that of the first row
+};
 struct RowIndex {
-    uint16_t first[3][11][256] = {};  // map 4: the 3DNow! names by suffix
-    uint16_t count[3][11][256] = {};
+    RowSpan span[3][11][256] = {};  // map 4: the 3DNow! names by suffix
     constexpr RowIndex() {
         for (int i = isa::kRowCount - 1; i >= 0; --i) {
             const IsaRow& r = isa::kIsaRows[i];
-            first[r.encoding][r.map][r.opcode] = static_cast<uint16_t>(i);
-            ++count[r.encoding][r.map][r.opcode];
+            RowSpan& e = span[r.encoding][r.map][r.opcode];
+            e.first = static_cast<uint16_t>(i);
+            e.has_modrm = r.has_modrm;
+            ++e.count;
         }
     }
 };
@@ -56,29 +63,32 @@ constexpr uint8_t segment_of(uint8_t b) {
     }
 }
 
-// The instruction's bytes from a zero-padded local copy of at most 15 bytes,
-// so that reading needs no bounds check; whether the decode ran past the data
-// (or past the 15-byte limit) is told afterwards by pos.
+// The instruction's bytes, read without a bounds check per byte: straight
+// from the data when at least kDirect bytes remain (no decode reads that far:
+// a decode stops at the 15th byte), else from a local copy of at most 15
+// bytes padded with zeros. Whether the decode ran past the data (or past the
+// 15-byte limit) is told afterwards by pos; a decode that did is discarded, so
+// what it read past the 15th byte never shows.
 struct Reader {
-    uint8_t buf[32];
+    static constexpr size_t kDirect = 64;
+    const uint8_t* p;
     size_t limit;  // min(length, 15)
     size_t pos = 0;
-    Reader(const uint8_t* code, size_t length) : limit(length < 15 ? length : 15) {
-        std::memset(buf + 16, 0, 16);
-        if (length >= 16) {
-            std::memcpy(buf, code, 16);  // a fixed size: two moves
-            buf[15] = 0;
-        } else {
-            std::memset(buf, 0, 16);
-            for (size_t i = 0; i < length; ++i) buf[i] = code[i];
-        }
+    uint8_t buf[kDirect];
+    Reader(const uint8_t* code, size_t length) : p(code), limit(length < 15 ? length : 15) {
+        if (length >= kDirect) return;
+        std::memset(buf, 0, sizeof buf);
+        for (size_t i = 0; i < limit; ++i) buf[i] = code[i];
+        p = buf;
     }
-    uint8_t byte() { return buf[pos++ & 31]; }
+    uint8_t byte() { return p[pos++]; }
     bool cut() const { return pos > limit; }
+    // Little-endian value of 1, 2, 4 or 8 bytes.
     uint64_t le(int bytes) {
-        uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(byte()) << (8 * i);
-        return v;
+        uint64_t v;
+        std::memcpy(&v, p + pos, 8);
+        pos += static_cast<size_t>(bytes);
+        return bytes >= 8 ? v : v & ((uint64_t{1} << (8 * bytes)) - 1);
     }
 };
 
@@ -97,15 +107,6 @@ int64_t sign_extend(uint64_t v, int bytes) {
     return static_cast<int64_t>(v << shift) >> shift;
 }
 
-RegClass gpr_class(int bits, bool rex) {
-    switch (bits) {
-    case 8: return rex ? RegClass::Gpr8Rex : RegClass::Gpr8;
-    case 16: return RegClass::Gpr16;
-    case 64: return RegClass::Gpr64;
-    default: return RegClass::Gpr32;
-    }
-}
-
 struct State {
     X86Instruction& in;
     CpuMode mode;
@@ -117,22 +118,31 @@ struct State {
     uint8_t modrm = 0;
 };
 
+constexpr RegClass gpr_class(int bits, bool rex) {
+    switch (bits) {
+    case 8: return rex ? RegClass::Gpr8Rex : RegClass::Gpr8;
+    case 16: return RegClass::Gpr16;
+    case 64: return RegClass::Gpr64;
+    default: return RegClass::Gpr32;
+    }
+}
+
 // Width of a general-register operand in bits.
-int gpr_bits(W::Width w, const X86Instruction& in) {
+constexpr int gpr_bits(W::Width w, int operand_size) {
     switch (w) {
     case W::b: return 8;
     case W::w: return 16;
     case W::d: return 32;
     case W::q: return 64;
-    case W::z: return in.operand_size == 16 ? 16 : 32;
-    case W::y: return in.operand_size == 64 ? 64 : 32;
-    default: return in.operand_size;
+    case W::z: return operand_size == 16 ? 16 : 32;
+    case W::y: return operand_size == 64 ? 64 : 32;
+    default: return operand_size;
     }
 }
 
 // Bytes of a memory operand of width w.
-uint16_t memory_bytes(W::Width w, const X86Instruction& in) {
-    const int vec = 16 << in.vector_length;
+constexpr uint16_t memory_bytes(W::Width w, int operand_size, int vector_length, bool m64) {
+    const int vec = 16 << vector_length;
     switch (w) {
     case W::b: return 1;
     case W::w: return 2;
@@ -145,32 +155,57 @@ uint16_t memory_bytes(W::Width w, const X86Instruction& in) {
     case W::h: return static_cast<uint16_t>(vec / 2);
     case W::qu: return static_cast<uint16_t>(vec / 4);
     case W::e: return static_cast<uint16_t>(vec / 8);
-    case W::v: return static_cast<uint16_t>(in.operand_size / 8);
-    case W::z: return in.operand_size == 16 ? 2 : 4;
-    case W::y: return in.operand_size == 64 ? 8 : 4;
-    case W::p:
-        return static_cast<uint16_t>(in.operand_size == 16 ? 4 : in.operand_size == 64 ? 10 : 6);
-    case W::s: return in.mode == CpuMode::Bits64 ? 10 : 6;
-    case W::a: return static_cast<uint16_t>(in.operand_size == 16 ? 4 : 8);
+    case W::v: return static_cast<uint16_t>(operand_size / 8);
+    case W::z: return operand_size == 16 ? 2 : 4;
+    case W::y: return operand_size == 64 ? 8 : 4;
+    case W::p: return static_cast<uint16_t>(operand_size == 16 ? 4 : operand_size == 64 ? 10 : 6);
+    case W::s: return m64 ? 10 : 6;
+    case W::a: return static_cast<uint16_t>(operand_size == 16 ? 4 : 8);
     case W::t: return 10;
-    case W::env: return in.operand_size == 16 ? 14 : 28;
-    case W::st: return in.operand_size == 16 ? 94 : 108;
+    case W::env: return operand_size == 16 ? 14 : 28;
+    case W::st: return operand_size == 16 ? 94 : 108;
     case W::m512: return 512;
     default: return 0;
     }
 }
 
 // Vector register class of width w.
-RegClass vector_class(W::Width w, const X86Instruction& in) {
+constexpr RegClass vector_class(W::Width w, int vector_length) {
     int bytes = 16;
     switch (w) {
-    case W::x: bytes = 16 << in.vector_length; break;
+    case W::x: bytes = 16 << vector_length; break;
     case W::qq: bytes = 32; break;
-    case W::h: bytes = (16 << in.vector_length) / 2; break;
+    case W::h: bytes = (16 << vector_length) / 2; break;
     default: bytes = 16; break;
     }
     return bytes >= 64 ? RegClass::Zmm : bytes == 32 ? RegClass::Ymm : RegClass::Xmm;
 }
+
+// The widths' classes and sizes for every operand size (16, 32, 64: index
+// 0-2), vector length and mode, looked up rather than worked out per operand.
+constexpr int kWidthCount = W::dq2 + 1;
+struct WidthTables {
+    RegClass gpr[2][3][kWidthCount] = {};  // [REX present][operand size]
+    uint8_t gpr_bytes[3][kWidthCount] = {};
+    uint16_t memory[2][3][4][kWidthCount] = {};  // [64-bit mode][operand size][L]
+    RegClass vector[4][kWidthCount] = {};
+    constexpr WidthTables() {
+        for (int w = 0; w < kWidthCount; ++w) {
+            const auto width = static_cast<W::Width>(w);
+            for (int o = 0; o < 3; ++o) {
+                const int size = 16 << o;
+                gpr[0][o][w] = gpr_class(gpr_bits(width, size), false);
+                gpr[1][o][w] = gpr_class(gpr_bits(width, size), true);
+                gpr_bytes[o][w] = static_cast<uint8_t>(gpr_bits(width, size) / 8);
+                for (int l = 0; l < 4; ++l)
+                    for (int m = 0; m < 2; ++m)
+                        memory[m][o][l][w] = memory_bytes(width, size, l, m);
+            }
+            for (int l = 0; l < 4; ++l) vector[l][w] = vector_class(width, l);
+        }
+    }
+};
+constexpr WidthTables kWidths;
 
 // ModRM r/m as memory: SIB, displacement, RIP-relative; r.pos is past ModRM.
 void decode_memory(State& s, Reader& r, DecodedOperand& op, bool vsib, RegClass vsib_class) {
@@ -234,33 +269,6 @@ void decode_memory(State& s, Reader& r, DecodedOperand& op, bool vsib, RegClass 
     }
 }
 
-bool row_matches(const IsaRow& row, const State& s, uint8_t active_prefix) {
-    const X86Instruction& in = s.in;
-    if (row.prefix == 5) {
-        if (active_prefix == 3 || active_prefix == 4) return false;  // NF: no F2/F3
-    } else if (row.prefix != 0) {
-        const uint8_t want = row.prefix == 1 ? 0 : row.prefix;
-        if (want != active_prefix) return false;
-    }
-    if (row.has_modrm) {
-        const int mod = s.modrm >> 6;
-        if (row.mod == 1 && mod == 3) return false;
-        const bool mod_ignored = in.map == 1 && (in.opcode & 0xFC) == 0x20 && in.encoding == 0;
-        if (row.mod == 2 && mod != 3 && !mod_ignored) return false;
-        if (row.reg >= 0 && ((s.modrm >> 3) & 7) != row.reg) return false;
-        if (row.rm >= 0 && (s.modrm & 7) != row.rm) return false;
-        if (row.modrm >= 0 && s.modrm != row.modrm) return false;
-    }
-    if (row.w == 1 && in.w) return false;
-    if (row.w == 2 && !in.w) return false;
-    if (row.l == 4 ? in.vector_length == 0 : row.l != 0 && row.l - 1 != in.vector_length)
-        return false;
-    const bool m64 = s.mode == CpuMode::Bits64;
-    if ((row.flags & isa::kInvalid64) && m64) return false;
-    if ((row.flags & isa::kOnly64) && !m64) return false;
-    return true;
-}
-
 // The #UD conditions of an EVEX encoding that the row's attributes decide
 // (the exception classes of the Intel SDM, Vol. 2, 2.8): EVEX.b only where
 // the row broadcasts (memory) or rounds or suppresses exceptions (register);
@@ -294,15 +302,99 @@ bool vsib_registers_distinct(const IsaRow& row, const X86Instruction& in, int re
     return in.encoding != 1 || (vvvv != reg_ext && vvvv != index);
 }
 
-// Instructions that accept a lock prefix (with a memory destination).
-bool lockable(const char* name) {
-    static constexpr const char* kNames[] = {
+// A row's constraints as one mask and value over the bits of a match key
+// (ModRM, register form, the active mandatory prefix one-hot, W, L, 64-bit
+// mode), so that finding the row is one AND and compare per candidate.
+constexpr uint32_t kKeyRegForm = 1u << 8;    // mod == 3
+constexpr uint32_t kKeyRegOrCr = 1u << 9;    // mod == 3, or mov to/from control/debug (mod ignored)
+constexpr uint32_t kKeyNoPrefix = 1u << 10;  // exactly one of the four prefix bits is set
+constexpr uint32_t kKeyPrefix66 = 1u << 11;
+constexpr uint32_t kKeyPrefixF3 = 1u << 12;
+constexpr uint32_t kKeyPrefixF2 = 1u << 13;
+constexpr uint32_t kKeyW = 1u << 14;
+constexpr int kKeyLShift = 15;  // two bits of vector length
+constexpr uint32_t kKeyMode64 = 1u << 17;
+
+struct RowMatch {
+    uint32_t mask, value;
+};
+
+// Facts about each row derived once from the table, read by the decoder in
+// place of re-deriving them per instruction.
+enum RowTrait : uint8_t {
+    kUsesVvvv = 1,      // an operand lives in VEX/EVEX.vvvv
+    kHasImmediate = 2,  // an operand is read after ModRM/SIB/displacement
+    kMpx = 4,           // a bound-register instruction (0F 1A/1B of MPX)
+    kRelative = 8,      // a branch target relative to the next instruction
+};
+
+constexpr bool same_text(const char* a, const char* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// Instructions that accept a lock prefix.
+constexpr bool lockable_name(const char* name) {
+    constexpr const char* kNames[] = {
         "add", "adc", "and", "btc", "btr", "bts", "cmpxchg", "cmpxchg8b", "cmpxchg16b", "dec",
         "inc", "neg", "not", "or",  "sbb", "sub", "xadd",    "xchg",      "xor"};
     for (const char* n : kNames)
-        if (std::strcmp(n, name) == 0) return true;
+        if (same_text(n, name)) return true;
     return false;
 }
+
+struct RowFacts {
+    RowMatch match[isa::kRowCount] = {};
+    uint8_t traits[isa::kRowCount] = {};
+    bool lockable[isa::kMnemonicCount] = {};
+    constexpr RowFacts() {
+        for (int i = 0; i < isa::kMnemonicCount; ++i)
+            lockable[i] = lockable_name(isa::kMnemonicNames[i]);
+        for (int i = 0; i < isa::kRowCount; ++i) {
+            const IsaRow& row = isa::kIsaRows[i];
+            uint32_t mask = 0, value = 0;
+            constexpr uint32_t kPrefixes =
+                kKeyNoPrefix | kKeyPrefix66 | kKeyPrefixF3 | kKeyPrefixF2;
+            switch (row.prefix) {
+            case 1: mask |= kPrefixes, value |= kKeyNoPrefix; break;
+            case 2: mask |= kKeyPrefix66, value |= kKeyPrefix66; break;
+            case 3: mask |= kKeyPrefixF3, value |= kKeyPrefixF3; break;
+            case 4: mask |= kKeyPrefixF2, value |= kKeyPrefixF2; break;
+            case 5: mask |= kKeyPrefixF3 | kKeyPrefixF2; break;
+            default: break;
+            }
+            if (row.has_modrm) {
+                if (row.mod == 1) mask |= kKeyRegForm;
+                if (row.mod == 2) mask |= kKeyRegOrCr, value |= kKeyRegOrCr;
+                if (row.reg >= 0) mask |= 0x38, value |= static_cast<uint32_t>(row.reg) << 3;
+                if (row.rm >= 0) mask |= 0x07, value |= static_cast<uint32_t>(row.rm);
+                if (row.modrm >= 0)
+                    mask |= 0xFF, value = (value & ~0xFFu) | static_cast<uint32_t>(row.modrm);
+            }
+            if (row.w == 1) mask |= kKeyW;
+            if (row.w == 2) mask |= kKeyW, value |= kKeyW;
+            if (row.l != 0)
+                mask |= 3u << kKeyLShift, value |= static_cast<uint32_t>(row.l - 1) << kKeyLShift;
+            if (row.flags & isa::kInvalid64) mask |= kKeyMode64;
+            if (row.flags & isa::kOnly64) mask |= kKeyMode64, value |= kKeyMode64;
+            match[i] = {mask, value};
+            uint8_t t = 0;
+            for (int k = 0; k < row.operand_count; ++k) {
+                const isa::OpLoc loc = row.operands[k].loc;
+                if (loc == isa::kH || loc == isa::kB || loc == isa::kKH) t |= kUsesVvvv;
+                if (loc == isa::kI || loc == isa::kIs || loc == isa::kL || loc == isa::kJ ||
+                    loc == isa::kO || loc == isa::kA)
+                    t |= kHasImmediate;
+                if (loc == isa::kJ) t |= kRelative;
+            }
+            if (row.encoding == 0 && row.map == 1 && (row.opcode == 0x1A || row.opcode == 0x1B) &&
+                same_text(isa::kExtensionNames[row.extension], "MPX"))
+                t |= kMpx;
+            traits[i] = t;
+        }
+    }
+};
+constexpr RowFacts kRowFacts;
 
 }  // namespace
 
@@ -459,24 +551,30 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
 
     // 90 with REX.B exchanges r8 with rAX rather than being a nop.
     const uint8_t lookup = (b == 0x90 && map == 0 && encoding == 0 && s.rex_b) ? 0x91 : b;
-    const uint16_t first = kIndex.first[encoding][map][lookup];
-    const uint16_t count = kIndex.count[encoding][map][lookup];
+    const RowSpan span = kIndex.span[encoding][map][lookup];
+    const uint32_t first = span.first, count = span.count;
     if (count == 0) return fail(opcode_end);
-    const bool has_modrm = isa::kIsaRows[first].has_modrm;
+    const bool has_modrm = span.has_modrm;
     if (has_modrm) {
         s.modrm = r.byte();
         if (r.cut()) return fail(opcode_end);
         out.modrm = s.modrm;
         out.has_modrm = true;
     }
-    const IsaRow* row = nullptr;
-    for (uint16_t i = first; i < first + count; ++i) {
-        if (row_matches(isa::kIsaRows[i], s, active_prefix)) {
-            row = &isa::kIsaRows[i];
-            break;
-        }
-    }
-    if (!row) return fail(opcode_end);
+    static constexpr uint32_t kPrefixBit[5] = {kKeyNoPrefix, 0, kKeyPrefix66, kKeyPrefixF3,
+                                               kKeyPrefixF2};
+    const bool reg_form = (s.modrm >> 6) == 3;
+    const bool cr_form = map == 1 && (b & 0xFC) == 0x20 && encoding == 0;
+    const uint32_t key =
+        s.modrm | (reg_form ? kKeyRegForm : 0) | (reg_form || cr_form ? kKeyRegOrCr : 0) |
+        kPrefixBit[active_prefix] | (out.w ? kKeyW : 0) |
+        static_cast<uint32_t>(out.vector_length) << kKeyLShift | (m64 ? kKeyMode64 : 0);
+    uint32_t at = first;
+    const uint32_t stop = first + count;
+    while ((key & kRowFacts.match[at].mask) != kRowFacts.match[at].value)
+        if (++at == stop) return fail(opcode_end);
+    const IsaRow* row = &isa::kIsaRows[at];
+    const uint8_t traits = kRowFacts.traits[at];
     out.row = static_cast<uint16_t>(row - isa::kIsaRows);
     out.mandatory = row->prefix >= 2 && row->prefix <= 4 ? row->prefix : 0;
     out.extension = row->extension;
@@ -509,6 +607,13 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                                                                : out.operand_size == 32 ? 1
                                                                                         : 2);
     out.mnemonic = row->mnemonic[size_index];
+    const int osi = out.operand_size >> 5;  // 16, 32, 64 -> 0, 1, 2
+    const int vl = out.vector_length & 3;
+    const RegClass* const gpr_rex = kWidths.gpr[out.rex != 0][osi];
+    const RegClass* const gpr_plain = kWidths.gpr[0][osi];
+    const uint8_t* const gpr_bytes = kWidths.gpr_bytes[osi];
+    const uint16_t* const mem_bytes = kWidths.memory[m64][osi][vl];
+    const RegClass* const vec = kWidths.vector[vl];
 
     // Operands: the ModRM-borne ones first (the displacement precedes every
     // immediate), immediates in the row's order.
@@ -523,11 +628,10 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     bool memory_done = false;
     bool no_sib = false;
     out.operand_count = row->operand_count;
-    const bool rex_any = out.rex != 0;
-    for (int i = 0; i < row->operand_count; ++i) clear_operand(out.operands[i]);
     for (int i = 0; i < row->operand_count; ++i) {
         const OperandForm& form = row->operands[i];
         DecodedOperand& op = out.operands[i];
+        clear_operand(op);
         auto set_reg = [&](RegClass c, int n) {
             op.kind = OperandKind::Register;
             op.reg_class = c;
@@ -539,36 +643,28 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                     const bool vsib = row->flags & isa::kVsib;
                     no_sib |= vsib && (rm_field != 4 ||
                                        out.address_size == 16);  // a vector index needs SIB
-                    decode_memory(s, r, op, vsib, vsib ? vector_class(W::x, out) : RegClass::None);
+                    decode_memory(s, r, op, vsib, vsib ? vec[W::x] : RegClass::None);
                     memory_done = true;
                 }
-                op.size = memory_bytes(form.mem_width, out);
+                op.size = mem_bytes[form.mem_width];
             } else {
                 reg_form();
             }
         };
         switch (form.loc) {
-        case isa::kE:
-            rm_operand(
-                [&] { set_reg(gpr_class(gpr_bits(form.width, out), rex_any), rm_reg & 15); });
-            break;
+        case isa::kE: rm_operand([&] { set_reg(gpr_rex[form.width], rm_reg & 15); }); break;
         case isa::kM:
-        case isa::kR:
-            rm_operand(
-                [&] { set_reg(gpr_class(gpr_bits(form.width, out), rex_any), rm_reg & 15); });
-            break;
-        case isa::kG: set_reg(gpr_class(gpr_bits(form.width, out), rex_any), reg_ext & 15); break;
-        case isa::kB: set_reg(gpr_class(gpr_bits(form.width, out), false), s.vvvv); break;
-        case isa::kZ:
-            set_reg(gpr_class(gpr_bits(form.width, out), rex_any), (b & 7) | (s.rex_b ? 8 : 0));
-            break;
+        case isa::kR: rm_operand([&] { set_reg(gpr_rex[form.width], rm_reg & 15); }); break;
+        case isa::kG: set_reg(gpr_rex[form.width], reg_ext & 15); break;
+        case isa::kB: set_reg(gpr_plain[form.width], s.vvvv); break;
+        case isa::kZ: set_reg(gpr_rex[form.width], (b & 7) | (s.rex_b ? 8 : 0)); break;
         case isa::kP: set_reg(RegClass::Mmx, reg_field); break;
         case isa::kQ:
         case isa::kN: rm_operand([&] { set_reg(RegClass::Mmx, rm_field); }); break;
-        case isa::kV: set_reg(vector_class(form.width, out), reg_ext); break;
+        case isa::kV: set_reg(vec[form.width], reg_ext); break;
         case isa::kW:
-        case isa::kU: rm_operand([&] { set_reg(vector_class(form.width, out), rm_reg); }); break;
-        case isa::kH: set_reg(vector_class(form.width, out), vvvv); break;
+        case isa::kU: rm_operand([&] { set_reg(vec[form.width], rm_reg); }); break;
+        case isa::kH: set_reg(vec[form.width], vvvv); break;
         case isa::kS:
             set_reg(RegClass::Segment, reg_field);
             if (reg_field > 5 || (i == 0 && reg_field == 1)) return fail(opcode_end);
@@ -600,7 +696,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             set_reg(RegClass::X87, 0);
             op.size = 0xFFFF;
             break;
-        case isa::kFixed: set_reg(gpr_class(gpr_bits(form.width, out), false), form.fixed); break;
+        case isa::kFixed: set_reg(gpr_plain[form.width], form.fixed); break;
         case isa::kFixedDx: set_reg(RegClass::Gpr16, 2); break;
         case isa::kFixedSeg: set_reg(RegClass::Segment, form.fixed); break;
         case isa::kXmm0: set_reg(RegClass::Xmm, 0); break;
@@ -618,7 +714,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             op.mem.segment = form.loc == isa::kX && out.segment >= 0 ? out.segment
                              : form.loc == isa::kX                   ? 3
                                                                      : 0;
-            op.size = static_cast<uint16_t>(gpr_bits(form.width, out) / 8);
+            op.size = gpr_bytes[form.width];
             break;
         }
         default: break;  // immediates below
@@ -631,7 +727,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         decode_memory(s, r, scratch, false, RegClass::None);
     }
     const size_t before_immediates = r.pos;
-    for (int i = 0; i < row->operand_count; ++i) {
+    for (int i = 0; (traits & kHasImmediate) && i < row->operand_count; ++i) {
         const OperandForm& form = row->operands[i];
         DecodedOperand& op = out.operands[i];
         switch (form.loc) {
@@ -658,7 +754,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         case isa::kL: {
             const uint8_t imm = r.byte();
             op.kind = OperandKind::Register;
-            op.reg_class = vector_class(form.width, out);
+            op.reg_class = vec[form.width];
             op.reg = static_cast<uint8_t>(m64 ? imm >> 4 : (imm >> 4) & 7);
             break;
         }
@@ -680,7 +776,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             op.mem.disp = static_cast<int64_t>(r.le(bytes));
             op.mem.segment = out.segment >= 0 ? out.segment : 3;
             op.mem.segment_override = out.segment >= 0;
-            op.size = static_cast<uint16_t>(gpr_bits(form.width, out) / 8);
+            op.size = gpr_bytes[form.width];
             break;
         }
         case isa::kA: {
@@ -699,13 +795,9 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         return fail(opcode_end);
     if (encoding != 0) {
         // vvvv names no operand: it must be 1111 (stored inverted), or the encoding is #UD.
-        bool uses_vvvv = false;
-        for (int i = 0; i < row->operand_count; ++i) {
-            const isa::OpLoc loc = row->operands[i].loc;
-            uses_vvvv |= loc == isa::kH || loc == isa::kB || loc == isa::kKH;
-        }
         // Outside 64-bit mode too an unused vvvv is 1111 (a used one loses its bit 3).
-        if (!uses_vvvv && (s.vvvv_encoded != 0 || (s.evex_v2 && !(row->flags & isa::kVsib))))
+        if (!(traits & kUsesVvvv) &&
+            (s.vvvv_encoded != 0 || (s.evex_v2 && !(row->flags & isa::kVsib))))
             return fail(opcode_end);
         if (encoding == 2 && !evex_valid(*row, s, mem_form)) return fail(opcode_end);
     }
@@ -715,7 +807,10 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     // Targets and RIP-relative addresses, now that the length is known; the
     // compressed 8-bit displacement of EVEX scales by the memory operand.
     const uint64_t next = address + out.length;
-    for (int i = 0; i < out.operand_count; ++i) {
+    const bool rip_relative = memory_done && m64 && (s.modrm & 0xC7) == 5;
+    const bool fix_targets =
+        (traits & kRelative) || (memory_done && (rip_relative || encoding == 2));
+    for (int i = 0; fix_targets && i < out.operand_count; ++i) {
         DecodedOperand& op = out.operands[i];
         if (op.kind == OperandKind::Memory && !op.hidden) {
             if (op.mem.base_class == RegClass::Rip) {
@@ -732,8 +827,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             op.imm = t;
         }
     }
-    if (map == 1 && (b == 0x1A || b == 0x1B) && encoding == 0 &&
-        std::strcmp(isa::kExtensionNames[row->extension], "MPX") == 0) {
+    if (traits & kMpx) {
         // MPX: bnd0-bnd3 only, no 16-bit addressing, no RIP-relative bndldx/bndstx.
         const bool rip = mem_form && out.operands[0].mem.base_class == RegClass::Rip;
         const bool bnd_rm = row->prefix == 2 && !mem_form;  // bndmov bnd, bnd
@@ -745,12 +839,12 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     if (map == 1 && b == 0x0F && encoding == 0) {
         // 3DNow!: the immediate names the operation.
         const uint8_t suffix = static_cast<uint8_t>(out.operands[2].imm);
-        if (kIndex.count[0][4][suffix] == 0) return fail(opcode_end);
-        out.mnemonic = isa::kIsaRows[kIndex.first[0][4][suffix]].mnemonic[0];
+        if (kIndex.span[0][4][suffix].count == 0) return fail(opcode_end);
+        out.mnemonic = isa::kIsaRows[kIndex.span[0][4][suffix].first].mnemonic[0];
         out.operand_count = 2;
     }
     if (out.lock) {
-        const bool ok = lockable(isa::kMnemonicNames[out.mnemonic]) && out.operand_count > 0 &&
+        const bool ok = kRowFacts.lockable[out.mnemonic] && out.operand_count > 0 &&
                         out.operands[0].kind == OperandKind::Memory;
         if (!ok) return fail(opcode_end);
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "disasm/instruction.h"
 #include "disasm/isa/x86_table.h"
 #include "disasm/text_out.h"
 #include "disasm/x86_decode.h"
@@ -348,6 +349,181 @@ size_t format_x86(const X86Instruction& in, char* buffer, size_t capacity) {
     }
     *o.p = '\0';
     return static_cast<size_t>(o.p - buffer);
+}
+
+}  // namespace korvane
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* kListingSegments[8] = {"es", "cs", "ss", "ds", "fs", "gs", "seg?", "seg?"};
+constexpr const char* kSegmentNames[8] = {"ES", "CS", "SS", "DS", "FS", "GS", "SEG?", "SEG?"};
+
+const char* listing_name(const X86Instruction& x, const isa::ListingRow& l) {
+    const char* own = x.operand_size == 16 ? l.name16 : l.name32;
+    return own ? own : x86_mnemonic_name(x.mnemonic);
+}
+
+void put_listing_register(TextCursor& t, const DecodedOperand& op) {
+    if (op.reg_class == RegClass::Segment) {
+        t.put(kListingSegments[op.reg & 7]);
+        return;
+    }
+    const RegName& r = kRegNames.name[static_cast<int>(op.reg_class)][op.reg & 31];
+    for (uint8_t i = 0; i < r.n; ++i) t.put_char(r.s[i]);
+}
+
+void put_size_keyword(TextCursor& t, unsigned size) {
+    const SizeKeyword& k = kSizeKeywords.by_size[size <= 64 ? size : 0];
+    t.put(k.s);
+}
+
+// A memory operand without ModRM: the direct offset of mov (A0-A3) or a
+// string operand ("Dword ptr ES:[edi]").
+void put_listing_memory(TextCursor& t, const X86Instruction& x, const DecodedOperand& op,
+                        int segment) {
+    put_size_keyword(t, op.size);
+    t.put(kSegmentNames[segment & 7]).put(":[");
+    if (op.mem.base >= 0) {
+        const RegName& r = kRegNames.name[static_cast<int>(op.mem.base_class)][op.mem.base & 31];
+        for (uint8_t i = 0; i < r.n; ++i) t.put_char(r.s[i]);
+    } else if (op.mem.disp_size == 2) {
+        t.put_hex4(static_cast<uint32_t>(op.mem.disp));
+    } else {
+        t.put_hex8(static_cast<uint32_t>(op.mem.disp));
+    }
+    t.put_char(']');
+    (void)x;
+}
+
+void put_listing_operand(TextCursor& t, const X86Instruction& x, const DecodedOperand& op,
+                         const isa::ListingRow& l, uint32_t next, const uint8_t* imm) {
+    switch (op.kind) {
+    case OperandKind::Register: put_listing_register(t, op); break;
+    case OperandKind::Memory: put_listing_memory(t, x, op, op.mem.segment); break;
+    case OperandKind::Immediate:
+        if (op.size == 0)
+            t.put_char('1');
+        else if (op.sign_extended)
+            t.put_signed8(static_cast<uint8_t>(op.imm), "");
+        else if (op.size == 1)
+            t.put_hex2(static_cast<uint32_t>(op.imm));
+        else if (op.size == 2)
+            t.put_hex(static_cast<uint32_t>(op.imm),
+                      (l.flags & isa::kLeadZero) && op.imm >= 0xA000 ? 5 : 4);
+        else
+            t.put_hex8(static_cast<uint32_t>(op.imm));
+        break;
+    case OperandKind::Relative:
+        // A short jump's target keeps 32 bits under 66, as the listing always showed it.
+        if (op.size == 1)
+            t.put_hex8(next +
+                       static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(*imm))));
+        else
+            t.put_hex8(static_cast<uint32_t>(op.imm));
+        break;
+    case OperandKind::FarPointer:
+        t.put_hex4(op.selector).put_char(':').put_hex8(static_cast<uint32_t>(op.imm));
+        break;
+    default: break;
+    }
+}
+
+// The bytes an operand takes after the ModRM and displacement (immediates,
+// targets, pointers, direct offsets), 0 for the others.
+int trailing_bytes(const DecodedOperand& op, const isa::OperandForm& form) {
+    switch (op.kind) {
+    case OperandKind::Immediate: return op.size;
+    case OperandKind::Relative: return op.size;
+    case OperandKind::FarPointer: return op.size + 2;
+    case OperandKind::Memory: return form.loc == isa::kO ? op.mem.disp_size : 0;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+uint8_t format_listing(const X86Instruction& x, const uint8_t* body, uint32_t next, bool rep_f3,
+                       DecodedInstruction& insn) {
+    const isa::IsaRow& row = isa::kIsaRows[x.row];
+    const isa::ListingRow& l = isa::kListingRows[x.row];
+    const uint8_t size = static_cast<uint8_t>(x.length - x.prefix_bytes);
+    const uint8_t imm_start =
+        x.immediate_at ? static_cast<uint8_t>(x.immediate_at - x.prefix_bytes) : size;
+
+    // Text.
+    if ((l.flags & isa::kRepText) && rep_f3) insn.text[0] = '\0';
+    TextCursor text = TextCursor::append_to(insn.text);
+    if ((l.flags & isa::kRepText) && rep_f3) text.put("rep ");
+    text.put(listing_name(x, l));
+    const uint8_t* imm = body + imm_start;
+    if (!(l.flags & isa::kRemarkOperands)) {
+        bool first = true;
+        for (int i = 0; i < x.operand_count; ++i) {
+            const DecodedOperand& op = x.operands[i];
+            text.put(first ? " " : ", ");
+            first = false;
+            put_listing_operand(text, x, op, l, next, imm);
+            imm += trailing_bytes(op, row.operands[i]);
+        }
+    }
+    text.finish();
+
+    // Remark.
+    if (l.flags & isa::kRemarkOperands) {
+        TextCursor remark = TextCursor::append_to(insn.remark);
+        bool first = true;
+        for (int i = 0; i < x.operand_count; ++i) {
+            const DecodedOperand& op = x.operands[i];
+            const isa::OpLoc loc = row.operands[i].loc;
+            if (loc == isa::kFixed) continue;  // the accumulator the mnemonic implies
+            if (!first) remark.put(", ");
+            first = false;
+            if (loc == isa::kFixedDx) {
+                remark.put("DX");
+                continue;
+            }
+            const int segment = loc == isa::kX && (l.flags & isa::kSourceDs) ? 3 : op.mem.segment;
+            put_listing_memory(remark, x, op, segment);
+        }
+        remark.finish();
+    } else if (l.remark) {
+        TextCursor remark = TextCursor::append_to(insn.remark);
+        for (const char* r = l.remark; *r; ++r) {
+            if (r[0] == '{' && std::strncmp(r, "{seg}", 5) == 0) {
+                remark.put(kSegmentNames[x.segment >= 0 ? x.segment : 3]);
+                r += 4;
+            } else if (r[0] == '{' && std::strncmp(r, "{bx}", 4) == 0) {
+                remark.put(x.address_size == 16 ? "bx" : "ebx");
+                r += 3;
+            } else {
+                remark.put_char(*r);
+            }
+        }
+        remark.finish();
+    }
+    if ((l.flags & isa::kLockWarning) && x.lock)
+        TextCursor::append_to(insn.remark).put("<Illegal Lock Prefix>").finish();
+
+    // Hex: the opcode bytes run together, then each immediate piece.
+    TextCursor hex = TextCursor::append_to(insn.opcode_hex);
+    hex.put_bytes(body, imm_start);
+    const uint8_t* p = body + imm_start;
+    for (int i = 0; i < x.operand_count; ++i) {
+        const DecodedOperand& op = x.operands[i];
+        int n = trailing_bytes(op, row.operands[i]);
+        if (n == 0) continue;
+        if (op.kind == OperandKind::FarPointer) {
+            hex.put_char(' ').put_bytes(p, op.size).put_char(' ').put_bytes(p + op.size, 2);
+        } else {
+            if (n > 1 || (l.flags & isa::kApart)) hex.put_char(' ');
+            hex.put_bytes(p, n);
+        }
+        p += n;
+    }
+    hex.finish();
+    return size;
 }
 
 }  // namespace korvane

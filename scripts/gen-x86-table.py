@@ -17,6 +17,12 @@ MAPS = {"1B": (0, 0), "0F": (0, 1), "38": (0, 2), "3A": (0, 3),
         "E0F": (2, 1), "E38": (2, 2), "E3A": (2, 3), "E5": (2, 5), "E6": (2, 6),
         "3D": (0, 4), "X8": (1, 8), "X9": (1, 9), "XA": (1, 10)}
 PREFIX = {"NP": 1, "66": 2, "F3": 3, "F2": 4, "NF": 5}
+# The listing's own texts, as attributes after a row's other columns: name="movs" (or
+# name16|name32) where the listing's mnemonic differs, remark="..." (with {seg} for the
+# segment and {bx} for the address-size BX), and listing flags.
+LISTING_FLAGS = {"apart": 1, "remark_operands": 2, "source_ds": 4, "rep_text": 8,
+                 "lock_warning": 16, "lead_zero": 32}
+LISTING_ATTR = re.compile(r'\b(name|remark)="([^"]*)"')
 FLAGS = {"i64": 1, "o64": 2, "d64": 4, "f64": 8, "asz": 16, "bcst": 32, "er": 64, "sae": 128, "vsib": 256,
          "nomask": 512, "nozero": 1024}
 
@@ -64,7 +70,13 @@ def parse():
         line = line.split("#", 1)[0].strip()
         if not line:
             continue
+        listing = {"name": None, "remark": "", "flags": 0}
+        for key, value in LISTING_ATTR.findall(line):
+            listing[key] = value
+        line = LISTING_ATTR.sub("", line)
         tok = line.split()
+        while tok and tok[-1].startswith("L:"):
+            listing["flags"] |= LISTING_FLAGS[tok.pop()[2:]]
         try:
             enc, mp = MAPS[tok[0]]
             lo = hi = int(tok[1][:2], 16)
@@ -123,13 +135,18 @@ def parse():
         if ext not in exts:
             exts[ext] = len(exts)
         r["mn"] = ids
+        r["listing"] = listing
         r["ops"] = ops
         r["ext"] = exts[ext]
+        # L12 (256 or 512 bits) becomes one row for each length.
+        lengths = [2, 3] if r["l"] == 4 else [r["l"]]
         for op in range(lo, hi + 1):
-            rr = dict(r)
-            rr["opcode"] = op
-            rr["order"] = len(rows)
-            rows.append(rr)
+            for length in lengths:
+                rr = dict(r)
+                rr["opcode"] = op
+                rr["l"] = length
+                rr["order"] = len(rows)
+                rows.append(rr)
     return rows, names, exts
 
 
@@ -152,6 +169,18 @@ def emit(rows, names, exts):
                    % (r["enc"], r["map"], r["opcode"], r["prefix"], r["mod"], r["reg"], r["rm"],
                       r["modrm"], r["w"], r["l"], r["flags"], int(r["has_modrm"]), r["mn"][0],
                       r["mn"][1], r["mn"][2], r["ext"], len(r["ops"]), ops))
+    out.append("};")
+    out.append("// The listing's own mnemonics and remarks, by row (nullptr: the row's mnemonic).")
+    out.append("inline constexpr ListingRow kListingRows[] = {")
+    for r in rows:
+        lst = r["listing"]
+        if lst["name"] is None and not lst["remark"] and not lst["flags"]:
+            out.append("    {},")
+            continue
+        names = (lst["name"] or "").split("|")
+        n16, n32 = (names[0], names[-1]) if lst["name"] is not None else (None, None)
+        q = lambda v: "nullptr" if v is None else '"%s"' % v
+        out.append("    {%s, %s, %s, 0x%02X}," % (q(n16), q(n32), q(lst["remark"]), lst["flags"]))
     out.append("};")
     return "\n".join(out) + "\n"
 

@@ -114,13 +114,30 @@ struct IsaRow {
     int8_t rm;       // ModRM.rm, or -1
     int16_t modrm;   // exact ModRM byte, or -1
     uint8_t w;       // 0 any, 1 W0, 2 W1
-    uint8_t l;       // 0 any, 1 L0, 2 L1, 3 L2, 4 L1 or L2
+    uint8_t l;       // 0 any, 1 L0, 2 L1, 3 L2
     uint16_t flags;  // RowFlag
     uint8_t has_modrm;
     uint16_t mnemonic[3];  // by operand (or address) size 16, 32, 64
     uint8_t extension;     // index into kExtensionNames
     uint8_t operand_count;
     OperandForm operands[4];
+};
+
+// What the 32-bit listing shows for a row where it has its own text.
+enum ListingFlag : uint8_t {
+    kApart = 1,           // one-byte immediates stand apart in the hex too ("CD 21")
+    kRemarkOperands = 2,  // the operands go to the remark, the text is the mnemonic
+    kSourceDs = 4,        // the source string operand is DS:[esi] whatever the override
+    kRepText = 8,         // after F3 the text is "rep <mnemonic>", replacing a "lock "
+    kLockWarning = 16,    // a lock prefix is flagged in the remark
+    kLeadZero = 32,       // a word immediate from A000 up gets a leading 0 ("0A000")
+};
+
+struct ListingRow {
+    const char* name16 = nullptr;  // the mnemonic by operand size, nullptr: the row's
+    const char* name32 = nullptr;
+    const char* remark = nullptr;  // "{seg}": the segment, "{bx}": bx/ebx by address size
+    uint8_t flags = 0;
 };
 
 #include "disasm/isa/x86_table.inc"
