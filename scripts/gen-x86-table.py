@@ -24,7 +24,8 @@ LISTING_FLAGS = {"apart": 1, "remark_operands": 2, "source_ds": 4, "rep_text": 8
                  "lock_warning": 16, "lead_zero": 32}
 LISTING_ATTR = re.compile(r'\b(name|remark)="([^"]*)"')
 FLAGS = {"i64": 1, "o64": 2, "d64": 4, "f64": 8, "asz": 16, "bcst": 32, "er": 64, "sae": 128, "vsib": 256,
-         "nomask": 512, "nozero": 1024}
+         "nomask": 512, "nozero": 1024, "b16": 2048,
+         "distinct": 4096}
 
 # Operand letters -> location names of x86_table.h (OpLoc).
 LOC = {"E": "kE", "G": "kG", "M": "kM", "R": "kR", "B": "kB", "Z": "kZ", "P": "kP", "Q": "kQ",

@@ -100,6 +100,8 @@ enum RowFlag : uint16_t {
     kVsib = 256,        // the SIB index is a vector register (gathers, scatters)
     kNoMask = 512,      // EVEX: no opmask (aaa 000) and no zeroing, or #UD
     kNoZero = 1024,     // EVEX: merging only (z 0), or #UD
+    kElement16 = 2048,  // EVEX: 16-bit elements (a broadcast repeats a word)
+    kDistinct = 4096,   // the destination may be neither source register, or #UD
 };
 
 enum class Encoding : uint8_t { Legacy = 0, Vex = 1, Evex = 2 };
