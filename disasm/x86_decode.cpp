@@ -821,6 +821,8 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             return fail(opcode_end);
         if (encoding == 2 && !evex_valid(*row, out, evex_v2_set, m64, mem_form))
             return fail(opcode_end);
+        if ((row->flags & isa::kDistinct) && (reg_ext == vvvv || (!mem_form && reg_ext == rm_reg)))
+            return fail(opcode_end);
     }
     out.length = static_cast<uint8_t>(r.pos);
     if (r.pos > before_immediates) out.immediate_at = static_cast<uint8_t>(before_immediates);
@@ -839,7 +841,8 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                 if (out.address_size == 32) t &= 0xFFFFFFFF;
                 op.mem.disp = static_cast<int64_t>(t);
             }
-            if (encoding == 2 && out.evex_b) op.size = out.w ? 8 : 4;
+            if (encoding == 2 && out.evex_b)
+                op.size = (row->flags & isa::kElement16) ? 2 : out.w ? 8 : 4;
             if (encoding == 2 && op.mem.disp_size == 1) op.mem.disp *= op.size ? op.size : 1;
         }
         if (op.kind == OperandKind::Relative) {

@@ -24,7 +24,8 @@ LISTING_FLAGS = {"apart": 1, "remark_operands": 2, "source_ds": 4, "rep_text": 8
                  "lock_warning": 16, "lead_zero": 32}
 LISTING_ATTR = re.compile(r'\b(name|remark)="([^"]*)"')
 FLAGS = {"i64": 1, "o64": 2, "d64": 4, "f64": 8, "asz": 16, "bcst": 32, "er": 64, "sae": 128, "vsib": 256,
-         "nomask": 512, "nozero": 1024}
+         "nomask": 512, "nozero": 1024, "b16": 2048,
+         "distinct": 4096}
 
 # Operand letters -> location names of x86_table.h (OpLoc).
 LOC = {"E": "kE", "G": "kG", "M": "kM", "R": "kR", "B": "kB", "Z": "kZ", "P": "kP", "Q": "kQ",
@@ -138,11 +139,15 @@ def parse():
         r["listing"] = listing
         r["ops"] = ops
         r["ext"] = exts[ext]
+        # L12 (256 or 512 bits) becomes one row for each length.
+        lengths = [2, 3] if r["l"] == 4 else [r["l"]]
         for op in range(lo, hi + 1):
-            rr = dict(r)
-            rr["opcode"] = op
-            rr["order"] = len(rows)
-            rows.append(rr)
+            for length in lengths:
+                rr = dict(r)
+                rr["opcode"] = op
+                rr["l"] = length
+                rr["order"] = len(rows)
+                rows.append(rr)
     return rows, names, exts
 
 
