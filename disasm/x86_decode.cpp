@@ -545,13 +545,18 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             b = r.byte();
         }
     }
-    if (encoding == 0 && b == 0x0F) {
+    // The rows of the opcode's map, by opcode byte.
+    const RowSpan* spans = kIndex.span[0][0];
+    if (encoding != 0) {
+        spans = kIndex.span[encoding][map];
+    } else if (b == 0x0F) {
         map = 1;
         b = r.byte();
         if (b == 0x38 || b == 0x3A) {
             map = b == 0x38 ? 2 : 3;
             b = r.byte();
         }
+        spans = kIndex.span[0][map];
     }
     if (r.cut()) return fail(r.pos);
     out.encoding = encoding;
@@ -566,8 +571,8 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     const size_t opcode_end = r.pos;
 
     // 90 with REX.B exchanges r8 with rAX rather than being a nop.
-    const uint8_t lookup = (b == 0x90 && map == 0 && encoding == 0 && rex_b) ? 0x91 : b;
-    const RowSpan span = kIndex.span[encoding][map][lookup];
+    const uint8_t lookup = (b == 0x90 && rex_b && spans == kIndex.span[0][0]) ? 0x91 : b;
+    const RowSpan span = spans[lookup];
     const uint32_t first = span.first, count = span.count;
     if (count == 0) return fail(opcode_end);
     const bool has_modrm = span.has_modrm;
