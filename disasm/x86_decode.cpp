@@ -19,13 +19,31 @@ namespace W = isa::W;
 
 // Rows of one (encoding, map, opcode): the generated table is sorted so.
 // One four-byte entry holds all the decoder needs before it reads ModRM.
+// An opcode whose rows are told apart by ModRM.reg (the groups: 80-83, F7,
+// FF, 0F 01, 0F AE, the x87 escapes ...) instead points at eight lists, one
+// per reg value, of the rows that can match with it, in table order: the
+// search then tries only those.
 struct RowSpan {
-    uint16_t first;
+    uint16_t first;  // the first row, or with by_reg the first of eight RegSpans
     uint8_t count;
-    bool has_modrm;  // that of the first row
+    bool has_modrm : 1;  // that of the first row
+    bool by_reg : 1;
 };
+struct RegSpan {
+    uint16_t start;  // into RowIndex::reg_rows
+    uint16_t count;
+};
+constexpr bool fits_reg(const IsaRow& r, int reg) {
+    if (!r.has_modrm) return true;
+    if (r.reg >= 0 && r.reg != reg) return false;
+    return r.modrm < 0 || ((r.modrm >> 3) & 7) == reg;
+}
 struct RowIndex {
+    static constexpr int kMaxGroups = 512;
     RowSpan span[3][11][256] = {};  // map 4: the 3DNow! names by suffix
+    RegSpan reg_span[kMaxGroups * 8] = {};
+    uint16_t reg_rows[isa::kRowCount * 8] = {};
+    int groups = 0;
     constexpr RowIndex() {
         for (int i = isa::kRowCount - 1; i >= 0; --i) {
             const IsaRow& r = isa::kIsaRows[i];
@@ -34,6 +52,27 @@ struct RowIndex {
             e.has_modrm = r.has_modrm;
             ++e.count;
         }
+        int listed = 0;
+        for (auto& by_map : span)
+            for (int map = 0; map < 11; ++map)
+                for (RowSpan& e : by_map[map]) {
+                    if (map == 4 || !e.has_modrm || e.count < 2) continue;
+                    bool split = false;
+                    for (int i = e.first; i < e.first + e.count; ++i)
+                        split |= isa::kIsaRows[i].reg >= 0 || isa::kIsaRows[i].modrm >= 0;
+                    if (!split || groups == kMaxGroups) continue;
+                    for (int reg = 0; reg < 8; ++reg) {
+                        RegSpan& rs = reg_span[groups * 8 + reg];
+                        rs.start = static_cast<uint16_t>(listed);
+                        for (int i = e.first; i < e.first + e.count; ++i)
+                            if (fits_reg(isa::kIsaRows[i], reg))
+                                reg_rows[listed++] = static_cast<uint16_t>(i);
+                        rs.count = static_cast<uint16_t>(listed - rs.start);
+                    }
+                    e.first = static_cast<uint16_t>(groups * 8);
+                    e.by_reg = true;
+                    ++groups;
+                }
     }
 };
 constexpr RowIndex kIndex;
@@ -592,9 +631,20 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                          static_cast<uint32_t>(out.vector_length) << kKeyLShift |
                          (m64 ? kKeyMode64 : 0) | (out.vector_length ? kKeyLNonZero : 0);
     uint32_t at = first;
-    const uint32_t stop = first + count;
-    while ((key & kRowFacts.match[at].mask) != kRowFacts.match[at].value)
-        if (++at == stop) return fail(opcode_end);
+    if (span.by_reg) {
+        const RegSpan rs = kIndex.reg_span[first + ((modrm >> 3) & 7)];
+        const uint16_t* candidate = kIndex.reg_rows + rs.start;
+        const uint16_t* const end = candidate + rs.count;
+        for (;; ++candidate) {
+            if (candidate == end) return fail(opcode_end);
+            at = *candidate;
+            if ((key & kRowFacts.match[at].mask) == kRowFacts.match[at].value) break;
+        }
+    } else {
+        const uint32_t stop = first + count;
+        while ((key & kRowFacts.match[at].mask) != kRowFacts.match[at].value)
+            if (++at == stop) return fail(opcode_end);
+    }
     const IsaRow* row = &isa::kIsaRows[at];
     const uint8_t traits = kRowFacts.traits[at];
     out.row = static_cast<uint16_t>(row - isa::kIsaRows);
