@@ -164,12 +164,14 @@ struct Out {
         }
         for (int i = digits - 1; i >= 0; --i) ch(kHexDigits[(v >> (4 * i)) & 0xF]);
     }
+    // Decimal, most significant digit first (no local array: the writers
+    // stay free of a stack check).
     void num(unsigned v) {
-        char buf[12];
-        int n = 0;
-        do buf[n++] = static_cast<char>('0' + v % 10);
-        while ((v /= 10) && n < 11);
-        while (n) ch(buf[--n]);
+        static constexpr unsigned kPowers[10] = {1,      10,      100,      1000,      10000,
+                                                 100000, 1000000, 10000000, 100000000, 1000000000};
+        int top = 0;
+        while (top < 9 && v >= kPowers[top + 1]) ++top;
+        for (int i = top; i >= 0; --i) ch(static_cast<char>('0' + v / kPowers[i] % 10));
     }
 };
 
@@ -374,13 +376,13 @@ size_t format_with(const X86Instruction& in, char* buffer, size_t capacity) {
     } else {
         o.put(x86_mnemonic_name(in.mnemonic));
     }
-    bool first = true;
-    int shown = 0;
+    char separator = ' ';
+    bool mask_pending = in.encoding == 2 && in.opmask;  // {k1}{z} after the first operand
     for (int i = 0; i < in.operand_count; ++i) {
         const DecodedOperand& op = in.operands[i];
         if (op.hidden) continue;
-        o.ch(first ? ' ' : ',');
-        first = false;
+        o.ch(separator);
+        separator = ',';
         switch (op.kind) {
         case OperandKind::Register:
             if (op.reg_class == RegClass::X87 && op.size == 0xFFFF)
@@ -408,13 +410,13 @@ size_t format_with(const X86Instruction& in, char* buffer, size_t capacity) {
             break;
         default: break;
         }
-        if (shown == 0 && in.encoding == 2 && in.opmask) {
+        if (mask_pending) {
+            mask_pending = false;
             o.put("{k");
             o.num(in.opmask);
             o.ch('}');
             if (in.zeroing) o.put("{z}");
         }
-        ++shown;
     }
     if (in.encoding == 2 && in.evex_b && in.has_modrm && (in.modrm >> 6) == 3) {
         const uint16_t flags = isa::kIsaRows[in.row].flags;
