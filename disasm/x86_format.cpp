@@ -362,7 +362,7 @@ size_t format_with(const X86Instruction& in, char* buffer, size_t capacity) {
     const bool string_opcode =
         (in.opcode >= 0xA4 && in.opcode <= 0xAF && in.opcode != 0xA8 && in.opcode != 0xA9) ||
         (in.opcode >= 0x6C && in.opcode <= 0x6F);
-    if (in.map == 0 && in.encoding == 0 && string_opcode &&
+    if ((in.rep || in.repne) && in.map == 0 && in.encoding == 0 && string_opcode &&
         is_string_op(x86_mnemonic_name(in.mnemonic))) {
         const char* name = x86_mnemonic_name(in.mnemonic);
         const bool compares = name[0] == 'c' || (name[0] == 's' && name[1] == 'c');
@@ -370,7 +370,7 @@ size_t format_with(const X86Instruction& in, char* buffer, size_t capacity) {
         if (in.repne) o.put("repne ");
     }
     if (in.mnemonic < isa::kMnemonicCount && kMnemonics.n[in.mnemonic] <= 16 &&
-        (!kChecked || o.end - o.p >= 16)) {
+        (!kChecked || o.end - o.p >= 16)) [[likely]] {
         std::memcpy(o.p, kMnemonics.s[in.mnemonic], 16);
         o.p += kMnemonics.n[in.mnemonic];
     } else {
@@ -385,7 +385,7 @@ size_t format_with(const X86Instruction& in, char* buffer, size_t capacity) {
         separator = ',';
         switch (op.kind) {
         case OperandKind::Register:
-            if (op.reg_class == RegClass::X87 && op.size == 0xFFFF)
+            if (op.size == 0xFFFF && op.reg_class == RegClass::X87)
                 o.put("st");
             else
                 put_register(o, op.reg_class, op.reg);
