@@ -121,7 +121,7 @@ inline void end_prefix_entry(DecodedInstruction& insn, uint32_t start, uint32_t 
 // False, with nothing written, when the table has no row for the bytes.
 bool decode_from_table(DecodedInstruction& insn, const uint8_t* code, uint32_t start,
                        uint32_t& index, const PrefixState& p) {
-    uint8_t bytes[4 + 16];
+    uint8_t bytes[4 + 64] = {};
     uint8_t n = 0;
     static constexpr uint8_t kSegmentPrefix[6] = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65};
     if (p.segment_prefix) bytes[n++] = kSegmentPrefix[p.segment];
@@ -129,14 +129,18 @@ bool decode_from_table(DecodedInstruction& insn, const uint8_t* code, uint32_t s
     if (p.addrsize_prefix) bytes[n++] = 0x67;
     const bool rep_f3 = p.rep_prefix && code[index - 1] == 0xF3;
     if (p.rep_prefix) bytes[n++] = code[index - 1];
-    std::memcpy(bytes + n, code + index, 16);
+    // The table reads an instruction's at most 15 bytes from a block of 64
+    // without copying it again: the frame's window holds at least 24 bytes
+    // from the opcode, and zeros stand for the rest (the 15-byte limit never
+    // lets a decode take them).
+    std::memcpy(bytes + n, code + index, 24);
     X86Instruction x;
     const uint32_t before = index - start;  // the prefixes, lock included
     // The frame reaches C4, C5, 62 and 8F only where they do not start a valid
     // VEX, EVEX or XOP encoding (decode_instruction asked the table first).
     const uint8_t op = code[index];
     const bool legacy = op == 0xC4 || op == 0xC5 || op == 0x62 || op == 0x8F;
-    if (!decode_x86_listing(bytes, n + 16u, insn.address + before - n, x, legacy)) return false;
+    if (!decode_x86_listing(bytes, 64, insn.address + before - n, x, legacy)) return false;
     x.lock = p.lock_prefix;
     const uint32_t next = static_cast<uint32_t>(insn.address) + before + x.length - n;
     const uint8_t size = format_listing(x, code + index, next, rep_f3, insn);

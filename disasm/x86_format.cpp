@@ -359,11 +359,6 @@ namespace {
 
 constexpr const char* kSegmentNames[8] = {"ES", "CS", "SS", "DS", "FS", "GS", "SEG?", "SEG?"};
 
-const char* listing_name(const X86Instruction& x, const isa::ListingRow& l) {
-    const char* own = x.operand_size == 16 ? l.name16 : l.name32;
-    return own ? own : x86_mnemonic_name(x.mnemonic);
-}
-
 void put_listing_register(TextCursor& t, const X86Instruction& x, const DecodedOperand& op,
                           const isa::OperandForm& form, const isa::ListingRow& l) {
     if (form.loc == isa::kSt0) {
@@ -377,7 +372,7 @@ void put_listing_register(TextCursor& t, const X86Instruction& x, const DecodedO
             c = x.operand_size == 16 ? RegClass::Gpr16 : RegClass::Gpr32;
     }
     const RegName& r = kRegNames.name[static_cast<int>(c)][op.reg & 31];
-    for (uint8_t i = 0; i < r.n; ++i) t.put_char(r.s[i]);
+    t.put_padded(r.s, r.n, sizeof r.s);
 }
 
 void put_size_keyword(TextCursor& t, unsigned size) {
@@ -464,7 +459,13 @@ uint8_t format_listing(const X86Instruction& x, const uint8_t* body, uint32_t ne
     TextCursor text = TextCursor::append_to(insn.text);
     if (!l.text) {
         if ((l.flags & isa::kRepText) && rep_f3) text.put("rep ");
-        text.put(listing_name(x, l));
+        const char* own = x.operand_size == 16 ? l.name16 : l.name32;
+        if (own)
+            text.put(own);
+        else if (x.mnemonic < isa::kMnemonicCount && kMnemonics.n[x.mnemonic] <= 16)
+            text.put_padded(kMnemonics.s[x.mnemonic], kMnemonics.n[x.mnemonic], 16);
+        else
+            text.put(x86_mnemonic_name(x.mnemonic));
     }
     // Where each operand's immediate bytes start, for the short jumps.
     const uint8_t* imm_of[5];
