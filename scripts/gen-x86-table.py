@@ -25,7 +25,8 @@ LISTING_FLAGS = {"apart": 1, "remark_operands": 2, "source_ds": 4, "rep_text": 8
                  "opcode_apart": 512, "join16": 1024, "regs_v": 2048, "regs_w": 4096}
 LISTING_ATTR = re.compile(r'\b(name|remark|text)="([^"]*)"')
 FLAGS = {"i64": 1, "o64": 2, "d64": 4, "f64": 8, "asz": 16, "bcst": 32, "er": 64, "sae": 128, "vsib": 256,
-         "nomask": 512, "nozero": 1024, "listing": 2048}
+         "nomask": 512, "nozero": 1024, "b16": 2048,
+         "distinct": 4096, "listing": 8192}
 
 # Operand letters -> location names of x86_table.h (OpLoc).
 LOC = {"E": "kE", "G": "kG", "M": "kM", "R": "kR", "B": "kB", "Z": "kZ", "P": "kP", "Q": "kQ",
@@ -139,11 +140,15 @@ def parse():
         r["listing"] = listing
         r["ops"] = ops
         r["ext"] = exts[ext]
+        # L12 (256 or 512 bits) becomes one row for each length.
+        lengths = [2, 3] if r["l"] == 4 else [r["l"]]
         for op in range(lo, hi + 1):
-            rr = dict(r)
-            rr["opcode"] = op
-            rr["order"] = len(rows)
-            rows.append(rr)
+            for length in lengths:
+                rr = dict(r)
+                rr["opcode"] = op
+                rr["l"] = length
+                rr["order"] = len(rows)
+                rows.append(rr)
     return rows, names, exts
 
 

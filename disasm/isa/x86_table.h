@@ -100,7 +100,9 @@ enum RowFlag : uint16_t {
     kVsib = 256,          // the SIB index is a vector register (gathers, scatters)
     kNoMask = 512,        // EVEX: no opmask (aaa 000) and no zeroing, or #UD
     kNoZero = 1024,       // EVEX: merging only (z 0), or #UD
-    kListingOnly = 2048,  // a form only the 32-bit listing shows (decode_x86_listing)
+    kElement16 = 2048,    // EVEX: 16-bit elements (a broadcast repeats a word)
+    kDistinct = 4096,     // the destination may be neither source register, or #UD
+    kListingOnly = 8192,  // a form only the 32-bit listing shows (decode_x86_listing)
 };
 
 enum class Encoding : uint8_t { Legacy = 0, Vex = 1, Evex = 2 };
@@ -115,7 +117,7 @@ struct IsaRow {
     int8_t rm;       // ModRM.rm, or -1
     int16_t modrm;   // exact ModRM byte, or -1
     uint8_t w;       // 0 any, 1 W0, 2 W1
-    uint8_t l;       // 0 any, 1 L0, 2 L1, 3 L2, 4 L1 or L2
+    uint8_t l;       // 0 any, 1 L0, 2 L1, 3 L2
     uint16_t flags;  // RowFlag
     uint8_t has_modrm;
     uint16_t mnemonic[3];  // by operand (or address) size 16, 32, 64
