@@ -274,8 +274,8 @@ void decode_memory(State& s, Reader& r, DecodedOperand& op, bool vsib, RegClass 
 // the row broadcasts (memory) or rounds or suppresses exceptions (register);
 // no opmask or zeroing where the row forbids them; zeroing never with k0,
 // nor into memory or an opmask; gathers and scatters need a mask, merge, and
-// a gather's destination may not be its index; V' (a register above 15) is
-// #UD outside 64-bit mode unless it extends a vector index.
+// a gather's destination may not be its index; V' (a register above 15,
+// or a vector index above 15) is #UD outside 64-bit mode.
 bool evex_valid(const IsaRow& row, const State& s, bool mem_form) {
     const X86Instruction& in = s.in;
     const uint16_t f = row.flags;
@@ -289,8 +289,8 @@ bool evex_valid(const IsaRow& row, const State& s, bool mem_form) {
             (mem_form && (first == isa::kW || first == isa::kM || first == isa::kE)))
             return false;
     }
-    if (s.evex_v2_set && s.mode != CpuMode::Bits64 && !(f & isa::kVsib)) return false;
-    return !(f & isa::kVsib) || in.opmask != 0;
+    if (s.evex_v2_set && s.mode != CpuMode::Bits64) return false;
+    return !(f & isa::kVsib) || (in.opmask != 0 && !in.zeroing);
 }
 
 // A gather's destination, vector index and (VEX) mask must be three
