@@ -169,7 +169,7 @@ TEST(ModrmRegister, X87RegisterForms) {
         {"D9 FF", "fcos", "", "D9FF", 2, 0},
         {"DA C1", "fcmovb st,st(1)", "", "DAC1", 2, 0},
         {"DA D9", "fcmovu st,st(1)", "", "DAD9", 2, 0},
-        {"DA E9", "fisubr st(1)", "", "DAE9", 2, 0},
+        {"DA E9", "fucompp", "", "DAE9", 2, 0},  // the one defined form among DA E8-EF
         {"DA FF", "fidivr st(7)", "", "DAFF", 2, 0},
         {"DB C1", "fcmovnb st,st(1)", "", "DBC1", 2, 0},
         {"DB D8", "fcmovnu st,st(0)", "", "DBD8", 2, 0},
