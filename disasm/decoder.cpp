@@ -367,7 +367,7 @@ struct PrefixOrEscape {
     bool first[256] = {};
     constexpr PrefixOrEscape() {
         for (uint8_t b : {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3, 0x0F,
-                          0xC4, 0xC5, 0x62, 0x8F, 0xC6, 0xC7})
+                          0xC4, 0xC5, 0x62, 0x8F, 0xC6, 0xC7, 0xDA})
             first[b] = true;
     }
 };
@@ -422,7 +422,7 @@ FirstBytes first_bytes(const uint8_t* code, uint32_t start, uint32_t length) {
 
 // Bytes whose instruction the families do not describe, when the table knows
 // it (table_wins): VEX, EVEX and XOP, the 0F 38 / 0F 3A maps, a 66 or F2
-// prefix before 0F, the hint nops 0F 19-1F, 0F 01, C6 F8 and C7 F8.
+// prefix before 0F, the hint nops 0F 19-1F, 0F 01, C6 F8, C7 F8 and DA E9.
 bool table_first(const FirstBytes& f) {
     if (!f.complete || f.repeated) return false;
     switch (f.opcode) {
@@ -435,6 +435,7 @@ bool table_first(const FirstBytes& f) {
     case 0x8F: return (f.next & 0x1F) >= 8;
     case 0xC6:
     case 0xC7: return f.next == 0xF8;
+    case 0xDA: return f.next == 0xE9;  // fucompp, not "fisubr st(1)"
     default: return false;
     }
 }
@@ -451,6 +452,7 @@ bool table_first(const uint8_t* code, uint32_t start, uint32_t length) {
     case 0x8F: return (next & 0x1F) >= 8;
     case 0xC6:
     case 0xC7: return next == 0xF8;
+    case 0xDA: return next == 0xE9;                                 // fucompp, not "fisubr st(1)"
     default: return table_first(first_bytes(code, start, length));  // prefixes
     }
 }
@@ -474,10 +476,10 @@ bool starts_with(const char* s, const char* prefix) {
 bool families_describe(const X86Instruction& x, const DecodedInstruction& legacy,
                        uint32_t legacy_bytes) {
     if (!x.valid) return true;
-    // The listing keeps its own entries for the moves to and from control
-    // and debug registers with a memory ModRM (a two-byte "???") and for the
-    // x87 register forms it calls undefined (DD C8, DF C8, DB E4 ...).
-    if (x.encoding == 0 && x.map == 1 && (x.opcode & 0xFC) == 0x20 && x.modrm < 0xC0) return true;
+    // The listing keeps its own entries for the x87 register forms it calls
+    // undefined (DD C8, DF C8, DB E4 ...). (The moves to and from control
+    // and debug registers ignore mod: the table's three-byte move replaces a
+    // two-byte "???" that lost the listing's step.)
     if (x.encoding == 0 && x.map == 0 && x.opcode >= 0xD8 && x.opcode <= 0xDF && x.modrm >= 0xC0)
         return true;
     if (legacy_bytes != x.length && starts_with(legacy.remark, "Prefix ")) {

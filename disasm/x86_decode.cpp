@@ -279,8 +279,8 @@ size_t decode_memory(const MemoryContext c, const uint8_t* p, size_t pos, Decode
 // the row broadcasts (memory) or rounds or suppresses exceptions (register);
 // no opmask or zeroing where the row forbids them; zeroing never with k0,
 // nor into memory or an opmask; gathers and scatters need a mask, merge, and
-// a gather's destination may not be its index; V' (a register above 15) is
-// #UD outside 64-bit mode unless it extends a vector index.
+// a gather's destination may not be its index; V' (a register above 15,
+// or a vector index above 15) is #UD outside 64-bit mode.
 bool evex_valid(const IsaRow& row, const X86Instruction& in, bool evex_v2_set, bool m64,
                 bool mem_form) {
     const uint16_t f = row.flags;
@@ -294,8 +294,8 @@ bool evex_valid(const IsaRow& row, const X86Instruction& in, bool evex_v2_set, b
             (mem_form && (first == isa::kW || first == isa::kM || first == isa::kE)))
             return false;
     }
-    if (evex_v2_set && !m64 && !(f & isa::kVsib)) return false;
-    return !(f & isa::kVsib) || in.opmask != 0;
+    if (evex_v2_set && !m64) return false;
+    return !(f & isa::kVsib) || (in.opmask != 0 && !in.zeroing);
 }
 
 // A gather's destination, vector index and (VEX) mask must be three
