@@ -14,9 +14,10 @@
 //   reference defines them): Zydis calls them undefined.
 // * Subsets our table has no rows for yet (zydis_only() below): we only
 //   check that we do not decode them as something else.
-// * EVEX.b on the register form of vcvtdq2pd and vcvtudq2pd: neither rounds
-//   nor suppresses exceptions, so by the SDM's rule for such instructions it
-//   is #UD; Zydis decodes it.
+// * EVEX.b on the register form of vcvtdq2pd, vcvtudq2pd and of vcvtsi2sd
+//   with a 32-bit source: none of them rounds (the SDM gives {er} only to
+//   the 64-bit source of 64-bit mode), so EVEX.b is #UD by the SDM's rule
+//   for such instructions; Zydis decodes them (but not vcvtusi2sd alike).
 // * F2 before xstore (0F A7 C0): the prefix is ignored as on every VIA
 //   PadLock instruction; Zydis calls it undefined.
 #include <Zydis/Zydis.h>
@@ -58,7 +59,8 @@ bool known_difference(const korvane::X86Instruction& ours, bool ok,
             return ours.repne;
     }
     return zok && !ok && z.encoding == ZYDIS_INSTRUCTION_ENCODING_EVEX &&
-           (z.mnemonic == ZYDIS_MNEMONIC_VCVTDQ2PD || z.mnemonic == ZYDIS_MNEMONIC_VCVTUDQ2PD) &&
+           (z.mnemonic == ZYDIS_MNEMONIC_VCVTDQ2PD || z.mnemonic == ZYDIS_MNEMONIC_VCVTUDQ2PD ||
+            z.mnemonic == ZYDIS_MNEMONIC_VCVTSI2SD) &&
            z.raw.evex.b && z.raw.modrm.mod == 3;
 }
 
