@@ -290,6 +290,9 @@ bool evex_valid(const IsaRow& row, const State& s, bool mem_form) {
             return false;
     }
     if (s.evex_v2_set && s.mode != CpuMode::Bits64) return false;
+    if (s.evex_r2)  // R' extends vector registers only: a general register in ModRM.reg is #UD
+        for (int i = 0; i < row.operand_count; ++i)
+            if (row.operands[i].loc == isa::kG) return false;
     return !(f & isa::kVsib) || (in.opmask != 0 && !in.zeroing);
 }
 
@@ -381,7 +384,8 @@ struct RowFacts {
             uint8_t t = 0;
             for (int k = 0; k < row.operand_count; ++k) {
                 const isa::OpLoc loc = row.operands[k].loc;
-                if (loc == isa::kH || loc == isa::kB || loc == isa::kKH) t |= kUsesVvvv;
+                if (loc == isa::kH || loc == isa::kB || loc == isa::kKH || loc == isa::kTH)
+                    t |= kUsesVvvv;
                 if (loc == isa::kI || loc == isa::kIs || loc == isa::kL || loc == isa::kJ ||
                     loc == isa::kO || loc == isa::kA)
                     t |= kHasImmediate;
@@ -641,8 +645,9 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             if (mem_form) {
                 if (!memory_done) {
                     const bool vsib = row->flags & isa::kVsib;
-                    no_sib |= vsib && (rm_field != 4 ||
-                                       out.address_size == 16);  // a vector index needs SIB
+                    // A vector index, or a tile's base and stride, needs a SIB byte.
+                    no_sib |= (row->flags & (isa::kVsib | isa::kSibMemory)) &&
+                              (rm_field != 4 || out.address_size == 16);
                     decode_memory(s, r, op, vsib, vsib ? vec[W::x] : RegClass::None);
                     memory_done = true;
                 }
@@ -692,6 +697,19 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         case isa::kKE:
         case isa::kKR: rm_operand([&] { set_reg(RegClass::Mask, rm_field); }); break;
         case isa::kSti: set_reg(RegClass::X87, rm_field); break;
+        // Eight tile registers, as for the opmasks.
+        case isa::kTG:
+            if (reg_ext > 7) return fail(opcode_end);
+            set_reg(RegClass::Tmm, reg_field);
+            break;
+        case isa::kTR:
+            if (rm_reg > 7) return fail(opcode_end);
+            set_reg(RegClass::Tmm, rm_field);
+            break;
+        case isa::kTH:
+            if (vvvv > 7) return fail(opcode_end);
+            set_reg(RegClass::Tmm, vvvv);
+            break;
         case isa::kSt0:
             set_reg(RegClass::X87, 0);
             op.size = 0xFFFF;
@@ -800,6 +818,9 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             (s.vvvv_encoded != 0 || (s.evex_v2 && !(row->flags & isa::kVsib))))
             return fail(opcode_end);
         if (encoding == 2 && !evex_valid(*row, s, mem_form)) return fail(opcode_end);
+        if ((row->flags & isa::kDistinct3) &&
+            (reg_ext == vvvv || reg_ext == rm_reg || rm_reg == vvvv))
+            return fail(opcode_end);
         if ((row->flags & isa::kDistinct) && (reg_ext == vvvv || (!mem_form && reg_ext == rm_reg)))
             return fail(opcode_end);
     }

@@ -45,6 +45,9 @@ enum OpLoc : uint8_t {
     kKE,        // ModRM r/m: opmask register or memory
     kKH,        // vvvv: opmask register
     kKR,        // ModRM r/m: opmask register only
+    kTG,        // ModRM reg: AMX tile register
+    kTR,        // ModRM r/m: AMX tile register only
+    kTH,        // vvvv: AMX tile register
 };
 
 // Operand widths: b w d q fixed; v by operand size (16/32/64), z (16/32),
@@ -89,19 +92,21 @@ struct OperandForm {
 };
 
 enum RowFlag : uint16_t {
-    kInvalid64 = 1,     // not valid in 64-bit mode
-    kOnly64 = 2,        // valid only in 64-bit mode
-    kDefault64 = 4,     // 64-bit operand size by default in 64-bit mode
-    kForce64 = 8,       // 64-bit operand size in 64-bit mode whatever 66 says
-    kAddressSize = 16,  // the mnemonic variants follow the address size
-    kBroadcast = 32,    // EVEX.b on a memory form broadcasts an element
-    kRounding = 64,     // EVEX.b on a register form selects embedded rounding
-    kSae = 128,         // EVEX.b on a register form suppresses exceptions
-    kVsib = 256,        // the SIB index is a vector register (gathers, scatters)
-    kNoMask = 512,      // EVEX: no opmask (aaa 000) and no zeroing, or #UD
-    kNoZero = 1024,     // EVEX: merging only (z 0), or #UD
-    kElement16 = 2048,  // EVEX: 16-bit elements (a broadcast repeats a word)
-    kDistinct = 4096,   // the destination may be neither source register, or #UD
+    kInvalid64 = 1,      // not valid in 64-bit mode
+    kOnly64 = 2,         // valid only in 64-bit mode
+    kDefault64 = 4,      // 64-bit operand size by default in 64-bit mode
+    kForce64 = 8,        // 64-bit operand size in 64-bit mode whatever 66 says
+    kAddressSize = 16,   // the mnemonic variants follow the address size
+    kBroadcast = 32,     // EVEX.b on a memory form broadcasts an element
+    kRounding = 64,      // EVEX.b on a register form selects embedded rounding
+    kSae = 128,          // EVEX.b on a register form suppresses exceptions
+    kVsib = 256,         // the SIB index is a vector register (gathers, scatters)
+    kNoMask = 512,       // EVEX: no opmask (aaa 000) and no zeroing, or #UD
+    kNoZero = 1024,      // EVEX: merging only (z 0), or #UD
+    kElement16 = 2048,   // EVEX: 16-bit elements (a broadcast repeats a word)
+    kDistinct = 4096,    // the destination may be neither source register, or #UD
+    kSibMemory = 8192,   // the memory operand needs a SIB byte (AMX tile loads and stores)
+    kDistinct3 = 16384,  // ModRM.reg, ModRM.rm and vvvv name three different registers, or #UD
 };
 
 enum class Encoding : uint8_t { Legacy = 0, Vex = 1, Evex = 2 };
