@@ -320,8 +320,8 @@ size_t decode_memory(const MemoryContext c, const uint8_t* p, size_t pos, Decode
 // nor into memory or an opmask; gathers and scatters need a mask, merge, and
 // a gather's destination may not be its index; V' (a register above 15,
 // or a vector index above 15) is #UD outside 64-bit mode.
-bool evex_valid(const IsaRow& row, const X86Instruction& in, bool evex_v2_set, bool m64,
-                bool mem_form) {
+bool evex_valid(const IsaRow& row, const X86Instruction& in, bool evex_v2_set, bool evex_r2,
+                bool m64, bool mem_form) {
     const uint16_t f = row.flags;
     const uint16_t b_allowed = mem_form ? isa::kBroadcast : isa::kRounding | isa::kSae;
     if (in.evex_b && !(f & b_allowed)) return false;
@@ -334,6 +334,9 @@ bool evex_valid(const IsaRow& row, const X86Instruction& in, bool evex_v2_set, b
             return false;
     }
     if (evex_v2_set && !m64) return false;
+    if (evex_r2)  // R' extends vector registers only: a general register in ModRM.reg is #UD
+        for (int i = 0; i < row.operand_count; ++i)
+            if (row.operands[i].loc == isa::kG) return false;
     return !(f & isa::kVsib) || (in.opmask != 0 && !in.zeroing);
 }
 
@@ -430,7 +433,8 @@ struct RowFacts {
             uint8_t t = 0;
             for (int k = 0; k < row.operand_count; ++k) {
                 const isa::OpLoc loc = row.operands[k].loc;
-                if (loc == isa::kH || loc == isa::kB || loc == isa::kKH) t |= kUsesVvvv;
+                if (loc == isa::kH || loc == isa::kB || loc == isa::kKH || loc == isa::kTH)
+                    t |= kUsesVvvv;
                 if (loc == isa::kI || loc == isa::kIs || loc == isa::kL || loc == isa::kJ ||
                     loc == isa::kO || loc == isa::kA)
                     t |= kHasImmediate;
@@ -724,8 +728,9 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
             if (mem_form) {
                 if (!memory_done) {
                     const bool vsib = row->flags & isa::kVsib;
-                    no_sib |= vsib && (rm_field != 4 ||
-                                       out.address_size == 16);  // a vector index needs SIB
+                    // A vector index, or a tile's base and stride, needs a SIB byte.
+                    no_sib |= (row->flags & (isa::kVsib | isa::kSibMemory)) &&
+                              (rm_field != 4 || out.address_size == 16);
                     r.pos = decode_memory(memory_context(), r.p, r.pos, op, vsib,
                                           vsib ? vec[W::x] : RegClass::None);
                     memory_done = true;
@@ -776,6 +781,19 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
         case isa::kKE:
         case isa::kKR: rm_operand([&] { set_reg(RegClass::Mask, rm_field); }); break;
         case isa::kSti: set_reg(RegClass::X87, rm_field); break;
+        // Eight tile registers, as for the opmasks.
+        case isa::kTG:
+            if (reg_ext > 7) return fail(opcode_end);
+            set_reg(RegClass::Tmm, reg_field);
+            break;
+        case isa::kTR:
+            if (rm_reg > 7) return fail(opcode_end);
+            set_reg(RegClass::Tmm, rm_field);
+            break;
+        case isa::kTH:
+            if (vvvv > 7) return fail(opcode_end);
+            set_reg(RegClass::Tmm, vvvv);
+            break;
         case isa::kSt0:
             set_reg(RegClass::X87, 0);
             op.size = 0xFFFF;
@@ -882,7 +900,10 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
         // Outside 64-bit mode too an unused vvvv is 1111 (a used one loses its bit 3).
         if (!(traits & kUsesVvvv) && (vvvv_encoded != 0 || (evex_v2 && !(row->flags & isa::kVsib))))
             return fail(opcode_end);
-        if (encoding == 2 && !evex_valid(*row, out, evex_v2_set, m64, mem_form))
+        if (encoding == 2 && !evex_valid(*row, out, evex_v2_set, evex_r2, m64, mem_form))
+            return fail(opcode_end);
+        if ((row->flags & isa::kDistinct3) &&
+            (reg_ext == vvvv || reg_ext == rm_reg || rm_reg == vvvv))
             return fail(opcode_end);
         if ((row->flags & isa::kDistinct) && (reg_ext == vvvv || (!mem_form && reg_ext == rm_reg)))
             return fail(opcode_end);

@@ -71,6 +71,7 @@ struct RegNames {
             numbered(name[int(RegClass::Zmm)][i], "zmm", i, "");
             numbered(name[int(RegClass::Mask)][i], "k", i & 7, "");
             numbered(name[int(RegClass::X87)][i], "st(", i & 7, ")");
+            numbered(name[int(RegClass::Tmm)][i], "tmm", i & 7, "");
         }
     }
 };
