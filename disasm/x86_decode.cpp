@@ -212,25 +212,34 @@ constexpr RegClass vector_class(W::Width w, int vector_length) {
 // The widths' classes and sizes for every operand size (16, 32, 64: index
 // 0-2), vector length and mode, looked up rather than worked out per operand.
 constexpr int kWidthCount = W::dq2 + 1;
+// One row per decode context (64-bit mode, REX present, operand size, L):
+// the decoder picks its row once and reads every operand's class and size
+// from it.
+struct WidthRow {
+    RegClass gpr[kWidthCount];        // with the REX byte registers if REX is present
+    RegClass gpr_plain[kWidthCount];  // without (vvvv and fixed registers)
+    uint8_t gpr_bytes[kWidthCount];
+    RegClass vector[kWidthCount];
+    uint16_t memory[kWidthCount];
+};
 struct WidthTables {
-    RegClass gpr[2][3][kWidthCount] = {};  // [REX present][operand size]
-    uint8_t gpr_bytes[3][kWidthCount] = {};
-    uint16_t memory[2][3][4][kWidthCount] = {};  // [64-bit mode][operand size][L]
-    RegClass vector[4][kWidthCount] = {};
+    WidthRow row[2][2][3][4] = {};  // [64-bit mode][REX present][operand size 16/32/64][L]
     constexpr WidthTables() {
-        for (int w = 0; w < kWidthCount; ++w) {
-            const auto width = static_cast<W::Width>(w);
-            for (int o = 0; o < 3; ++o) {
-                const int size = 16 << o;
-                gpr[0][o][w] = gpr_class(gpr_bits(width, size), false);
-                gpr[1][o][w] = gpr_class(gpr_bits(width, size), true);
-                gpr_bytes[o][w] = static_cast<uint8_t>(gpr_bits(width, size) / 8);
-                for (int l = 0; l < 4; ++l)
-                    for (int m = 0; m < 2; ++m)
-                        memory[m][o][l][w] = memory_bytes(width, size, l, m);
-            }
-            for (int l = 0; l < 4; ++l) vector[l][w] = vector_class(width, l);
-        }
+        for (int m = 0; m < 2; ++m)
+            for (int rex = 0; rex < 2; ++rex)
+                for (int o = 0; o < 3; ++o)
+                    for (int l = 0; l < 4; ++l) {
+                        WidthRow& r = row[m][rex][o][l];
+                        const int size = 16 << o;
+                        for (int w = 0; w < kWidthCount; ++w) {
+                            const auto width = static_cast<W::Width>(w);
+                            r.gpr[w] = gpr_class(gpr_bits(width, size), rex != 0);
+                            r.gpr_plain[w] = gpr_class(gpr_bits(width, size), false);
+                            r.gpr_bytes[w] = static_cast<uint8_t>(gpr_bits(width, size) / 8);
+                            r.vector[w] = vector_class(width, l);
+                            r.memory[w] = memory_bytes(width, size, l, m != 0);
+                        }
+                    }
     }
 };
 constexpr WidthTables kWidths;
@@ -685,20 +694,18 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     case CpuMode::Bits32: out.address_size = out.addrsize ? 16 : 32; break;
     case CpuMode::Bits64: out.address_size = out.addrsize ? 32 : 64; break;
     }
-    const int size_index = (row->flags & isa::kAddressSize) ? (out.address_size == 16   ? 0
-                                                               : out.address_size == 32 ? 1
-                                                                                        : 2)
-                                                            : (out.operand_size == 16   ? 0
-                                                               : out.operand_size == 32 ? 1
-                                                                                        : 2);
+    // 16, 32, 64 bits -> 0, 1, 2.
+    const int size_index =
+        ((row->flags & isa::kAddressSize) ? out.address_size : out.operand_size) >> 5;
     out.mnemonic = row->mnemonic[size_index];
     const int osi = out.operand_size >> 5;  // 16, 32, 64 -> 0, 1, 2
     const int vl = out.vector_length & 3;
-    const RegClass* const gpr_rex = kWidths.gpr[out.rex != 0][osi];
-    const RegClass* const gpr_plain = kWidths.gpr[0][osi];
-    const uint8_t* const gpr_bytes = kWidths.gpr_bytes[osi];
-    const uint16_t* const mem_bytes = kWidths.memory[m64][osi][vl];
-    const RegClass* const vec = kWidths.vector[vl];
+    const WidthRow& widths = kWidths.row[m64][out.rex != 0][osi][vl];
+    const RegClass* const gpr_rex = widths.gpr;
+    const RegClass* const gpr_plain = widths.gpr_plain;
+    const uint8_t* const gpr_bytes = widths.gpr_bytes;
+    const uint16_t* const mem_bytes = widths.memory;
+    const RegClass* const vec = widths.vector;
 
     // Operands: the ModRM-borne ones first (the displacement precedes every
     // immediate), immediates in the row's order.
