@@ -669,6 +669,10 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     }
     const IsaRow* row = &isa::kIsaRows[at];
     const uint8_t traits = kRowFacts.traits[at];
+    // Read once: the record's byte stores could alias the row for all the
+    // compiler knows, so each use would load it again.
+    const int operand_count = row->operand_count;
+    const uint16_t row_flags = row->flags;
     out.row = static_cast<uint16_t>(row - isa::kIsaRows);
     out.mandatory = row->prefix >= 2 && row->prefix <= 4 ? row->prefix : 0;
     out.extension = row->extension;
@@ -680,12 +684,12 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     case CpuMode::Bits32: out.operand_size = opsize_prefix ? 16 : 32; break;
     case CpuMode::Bits64:
         // Forced to 64 bits by the row, or by REX.W in a legacy encoding.
-        if ((row->flags & isa::kForce64) || (out.w && encoding == 0))
+        if ((row_flags & isa::kForce64) || (out.w && encoding == 0))
             out.operand_size = 64;
         else if (opsize_prefix)
             out.operand_size = 16;
         else
-            out.operand_size = (row->flags & isa::kDefault64) ? 64 : 32;
+            out.operand_size = (row_flags & isa::kDefault64) ? 64 : 32;
         break;
     }
     if (encoding != 0) out.operand_size = (m64 && out.w) ? 64 : 32;
@@ -696,7 +700,7 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     }
     // 16, 32, 64 bits -> 0, 1, 2.
     const int size_index =
-        ((row->flags & isa::kAddressSize) ? out.address_size : out.operand_size) >> 5;
+        ((row_flags & isa::kAddressSize) ? out.address_size : out.operand_size) >> 5;
     out.mnemonic = row->mnemonic[size_index];
     const int osi = out.operand_size >> 5;  // 16, 32, 64 -> 0, 1, 2
     const int vl = out.vector_length & 3;
@@ -722,8 +726,8 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     auto memory_context = [&] {
         return MemoryContext{modrm, rex_b, rex_x, evex_v2, m64, out.address_size, out.segment};
     };
-    out.operand_count = row->operand_count;
-    for (int i = 0; i < row->operand_count; ++i) {
+    out.operand_count = operand_count;
+    for (int i = 0; i < operand_count; ++i) {
         const OperandForm& form = row->operands[i];
         DecodedOperand& op = out.operands[i];
         clear_operand(op);
@@ -735,9 +739,9 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
         auto rm_operand = [&](auto reg_form) {
             if (mem_form) {
                 if (!memory_done) {
-                    const bool vsib = row->flags & isa::kVsib;
+                    const bool vsib = row_flags & isa::kVsib;
                     // A vector index, or a tile's base and stride, needs a SIB byte.
-                    no_sib |= (row->flags & (isa::kVsib | isa::kSibMemory)) &&
+                    no_sib |= (row_flags & (isa::kVsib | isa::kSibMemory)) &&
                               (rm_field != 4 || out.address_size == 16);
                     r.pos = decode_memory(memory_context(), r.p, r.pos, op, vsib,
                                           vsib ? vec[W::x] : RegClass::None);
@@ -837,7 +841,7 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
         r.pos = decode_memory(memory_context(), r.p, r.pos, scratch, false, RegClass::None);
     }
     const size_t before_immediates = r.pos;
-    for (int i = 0; (traits & kHasImmediate) && i < row->operand_count; ++i) {
+    for (int i = 0; (traits & kHasImmediate) && i < operand_count; ++i) {
         const OperandForm& form = row->operands[i];
         DecodedOperand& op = out.operands[i];
         switch (form.loc) {
@@ -901,19 +905,19 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
         }
     }
     if (r.cut() || r.pos > 15 || no_sib) return fail(opcode_end);
-    if ((row->flags & isa::kVsib) && !vsib_registers_distinct(*row, out, reg_ext, vvvv))
+    if ((row_flags & isa::kVsib) && !vsib_registers_distinct(*row, out, reg_ext, vvvv))
         return fail(opcode_end);
     if (encoding != 0) {
         // vvvv names no operand: it must be 1111 (stored inverted), or the encoding is #UD.
         // Outside 64-bit mode too an unused vvvv is 1111 (a used one loses its bit 3).
-        if (!(traits & kUsesVvvv) && (vvvv_encoded != 0 || (evex_v2 && !(row->flags & isa::kVsib))))
+        if (!(traits & kUsesVvvv) && (vvvv_encoded != 0 || (evex_v2 && !(row_flags & isa::kVsib))))
             return fail(opcode_end);
         if (encoding == 2 && !evex_valid(*row, out, evex_v2_set, evex_r2, m64, mem_form))
             return fail(opcode_end);
-        if ((row->flags & isa::kDistinct3) &&
+        if ((row_flags & isa::kDistinct3) &&
             (reg_ext == vvvv || reg_ext == rm_reg || rm_reg == vvvv))
             return fail(opcode_end);
-        if ((row->flags & isa::kDistinct) && (reg_ext == vvvv || (!mem_form && reg_ext == rm_reg)))
+        if ((row_flags & isa::kDistinct) && (reg_ext == vvvv || (!mem_form && reg_ext == rm_reg)))
             return fail(opcode_end);
     }
     out.length = static_cast<uint8_t>(r.pos);
@@ -934,7 +938,7 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
                 op.mem.disp = static_cast<int64_t>(t);
             }
             if (encoding == 2 && out.evex_b)
-                op.size = (row->flags & isa::kElement16) ? 2 : out.w ? 8 : 4;
+                op.size = (row_flags & isa::kElement16) ? 2 : out.w ? 8 : 4;
             if (encoding == 2 && op.mem.disp_size == 1) op.mem.disp *= op.size ? op.size : 1;
         }
         if (op.kind == OperandKind::Relative) {
