@@ -256,8 +256,9 @@ struct MemoryContext {
 
 // ModRM r/m as memory: SIB, displacement, RIP-relative, read from p[pos]
 // (pos just past ModRM); gives the position after them.
-size_t decode_memory(const MemoryContext c, const uint8_t* p, size_t pos, DecodedOperand& op,
-                     bool vsib, RegClass vsib_class) {
+[[gnu::always_inline]] inline size_t decode_memory(const MemoryContext c, const uint8_t* p,
+                                                   size_t pos, DecodedOperand& op, bool vsib,
+                                                   RegClass vsib_class) {
     const int mod = c.modrm >> 6, rm = c.modrm & 7;
     MemoryRef& m = op.mem;
     op.kind = OperandKind::Memory;

@@ -11,7 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
 runs=${2:-5}
 cpus=${3:-2,3}
-bench="$root/$build/bench/bench_disasm"
+[[ $build == /* ]] || build="$root/$build"
+bench="$build/bench/bench_disasm"
 [[ -x "$bench" ]] || { echo "no $bench (build the bench first)" >&2; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
