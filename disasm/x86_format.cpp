@@ -360,10 +360,11 @@ size_t format_with(const X86Instruction& in, char* buffer, size_t capacity) {
         return static_cast<size_t>(o.p - buffer);
     }
     if (in.lock) o.put("lock ");
-    const bool string_opcode =
-        (in.opcode >= 0xA4 && in.opcode <= 0xAF && in.opcode != 0xA8 && in.opcode != 0xA9) ||
-        (in.opcode >= 0x6C && in.opcode <= 0x6F);
-    if ((in.rep || in.repne) && in.map == 0 && in.encoding == 0 && string_opcode &&
+    const auto string_opcode = [&] {
+        return (in.opcode >= 0xA4 && in.opcode <= 0xAF && in.opcode != 0xA8 && in.opcode != 0xA9) ||
+               (in.opcode >= 0x6C && in.opcode <= 0x6F);
+    };
+    if ((in.rep || in.repne) && in.map == 0 && in.encoding == 0 && string_opcode() &&
         is_string_op(x86_mnemonic_name(in.mnemonic))) {
         const char* name = x86_mnemonic_name(in.mnemonic);
         const bool compares = name[0] == 'c' || (name[0] == 's' && name[1] == 'c');
