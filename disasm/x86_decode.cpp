@@ -19,13 +19,31 @@ namespace W = isa::W;
 
 // Rows of one (encoding, map, opcode): the generated table is sorted so.
 // One four-byte entry holds all the decoder needs before it reads ModRM.
+// An opcode whose rows are told apart by ModRM.reg (the groups: 80-83, F7,
+// FF, 0F 01, 0F AE, the x87 escapes ...) instead points at eight lists, one
+// per reg value, of the rows that can match with it, in table order: the
+// search then tries only those.
 struct RowSpan {
-    uint16_t first;
+    uint16_t first;  // the first row, or with by_reg the first of eight RegSpans
     uint8_t count;
-    bool has_modrm;  // that of the first row
+    bool has_modrm : 1;  // that of the first row
+    bool by_reg : 1;
 };
+struct RegSpan {
+    uint16_t start;  // into RowIndex::reg_rows
+    uint16_t count;
+};
+constexpr bool fits_reg(const IsaRow& r, int reg) {
+    if (!r.has_modrm) return true;
+    if (r.reg >= 0 && r.reg != reg) return false;
+    return r.modrm < 0 || ((r.modrm >> 3) & 7) == reg;
+}
 struct RowIndex {
+    static constexpr int kMaxGroups = 512;
     RowSpan span[3][11][256] = {};  // map 4: the 3DNow! names by suffix
+    RegSpan reg_span[kMaxGroups * 8] = {};
+    uint16_t reg_rows[isa::kRowCount * 8] = {};
+    int groups = 0;
     constexpr RowIndex() {
         for (int i = isa::kRowCount - 1; i >= 0; --i) {
             const IsaRow& r = isa::kIsaRows[i];
@@ -34,6 +52,27 @@ struct RowIndex {
             e.has_modrm = r.has_modrm;
             ++e.count;
         }
+        int listed = 0;
+        for (auto& by_map : span)
+            for (int map = 0; map < 11; ++map)
+                for (RowSpan& e : by_map[map]) {
+                    if (map == 4 || !e.has_modrm || e.count < 2) continue;
+                    bool split = false;
+                    for (int i = e.first; i < e.first + e.count; ++i)
+                        split |= isa::kIsaRows[i].reg >= 0 || isa::kIsaRows[i].modrm >= 0;
+                    if (!split || groups == kMaxGroups) continue;
+                    for (int reg = 0; reg < 8; ++reg) {
+                        RegSpan& rs = reg_span[groups * 8 + reg];
+                        rs.start = static_cast<uint16_t>(listed);
+                        for (int i = e.first; i < e.first + e.count; ++i)
+                            if (fits_reg(isa::kIsaRows[i], reg))
+                                reg_rows[listed++] = static_cast<uint16_t>(i);
+                        rs.count = static_cast<uint16_t>(listed - rs.start);
+                    }
+                    e.first = static_cast<uint16_t>(groups * 8);
+                    e.by_reg = true;
+                    ++groups;
+                }
     }
 };
 constexpr RowIndex kIndex;
@@ -281,8 +320,8 @@ size_t decode_memory(const MemoryContext c, const uint8_t* p, size_t pos, Decode
 // nor into memory or an opmask; gathers and scatters need a mask, merge, and
 // a gather's destination may not be its index; V' (a register above 15,
 // or a vector index above 15) is #UD outside 64-bit mode.
-bool evex_valid(const IsaRow& row, const X86Instruction& in, bool evex_v2_set, bool m64,
-                bool mem_form) {
+bool evex_valid(const IsaRow& row, const X86Instruction& in, bool evex_v2_set, bool evex_r2,
+                bool m64, bool mem_form) {
     const uint16_t f = row.flags;
     const uint16_t b_allowed = mem_form ? isa::kBroadcast : isa::kRounding | isa::kSae;
     if (in.evex_b && !(f & b_allowed)) return false;
@@ -295,15 +334,18 @@ bool evex_valid(const IsaRow& row, const X86Instruction& in, bool evex_v2_set, b
             return false;
     }
     if (evex_v2_set && !m64) return false;
+    if (evex_r2)  // R' extends vector registers only: a general register in ModRM.reg is #UD
+        for (int i = 0; i < row.operand_count; ++i)
+            if (row.operands[i].loc == isa::kG) return false;
     return !(f & isa::kVsib) || (in.opmask != 0 && !in.zeroing);
 }
 
 // A gather's destination, vector index and (VEX) mask must be three
 // different registers, or the gather is #UD.
 bool vsib_registers_distinct(const IsaRow& row, const X86Instruction& in, int reg_ext, int vvvv) {
-    if (row.operands[0].loc != isa::kV) return true;    // scatters
-    const int8_t raw_index = in.operands[1].mem.index;  // -1: none
-    const int index = raw_index < 0 ? -1 : static_cast<unsigned char>(raw_index);
+    if (row.operands[0].loc != isa::kV) return true;  // scatters
+    // The index register's number (a VSIB index is always present: 0-31).
+    const int index = static_cast<uint8_t>(in.operands[1].mem.index);
     if (index == reg_ext) return false;
     return in.encoding != 1 || (vvvv != reg_ext && vvvv != index);
 }
@@ -392,7 +434,8 @@ struct RowFacts {
             uint8_t t = 0;
             for (int k = 0; k < row.operand_count; ++k) {
                 const isa::OpLoc loc = row.operands[k].loc;
-                if (loc == isa::kH || loc == isa::kB || loc == isa::kKH) t |= kUsesVvvv;
+                if (loc == isa::kH || loc == isa::kB || loc == isa::kKH || loc == isa::kTH)
+                    t |= kUsesVvvv;
                 if (loc == isa::kI || loc == isa::kIs || loc == isa::kL || loc == isa::kJ ||
                     loc == isa::kO || loc == isa::kA)
                     t |= kHasImmediate;
@@ -601,9 +644,20 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
         static_cast<uint32_t>(out.vector_length) << kKeyLShift | (m64 ? kKeyMode64 : 0) |
         (out.vector_length ? kKeyLNonZero : 0) | (Listing ? kKeyListing : 0);
     uint32_t at = first;
-    const uint32_t stop = first + count;
-    while ((key & kRowFacts.match[at].mask) != kRowFacts.match[at].value)
-        if (++at == stop) return fail(opcode_end);
+    if (span.by_reg) {
+        const RegSpan rs = kIndex.reg_span[first + ((modrm >> 3) & 7)];
+        const uint16_t* candidate = kIndex.reg_rows + rs.start;
+        const uint16_t* const end = candidate + rs.count;
+        for (;; ++candidate) {
+            if (candidate == end) return fail(opcode_end);
+            at = *candidate;
+            if ((key & kRowFacts.match[at].mask) == kRowFacts.match[at].value) break;
+        }
+    } else {
+        const uint32_t stop = first + count;
+        while ((key & kRowFacts.match[at].mask) != kRowFacts.match[at].value)
+            if (++at == stop) return fail(opcode_end);
+    }
     const IsaRow* row = &isa::kIsaRows[at];
     const uint8_t traits = kRowFacts.traits[at];
     out.row = static_cast<uint16_t>(row - isa::kIsaRows);
@@ -675,8 +729,9 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
             if (mem_form) {
                 if (!memory_done) {
                     const bool vsib = row->flags & isa::kVsib;
-                    no_sib |= vsib && (rm_field != 4 ||
-                                       out.address_size == 16);  // a vector index needs SIB
+                    // A vector index, or a tile's base and stride, needs a SIB byte.
+                    no_sib |= (row->flags & (isa::kVsib | isa::kSibMemory)) &&
+                              (rm_field != 4 || out.address_size == 16);
                     r.pos = decode_memory(memory_context(), r.p, r.pos, op, vsib,
                                           vsib ? vec[W::x] : RegClass::None);
                     memory_done = true;
@@ -727,6 +782,19 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
         case isa::kKE:
         case isa::kKR: rm_operand([&] { set_reg(RegClass::Mask, rm_field); }); break;
         case isa::kSti: set_reg(RegClass::X87, rm_field); break;
+        // Eight tile registers, as for the opmasks.
+        case isa::kTG:
+            if (reg_ext > 7) return fail(opcode_end);
+            set_reg(RegClass::Tmm, reg_field);
+            break;
+        case isa::kTR:
+            if (rm_reg > 7) return fail(opcode_end);
+            set_reg(RegClass::Tmm, rm_field);
+            break;
+        case isa::kTH:
+            if (vvvv > 7) return fail(opcode_end);
+            set_reg(RegClass::Tmm, vvvv);
+            break;
         case isa::kSt0:
             set_reg(RegClass::X87, 0);
             op.size = 0xFFFF;
@@ -833,7 +901,10 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
         // Outside 64-bit mode too an unused vvvv is 1111 (a used one loses its bit 3).
         if (!(traits & kUsesVvvv) && (vvvv_encoded != 0 || (evex_v2 && !(row->flags & isa::kVsib))))
             return fail(opcode_end);
-        if (encoding == 2 && !evex_valid(*row, out, evex_v2_set, m64, mem_form))
+        if (encoding == 2 && !evex_valid(*row, out, evex_v2_set, evex_r2, m64, mem_form))
+            return fail(opcode_end);
+        if ((row->flags & isa::kDistinct3) &&
+            (reg_ext == vvvv || reg_ext == rm_reg || rm_reg == vvvv))
             return fail(opcode_end);
         if ((row->flags & isa::kDistinct) && (reg_ext == vvvv || (!mem_form && reg_ext == rm_reg)))
             return fail(opcode_end);

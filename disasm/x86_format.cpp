@@ -71,6 +71,7 @@ struct RegNames {
             numbered(name[int(RegClass::Zmm)][i], "zmm", i, "");
             numbered(name[int(RegClass::Mask)][i], "k", i & 7, "");
             numbered(name[int(RegClass::X87)][i], "st(", i & 7, ")");
+            numbered(name[int(RegClass::Tmm)][i], "tmm", i & 7, "");
         }
     }
 };
@@ -164,12 +165,14 @@ struct Out {
         }
         for (int i = digits - 1; i >= 0; --i) ch(kHexDigits[(v >> (4 * i)) & 0xF]);
     }
+    // Decimal, most significant digit first (no local array: the writers
+    // stay free of a stack check).
     void num(unsigned v) {
-        char buf[12];
-        int n = 0;
-        do buf[n++] = static_cast<char>('0' + v % 10);
-        while ((v /= 10) && n < 11);
-        while (n) ch(buf[--n]);
+        static constexpr unsigned kPowers[10] = {1,      10,      100,      1000,      10000,
+                                                 100000, 1000000, 10000000, 100000000, 1000000000};
+        int top = 0;
+        while (top < 9 && v >= kPowers[top + 1]) ++top;
+        for (int i = top; i >= 0; --i) ch(static_cast<char>('0' + v / kPowers[i] % 10));
     }
 };
 
@@ -360,7 +363,7 @@ size_t format_with(const X86Instruction& in, char* buffer, size_t capacity) {
     const bool string_opcode =
         (in.opcode >= 0xA4 && in.opcode <= 0xAF && in.opcode != 0xA8 && in.opcode != 0xA9) ||
         (in.opcode >= 0x6C && in.opcode <= 0x6F);
-    if (in.map == 0 && in.encoding == 0 && string_opcode &&
+    if ((in.rep || in.repne) && in.map == 0 && in.encoding == 0 && string_opcode &&
         is_string_op(x86_mnemonic_name(in.mnemonic))) {
         const char* name = x86_mnemonic_name(in.mnemonic);
         const bool compares = name[0] == 'c' || (name[0] == 's' && name[1] == 'c');
@@ -368,22 +371,22 @@ size_t format_with(const X86Instruction& in, char* buffer, size_t capacity) {
         if (in.repne) o.put("repne ");
     }
     if (in.mnemonic < isa::kMnemonicCount && kMnemonics.n[in.mnemonic] <= 16 &&
-        (!kChecked || o.end - o.p >= 16)) {
+        (!kChecked || o.end - o.p >= 16)) [[likely]] {
         std::memcpy(o.p, kMnemonics.s[in.mnemonic], 16);
         o.p += kMnemonics.n[in.mnemonic];
     } else {
         o.put(x86_mnemonic_name(in.mnemonic));
     }
-    bool first = true;
-    int shown = 0;
+    char separator = ' ';
+    bool mask_pending = in.encoding == 2 && in.opmask;  // {k1}{z} after the first operand
     for (int i = 0; i < in.operand_count; ++i) {
         const DecodedOperand& op = in.operands[i];
         if (op.hidden) continue;
-        o.ch(first ? ' ' : ',');
-        first = false;
+        o.ch(separator);
+        separator = ',';
         switch (op.kind) {
         case OperandKind::Register:
-            if (op.reg_class == RegClass::X87 && op.size == 0xFFFF)
+            if (op.size == 0xFFFF && op.reg_class == RegClass::X87)
                 o.put("st");
             else
                 put_register(o, op.reg_class, op.reg);
@@ -408,13 +411,13 @@ size_t format_with(const X86Instruction& in, char* buffer, size_t capacity) {
             break;
         default: break;
         }
-        if (shown == 0 && in.encoding == 2 && in.opmask) {
+        if (mask_pending) {
+            mask_pending = false;
             o.put("{k");
             o.num(in.opmask);
             o.ch('}');
             if (in.zeroing) o.put("{z}");
         }
-        ++shown;
     }
     if (in.encoding == 2 && in.evex_b && in.has_modrm && (in.modrm >> 6) == 3) {
         const uint16_t flags = isa::kIsaRows[in.row].flags;

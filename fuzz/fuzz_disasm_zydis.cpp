@@ -10,14 +10,14 @@
 //   vpmadd231d, ...) reuse the VEX and EVEX prefixes for instructions of a
 //   coprocessor that no x86 CPU of the SDM executes.
 // * The extensions that Debian's Zydis 4.0 predates (RAO-INT, CMPccXADD,
-//   AVX-IFMA, AVX-VNNI-INT8, AVX-NE-CONVERT; Intel's ISA extensions
+//   AVX-IFMA, AVX-VNNI-INT8, AVX-NE-CONVERT, AMX-FP16; Intel's ISA extensions
 //   reference defines them): Zydis calls them undefined.
 // * Subsets our table has no rows for yet (zydis_only() below): we only
 //   check that we do not decode them as something else.
-// * EVEX.b on the register form of vcvtdq2pd, vcvtudq2pd and of vcvtsi2sd
-//   with a 32-bit source: none of them rounds (the SDM gives {er} only to
-//   the 64-bit source of 64-bit mode), so EVEX.b is #UD by the SDM's rule
-//   for such instructions; Zydis decodes them (but not vcvtusi2sd alike).
+// * EVEX.b on the register form of vcvtdq2pd, vcvtudq2pd, and of vcvtsi2sd
+//   and vcvtusi2sd with a 32-bit source: none of them rounds (the SDM gives
+//   {er} only to the 64-bit source of 64-bit mode), so EVEX.b is #UD by the
+//   SDM's rule for such instructions; Zydis decodes them.
 // * F2 before xstore (0F A7 C0): the prefix is ignored as on every VIA
 //   PadLock instruction; Zydis calls it undefined.
 #include <Zydis/Zydis.h>
@@ -40,9 +40,9 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-// Zydis's subsets that our table has no rows for yet.
+// Zydis's subsets that our table has no rows for yet (Xeon Phi's prefetches).
 bool zydis_only(const char* set) {
-    for (const char* gap : {"AMX_", "AVX512PF"})
+    for (const char* gap : {"AVX512PF"})
         if (std::strncmp(set, gap, std::strlen(gap)) == 0) return true;
     return false;
 }
@@ -53,14 +53,14 @@ bool known_difference(const korvane::X86Instruction& ours, bool ok,
     if (ok) {
         const std::string_view ext = korvane::isa::kExtensionNames[ours.extension];
         if (ext == "RAO_INT" || ext == "CMPCCXADD" || ext == "AVX_IFMA" || ext == "AVX_VNNI_INT8" ||
-            ext == "AVX_NE_CONVERT")
+            ext == "AVX_NE_CONVERT" || ext == "AMX_FP16")
             return true;
         if (!zok && std::string_view(korvane::x86_mnemonic_name(ours.mnemonic)) == "xstore")
             return ours.repne;
     }
     return zok && !ok && z.encoding == ZYDIS_INSTRUCTION_ENCODING_EVEX &&
            (z.mnemonic == ZYDIS_MNEMONIC_VCVTDQ2PD || z.mnemonic == ZYDIS_MNEMONIC_VCVTUDQ2PD ||
-            z.mnemonic == ZYDIS_MNEMONIC_VCVTSI2SD) &&
+            z.mnemonic == ZYDIS_MNEMONIC_VCVTSI2SD || z.mnemonic == ZYDIS_MNEMONIC_VCVTUSI2SD) &&
            z.raw.evex.b && z.raw.modrm.mod == 3;
 }
 

@@ -26,13 +26,14 @@ LISTING_FLAGS = {"apart": 1, "remark_operands": 2, "source_ds": 4, "rep_text": 8
 LISTING_ATTR = re.compile(r'\b(name|remark|text)="([^"]*)"')
 FLAGS = {"i64": 1, "o64": 2, "d64": 4, "f64": 8, "asz": 16, "bcst": 32, "er": 64, "sae": 128, "vsib": 256,
          "nomask": 512, "nozero": 1024, "b16": 2048,
-         "distinct": 4096, "listing": 8192}
+         "distinct": 4096, "listing": 8192, "sibmem": 16384, "distinct3": 32768}
 
 # Operand letters -> location names of x86_table.h (OpLoc).
 LOC = {"E": "kE", "G": "kG", "M": "kM", "R": "kR", "B": "kB", "Z": "kZ", "P": "kP", "Q": "kQ",
        "N": "kN", "V": "kV", "W": "kW", "U": "kU", "H": "kH", "L": "kL", "S": "kS", "C": "kC",
        "D": "kD", "I": "kI", "J": "kJ", "O": "kO", "A": "kA", "X": "kX", "Y": "kY",
-       "KG": "kKG", "KE": "kKE", "KH": "kKH", "KR": "kKR"}
+       "KG": "kKG", "KE": "kKE", "KH": "kKH", "KR": "kKR",
+       "TG": "kTG", "TR": "kTR", "TH": "kTH"}
 WIDTH = ["none", "b", "w", "d", "q", "v", "z", "y", "dq", "qq", "x", "h", "qu", "e", "p", "s",
          "a", "t", "env", "st", "m512", "xs", "pi", "dq2"]
 WALIAS = {"ss": "d", "sd": "q", "ps": "x", "pd": "x", "": "none", "512": "m512"}
@@ -55,7 +56,7 @@ def operand(text):
     if text in FIXED:
         loc, w, n = FIXED[text]
         return (loc, w, n, w)
-    m = re.match(r"^(K[GEHR]|[A-Z])(.*)$", text)
+    m = re.match(r"^(K[GEHR]|T[GRH]|[A-Z])(.*)$", text)
     if not m or m.group(1) not in LOC:
         raise ValueError("operand " + text)
     w = WALIAS.get(m.group(2), m.group(2))

@@ -45,6 +45,9 @@ enum OpLoc : uint8_t {
     kKE,        // ModRM r/m: opmask register or memory
     kKH,        // vvvv: opmask register
     kKR,        // ModRM r/m: opmask register only
+    kTG,        // ModRM reg: AMX tile register
+    kTR,        // ModRM r/m: AMX tile register only
+    kTH,        // vvvv: AMX tile register
 };
 
 // Operand widths: b w d q fixed; v by operand size (16/32/64), z (16/32),
@@ -103,6 +106,8 @@ enum RowFlag : uint16_t {
     kElement16 = 2048,    // EVEX: 16-bit elements (a broadcast repeats a word)
     kDistinct = 4096,     // the destination may be neither source register, or #UD
     kListingOnly = 8192,  // a form only the 32-bit listing shows (decode_x86_listing)
+    kSibMemory = 16384,   // the memory operand needs a SIB byte (AMX tile loads and stores)
+    kDistinct3 = 32768,   // ModRM.reg, ModRM.rm and vvvv name three different registers, or #UD
 };
 
 enum class Encoding : uint8_t { Legacy = 0, Vex = 1, Evex = 2 };

@@ -1,5 +1,5 @@
 // The later instruction-set subsets of the table (AVX512-FP16 in EVEX maps 5
-// and 6, KeyLocker, AVX-VNNI and its relatives, BF16, VP2INTERSECT, Xeon
+// and 6, AMX tiles, KeyLocker, AVX-VNNI and its relatives, BF16, VP2INTERSECT, Xeon
 // Phi's ER and 4FMAPS, the system and general-purpose additions), one case
 // per encoding form; and the EVEX and VEX encodings that are #UD by the
 // Intel SDM's exception classes, each beside a valid neighbour that differs
@@ -57,6 +57,24 @@ TEST(Subsets, Fp16) {
         // The complex multiplies: the destination may not be a source.
         {k64, "62 F6 7F 48 D6 CA", "vfcmulcph zmm1,zmm0,zmm2"},
         {k64, "62 F6 7F 48 D6 C2", nullptr},
+    });
+}
+
+TEST(Subsets, AmxTiles) {
+    expect_cases({
+        {k64, "C4 E2 78 49 00", "ldtilecfg DS:[rax]"},
+        {k64, "C4 E2 78 49 C0", "tilerelease"},
+        {k64, "C4 E2 7B 49 C8", "tilezero tmm1"},
+        {k64, "C4 E2 7B 4B 0C 08", "tileloadd tmm1,DS:[rcx+rax]"},
+        {k64, "C4 E2 7A 4B 0C 08", "tilestored DS:[rcx+rax],tmm1"},
+        {k64, "C4 E2 73 5E C2", "tdpbssd tmm0,tmm2,tmm1"},
+        {k64, "C4 E2 72 5C C2", "tdpbf16ps tmm0,tmm2,tmm1"},
+        // A tile's memory needs SIB; three different tiles; tmm8 does not
+        // exist; 64-bit mode only.
+        {k64, "C4 E2 7B 4B 08", nullptr},
+        {k64, "C4 E2 73 5E C1", nullptr},
+        {k64, "C4 62 73 5E C2", nullptr},
+        {k32, "C4 E2 78 49 C0", nullptr},
     });
 }
 
