@@ -19,13 +19,31 @@ namespace W = isa::W;
 
 // Rows of one (encoding, map, opcode): the generated table is sorted so.
 // One four-byte entry holds all the decoder needs before it reads ModRM.
+// An opcode whose rows are told apart by ModRM.reg (the groups: 80-83, F7,
+// FF, 0F 01, 0F AE, the x87 escapes ...) instead points at eight lists, one
+// per reg value, of the rows that can match with it, in table order: the
+// search then tries only those.
 struct RowSpan {
-    uint16_t first;
+    uint16_t first;  // the first row, or with by_reg the first of eight RegSpans
     uint8_t count;
-    bool has_modrm;  // that of the first row
+    bool has_modrm : 1;  // that of the first row
+    bool by_reg : 1;
 };
+struct RegSpan {
+    uint16_t start;  // into RowIndex::reg_rows
+    uint16_t count;
+};
+constexpr bool fits_reg(const IsaRow& r, int reg) {
+    if (!r.has_modrm) return true;
+    if (r.reg >= 0 && r.reg != reg) return false;
+    return r.modrm < 0 || ((r.modrm >> 3) & 7) == reg;
+}
 struct RowIndex {
+    static constexpr int kMaxGroups = 512;
     RowSpan span[3][11][256] = {};  // map 4: the 3DNow! names by suffix
+    RegSpan reg_span[kMaxGroups * 8] = {};
+    uint16_t reg_rows[isa::kRowCount * 8] = {};
+    int groups = 0;
     constexpr RowIndex() {
         for (int i = isa::kRowCount - 1; i >= 0; --i) {
             const IsaRow& r = isa::kIsaRows[i];
@@ -34,6 +52,27 @@ struct RowIndex {
             e.has_modrm = r.has_modrm;
             ++e.count;
         }
+        int listed = 0;
+        for (auto& by_map : span)
+            for (int map = 0; map < 11; ++map)
+                for (RowSpan& e : by_map[map]) {
+                    if (map == 4 || !e.has_modrm || e.count < 2) continue;
+                    bool split = false;
+                    for (int i = e.first; i < e.first + e.count; ++i)
+                        split |= isa::kIsaRows[i].reg >= 0 || isa::kIsaRows[i].modrm >= 0;
+                    if (!split || groups == kMaxGroups) continue;
+                    for (int reg = 0; reg < 8; ++reg) {
+                        RegSpan& rs = reg_span[groups * 8 + reg];
+                        rs.start = static_cast<uint16_t>(listed);
+                        for (int i = e.first; i < e.first + e.count; ++i)
+                            if (fits_reg(isa::kIsaRows[i], reg))
+                                reg_rows[listed++] = static_cast<uint16_t>(i);
+                        rs.count = static_cast<uint16_t>(listed - rs.start);
+                    }
+                    e.first = static_cast<uint16_t>(groups * 8);
+                    e.by_reg = true;
+                    ++groups;
+                }
     }
 };
 constexpr RowIndex kIndex;
@@ -106,17 +145,6 @@ int64_t sign_extend(uint64_t v, int bytes) {
     const int shift = 64 - 8 * bytes;
     return static_cast<int64_t>(v << shift) >> shift;
 }
-
-struct State {
-    X86Instruction& in;
-    CpuMode mode;
-    bool rex_r = false, rex_x = false, rex_b = false;
-    bool evex_r2 = false, evex_v2 = false;  // EVEX R' and V' (registers 16-31)
-    bool evex_v2_set = false;               // V' as encoded, also outside 64-bit mode
-    uint8_t vvvv_encoded = 0;               // vvvv before 16/32-bit mode drops its bit 3
-    uint8_t vvvv = 0;
-    uint8_t modrm = 0;
-};
 
 constexpr RegClass gpr_class(int bits, bool rex) {
     switch (bits) {
@@ -207,13 +235,24 @@ struct WidthTables {
 };
 constexpr WidthTables kWidths;
 
-// ModRM r/m as memory: SIB, displacement, RIP-relative; r.pos is past ModRM.
-void decode_memory(State& s, Reader& r, DecodedOperand& op, bool vsib, RegClass vsib_class) {
-    X86Instruction& in = s.in;
-    const int mod = s.modrm >> 6, rm = s.modrm & 7;
+// What a memory operand's decode needs, passed by value: neither the reader
+// nor the decode's state leaves the decoder's registers for it.
+struct MemoryContext {
+    uint8_t modrm;
+    bool rex_b, rex_x, evex_v2;
+    bool m64;
+    uint8_t address_size;
+    int8_t segment;
+};
+
+// ModRM r/m as memory: SIB, displacement, RIP-relative, read from p[pos]
+// (pos just past ModRM); gives the position after them.
+size_t decode_memory(const MemoryContext c, const uint8_t* p, size_t pos, DecodedOperand& op,
+                     bool vsib, RegClass vsib_class) {
+    const int mod = c.modrm >> 6, rm = c.modrm & 7;
     MemoryRef& m = op.mem;
     op.kind = OperandKind::Memory;
-    if (in.address_size == 16) {
+    if (c.address_size == 16) {
         static constexpr int8_t kBase[8] = {3, 3, 5, 5, 6, 7, 5, 3};  // bx bx bp bp si di bp bx
         static constexpr int8_t kIndex[8] = {6, 7, 6, 7, -1, -1, -1, -1};
         m.base_class = RegClass::Gpr16;
@@ -229,15 +268,15 @@ void decode_memory(State& s, Reader& r, DecodedOperand& op, bool vsib, RegClass 
         }
         m.segment = (m.base == 5) ? 2 : 3;
     } else {
-        const RegClass cls = in.address_size == 64 ? RegClass::Gpr64 : RegClass::Gpr32;
+        const RegClass cls = c.address_size == 64 ? RegClass::Gpr64 : RegClass::Gpr32;
         m.base_class = cls;
         if (rm == 4) {
-            const uint8_t sib = r.byte();
-            const int base = (sib & 7) | (s.rex_b ? 8 : 0);
-            const int index = ((sib >> 3) & 7) | (s.rex_x ? 8 : 0);
+            const uint8_t sib = p[pos++];
+            const int base = (sib & 7) | (c.rex_b ? 8 : 0);
+            const int index = ((sib >> 3) & 7) | (c.rex_x ? 8 : 0);
             m.scale = static_cast<uint8_t>(1 << (sib >> 6));
             if (vsib) {
-                m.index = static_cast<int8_t>(index | (s.evex_v2 ? 16 : 0));
+                m.index = static_cast<int8_t>(index | (c.evex_v2 ? 16 : 0));
                 m.index_class = vsib_class;
             } else if (index != 4) {
                 m.index = static_cast<int8_t>(index);
@@ -251,22 +290,27 @@ void decode_memory(State& s, Reader& r, DecodedOperand& op, bool vsib, RegClass 
             }
         } else if (rm == 5 && mod == 0) {
             m.disp_size = 4;
-            if (in.mode == CpuMode::Bits64) {
+            if (c.m64) {
                 m.base_class = RegClass::Rip;
                 m.base = 0;
             }
         } else {
-            m.base = static_cast<int8_t>(rm | (s.rex_b ? 8 : 0));
+            m.base = static_cast<int8_t>(rm | (c.rex_b ? 8 : 0));
         }
         if (mod == 1) m.disp_size = 1;
         if (mod == 2) m.disp_size = 4;
         m.segment = (m.base_class != RegClass::Rip && (m.base == 4 || m.base == 5)) ? 2 : 3;
     }
-    m.disp = sign_extend(r.le(m.disp_size), m.disp_size);
-    if (in.segment >= 0) {
-        m.segment = static_cast<uint8_t>(in.segment);
+    uint64_t disp;
+    std::memcpy(&disp, p + pos, 8);
+    pos += m.disp_size;
+    m.disp =
+        sign_extend(m.disp_size ? disp & (~uint64_t{0} >> (64 - 8 * m.disp_size)) : 0, m.disp_size);
+    if (c.segment >= 0) {
+        m.segment = static_cast<uint8_t>(c.segment);
         m.segment_override = true;
     }
+    return pos;
 }
 
 // The #UD conditions of an EVEX encoding that the row's attributes decide
@@ -275,9 +319,10 @@ void decode_memory(State& s, Reader& r, DecodedOperand& op, bool vsib, RegClass 
 // no opmask or zeroing where the row forbids them; zeroing never with k0,
 // nor into memory or an opmask; gathers and scatters need a mask, merge, and
 // a gather's destination may not be its index; V' (a register above 15,
-// or a vector index above 15) is #UD outside 64-bit mode.
-bool evex_valid(const IsaRow& row, const State& s, bool mem_form) {
-    const X86Instruction& in = s.in;
+// or a vector index above 15) is #UD outside 64-bit mode, and R' names no
+// general register.
+bool evex_valid(const IsaRow& row, const X86Instruction& in, bool evex_v2_set, bool evex_r2,
+                bool m64, bool mem_form) {
     const uint16_t f = row.flags;
     const uint16_t b_allowed = mem_form ? isa::kBroadcast : isa::kRounding | isa::kSae;
     if (in.evex_b && !(f & b_allowed)) return false;
@@ -289,8 +334,8 @@ bool evex_valid(const IsaRow& row, const State& s, bool mem_form) {
             (mem_form && (first == isa::kW || first == isa::kM || first == isa::kE)))
             return false;
     }
-    if (s.evex_v2_set && s.mode != CpuMode::Bits64) return false;
-    if (s.evex_r2)  // R' extends vector registers only: a general register in ModRM.reg is #UD
+    if (evex_v2_set && !m64) return false;
+    if (evex_r2)  // R' extends vector registers only: a general register in ModRM.reg is #UD
         for (int i = 0; i < row.operand_count; ++i)
             if (row.operands[i].loc == isa::kG) return false;
     return !(f & isa::kVsib) || (in.opmask != 0 && !in.zeroing);
@@ -317,6 +362,7 @@ constexpr uint32_t kKeyPrefixF2 = 1u << 13;
 constexpr uint32_t kKeyW = 1u << 14;
 constexpr int kKeyLShift = 15;  // two bits of vector length
 constexpr uint32_t kKeyMode64 = 1u << 17;
+constexpr uint32_t kKeyLNonZero = 1u << 18;  // vector length 256 or 512 (the L12 rows)
 
 struct RowMatch {
     uint32_t mask, value;
@@ -376,7 +422,9 @@ struct RowFacts {
             }
             if (row.w == 1) mask |= kKeyW;
             if (row.w == 2) mask |= kKeyW, value |= kKeyW;
-            if (row.l != 0)
+            if (row.l == 4)
+                mask |= kKeyLNonZero, value |= kKeyLNonZero;
+            else if (row.l != 0)
                 mask |= 3u << kKeyLShift, value |= static_cast<uint32_t>(row.l - 1) << kKeyLShift;
             if (row.flags & isa::kInvalid64) mask |= kKeyMode64;
             if (row.flags & isa::kOnly64) mask |= kKeyMode64, value |= kKeyMode64;
@@ -416,7 +464,15 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     out.address_size = 32;
     if (length == 0) return false;
     Reader r(code, length);
-    State s{out, mode};
+    // Plain locals rather than a struct of bytes: GCC merges the stores of
+    // such a struct and reads it back whole, a store-forwarding stall on
+    // every instruction.
+    bool rex_r = false, rex_x = false, rex_b = false;
+    bool evex_r2 = false, evex_v2 = false;  // EVEX R' and V' (registers 16-31)
+    uint8_t vex_vvvv = 0;
+    uint8_t vvvv_encoded = 0;  // vvvv before 16/32-bit mode drops its bit 3
+    bool evex_v2_set = false;  // V' as encoded, also outside 64-bit mode
+    uint8_t modrm = 0;
     const bool m64 = mode == CpuMode::Bits64;
     uint8_t last_rep = 0;
 
@@ -464,9 +520,9 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     };
     if (r.cut()) return fail(r.pos);
     out.prefix_bytes = static_cast<uint8_t>(r.pos - 1);
-    s.rex_r = out.rex & 4;
-    s.rex_x = out.rex & 2;
-    s.rex_b = out.rex & 1;
+    rex_r = out.rex & 4;
+    rex_x = out.rex & 2;
+    rex_b = out.rex & 1;
     out.w = out.rex & 8;
 
     uint8_t active_prefix = last_rep == 0xF3 ? 3 : last_rep == 0xF2 ? 4 : out.opsize ? 2 : 0;
@@ -483,39 +539,39 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             uint8_t pp = 0;
             if (b == 0xC5) {
                 const uint8_t p1 = r.byte();
-                s.rex_r = !(p1 & 0x80);
-                s.vvvv = (~p1 >> 3) & 15;
+                rex_r = !(p1 & 0x80);
+                vex_vvvv = (~p1 >> 3) & 15;
                 out.vector_length = (p1 >> 2) & 1;
                 pp = p1 & 3;
                 map = 1;
                 encoding = 1;
             } else if (b == 0xC4 || b == 0x8F) {
                 const uint8_t p1 = r.byte(), p2 = r.byte();
-                s.rex_r = !(p1 & 0x80);
-                s.rex_x = !(p1 & 0x40);
-                s.rex_b = !(p1 & 0x20);
+                rex_r = !(p1 & 0x80);
+                rex_x = !(p1 & 0x40);
+                rex_b = !(p1 & 0x20);
                 map = p1 & 0x1F;
                 out.w = p2 & 0x80;
-                s.vvvv = (~p2 >> 3) & 15;
+                vex_vvvv = (~p2 >> 3) & 15;
                 out.vector_length = (p2 >> 2) & 1;
                 pp = p2 & 3;
                 encoding = 1;
                 if (b == 0xC4 ? (map < 1 || map > 3) : (map < 8 || map > 10)) return fail(r.pos);
             } else {
                 const uint8_t p0 = r.byte(), p1 = r.byte(), p2 = r.byte();
-                s.rex_r = !(p0 & 0x80);
-                s.rex_x = !(p0 & 0x40);
-                s.rex_b = !(p0 & 0x20);
-                s.evex_r2 = !(p0 & 0x10);
+                rex_r = !(p0 & 0x80);
+                rex_x = !(p0 & 0x40);
+                rex_b = !(p0 & 0x20);
+                evex_r2 = !(p0 & 0x10);
                 map = p0 & 7;
                 out.w = p1 & 0x80;
-                s.vvvv = (~p1 >> 3) & 15;
+                vex_vvvv = (~p1 >> 3) & 15;
                 pp = p1 & 3;
                 out.zeroing = p2 & 0x80;
                 out.vector_length = (p2 >> 5) & 3;
                 out.evex_b = p2 & 0x10;
-                s.evex_v2 = !(p2 & 0x08);
-                s.evex_v2_set = s.evex_v2;
+                evex_v2 = !(p2 & 0x08);
+                evex_v2_set = evex_v2;
                 out.opmask = p2 & 7;
                 encoding = 2;
                 if (r.cut()) return fail(r.pos);
@@ -523,23 +579,28 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                     return fail(r.pos);
             }
             if (r.cut()) return fail(r.pos);
-            s.vvvv_encoded = s.vvvv;
+            vvvv_encoded = vex_vvvv;
             if (!m64) {
-                s.rex_r = s.rex_x = s.rex_b = s.evex_r2 = false;
-                s.vvvv &= 7;
-                s.evex_v2 = false;
+                rex_r = rex_x = rex_b = evex_r2 = false;
+                vex_vvvv &= 7;
+                evex_v2 = false;
             }
             active_prefix = pp == 1 ? 2 : pp == 2 ? 3 : pp == 3 ? 4 : 0;
             b = r.byte();
         }
     }
-    if (encoding == 0 && b == 0x0F) {
+    // The rows of the opcode's map, by opcode byte.
+    const RowSpan* spans = kIndex.span[0][0];
+    if (encoding != 0) {
+        spans = kIndex.span[encoding][map];
+    } else if (b == 0x0F) {
         map = 1;
         b = r.byte();
         if (b == 0x38 || b == 0x3A) {
             map = b == 0x38 ? 2 : 3;
             b = r.byte();
         }
+        spans = kIndex.span[0][map];
     }
     if (r.cut()) return fail(r.pos);
     out.encoding = encoding;
@@ -554,29 +615,41 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     const size_t opcode_end = r.pos;
 
     // 90 with REX.B exchanges r8 with rAX rather than being a nop.
-    const uint8_t lookup = (b == 0x90 && map == 0 && encoding == 0 && s.rex_b) ? 0x91 : b;
-    const RowSpan span = kIndex.span[encoding][map][lookup];
+    const uint8_t lookup = (b == 0x90 && rex_b && spans == kIndex.span[0][0]) ? 0x91 : b;
+    const RowSpan span = spans[lookup];
     const uint32_t first = span.first, count = span.count;
     if (count == 0) return fail(opcode_end);
     const bool has_modrm = span.has_modrm;
     if (has_modrm) {
-        s.modrm = r.byte();
+        modrm = r.byte();
         if (r.cut()) return fail(opcode_end);
-        out.modrm = s.modrm;
+        out.modrm = modrm;
         out.has_modrm = true;
     }
     static constexpr uint32_t kPrefixBit[5] = {kKeyNoPrefix, 0, kKeyPrefix66, kKeyPrefixF3,
                                                kKeyPrefixF2};
-    const bool reg_form = (s.modrm >> 6) == 3;
+    const bool reg_form = (modrm >> 6) == 3;
     const bool cr_form = map == 1 && (b & 0xFC) == 0x20 && encoding == 0;
-    const uint32_t key =
-        s.modrm | (reg_form ? kKeyRegForm : 0) | (reg_form || cr_form ? kKeyRegOrCr : 0) |
-        kPrefixBit[active_prefix] | (out.w ? kKeyW : 0) |
-        static_cast<uint32_t>(out.vector_length) << kKeyLShift | (m64 ? kKeyMode64 : 0);
+    const uint32_t key = modrm | (reg_form ? kKeyRegForm : 0) |
+                         (reg_form || cr_form ? kKeyRegOrCr : 0) | kPrefixBit[active_prefix] |
+                         (out.w ? kKeyW : 0) |
+                         static_cast<uint32_t>(out.vector_length) << kKeyLShift |
+                         (m64 ? kKeyMode64 : 0) | (out.vector_length ? kKeyLNonZero : 0);
     uint32_t at = first;
-    const uint32_t stop = first + count;
-    while ((key & kRowFacts.match[at].mask) != kRowFacts.match[at].value)
-        if (++at == stop) return fail(opcode_end);
+    if (span.by_reg) {
+        const RegSpan rs = kIndex.reg_span[first + ((modrm >> 3) & 7)];
+        const uint16_t* candidate = kIndex.reg_rows + rs.start;
+        const uint16_t* const end = candidate + rs.count;
+        for (;; ++candidate) {
+            if (candidate == end) return fail(opcode_end);
+            at = *candidate;
+            if ((key & kRowFacts.match[at].mask) == kRowFacts.match[at].value) break;
+        }
+    } else {
+        const uint32_t stop = first + count;
+        while ((key & kRowFacts.match[at].mask) != kRowFacts.match[at].value)
+            if (++at == stop) return fail(opcode_end);
+    }
     const IsaRow* row = &isa::kIsaRows[at];
     const uint8_t traits = kRowFacts.traits[at];
     out.row = static_cast<uint16_t>(row - isa::kIsaRows);
@@ -624,13 +697,16 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     // mov to and from control and debug registers ignores mod (a register
     // form whatever it says); the 32-bit listing keeps its "???" for them.
     const bool mod_ignored = map == 1 && (b & 0xFC) == 0x20 && encoding == 0;
-    const bool mem_form = has_modrm && (s.modrm >> 6) != 3 && !mod_ignored;
-    const int reg_field = (s.modrm >> 3) & 7, rm_field = s.modrm & 7;
-    const int reg_ext = reg_field | (s.rex_r ? 8 : 0) | (s.evex_r2 ? 16 : 0);
-    const int rm_reg = rm_field | (s.rex_b ? 8 : 0) | (s.rex_x && encoding == 2 ? 16 : 0);
-    const int vvvv = s.vvvv | (s.evex_v2 ? 16 : 0);
+    const bool mem_form = has_modrm && (modrm >> 6) != 3 && !mod_ignored;
+    const int reg_field = (modrm >> 3) & 7, rm_field = modrm & 7;
+    const int reg_ext = reg_field | (rex_r ? 8 : 0) | (evex_r2 ? 16 : 0);
+    const int rm_reg = rm_field | (rex_b ? 8 : 0) | (rex_x && encoding == 2 ? 16 : 0);
+    const int vvvv = vex_vvvv | (evex_v2 ? 16 : 0);
     bool memory_done = false;
     bool no_sib = false;
+    auto memory_context = [&] {
+        return MemoryContext{modrm, rex_b, rex_x, evex_v2, m64, out.address_size, out.segment};
+    };
     out.operand_count = row->operand_count;
     for (int i = 0; i < row->operand_count; ++i) {
         const OperandForm& form = row->operands[i];
@@ -648,7 +724,8 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                     // A vector index, or a tile's base and stride, needs a SIB byte.
                     no_sib |= (row->flags & (isa::kVsib | isa::kSibMemory)) &&
                               (rm_field != 4 || out.address_size == 16);
-                    decode_memory(s, r, op, vsib, vsib ? vec[W::x] : RegClass::None);
+                    r.pos = decode_memory(memory_context(), r.p, r.pos, op, vsib,
+                                          vsib ? vec[W::x] : RegClass::None);
                     memory_done = true;
                 }
                 op.size = mem_bytes[form.mem_width];
@@ -661,8 +738,8 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         case isa::kM:
         case isa::kR: rm_operand([&] { set_reg(gpr_rex[form.width], rm_reg & 15); }); break;
         case isa::kG: set_reg(gpr_rex[form.width], reg_ext & 15); break;
-        case isa::kB: set_reg(gpr_plain[form.width], s.vvvv); break;
-        case isa::kZ: set_reg(gpr_rex[form.width], (b & 7) | (s.rex_b ? 8 : 0)); break;
+        case isa::kB: set_reg(gpr_plain[form.width], vex_vvvv); break;
+        case isa::kZ: set_reg(gpr_rex[form.width], (b & 7) | (rex_b ? 8 : 0)); break;
         case isa::kP: set_reg(RegClass::Mmx, reg_field); break;
         case isa::kQ:
         case isa::kN: rm_operand([&] { set_reg(RegClass::Mmx, rm_field); }); break;
@@ -692,7 +769,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
             break;
         case isa::kKH:
             if (vvvv > 7) return fail(opcode_end);
-            set_reg(RegClass::Mask, s.vvvv & 7);
+            set_reg(RegClass::Mask, vex_vvvv & 7);
             break;
         case isa::kKE:
         case isa::kKR: rm_operand([&] { set_reg(RegClass::Mask, rm_field); }); break;
@@ -742,7 +819,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
         // A row without a memory operand of its own (nop Ev reads none either): skip it.
         DecodedOperand scratch;
         clear_operand(scratch);
-        decode_memory(s, r, scratch, false, RegClass::None);
+        r.pos = decode_memory(memory_context(), r.p, r.pos, scratch, false, RegClass::None);
     }
     const size_t before_immediates = r.pos;
     for (int i = 0; (traits & kHasImmediate) && i < row->operand_count; ++i) {
@@ -814,10 +891,10 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     if (encoding != 0) {
         // vvvv names no operand: it must be 1111 (stored inverted), or the encoding is #UD.
         // Outside 64-bit mode too an unused vvvv is 1111 (a used one loses its bit 3).
-        if (!(traits & kUsesVvvv) &&
-            (s.vvvv_encoded != 0 || (s.evex_v2 && !(row->flags & isa::kVsib))))
+        if (!(traits & kUsesVvvv) && (vvvv_encoded != 0 || (evex_v2 && !(row->flags & isa::kVsib))))
             return fail(opcode_end);
-        if (encoding == 2 && !evex_valid(*row, s, mem_form)) return fail(opcode_end);
+        if (encoding == 2 && !evex_valid(*row, out, evex_v2_set, evex_r2, m64, mem_form))
+            return fail(opcode_end);
         if ((row->flags & isa::kDistinct3) &&
             (reg_ext == vvvv || reg_ext == rm_reg || rm_reg == vvvv))
             return fail(opcode_end);
@@ -830,7 +907,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     // Targets and RIP-relative addresses, now that the length is known; the
     // compressed 8-bit displacement of EVEX scales by the memory operand.
     const uint64_t next = address + out.length;
-    const bool rip_relative = memory_done && m64 && (s.modrm & 0xC7) == 5;
+    const bool rip_relative = memory_done && m64 && (modrm & 0xC7) == 5;
     const bool fix_targets =
         (traits & kRelative) || (memory_done && (rip_relative || encoding == 2));
     for (int i = 0; fix_targets && i < out.operand_count; ++i) {

@@ -1,5 +1,6 @@
 #include "disasm/x86_format.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -101,18 +102,41 @@ constexpr MnemonicNames kMnemonics;
 
 constexpr const char* kBases16[8] = {"BX+SI", "BX+DI", "BP+SI", "BP+DI", "SI", "DI", "BP", "BX"};
 
+// Eight hex digits of v, most significant first, as the bytes of a word in
+// memory order: each nibble is spread to a byte, turned into '0'-'9' or
+// 'A'-'F' with no lookup, and the word's bytes reversed into text order.
+inline uint64_t hex8_word(uint32_t v) {
+    uint64_t x = v;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+    x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Full;  // byte i: nibble i
+    const uint64_t letters = ((x + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
+    x += 0x3030303030303030ull + letters * ('A' - '0' - 10);
+    if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+    return x;
+}
+
+// The text writer. The checked form stops at `end`, cutting the text; the
+// unchecked form is used only on a buffer that holds any instruction's text
+// with room to spare (kRoomyCapacity), so it stores fixed-size chunks
+// without a test per character.
+template <bool kChecked>
 struct Out {
     char* p;
     char* end;  // one before the buffer's last byte (room for the NUL)
     void put(const char* s) {
-        while (*s && p < end) *p++ = *s++;
+        if constexpr (kChecked) {
+            while (*s && p < end) *p++ = *s++;
+        } else {
+            while (*s) *p++ = *s++;
+        }
     }
     void ch(char c) {
-        if (p < end) *p++ = c;
+        if (!kChecked || p < end) *p++ = c;
     }
     // A padded name: one eight-byte store when there is room for it.
     void name(const RegName& r) {
-        if (end - p >= 8) {
+        if (!kChecked || end - p >= 8) {
             std::memcpy(p, r.s, 8);
             p += r.n;
             return;
@@ -120,7 +144,18 @@ struct Out {
         for (uint8_t i = 0; i < r.n && p < end; ++i) *p++ = r.s[i];
     }
     void hex(uint64_t v, int digits) {
-        if (end - p >= 16 && (digits & 1) == 0) {
+        if (!kChecked || (end - p >= 16 && (digits & 1) == 0)) {
+            if (digits == 8 || digits == 16) {
+                if (digits == 16) {
+                    const uint64_t high = hex8_word(static_cast<uint32_t>(v >> 32));
+                    std::memcpy(p, &high, 8);
+                    p += 8;
+                }
+                const uint64_t low = hex8_word(static_cast<uint32_t>(v));
+                std::memcpy(p, &low, 8);
+                p += 8;
+                return;
+            }
             // Two digits per copy from the pair table.
             for (int i = digits - 2; i >= 0; i -= 2) {
                 std::memcpy(p, text_out::kHexPairs.pair[(v >> (4 * i)) & 0xFF], 2);
@@ -130,12 +165,14 @@ struct Out {
         }
         for (int i = digits - 1; i >= 0; --i) ch(kHexDigits[(v >> (4 * i)) & 0xF]);
     }
+    // Decimal, most significant digit first (no local array: the writers
+    // stay free of a stack check).
     void num(unsigned v) {
-        char buf[12];
-        int n = 0;
-        do buf[n++] = static_cast<char>('0' + v % 10);
-        while ((v /= 10) && n < 11);
-        while (n) ch(buf[--n]);
+        static constexpr unsigned kPowers[10] = {1,      10,      100,      1000,      10000,
+                                                 100000, 1000000, 10000000, 100000000, 1000000000};
+        int top = 0;
+        while (top < 9 && v >= kPowers[top + 1]) ++top;
+        for (int i = top; i >= 0; --i) ch(static_cast<char>('0' + v / kPowers[i] % 10));
     }
 };
 
@@ -143,7 +180,8 @@ int hex_digits_for(uint64_t v) {
     return v > 0xFFFFFFFFull ? 16 : 8;
 }
 
-void put_register(Out& o, RegClass c, int n) {
+template <typename Writer>
+void put_register(Writer& o, RegClass c, int n) {
     o.name(kRegNames.name[static_cast<int>(c)][n & 31]);
 }
 
@@ -174,11 +212,12 @@ struct SizeKeywords {
 };
 constexpr SizeKeywords kSizeKeywords;
 
-void put_memory(Out& o, const X86Instruction& in, const DecodedOperand& op) {
+template <bool kChecked>
+void put_memory(Out<kChecked>& o, const X86Instruction& in, const DecodedOperand& op) {
     const MemoryRef& m = op.mem;
     if (op.size) {
         const SizeKeyword* kw = op.size <= 64 ? &kSizeKeywords.by_size[op.size] : nullptr;
-        if (kw && kw->n && o.end - o.p >= 16) {
+        if (kw && kw->n && (!kChecked || o.end - o.p >= 16)) {
             std::memcpy(o.p, kw->s, 16);
             o.p += kw->n;
         } else if (kw && kw->n) {
@@ -266,42 +305,88 @@ bool is_string_op(const char* name) {
     return false;
 }
 
-}  // namespace
+// Whether any row shows more than one memory operand (only hidden string
+// operands come in pairs): the bound on the text below counts one.
+constexpr bool one_memory_operand_per_row() {
+    for (const isa::IsaRow& row : isa::kIsaRows) {
+        int memory = 0;
+        for (int i = 0; i < row.operand_count; ++i) {
+            switch (row.operands[i].loc) {
+            case isa::kE:
+            case isa::kM:
+            case isa::kR:
+            case isa::kQ:
+            case isa::kN:
+            case isa::kW:
+            case isa::kU:
+            case isa::kKE:
+            case isa::kKR:
+            case isa::kO: ++memory; break;
+            default: break;
+            }
+        }
+        if (memory > 1) return false;
+    }
+    return true;
+}
+static_assert(one_memory_operand_per_row());
 
-size_t format_x86(const X86Instruction& in, char* buffer, size_t capacity) {
-    if (capacity == 0) return 0;
-    Out o{buffer, buffer + capacity - 1};
+constexpr size_t longest_mnemonic() {
+    size_t longest = 0;
+    for (const char* name : isa::kMnemonicNames) {
+        size_t n = 0;
+        while (name[n]) ++n;
+        if (n > longest) longest = n;
+    }
+    return longest;
+}
+
+// The longest text any record can give: "lock rep repne ", the mnemonic, one
+// memory operand ("(65535)Byte ptr SEG?:[zmm31*8+r15d-FFFFFFFF]{1to128}",
+// with its comma), three more operands of at most a comma and 21 characters
+// (a far pointer), "{k7}{z}", ",{rz-sae}", the NUL, and the 16 bytes a chunk
+// copy may store past the text's end.
+constexpr size_t kTextBound = 15 + longest_mnemonic() + 62 + 3 * 22 + 7 + 9 + 1 + 16;
+// Buffers at least this large take the unchecked writer.
+constexpr size_t kRoomyCapacity = 256;
+static_assert(kTextBound <= kRoomyCapacity);
+
+template <bool kChecked>
+size_t format_with(const X86Instruction& in, char* buffer, size_t capacity) {
+    Out<kChecked> o{buffer, buffer + capacity - 1};
     if (!in.valid) {
         o.put("???");
         *o.p = '\0';
         return static_cast<size_t>(o.p - buffer);
     }
-    const char* name = x86_mnemonic_name(in.mnemonic);
     if (in.lock) o.put("lock ");
     const bool string_opcode =
         (in.opcode >= 0xA4 && in.opcode <= 0xAF && in.opcode != 0xA8 && in.opcode != 0xA9) ||
         (in.opcode >= 0x6C && in.opcode <= 0x6F);
-    if (in.map == 0 && in.encoding == 0 && string_opcode && is_string_op(name)) {
+    if ((in.rep || in.repne) && in.map == 0 && in.encoding == 0 && string_opcode &&
+        is_string_op(x86_mnemonic_name(in.mnemonic))) {
+        const char* name = x86_mnemonic_name(in.mnemonic);
         const bool compares = name[0] == 'c' || (name[0] == 's' && name[1] == 'c');
         if (in.rep) o.put(compares ? "repe " : "rep ");
         if (in.repne) o.put("repne ");
     }
-    if (in.mnemonic < isa::kMnemonicCount && kMnemonics.n[in.mnemonic] <= 16 && o.end - o.p >= 16) {
+    if (in.mnemonic < isa::kMnemonicCount && kMnemonics.n[in.mnemonic] <= 16 &&
+        (!kChecked || o.end - o.p >= 16)) [[likely]] {
         std::memcpy(o.p, kMnemonics.s[in.mnemonic], 16);
         o.p += kMnemonics.n[in.mnemonic];
     } else {
-        o.put(name);
+        o.put(x86_mnemonic_name(in.mnemonic));
     }
-    bool first = true;
-    int shown = 0;
+    char separator = ' ';
+    bool mask_pending = in.encoding == 2 && in.opmask;  // {k1}{z} after the first operand
     for (int i = 0; i < in.operand_count; ++i) {
         const DecodedOperand& op = in.operands[i];
         if (op.hidden) continue;
-        o.ch(first ? ' ' : ',');
-        first = false;
+        o.ch(separator);
+        separator = ',';
         switch (op.kind) {
         case OperandKind::Register:
-            if (op.reg_class == RegClass::X87 && op.size == 0xFFFF)
+            if (op.size == 0xFFFF && op.reg_class == RegClass::X87)
                 o.put("st");
             else
                 put_register(o, op.reg_class, op.reg);
@@ -326,16 +411,16 @@ size_t format_x86(const X86Instruction& in, char* buffer, size_t capacity) {
             break;
         default: break;
         }
-        if (shown == 0 && in.encoding == 2 && in.opmask) {
+        if (mask_pending) {
+            mask_pending = false;
             o.put("{k");
             o.num(in.opmask);
             o.ch('}');
             if (in.zeroing) o.put("{z}");
         }
-        ++shown;
     }
-    const uint16_t flags = isa::kIsaRows[in.row].flags;
     if (in.encoding == 2 && in.evex_b && in.has_modrm && (in.modrm >> 6) == 3) {
+        const uint16_t flags = isa::kIsaRows[in.row].flags;
         // EVEX.b on a register form: suppress-all-exceptions for the rows that
         // say so, embedded rounding otherwise.
         if (flags & isa::kSae) {
@@ -350,6 +435,14 @@ size_t format_x86(const X86Instruction& in, char* buffer, size_t capacity) {
     }
     *o.p = '\0';
     return static_cast<size_t>(o.p - buffer);
+}
+
+}  // namespace
+
+size_t format_x86(const X86Instruction& in, char* buffer, size_t capacity) {
+    if (capacity == 0) return 0;
+    if (capacity >= kRoomyCapacity) return format_with<false>(in, buffer, capacity);
+    return format_with<true>(in, buffer, capacity);
 }
 
 }  // namespace korvane
