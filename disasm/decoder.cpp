@@ -118,9 +118,10 @@ inline void end_prefix_entry(DecodedInstruction& insn, uint32_t start, uint32_t 
 // lock left to the frame's "lock " and the repeat prefix only before a
 // string instruction), and format_listing appends its texts to those the
 // frame began. `start` is the entry's first byte, `index` the opcode's.
-void decode_from_table(DecodedInstruction& insn, const uint8_t* code, uint32_t start,
+// False, with nothing written, when the table has no row for the bytes.
+bool decode_from_table(DecodedInstruction& insn, const uint8_t* code, uint32_t start,
                        uint32_t& index, const PrefixState& p) {
-    uint8_t bytes[4 + 16];
+    uint8_t bytes[4 + 64] = {};
     uint8_t n = 0;
     static constexpr uint8_t kSegmentPrefix[6] = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65};
     if (p.segment_prefix) bytes[n++] = kSegmentPrefix[p.segment];
@@ -128,10 +129,18 @@ void decode_from_table(DecodedInstruction& insn, const uint8_t* code, uint32_t s
     if (p.addrsize_prefix) bytes[n++] = 0x67;
     const bool rep_f3 = p.rep_prefix && code[index - 1] == 0xF3;
     if (p.rep_prefix) bytes[n++] = code[index - 1];
-    std::memcpy(bytes + n, code + index, 16);
+    // The table reads an instruction's at most 15 bytes from a block of 64
+    // without copying it again: the frame's window holds at least 24 bytes
+    // from the opcode, and zeros stand for the rest (the 15-byte limit never
+    // lets a decode take them).
+    std::memcpy(bytes + n, code + index, 24);
     X86Instruction x;
     const uint32_t before = index - start;  // the prefixes, lock included
-    decode_x86(bytes, n + 16u, CpuMode::Bits32, insn.address + before - n, x);
+    // The frame reaches C4, C5, 62 and 8F only where they do not start a valid
+    // VEX, EVEX or XOP encoding (decode_instruction asked the table first).
+    const uint8_t op = code[index];
+    const bool legacy = op == 0xC4 || op == 0xC5 || op == 0x62 || op == 0x8F;
+    if (!decode_x86_listing(bytes, 64, insn.address + before - n, x, legacy)) return false;
     x.lock = p.lock_prefix;
     const uint32_t next = static_cast<uint32_t>(insn.address) + before + x.length - n;
     const uint8_t size = format_listing(x, code + index, next, rep_f3, insn);
@@ -139,6 +148,19 @@ void decode_from_table(DecodedInstruction& insn, const uint8_t* code, uint32_t s
     // A string instruction counts its repeat prefix; nothing else here can follow one.
     insn.prefix_size = static_cast<uint8_t>(p.rep_prefix ? p.total_prefix_count : p.prefix_count);
     index += size - 1u;
+    return true;
+}
+
+// decode_from_table for an opcode whose every form has a row (the listing's
+// own rows included); should a form ever lack one, "???" over the opcode
+// byte, so the listing moves on.
+void decode_table_or_undefined(DecodedInstruction& insn, const uint8_t* code, uint32_t start,
+                               uint32_t& index, const PrefixState& p) {
+    if (decode_from_table(insn, code, start, index, p)) return;
+    TextCursor::append_to(insn.text).put("???").finish();
+    TextCursor::append_to(insn.opcode_hex).put_hex2(code[index]).finish();
+    insn.opcode_size = 1;
+    insn.prefix_size = static_cast<uint8_t>(p.prefix_count);
 }
 
 // Decodes the instruction at code[index]; code holds at least kDecodeWindow
@@ -237,14 +259,15 @@ dispatch:
 
     const uint8_t opcode = code[index];
     switch (kDispatch.family[opcode]) {
-    case kOneByte: decode_from_table(insn, code, start, index, p); return;
+    case kOneByte: decode_table_or_undefined(insn, code, start, index, p); return;
     case kTwoByte: decode_0f(insn, code, index, p); return;
-    case kExchange: decode_modrm_register(insn, code, index, opcode, "xchg", p); break;
+    case kExchange: decode_table_or_undefined(insn, code, start, index, p); return;
     case kModrm:
-        if (code[index + 1] >= 0xC0)
-            decode_modrm_register(insn, code, index, opcode, alu_mnemonic(opcode), p);
-        else
-            decode_modrm_memory(insn, code, index, opcode, alu_mnemonic(opcode), p);
+        if (code[index + 1] >= 0xC0) {
+            decode_table_or_undefined(insn, code, start, index, p);
+            return;
+        }
+        decode_modrm_memory(insn, code, index, opcode, alu_mnemonic(opcode), p);
         break;
     }
     insn.prefix_size = static_cast<uint8_t>(p.prefix_count);

@@ -34,11 +34,6 @@ void decode_listing_families(DecodedInstruction& insn, const uint8_t* code, uint
 void decode_modrm_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
                          uint8_t opcode, const char* mnemonic, const PrefixState& prefixes);
 
-// One-byte ModRM opcodes with mod 3, and the exchanges 91..97 (no ModRM);
-// rows and `mnemonic` as for the memory forms.
-void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
-                           uint8_t opcode, const char* mnemonic, const PrefixState& prefixes);
-
 // Two-byte dispatch: `index` on the 0F byte. Sets opcode_size (including the
 // 0F byte) and prefix_size.
 void decode_0f(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,

@@ -113,6 +113,17 @@ public:
         m_p = p;
         return *this;
     }
+    // A name stored padded to `padded` bytes: one fixed-size copy of the
+    // padding when there is room for it, `n` characters kept.
+    TextCursor& put_padded(const char* s, size_t n, size_t padded) {
+        if (static_cast<size_t>(m_end - m_p) >= padded) {
+            std::memcpy(m_p, s, padded);
+            m_p += n;
+            return *this;
+        }
+        for (size_t i = 0; i < n && m_p < m_end; ++i) *m_p++ = s[i];
+        return *this;
+    }
     TextCursor& put_char(char c) {
         if (m_p < m_end) *m_p++ = c;
         return *this;

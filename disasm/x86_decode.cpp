@@ -363,6 +363,7 @@ constexpr uint32_t kKeyW = 1u << 14;
 constexpr int kKeyLShift = 15;  // two bits of vector length
 constexpr uint32_t kKeyMode64 = 1u << 17;
 constexpr uint32_t kKeyLNonZero = 1u << 18;  // vector length 256 or 512 (the L12 rows)
+constexpr uint32_t kKeyListing = 1u << 19;   // the 32-bit listing's own rows take part
 
 struct RowMatch {
     uint32_t mask, value;
@@ -428,6 +429,7 @@ struct RowFacts {
                 mask |= 3u << kKeyLShift, value |= static_cast<uint32_t>(row.l - 1) << kKeyLShift;
             if (row.flags & isa::kInvalid64) mask |= kKeyMode64;
             if (row.flags & isa::kOnly64) mask |= kKeyMode64, value |= kKeyMode64;
+            if (row.flags & isa::kListingOnly) mask |= kKeyListing, value |= kKeyListing;
             match[i] = {mask, value};
             uint8_t t = 0;
             for (int k = 0; k < row.operand_count; ++k) {
@@ -454,8 +456,14 @@ const char* x86_mnemonic_name(uint16_t mnemonic) {
     return mnemonic < isa::kMnemonicCount ? isa::kMnemonicNames[mnemonic] : "???";
 }
 
-bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t address,
-                X86Instruction& out) {
+namespace {
+
+// The decoder; with `Listing` the rows only the 32-bit listing shows
+// (isa::kListingOnly) take part too, and without `Vex` C4, C5, 62 and 8F are
+// the legacy opcodes whatever follows them.
+template <bool Listing, bool Vex = true>
+bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t address,
+                 X86Instruction& out) {
     // Only the header is cleared; operands are cleared as the row asks for them.
     std::memset(static_cast<void*>(&out), 0, offsetof(X86Instruction, operands));
     out.segment = -1;
@@ -532,7 +540,7 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     // could not be a ModRM with a memory operand (les, lds, bound).
     // XOP (AMD): 8F with a map select of 8 or more, which pop's /0 cannot have.
     const bool xop = b == 0x8F && r.pos < length && (code[r.pos] & 0x1F) >= 8;
-    if (b == 0xC4 || b == 0xC5 || b == 0x62 || xop) {
+    if (Vex && (b == 0xC4 || b == 0xC5 || b == 0x62 || xop)) {
         const bool is_prefix = xop || m64 || (r.pos < length && (code[r.pos] & 0xC0) == 0xC0);
         if (is_prefix) {
             if (out.rex || out.opsize || out.lock || last_rep) return fail(r.pos);
@@ -630,11 +638,11 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
                                                kKeyPrefixF2};
     const bool reg_form = (modrm >> 6) == 3;
     const bool cr_form = map == 1 && (b & 0xFC) == 0x20 && encoding == 0;
-    const uint32_t key = modrm | (reg_form ? kKeyRegForm : 0) |
-                         (reg_form || cr_form ? kKeyRegOrCr : 0) | kPrefixBit[active_prefix] |
-                         (out.w ? kKeyW : 0) |
-                         static_cast<uint32_t>(out.vector_length) << kKeyLShift |
-                         (m64 ? kKeyMode64 : 0) | (out.vector_length ? kKeyLNonZero : 0);
+    const uint32_t key =
+        modrm | (reg_form ? kKeyRegForm : 0) | (reg_form || cr_form ? kKeyRegOrCr : 0) |
+        kPrefixBit[active_prefix] | (out.w ? kKeyW : 0) |
+        static_cast<uint32_t>(out.vector_length) << kKeyLShift | (m64 ? kKeyMode64 : 0) |
+        (out.vector_length ? kKeyLNonZero : 0) | (Listing ? kKeyListing : 0);
     uint32_t at = first;
     if (span.by_reg) {
         const RegSpan rs = kIndex.reg_span[first + ((modrm >> 3) & 7)];
@@ -951,6 +959,19 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
     }
     out.valid = true;
     return true;
+}
+
+}  // namespace
+
+bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t address,
+                X86Instruction& out) {
+    return decode_rows<false>(code, length, mode, address, out);
+}
+
+bool decode_x86_listing(const uint8_t* code, size_t length, uint64_t address, X86Instruction& out,
+                        bool legacy_only) {
+    if (legacy_only) return decode_rows<true, false>(code, length, CpuMode::Bits32, address, out);
+    return decode_rows<true>(code, length, CpuMode::Bits32, address, out);
 }
 
 }  // namespace korvane

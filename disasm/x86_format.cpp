@@ -451,21 +451,22 @@ namespace korvane {
 
 namespace {
 
-constexpr const char* kListingSegments[8] = {"es", "cs", "ss", "ds", "fs", "gs", "seg?", "seg?"};
 constexpr const char* kSegmentNames[8] = {"ES", "CS", "SS", "DS", "FS", "GS", "SEG?", "SEG?"};
 
-const char* listing_name(const X86Instruction& x, const isa::ListingRow& l) {
-    const char* own = x.operand_size == 16 ? l.name16 : l.name32;
-    return own ? own : x86_mnemonic_name(x.mnemonic);
-}
-
-void put_listing_register(TextCursor& t, const DecodedOperand& op) {
-    if (op.reg_class == RegClass::Segment) {
-        t.put(kListingSegments[op.reg & 7]);
+void put_listing_register(TextCursor& t, const X86Instruction& x, const DecodedOperand& op,
+                          const isa::OperandForm& form, const isa::ListingRow& l) {
+    if (form.loc == isa::kSt0) {
+        t.put("st");
         return;
     }
-    const RegName& r = kRegNames.name[static_cast<int>(op.reg_class)][op.reg & 31];
-    for (uint8_t i = 0; i < r.n; ++i) t.put_char(r.s[i]);
+    RegClass c = op.reg_class;
+    if (c == RegClass::Gpr16 || c == RegClass::Gpr32) {
+        if (l.flags & isa::kRegsWord) c = RegClass::Gpr16;
+        if (l.flags & isa::kRegsOpsize)
+            c = x.operand_size == 16 ? RegClass::Gpr16 : RegClass::Gpr32;
+    }
+    const RegName& r = kRegNames.name[static_cast<int>(c)][op.reg & 31];
+    t.put_padded(r.s, r.n, sizeof r.s);
 }
 
 void put_size_keyword(TextCursor& t, unsigned size) {
@@ -492,14 +493,15 @@ void put_listing_memory(TextCursor& t, const X86Instruction& x, const DecodedOpe
 }
 
 void put_listing_operand(TextCursor& t, const X86Instruction& x, const DecodedOperand& op,
-                         const isa::ListingRow& l, uint32_t next, const uint8_t* imm) {
+                         const isa::OperandForm& form, const isa::ListingRow& l, uint32_t next,
+                         const uint8_t* imm) {
     switch (op.kind) {
-    case OperandKind::Register: put_listing_register(t, op); break;
+    case OperandKind::Register: put_listing_register(t, x, op, form, l); break;
     case OperandKind::Memory: put_listing_memory(t, x, op, op.mem.segment); break;
     case OperandKind::Immediate:
         if (op.size == 0)
             t.put_char('1');
-        else if (op.sign_extended)
+        else if (op.sign_extended || (op.size == 1 && (l.flags & isa::kSigned)))
             t.put_signed8(static_cast<uint8_t>(op.imm), "");
         else if (op.size == 1)
             t.put_hex2(static_cast<uint32_t>(op.imm));
@@ -549,17 +551,48 @@ uint8_t format_listing(const X86Instruction& x, const uint8_t* body, uint32_t ne
     // Text.
     if ((l.flags & isa::kRepText) && rep_f3) insn.text[0] = '\0';
     TextCursor text = TextCursor::append_to(insn.text);
-    if ((l.flags & isa::kRepText) && rep_f3) text.put("rep ");
-    text.put(listing_name(x, l));
+    if (!l.text) {
+        if ((l.flags & isa::kRepText) && rep_f3) text.put("rep ");
+        const char* own = x.operand_size == 16 ? l.name16 : l.name32;
+        if (own)
+            text.put(own);
+        else if (x.mnemonic < isa::kMnemonicCount && kMnemonics.n[x.mnemonic] <= 16)
+            text.put_padded(kMnemonics.s[x.mnemonic], kMnemonics.n[x.mnemonic], 16);
+        else
+            text.put(x86_mnemonic_name(x.mnemonic));
+    }
+    // Where each operand's immediate bytes start, for the short jumps.
+    const uint8_t* imm_of[5];
+    bool x87 = false;
     const uint8_t* imm = body + imm_start;
-    if (!(l.flags & isa::kRemarkOperands)) {
-        bool first = true;
-        for (int i = 0; i < x.operand_count; ++i) {
-            const DecodedOperand& op = x.operands[i];
-            text.put(first ? " " : ", ");
-            first = false;
-            put_listing_operand(text, x, op, l, next, imm);
-            imm += trailing_bytes(op, row.operands[i]);
+    for (int i = 0; i < x.operand_count; ++i) {
+        imm_of[i] = imm;
+        imm += trailing_bytes(x.operands[i], row.operands[i]);
+        x87 |=
+            x.operands[i].reg_class == RegClass::X87 && x.operands[i].kind == OperandKind::Register;
+    }
+    if (l.text) {
+        // The row's own text, its operands where it names them.
+        if ((l.flags & isa::kRepText) && rep_f3) text.put("rep ");
+        for (const char* c = l.text; *c; ++c) {
+            if (c[0] == '{' && c[1] >= '0' && c[1] <= '4' && c[2] == '}') {
+                const int i = c[1] - '0';
+                if (i < x.operand_count)
+                    put_listing_operand(text, x, x.operands[i], row.operands[i], l, next,
+                                        imm_of[i]);
+                c += 2;
+            } else {
+                text.put_char(*c);
+            }
+        }
+    } else if (!(l.flags & isa::kRemarkOperands)) {
+        // x87 registers are joined by a bare comma, like the rows that ask for it.
+        const char* sep = (l.flags & isa::kTight) || x87 ? "," : ", ";
+        const bool swap = l.flags & isa::kSwap;
+        for (int k = 0; k < x.operand_count; ++k) {
+            const int i = swap ? x.operand_count - 1 - k : k;
+            text.put(k == 0 ? " " : sep);
+            put_listing_operand(text, x, x.operands[i], row.operands[i], l, next, imm_of[i]);
         }
     }
     text.finish();
@@ -602,7 +635,10 @@ uint8_t format_listing(const X86Instruction& x, const uint8_t* body, uint32_t ne
 
     // Hex: the opcode bytes run together, then each immediate piece.
     TextCursor hex = TextCursor::append_to(insn.opcode_hex);
-    hex.put_bytes(body, imm_start);
+    if ((l.flags & isa::kOpcodeApart) && imm_start > 1)
+        hex.put_hex2(body[0]).put_char(' ').put_bytes(body + 1, imm_start - 1);
+    else
+        hex.put_bytes(body, imm_start);
     const uint8_t* p = body + imm_start;
     for (int i = 0; i < x.operand_count; ++i) {
         const DecodedOperand& op = x.operands[i];
@@ -611,7 +647,8 @@ uint8_t format_listing(const X86Instruction& x, const uint8_t* body, uint32_t ne
         if (op.kind == OperandKind::FarPointer) {
             hex.put_char(' ').put_bytes(p, op.size).put_char(' ').put_bytes(p + op.size, 2);
         } else {
-            if (n > 1 || (l.flags & isa::kApart)) hex.put_char(' ');
+            if ((n > 1 && !(n == 2 && (l.flags & isa::kJoin16))) || (l.flags & isa::kApart))
+                hex.put_char(' ');
             hex.put_bytes(p, n);
         }
         p += n;

@@ -21,11 +21,12 @@ PREFIX = {"NP": 1, "66": 2, "F3": 3, "F2": 4, "NF": 5}
 # name16|name32) where the listing's mnemonic differs, remark="..." (with {seg} for the
 # segment and {bx} for the address-size BX), and listing flags.
 LISTING_FLAGS = {"apart": 1, "remark_operands": 2, "source_ds": 4, "rep_text": 8,
-                 "lock_warning": 16, "lead_zero": 32}
-LISTING_ATTR = re.compile(r'\b(name|remark)="([^"]*)"')
+                 "lock_warning": 16, "lead_zero": 32, "swap": 64, "tight": 128, "signed": 256,
+                 "opcode_apart": 512, "join16": 1024, "regs_v": 2048, "regs_w": 4096}
+LISTING_ATTR = re.compile(r'\b(name|remark|text)="([^"]*)"')
 FLAGS = {"i64": 1, "o64": 2, "d64": 4, "f64": 8, "asz": 16, "bcst": 32, "er": 64, "sae": 128, "vsib": 256,
          "nomask": 512, "nozero": 1024, "b16": 2048,
-         "distinct": 4096, "sibmem": 8192, "distinct3": 16384}
+         "distinct": 4096, "listing": 8192, "sibmem": 16384, "distinct3": 32768}
 
 # Operand letters -> location names of x86_table.h (OpLoc).
 LOC = {"E": "kE", "G": "kG", "M": "kM", "R": "kR", "B": "kB", "Z": "kZ", "P": "kP", "Q": "kQ",
@@ -72,7 +73,7 @@ def parse():
         line = line.split("#", 1)[0].strip()
         if not line:
             continue
-        listing = {"name": None, "remark": "", "flags": 0}
+        listing = {"name": None, "remark": "", "text": None, "flags": 0}
         for key, value in LISTING_ATTR.findall(line):
             listing[key] = value
         line = LISTING_ATTR.sub("", line)
@@ -176,13 +177,14 @@ def emit(rows, names, exts):
     out.append("inline constexpr ListingRow kListingRows[] = {")
     for r in rows:
         lst = r["listing"]
-        if lst["name"] is None and not lst["remark"] and not lst["flags"]:
+        if lst["name"] is None and not lst["remark"] and not lst["flags"] and lst["text"] is None:
             out.append("    {},")
             continue
         names = (lst["name"] or "").split("|")
         n16, n32 = (names[0], names[-1]) if lst["name"] is not None else (None, None)
         q = lambda v: "nullptr" if v is None else '"%s"' % v
-        out.append("    {%s, %s, %s, 0x%02X}," % (q(n16), q(n32), q(lst["remark"]), lst["flags"]))
+        out.append("    {%s, %s, %s, %s, 0x%04X}," % (q(n16), q(n32), q(lst["remark"]),
+                                                 q(lst["text"]), lst["flags"]))
     out.append("};")
     return "\n".join(out) + "\n"
 
