@@ -530,7 +530,7 @@ void put_listing_operand(TextCursor& t, const X86Instruction& x, const DecodedOp
 // targets, pointers, direct offsets), 0 for the others.
 int trailing_bytes(const DecodedOperand& op, const isa::OperandForm& form) {
     switch (op.kind) {
-    case OperandKind::Immediate: return op.size;
+    case OperandKind::Immediate:
     case OperandKind::Relative: return op.size;
     case OperandKind::FarPointer: return op.size + 2;
     case OperandKind::Memory: return form.loc == isa::kO ? op.mem.disp_size : 0;
