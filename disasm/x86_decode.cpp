@@ -329,7 +329,8 @@ struct MemoryContext {
 // no opmask or zeroing where the row forbids them; zeroing never with k0,
 // nor into memory or an opmask; gathers and scatters need a mask, merge, and
 // a gather's destination may not be its index; V' (a register above 15,
-// or a vector index above 15) is #UD outside 64-bit mode.
+// or a vector index above 15) is #UD outside 64-bit mode, and R' names no
+// general register.
 bool evex_valid(const IsaRow& row, const X86Instruction& in, bool evex_v2_set, bool evex_r2,
                 bool m64, bool mem_form) {
     const uint16_t f = row.flags;
@@ -353,9 +354,8 @@ bool evex_valid(const IsaRow& row, const X86Instruction& in, bool evex_v2_set, b
 // A gather's destination, vector index and (VEX) mask must be three
 // different registers, or the gather is #UD.
 bool vsib_registers_distinct(const IsaRow& row, const X86Instruction& in, int reg_ext, int vvvv) {
-    if (row.operands[0].loc != isa::kV) return true;  // scatters
-    // The index register's number (a VSIB index is always present: 0-31).
-    const int index = static_cast<uint8_t>(in.operands[1].mem.index);
+    if (row.operands[0].loc != isa::kV) return true;                   // scatters
+    const int index = static_cast<uint8_t>(in.operands[1].mem.index);  // 0-31: SIB was read
     if (index == reg_ext) return false;
     return in.encoding != 1 || (vvvv != reg_ext && vvvv != index);
 }

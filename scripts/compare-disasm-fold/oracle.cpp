@@ -102,6 +102,14 @@ constexpr Intended kIntended[] = {
 };
 uint64_t g_intended = 0;
 
+// The moves to and from control and debug registers (0F 20-23) ignore mod:
+// with a memory ModRM they decode whole (were a two-byte "???").
+bool control_move_mended(const OracleEntry& a, const OracleEntry& b, const uint8_t* op,
+                         const uint8_t* end) {
+    return end - op >= 3 && op[0] == 0x0F && (op[1] & 0xFC) == 0x20 && op[2] < 0xC0 &&
+           std::strcmp(a.text, "???") == 0 && std::strncmp(b.text, "mov ", 4) == 0;
+}
+
 bool intended(const OracleEntry& a, const OracleEntry& b) {
     for (const Intended& c : kIntended)
         if (std::strcmp(a.text, c.ref_text) == 0 && std::strcmp(b.text, c.now_text) == 0 &&
@@ -126,7 +134,14 @@ OracleEntry check(const char* kind, const uint8_t* code, uint32_t length, uint32
     const int bits = mode == 0 ? 16 : mode == 1 ? 32 : 64;
     Tally& t = g_tally[std::string(kind) + " " + std::to_string(bits)];
     ++t.inputs;
-    if (!same(ref, now) && intended(ref, now)) {
+    const uint8_t* op = code + index;
+    while (op < code + length && op < code + index + 14 &&
+           (*op == 0x26 || *op == 0x2E || *op == 0x36 || *op == 0x3E || *op == 0x64 ||
+            *op == 0x65 || *op == 0x66 || *op == 0x67 || *op == 0xF0 || *op == 0xF2 || *op == 0xF3))
+        ++op;
+    if (!same(ref, now) && mode == 1 && control_move_mended(ref, now, op, code + length)) {
+        ++g_intended;
+    } else if (!same(ref, now) && intended(ref, now)) {
         ++g_intended;
     } else if (!same(ref, now)) {
         ++t.differences;
@@ -359,7 +374,7 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(g_intended));
         for (const Intended& c : kIntended)
             std::printf(" \"%s\" -> \"%s\";", c.ref_text, c.now_text);
-        std::printf(")\n");
+        std::printf(" 0F 20-23 with a memory ModRM: \"???\" -> \"mov ...\")\n");
     }
     std::vector<std::pair<uint64_t, std::string>> worst;
     for (const auto& [key, n] : g_by_opcode) worst.emplace_back(n, key);
