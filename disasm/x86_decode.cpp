@@ -212,25 +212,34 @@ constexpr RegClass vector_class(W::Width w, int vector_length) {
 // The widths' classes and sizes for every operand size (16, 32, 64: index
 // 0-2), vector length and mode, looked up rather than worked out per operand.
 constexpr int kWidthCount = W::dq2 + 1;
+// One row per decode context (64-bit mode, REX present, operand size, L):
+// the decoder picks its row once and reads every operand's class and size
+// from it.
+struct WidthRow {
+    RegClass gpr[kWidthCount];        // with the REX byte registers if REX is present
+    RegClass gpr_plain[kWidthCount];  // without (vvvv and fixed registers)
+    uint8_t gpr_bytes[kWidthCount];
+    RegClass vector[kWidthCount];
+    uint16_t memory[kWidthCount];
+};
 struct WidthTables {
-    RegClass gpr[2][3][kWidthCount] = {};  // [REX present][operand size]
-    uint8_t gpr_bytes[3][kWidthCount] = {};
-    uint16_t memory[2][3][4][kWidthCount] = {};  // [64-bit mode][operand size][L]
-    RegClass vector[4][kWidthCount] = {};
+    WidthRow row[2][2][3][4] = {};  // [64-bit mode][REX present][operand size 16/32/64][L]
     constexpr WidthTables() {
-        for (int w = 0; w < kWidthCount; ++w) {
-            const auto width = static_cast<W::Width>(w);
-            for (int o = 0; o < 3; ++o) {
-                const int size = 16 << o;
-                gpr[0][o][w] = gpr_class(gpr_bits(width, size), false);
-                gpr[1][o][w] = gpr_class(gpr_bits(width, size), true);
-                gpr_bytes[o][w] = static_cast<uint8_t>(gpr_bits(width, size) / 8);
-                for (int l = 0; l < 4; ++l)
-                    for (int m = 0; m < 2; ++m)
-                        memory[m][o][l][w] = memory_bytes(width, size, l, m);
-            }
-            for (int l = 0; l < 4; ++l) vector[l][w] = vector_class(width, l);
-        }
+        for (int m = 0; m < 2; ++m)
+            for (int rex = 0; rex < 2; ++rex)
+                for (int o = 0; o < 3; ++o)
+                    for (int l = 0; l < 4; ++l) {
+                        WidthRow& r = row[m][rex][o][l];
+                        const int size = 16 << o;
+                        for (int w = 0; w < kWidthCount; ++w) {
+                            const auto width = static_cast<W::Width>(w);
+                            r.gpr[w] = gpr_class(gpr_bits(width, size), rex != 0);
+                            r.gpr_plain[w] = gpr_class(gpr_bits(width, size), false);
+                            r.gpr_bytes[w] = static_cast<uint8_t>(gpr_bits(width, size) / 8);
+                            r.vector[w] = vector_class(width, l);
+                            r.memory[w] = memory_bytes(width, size, l, m != 0);
+                        }
+                    }
     }
 };
 constexpr WidthTables kWidths;
@@ -344,8 +353,9 @@ bool evex_valid(const IsaRow& row, const X86Instruction& in, bool evex_v2_set, b
 // A gather's destination, vector index and (VEX) mask must be three
 // different registers, or the gather is #UD.
 bool vsib_registers_distinct(const IsaRow& row, const X86Instruction& in, int reg_ext, int vvvv) {
-    if (row.operands[0].loc != isa::kV) return true;                   // scatters
-    const int index = static_cast<uint8_t>(in.operands[1].mem.index);  // 0-31: SIB was read
+    if (row.operands[0].loc != isa::kV) return true;  // scatters
+    // The index register's number (a VSIB index is always present: 0-31).
+    const int index = static_cast<uint8_t>(in.operands[1].mem.index);
     if (index == reg_ext) return false;
     return in.encoding != 1 || (vvvv != reg_ext && vvvv != index);
 }
@@ -660,6 +670,10 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     }
     const IsaRow* row = &isa::kIsaRows[at];
     const uint8_t traits = kRowFacts.traits[at];
+    // Read once: the record's byte stores could alias the row for all the
+    // compiler knows, so each use would load it again.
+    const int operand_count = row->operand_count;
+    const uint16_t row_flags = row->flags;
     out.row = static_cast<uint16_t>(row - isa::kIsaRows);
     out.mandatory = row->prefix >= 2 && row->prefix <= 4 ? row->prefix : 0;
     out.extension = row->extension;
@@ -671,12 +685,12 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     case CpuMode::Bits32: out.operand_size = opsize_prefix ? 16 : 32; break;
     case CpuMode::Bits64:
         // Forced to 64 bits by the row, or by REX.W in a legacy encoding.
-        if ((row->flags & isa::kForce64) || (out.w && encoding == 0))
+        if ((row_flags & isa::kForce64) || (out.w && encoding == 0))
             out.operand_size = 64;
         else if (opsize_prefix)
             out.operand_size = 16;
         else
-            out.operand_size = (row->flags & isa::kDefault64) ? 64 : 32;
+            out.operand_size = (row_flags & isa::kDefault64) ? 64 : 32;
         break;
     }
     if (encoding != 0) out.operand_size = (m64 && out.w) ? 64 : 32;
@@ -685,20 +699,18 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     case CpuMode::Bits32: out.address_size = out.addrsize ? 16 : 32; break;
     case CpuMode::Bits64: out.address_size = out.addrsize ? 32 : 64; break;
     }
-    const int size_index = (row->flags & isa::kAddressSize) ? (out.address_size == 16   ? 0
-                                                               : out.address_size == 32 ? 1
-                                                                                        : 2)
-                                                            : (out.operand_size == 16   ? 0
-                                                               : out.operand_size == 32 ? 1
-                                                                                        : 2);
+    // 16, 32, 64 bits -> 0, 1, 2.
+    const int size_index =
+        ((row_flags & isa::kAddressSize) ? out.address_size : out.operand_size) >> 5;
     out.mnemonic = row->mnemonic[size_index];
     const int osi = out.operand_size >> 5;  // 16, 32, 64 -> 0, 1, 2
     const int vl = out.vector_length & 3;
-    const RegClass* const gpr_rex = kWidths.gpr[out.rex != 0][osi];
-    const RegClass* const gpr_plain = kWidths.gpr[0][osi];
-    const uint8_t* const gpr_bytes = kWidths.gpr_bytes[osi];
-    const uint16_t* const mem_bytes = kWidths.memory[m64][osi][vl];
-    const RegClass* const vec = kWidths.vector[vl];
+    const WidthRow& widths = kWidths.row[m64][out.rex != 0][osi][vl];
+    const RegClass* const gpr_rex = widths.gpr;
+    const RegClass* const gpr_plain = widths.gpr_plain;
+    const uint8_t* const gpr_bytes = widths.gpr_bytes;
+    const uint16_t* const mem_bytes = widths.memory;
+    const RegClass* const vec = widths.vector;
 
     // Operands: the ModRM-borne ones first (the displacement precedes every
     // immediate), immediates in the row's order.
@@ -715,8 +727,8 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     auto memory_context = [&] {
         return MemoryContext{modrm, rex_b, rex_x, evex_v2, m64, out.address_size, out.segment};
     };
-    out.operand_count = row->operand_count;
-    for (int i = 0; i < row->operand_count; ++i) {
+    out.operand_count = operand_count;
+    for (int i = 0; i < operand_count; ++i) {
         const OperandForm& form = row->operands[i];
         DecodedOperand& op = out.operands[i];
         clear_operand(op);
@@ -728,9 +740,9 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
         auto rm_operand = [&](auto reg_form) {
             if (mem_form) {
                 if (!memory_done) {
-                    const bool vsib = row->flags & isa::kVsib;
+                    const bool vsib = row_flags & isa::kVsib;
                     // A vector index, or a tile's base and stride, needs a SIB byte.
-                    no_sib |= (row->flags & (isa::kVsib | isa::kSibMemory)) &&
+                    no_sib |= (row_flags & (isa::kVsib | isa::kSibMemory)) &&
                               (rm_field != 4 || out.address_size == 16);
                     r.pos = decode_memory(memory_context(), r.p, r.pos, op, vsib,
                                           vsib ? vec[W::x] : RegClass::None);
@@ -830,7 +842,7 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
         r.pos = decode_memory(memory_context(), r.p, r.pos, scratch, false, RegClass::None);
     }
     const size_t before_immediates = r.pos;
-    for (int i = 0; (traits & kHasImmediate) && i < row->operand_count; ++i) {
+    for (int i = 0; (traits & kHasImmediate) && i < operand_count; ++i) {
         const OperandForm& form = row->operands[i];
         DecodedOperand& op = out.operands[i];
         switch (form.loc) {
@@ -894,19 +906,19 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
         }
     }
     if (r.cut() || r.pos > 15 || no_sib) return fail(opcode_end);
-    if ((row->flags & isa::kVsib) && !vsib_registers_distinct(*row, out, reg_ext, vvvv))
+    if ((row_flags & isa::kVsib) && !vsib_registers_distinct(*row, out, reg_ext, vvvv))
         return fail(opcode_end);
     if (encoding != 0) {
         // vvvv names no operand: it must be 1111 (stored inverted), or the encoding is #UD.
         // Outside 64-bit mode too an unused vvvv is 1111 (a used one loses its bit 3).
-        if (!(traits & kUsesVvvv) && (vvvv_encoded != 0 || (evex_v2 && !(row->flags & isa::kVsib))))
+        if (!(traits & kUsesVvvv) && (vvvv_encoded != 0 || (evex_v2 && !(row_flags & isa::kVsib))))
             return fail(opcode_end);
         if (encoding == 2 && !evex_valid(*row, out, evex_v2_set, evex_r2, m64, mem_form))
             return fail(opcode_end);
-        if ((row->flags & isa::kDistinct3) &&
+        if ((row_flags & isa::kDistinct3) &&
             (reg_ext == vvvv || reg_ext == rm_reg || rm_reg == vvvv))
             return fail(opcode_end);
-        if ((row->flags & isa::kDistinct) && (reg_ext == vvvv || (!mem_form && reg_ext == rm_reg)))
+        if ((row_flags & isa::kDistinct) && (reg_ext == vvvv || (!mem_form && reg_ext == rm_reg)))
             return fail(opcode_end);
     }
     out.length = static_cast<uint8_t>(r.pos);
@@ -927,7 +939,7 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
                 op.mem.disp = static_cast<int64_t>(t);
             }
             if (encoding == 2 && out.evex_b)
-                op.size = (row->flags & isa::kElement16) ? 2 : out.w ? 8 : 4;
+                op.size = (row_flags & isa::kElement16) ? 2 : out.w ? 8 : 4;
             if (encoding == 2 && op.mem.disp_size == 1) op.mem.disp *= op.size ? op.size : 1;
         }
         if (op.kind == OperandKind::Relative) {
