@@ -273,6 +273,19 @@ dispatch:
     insn.prefix_size = static_cast<uint8_t>(p.prefix_count);
 }
 
+// Whether an opcode byte with no prefix before it goes to the table whatever
+// the frame would do: the one-byte opcodes without ModRM, the exchanges and
+// the register forms of the ModRM opcodes (bytes the table may take first,
+// such as C4 or C6, go the frame's way).
+bool table_direct(uint8_t opcode, uint8_t next) {
+    switch (kDispatch.family[opcode]) {
+    case kOneByte:
+    case kExchange: return true;
+    case kModrm: return next >= 0xC0;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 void decode_listing_families(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
@@ -507,6 +520,13 @@ void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t 
         // checked against the table afterwards.
         const uint32_t start = index;
         const uint32_t address = insn.address;
+        if (!kPrefixOrEscape.first[code[start]] && length - start >= kDecodeWindow &&
+            table_direct(code[start], code[start + 1])) {
+            // No prefix and a whole window: the frame would only pass the bytes on.
+            const PrefixState none;
+            decode_table_or_undefined(insn, code, start, index, none);
+            return;
+        }
         X86Instruction x;
         bool decoded = false;
         if (kPrefixOrEscape.first[code[start]] && table_first(code, start, length)) {
