@@ -354,8 +354,9 @@ bool evex_valid(const IsaRow& row, const X86Instruction& in, bool evex_v2_set, b
 // A gather's destination, vector index and (VEX) mask must be three
 // different registers, or the gather is #UD.
 bool vsib_registers_distinct(const IsaRow& row, const X86Instruction& in, int reg_ext, int vvvv) {
-    if (row.operands[0].loc != isa::kV) return true;                   // scatters
-    const int index = static_cast<uint8_t>(in.operands[1].mem.index);  // 0-31: SIB was read
+    if (row.operands[0].loc != isa::kV) return true;  // scatters
+    // The index register's number (a VSIB index is always present: 0-31).
+    const int index = static_cast<uint8_t>(in.operands[1].mem.index);
     if (index == reg_ext) return false;
     return in.encoding != 1 || (vvvv != reg_ext && vvvv != index);
 }

@@ -12,8 +12,6 @@
 // * The extensions that Debian's Zydis 4.0 predates (RAO-INT, CMPccXADD,
 //   AVX-IFMA, AVX-VNNI-INT8, AVX-NE-CONVERT, AMX-FP16; Intel's ISA extensions
 //   reference defines them): Zydis calls them undefined.
-// * Subsets our table has no rows for yet (zydis_only() below): we only
-//   check that we do not decode them as something else.
 // * EVEX.b on the register form of vcvtdq2pd, vcvtudq2pd, and of vcvtsi2sd
 //   and vcvtusi2sd with a 32-bit source: none of them rounds (the SDM gives
 //   {er} only to the 64-bit source of 64-bit mode), so EVEX.b is #UD by the
@@ -38,13 +36,6 @@ using korvane::CpuMode;
 
 void check(bool ok) {
     if (!ok) std::abort();
-}
-
-// Zydis's subsets that our table has no rows for yet (Xeon Phi's prefetches).
-bool zydis_only(const char* set) {
-    for (const char* gap : {"AVX512PF"})
-        if (std::strncmp(set, gap, std::strlen(gap)) == 0) return true;
-    return false;
 }
 
 // Ours by the SDM (or the ISA extensions reference) where Zydis 4.0 differs.
@@ -101,10 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         zok && (z.meta.isa_ext == ZYDIS_ISA_EXT_KNC || z.meta.isa_ext == ZYDIS_ISA_EXT_KNCE ||
                 z.meta.isa_ext == ZYDIS_ISA_EXT_KNCV);
     if (knc) return 0;
-    if (zok && zydis_only(ZydisISASetGetString(z.meta.isa_set))) {
-        check(!ok);
-        return 0;
-    }
     if (known_difference(ours, ok, z, zok)) return 0;
     check(ok == zok);
     if (ok) check(z.length == ours.length);

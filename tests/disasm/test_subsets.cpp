@@ -1,6 +1,6 @@
 // The later instruction-set subsets of the table (AVX512-FP16 in EVEX maps 5
 // and 6, AMX tiles, KeyLocker, AVX-VNNI and its relatives, BF16, VP2INTERSECT, Xeon
-// Phi's ER and 4FMAPS, the system and general-purpose additions), one case
+// Phi's ER, PF and 4FMAPS, the system and general-purpose additions), one case
 // per encoding form; and the EVEX and VEX encodings that are #UD by the
 // Intel SDM's exception classes, each beside a valid neighbour that differs
 // only in the field the check reads.
@@ -91,6 +91,7 @@ TEST(Subsets, KeyLockerAndDotProducts) {
         {k64, "62 F2 7F 08 68 C2", "vp2intersectd k0,xmm0,xmm2"},
         {k64, "62 F2 7D 48 C8 C1", "vexp2ps zmm0,zmm1"},
         {k64, "62 F2 7F 48 9A 00", "v4fmaddps zmm0,zmm0,DQword ptr DS:[rax]"},
+        {k64, "62 F2 7D 49 C6 0C 08", "vgatherpf0dps DS:[zmm1+rax]{k1}"},
     });
 }
 
