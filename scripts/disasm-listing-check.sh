@@ -12,8 +12,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 action=${1:?record or check}
 build=${2:-build}
 store=${3:-/tmp/korvane-listings}
-cli="$root/$build/cli/korvane-cli"
-[[ -x "$cli" ]] || cli="$root/$build/korvane-cli"
+[[ $build == /* ]] || build="$root/$build"
+cli="$build/cli/korvane-cli"
+[[ -x "$cli" ]] || cli="$build/korvane-cli"
 [[ -x "$cli" ]] || { echo "no korvane-cli under $build (build it first)" >&2; exit 1; }
 
 inputs=/tmp/korvane-listing-inputs
