@@ -75,7 +75,11 @@ struct RowIndex {
                 }
     }
 };
-constexpr RowIndex kIndex;
+// The decoder's tables start on cache lines. Where they fall otherwise
+// depends on the size of everything before them: sixteen rows added to the
+// table once made the same code half again slower (same instruction count,
+// a placement effect); aligned, the speed no longer moves with the table.
+alignas(64) constexpr RowIndex kIndex;
 
 enum PrefixByte : uint8_t { kNot, kSeg, kOpsize, kAddr, kLock, kRepne, kRep };
 struct PrefixKinds {
@@ -89,7 +93,7 @@ struct PrefixKinds {
         kind[0xF3] = kRep;
     }
 };
-constexpr PrefixKinds kPrefixKinds;
+alignas(64) constexpr PrefixKinds kPrefixKinds;
 
 constexpr uint8_t segment_of(uint8_t b) {
     switch (b) {
@@ -242,7 +246,7 @@ struct WidthTables {
                     }
     }
 };
-constexpr WidthTables kWidths;
+alignas(64) constexpr WidthTables kWidths;
 
 // What a memory operand's decode needs, passed by value: neither the reader
 // nor the decode's state leaves the decoder's registers for it.
@@ -459,7 +463,7 @@ struct RowFacts {
         }
     }
 };
-constexpr RowFacts kRowFacts;
+alignas(64) constexpr RowFacts kRowFacts;
 
 }  // namespace
 

@@ -75,7 +75,7 @@ struct RegNames {
         }
     }
 };
-constexpr RegNames kRegNames;
+alignas(64) constexpr RegNames kRegNames;
 
 // Segment prefixes of memory operands, "DS:[" and the like, by segment 0-7.
 constexpr RegName kSegmentOpen[8] = {{"ES:[", 4}, {"CS:[", 4}, {"SS:[", 4},   {"DS:[", 4},
@@ -98,7 +98,7 @@ struct MnemonicNames {
         }
     }
 };
-constexpr MnemonicNames kMnemonics;
+alignas(64) constexpr MnemonicNames kMnemonics;
 
 constexpr const char* kBases16[8] = {"BX+SI", "BX+DI", "BP+SI", "BP+DI", "SI", "DI", "BP", "BX"};
 
@@ -210,7 +210,7 @@ struct SizeKeywords {
         set(by_size[64], "DQQword ptr ");
     }
 };
-constexpr SizeKeywords kSizeKeywords;
+alignas(64) constexpr SizeKeywords kSizeKeywords;
 
 template <bool kChecked>
 void put_memory(Out<kChecked>& o, const X86Instruction& in, const DecodedOperand& op) {
