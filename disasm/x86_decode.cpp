@@ -391,6 +391,7 @@ enum RowTrait : uint8_t {
     kHasImmediate = 2,  // an operand is read after ModRM/SIB/displacement
     kMpx = 4,           // a bound-register instruction (0F 1A/1B of MPX)
     kRelative = 8,      // a branch target relative to the next instruction
+    k3DNow = 16,        // 0F 0F: the immediate names the operation
 };
 
 constexpr bool same_text(const char* a, const char* b) {
@@ -459,6 +460,7 @@ struct RowFacts {
             if (row.encoding == 0 && row.map == 1 && (row.opcode == 0x1A || row.opcode == 0x1B) &&
                 same_text(isa::kExtensionNames[row.extension], "MPX"))
                 t |= kMpx;
+            if (row.encoding == 0 && row.map == 1 && row.opcode == 0x0F) t |= k3DNow;
             traits[i] = t;
         }
     }
@@ -962,7 +964,7 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
             (bnd_rm && rm_reg > 3))
             return fail(opcode_end);
     }
-    if (map == 1 && b == 0x0F && encoding == 0) {
+    if (traits & k3DNow) {
         // 3DNow!: the immediate names the operation.
         const uint8_t suffix = static_cast<uint8_t>(out.operands[2].imm);
         if (kIndex.span[0][4][suffix].count == 0) return fail(opcode_end);
