@@ -81,16 +81,20 @@ struct RowIndex {
 // a placement effect); aligned, the speed no longer moves with the table.
 alignas(64) constexpr RowIndex kIndex;
 
-enum PrefixByte : uint8_t { kNot, kSeg, kOpsize, kAddr, kLock, kRepne, kRep };
+enum PrefixByte : uint8_t { kNot, kSeg, kOpsize, kAddr, kLock, kRepne, kRep, kRex };
+// By mode: 40-4F are REX in 64-bit mode only (inc and dec elsewhere).
 struct PrefixKinds {
-    PrefixByte kind[256] = {};
+    PrefixByte kind[2][256] = {};  // [64-bit mode][byte]
     constexpr PrefixKinds() {
-        for (uint8_t b : {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65}) kind[b] = kSeg;
-        kind[0x66] = kOpsize;
-        kind[0x67] = kAddr;
-        kind[0xF0] = kLock;
-        kind[0xF2] = kRepne;
-        kind[0xF3] = kRep;
+        for (auto& k : kind) {
+            for (uint8_t b : {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65}) k[b] = kSeg;
+            k[0x66] = kOpsize;
+            k[0x67] = kAddr;
+            k[0xF0] = kLock;
+            k[0xF2] = kRepne;
+            k[0xF3] = kRep;
+        }
+        for (int b = 0x40; b <= 0x4F; ++b) kind[1][b] = kRex;
     }
 };
 alignas(64) constexpr PrefixKinds kPrefixKinds;
@@ -501,18 +505,17 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     const bool m64 = mode == CpuMode::Bits64;
     uint8_t last_rep = 0;
 
+    const PrefixByte* const prefix_kinds = kPrefixKinds.kind[m64];
     // Legacy prefixes; in 64-bit mode a REX byte counts only right before the opcode.
     uint8_t b = 0;
     for (;;) {
         b = r.byte();
         if (r.cut()) break;
-        const PrefixByte k = kPrefixKinds.kind[b];
-        if (k == kNot) {
-            if (m64 && (b & 0xF0) == 0x40) {
-                out.rex = b;
-                continue;
-            }
-            break;
+        const PrefixByte k = prefix_kinds[b];
+        if (k == kNot) break;
+        if (k == kRex) {
+            out.rex = b;
+            continue;
         }
         out.rex = 0;
         switch (k) {
