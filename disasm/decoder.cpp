@@ -120,8 +120,8 @@ inline void end_prefix_entry(DecodedInstruction& insn, uint32_t start, uint32_t 
 // frame began. `start` is the entry's first byte, `index` the opcode's.
 // False, with nothing written, when the table has no row for the bytes.
 bool decode_from_table(DecodedInstruction& insn, const uint8_t* code, uint32_t start,
-                       uint32_t& index, const PrefixState& p) {
-    uint8_t bytes[4 + 64] = {};
+                       uint32_t& index, const PrefixState& p, uint32_t readable = 0) {
+    uint8_t bytes[4 + 64];
     uint8_t n = 0;
     static constexpr uint8_t kSegmentPrefix[6] = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65};
     if (p.segment_prefix) bytes[n++] = kSegmentPrefix[p.segment];
@@ -133,14 +133,22 @@ bool decode_from_table(DecodedInstruction& insn, const uint8_t* code, uint32_t s
     // without copying it again: the frame's window holds at least 24 bytes
     // from the opcode, and zeros stand for the rest (the 15-byte limit never
     // lets a decode take them).
-    std::memcpy(bytes + n, code + index, 24);
+    // Without prefixes and with 64 bytes readable (`readable`: the bytes from
+    // the opcode on, 0 if unknown) the bytes are read where they stand.
+    const bool direct = n == 0 && readable >= 64;
+    if (!direct) {
+        std::memcpy(bytes + n, code + index, 24);
+        std::memset(bytes + n + 24, 0, sizeof bytes - n - 24);
+    }
     X86Instruction x;
     const uint32_t before = index - start;  // the prefixes, lock included
     // The frame reaches C4, C5, 62 and 8F only where they do not start a valid
     // VEX, EVEX or XOP encoding (decode_instruction asked the table first).
     const uint8_t op = code[index];
     const bool legacy = op == 0xC4 || op == 0xC5 || op == 0x62 || op == 0x8F;
-    if (!decode_x86_listing(bytes, 64, insn.address + before - n, x, legacy)) return false;
+    if (!decode_x86_listing(direct ? code + index : bytes, direct ? readable : sizeof bytes,
+                            insn.address + before - n, x, legacy))
+        return false;
     x.lock = p.lock_prefix;
     const uint32_t next = static_cast<uint32_t>(insn.address) + before + x.length - n;
     const uint8_t size = format_listing(x, code + index, next, rep_f3, insn);
@@ -155,8 +163,8 @@ bool decode_from_table(DecodedInstruction& insn, const uint8_t* code, uint32_t s
 // own rows included); should a form ever lack one, "???" over the opcode
 // byte, so the listing moves on.
 void decode_table_or_undefined(DecodedInstruction& insn, const uint8_t* code, uint32_t start,
-                               uint32_t& index, const PrefixState& p) {
-    if (decode_from_table(insn, code, start, index, p)) return;
+                               uint32_t& index, const PrefixState& p, uint32_t readable = 0) {
+    if (decode_from_table(insn, code, start, index, p, readable)) return;
     TextCursor::append_to(insn.text).put("???").finish();
     TextCursor::append_to(insn.opcode_hex).put_hex2(code[index]).finish();
     insn.opcode_size = 1;
@@ -524,7 +532,7 @@ void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t 
             table_direct(code[start], code[start + 1])) {
             // No prefix and a whole window: the frame would only pass the bytes on.
             const PrefixState none;
-            decode_table_or_undefined(insn, code, start, index, none);
+            decode_table_or_undefined(insn, code, start, index, none, length - start);
             return;
         }
         X86Instruction x;

@@ -97,7 +97,8 @@ class TextCursor {
 public:
     template <size_t N>
     static TextCursor append_to(char (&field)[N]) {
-        return TextCursor(field + std::strlen(field), field + N - 1);
+        // Most fields are still empty when a run of appends starts.
+        return TextCursor(field + (field[0] ? std::strlen(field) : 0), field + N - 1);
     }
     template <size_t N>
     static TextCursor replace(char (&field)[N]) {

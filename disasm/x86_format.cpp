@@ -544,7 +544,7 @@ int trailing_bytes(const DecodedOperand& op, const isa::OperandForm& form) {
 uint8_t format_listing(const X86Instruction& x, const uint8_t* body, uint32_t next, bool rep_f3,
                        DecodedInstruction& insn) {
     const isa::IsaRow& row = isa::kIsaRows[x.row];
-    const isa::ListingRow& l = isa::kListingRows[x.row];
+    const isa::ListingRow& l = isa::kListingRows[isa::kListingIndex[x.row]];
     const uint8_t size = static_cast<uint8_t>(x.length - x.prefix_bytes);
     const uint8_t imm_start =
         x.immediate_at ? static_cast<uint8_t>(x.immediate_at - x.prefix_bytes) : size;

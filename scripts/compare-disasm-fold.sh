@@ -5,7 +5,8 @@
 # all), built beside this tree's table decoder. Inputs: generated opcode, ModRM, SIB and
 # prefix sweeps, their cut-off forms, random listing walks, and the code of the i386
 # libraries below (or the files given). Options: --mode 16|32|64, --files-only,
-# --examples N. Needs a built tree (its static libraries). Exit 1 on any difference.
+# --examples N, --golden FILE (writes the reference's entries for the golden fixture
+# tests/disasm/golden_listing.txt and stops). Needs a built tree (its static libraries). Exit 1 on any difference.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 ref=da91594
@@ -15,7 +16,7 @@ if [ $# -gt 0 ] && [ -d "$1" ]; then build=$1; shift; fi
 args=() files=()
 while [ $# -gt 0 ]; do
     case $1 in
-    --mode|--examples) args+=("$1" "$2"); shift 2 ;;
+    --mode|--examples|--golden) args+=("$1" "$2"); shift 2 ;;
     --*) args+=("$1"); shift ;;
     *) files+=("$1"); shift ;;
     esac

@@ -173,18 +173,33 @@ def emit(rows, names, exts):
                       r["modrm"], r["w"], r["l"], r["flags"], int(r["has_modrm"]), r["mn"][0],
                       r["mn"][1], r["mn"][2], r["ext"], len(r["ops"]), ops))
     out.append("};")
-    out.append("// The listing's own mnemonics and remarks, by row (nullptr: the row's mnemonic).")
-    out.append("inline constexpr ListingRow kListingRows[] = {")
+    # The listing's own texts: the few distinct entries, and each row's index
+    # into them (0: none), so the lookup per instruction stays in cache.
+    entries = ["    {},"]
+    index = []
+    q = lambda v: "nullptr" if v is None else '"%s"' % v
     for r in rows:
         lst = r["listing"]
         if lst["name"] is None and not lst["remark"] and not lst["flags"] and lst["text"] is None:
-            out.append("    {},")
+            index.append(0)
             continue
         names = (lst["name"] or "").split("|")
         n16, n32 = (names[0], names[-1]) if lst["name"] is not None else (None, None)
-        q = lambda v: "nullptr" if v is None else '"%s"' % v
-        out.append("    {%s, %s, %s, %s, 0x%04X}," % (q(n16), q(n32), q(lst["remark"]),
-                                                 q(lst["text"]), lst["flags"]))
+        e = "    {%s, %s, %s, %s, 0x%04X}," % (q(n16), q(n32), q(lst["remark"]), q(lst["text"]),
+                                              lst["flags"])
+        if e not in entries:
+            entries.append(e)
+        index.append(entries.index(e))
+    if len(entries) > 255:
+        sys.exit("more than 255 listing entries: widen kListingIndex")
+    out.append("// The listing's own mnemonics, texts and remarks (entry 0: none).")
+    out.append("inline constexpr ListingRow kListingRows[] = {")
+    out.extend(entries)
+    out.append("};")
+    out.append("// Each row's entry in kListingRows.")
+    out.append("inline constexpr uint8_t kListingIndex[] = {")
+    for i in range(0, len(index), 24):
+        out.append("    " + ", ".join(str(v) for v in index[i:i + 24]) + ",")
     out.append("};")
     return "\n".join(out) + "\n"
 

@@ -131,7 +131,8 @@ struct IsaRow {
     OperandForm operands[4];
 };
 
-// What the 32-bit listing shows for a row where it has its own text.
+// What the 32-bit listing shows for a row where it has its own text
+// (kListingRows[kListingIndex[row]]).
 enum ListingFlag : uint16_t {
     kApart = 1,           // one-byte immediates stand apart in the hex too ("CD 21")
     kRemarkOperands = 2,  // the operands go to the remark, the text is the mnemonic

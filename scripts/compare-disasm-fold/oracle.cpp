@@ -310,6 +310,144 @@ bool code_of(const std::string& path, std::vector<uint8_t>& code) {
     return false;
 }
 
+// The golden fixture: the reference's entry for each of a few thousand
+// inputs chosen to cover every row form and the listing's quirks, one line
+// each: bytes, then every field, tab-separated.
+void write_golden(const char* path) {
+    std::FILE* out = std::fopen(path, "w");
+    if (!out) {
+        std::perror(path);
+        std::exit(2);
+    }
+    std::fprintf(out,
+                 "# The 32-bit listing's entries, generated from the listing's opcode families\n"
+                 "# (scripts/compare-disasm-fold.sh --golden): bytes, text, remark, hex,\n"
+                 "# opcode_size, prefix_size, bytes consumed; address 00401000. Checked by\n"
+                 "# tests/disasm/test_golden_listing.cpp.\n");
+    std::mt19937 rng(2027);
+    auto emit = [&](std::vector<uint8_t> bytes) {
+        OracleEntry e, now;
+        const uint32_t n = static_cast<uint32_t>(bytes.size());
+        reference_decode(e, bytes.data(), n, 0, 1, 0x401000);
+        // The texts changed on purpose are today's.
+        current_decode(now, bytes.data(), n, 0, 1, 0x401000);
+        const uint8_t* op = bytes.data();
+        while (op < bytes.data() + n && (*op == 0x26 || *op == 0x2E || *op == 0x36 || *op == 0x3E ||
+                                         *op == 0x64 || *op == 0x65 || *op == 0x66 || *op == 0x67 ||
+                                         *op == 0xF0 || *op == 0xF2 || *op == 0xF3))
+            ++op;
+        if (!same(e, now)) {
+            if (intended(e, now) || control_move_mended(e, now, op, bytes.data() + n))
+                e = now;
+            else
+                std::fprintf(stderr, "golden: today's listing differs at %s\n",
+                             describe(e).c_str());
+        }
+        for (uint8_t b : bytes) std::fprintf(out, "%02X", b);
+        std::fprintf(out, "\t%s\t%s\t%s\t%u\t%u\t%u\n", e.text, e.remark, e.opcode_hex,
+                     e.opcode_size, e.prefix_size, e.index + 1);
+    };
+    auto tail = [&](std::vector<uint8_t> v, size_t to) {
+        while (v.size() < to) v.push_back(static_cast<uint8_t>(rng()));
+        return v;
+    };
+    static constexpr uint8_t kModrms[] = {0x45, 0x84, 0xC1};
+    // Whether an opcode takes ModRM: its length changes with the addressing form.
+    auto takes_modrm = [&](std::vector<uint8_t> head) {
+        OracleEntry a, b;
+        std::vector<uint8_t> x = head, y = head;
+        x.insert(x.end(), {0xC0, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88});
+        y.insert(y.end(), {0x84, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88});
+        reference_decode(a, x.data(), static_cast<uint32_t>(x.size()), 0, 1, 0x401000);
+        reference_decode(b, y.data(), static_cast<uint32_t>(y.size()), 0, 1, 0x401000);
+        return a.index != b.index;
+    };
+    for (int op = 0; op < 256; ++op) {
+        for (uint8_t pre : {0x00, 0x66, 0x67}) {
+            std::vector<uint8_t> v;
+            if (pre) v.push_back(pre);
+            v.push_back(static_cast<uint8_t>(op));
+            emit(tail(v, v.size() + 10));
+        }
+        // The ModRM forms: every reg field under a register, a disp8 and a SIB
+        // disp32 form.
+        if (takes_modrm({static_cast<uint8_t>(op)}))
+            for (int reg = 0; reg < 8; ++reg)
+                for (uint8_t m : kModrms)
+                    emit(tail({static_cast<uint8_t>(op), static_cast<uint8_t>(m | reg << 3)}, 12));
+        // The two-byte map: register and memory forms, with each mandatory prefix.
+        for (uint8_t pre : {0x00, 0x66, 0xF3, 0xF2})
+            for (uint8_t m : {0x45, 0xC1}) {
+                std::vector<uint8_t> v;
+                if (pre) v.push_back(pre);
+                v.push_back(0x0F);
+                v.push_back(static_cast<uint8_t>(op));
+                v.push_back(m);
+                emit(tail(v, v.size() + 9));
+            }
+        if (takes_modrm({0x0F, static_cast<uint8_t>(op)}))
+            for (int reg = 0; reg < 8; ++reg)
+                emit(tail({0x0F, static_cast<uint8_t>(op), static_cast<uint8_t>(0x04 | reg << 3)},
+                          12));
+    }
+    // x87 register forms, every one.
+    for (int op = 0xD8; op <= 0xDF; ++op)
+        for (int m = 0xC0; m <= 0xFF; ++m)
+            emit({static_cast<uint8_t>(op), static_cast<uint8_t>(m)});
+    // Prefix runs, repeated and misplaced prefixes, before a few opcodes.
+    static const std::vector<std::vector<uint8_t>> kRuns = {{0x66, 0x66},
+                                                            {0x67, 0x67},
+                                                            {0xF0, 0xF0},
+                                                            {0xF3, 0xF3},
+                                                            {0x2E, 0x3E},
+                                                            {0x2E, 0x66, 0x3E},
+                                                            {0xF0, 0x66, 0x66},
+                                                            {0x66, 0xF3, 0xF3},
+                                                            {0xF0, 0xF3},
+                                                            {0xF3, 0xF0},
+                                                            {0x64, 0xF3},
+                                                            {0xF3, 0x64},
+                                                            {0x66, 0x67, 0xF0, 0x2E, 0xF3},
+                                                            {0x2E, 0xF0, 0x66, 0x67, 0x3E},
+                                                            {0xF2, 0xF3},
+                                                            {0x26},
+                                                            {0x36, 0x67},
+                                                            {0xF0},
+                                                            {0xF2},
+                                                            {0xF3}};
+    static const std::vector<std::vector<uint8_t>> kOps = {{0x90},
+                                                           {0xA4},
+                                                           {0xA7},
+                                                           {0xAB},
+                                                           {0xAD},
+                                                           {0xAE},
+                                                           {0x6D},
+                                                           {0x01, 0x00},
+                                                           {0x8B, 0x45, 0xFC},
+                                                           {0x0F, 0x10, 0xC1},
+                                                           {0x0F, 0xAF, 0x04, 0x24},
+                                                           {0xC2, 0x00, 0xA0},
+                                                           {0xE8},
+                                                           {0x74, 0xFE}};
+    for (const auto& run : kRuns)
+        for (const auto& op : kOps) {
+            std::vector<uint8_t> v = run;
+            v.insert(v.end(), op.begin(), op.end());
+            emit(tail(v, v.size() + 6));
+        }
+    // Cut off at every length.
+    static const std::vector<std::vector<uint8_t>> kCut = {
+        {0x66, 0x81, 0x84, 0x88, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66},
+        {0xF3, 0x0F, 0x10, 0x84, 0x24, 0x11, 0x22, 0x33, 0x44},
+        {0x9A, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66},
+        {0x0F, 0x1F, 0x44, 0x00, 0x00},
+        {0xC8, 0x10, 0x00, 0x01},
+        {0xF0, 0xF3, 0x0F, 0xC7, 0x4C, 0x24, 0x10}};
+    for (const auto& v : kCut)
+        for (size_t n = 1; n <= v.size(); ++n) emit(std::vector<uint8_t>(v.begin(), v.begin() + n));
+    std::fclose(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -323,6 +461,9 @@ int main(int argc, char** argv) {
             const int bits = std::atoi(argv[++i]);
             g_modes[0] = bits == 16 ? 0 : bits == 64 ? 2 : 1;
             g_mode_count = 1;
+        } else if (a == "--golden" && i + 1 < argc) {
+            write_golden(argv[++i]);
+            return 0;
         } else if (a == "--files-only") {
             generated = false;
             random_bytes = 0;
