@@ -438,12 +438,18 @@ size_t format_with(const X86Instruction& in, char* buffer, size_t capacity) {
     return static_cast<size_t>(o.p - buffer);
 }
 
+// The checked writer for small buffers, out of line: its writer escapes into
+// calls, which would otherwise put a stack check on the common path too.
+[[gnu::noinline]] size_t format_checked(const X86Instruction& in, char* buffer, size_t capacity) {
+    return format_with<true>(in, buffer, capacity);
+}
+
 }  // namespace
 
 size_t format_x86(const X86Instruction& in, char* buffer, size_t capacity) {
     if (capacity == 0) return 0;
     if (capacity >= kRoomyCapacity) return format_with<false>(in, buffer, capacity);
-    return format_with<true>(in, buffer, capacity);
+    return format_checked(in, buffer, capacity);
 }
 
 }  // namespace korvane
