@@ -113,6 +113,64 @@ inline void end_prefix_entry(DecodedInstruction& insn, uint32_t start, uint32_t 
     index = last;
 }
 
+// An opcode the instruction table renders in the listing's style: the table
+// decodes it behind the prefixes the frame accepted (each kind once, the
+// lock left to the frame's "lock " and the repeat prefix only before a
+// string instruction), and format_listing appends its texts to those the
+// frame began. `start` is the entry's first byte, `index` the opcode's.
+// False, with nothing written, when the table has no row for the bytes.
+bool decode_from_table(DecodedInstruction& insn, const uint8_t* code, uint32_t start,
+                       uint32_t& index, const PrefixState& p, uint32_t readable = 0) {
+    uint8_t bytes[4 + 64];
+    uint8_t n = 0;
+    static constexpr uint8_t kSegmentPrefix[6] = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65};
+    if (p.segment_prefix) bytes[n++] = kSegmentPrefix[p.segment];
+    if (p.opsize_prefix) bytes[n++] = 0x66;
+    if (p.addrsize_prefix) bytes[n++] = 0x67;
+    const bool rep_f3 = p.rep_prefix && code[index - 1] == 0xF3;
+    if (p.rep_prefix) bytes[n++] = code[index - 1];
+    // The table reads an instruction's at most 15 bytes from a block of 64
+    // without copying it again: the frame's window holds at least 24 bytes
+    // from the opcode, and zeros stand for the rest (the 15-byte limit never
+    // lets a decode take them).
+    // Without prefixes and with 64 bytes readable (`readable`: the bytes from
+    // the opcode on, 0 if unknown) the bytes are read where they stand.
+    const bool direct = n == 0 && readable >= 64;
+    if (!direct) {
+        std::memcpy(bytes + n, code + index, 24);
+        std::memset(bytes + n + 24, 0, sizeof bytes - n - 24);
+    }
+    X86Instruction x;
+    const uint32_t before = index - start;  // the prefixes, lock included
+    // The frame reaches C4, C5, 62 and 8F only where they do not start a valid
+    // VEX, EVEX or XOP encoding (decode_instruction asked the table first).
+    const uint8_t op = code[index];
+    const bool legacy = op == 0xC4 || op == 0xC5 || op == 0x62 || op == 0x8F;
+    if (!decode_x86_listing(direct ? code + index : bytes, direct ? readable : sizeof bytes,
+                            insn.address + before - n, x, legacy))
+        return false;
+    x.lock = p.lock_prefix;
+    const uint32_t next = static_cast<uint32_t>(insn.address) + before + x.length - n;
+    const uint8_t size = format_listing(x, code + index, next, rep_f3, insn);
+    insn.opcode_size = size;
+    // A string instruction counts its repeat prefix; nothing else here can follow one.
+    insn.prefix_size = static_cast<uint8_t>(p.rep_prefix ? p.total_prefix_count : p.prefix_count);
+    index += size - 1u;
+    return true;
+}
+
+// decode_from_table for an opcode whose every form has a row (the listing's
+// own rows included); should a form ever lack one, "???" over the opcode
+// byte, so the listing moves on.
+void decode_table_or_undefined(DecodedInstruction& insn, const uint8_t* code, uint32_t start,
+                               uint32_t& index, const PrefixState& p, uint32_t readable = 0) {
+    if (decode_from_table(insn, code, start, index, p, readable)) return;
+    TextCursor::append_to(insn.text).put("???").finish();
+    TextCursor::append_to(insn.opcode_hex).put_hex2(code[index]).finish();
+    insn.opcode_size = 1;
+    insn.prefix_size = static_cast<uint8_t>(p.prefix_count);
+}
+
 // Decodes the instruction at code[index]; code holds at least kDecodeWindow
 // readable bytes from there. `looked_at` receives the furthest position the
 // prefix stage inspected to decide where the entry ends (the repeat prefix
@@ -209,17 +267,31 @@ dispatch:
 
     const uint8_t opcode = code[index];
     switch (kDispatch.family[opcode]) {
-    case kOneByte: decode_one_byte(insn, code, index, p); return;
+    case kOneByte: decode_table_or_undefined(insn, code, start, index, p); return;
     case kTwoByte: decode_0f(insn, code, index, p); return;
-    case kExchange: decode_modrm_register(insn, code, index, opcode, "xchg", p); break;
+    case kExchange: decode_table_or_undefined(insn, code, start, index, p); return;
     case kModrm:
-        if (code[index + 1] >= 0xC0)
-            decode_modrm_register(insn, code, index, opcode, alu_mnemonic(opcode), p);
-        else
-            decode_modrm_memory(insn, code, index, opcode, alu_mnemonic(opcode), p);
+        if (code[index + 1] >= 0xC0) {
+            decode_table_or_undefined(insn, code, start, index, p);
+            return;
+        }
+        decode_modrm_memory(insn, code, index, opcode, alu_mnemonic(opcode), p);
         break;
     }
     insn.prefix_size = static_cast<uint8_t>(p.prefix_count);
+}
+
+// Whether an opcode byte with no prefix before it goes to the table whatever
+// the frame would do: the one-byte opcodes without ModRM, the exchanges and
+// the register forms of the ModRM opcodes (bytes the table may take first,
+// such as C4 or C6, go the frame's way).
+bool table_direct(uint8_t opcode, uint8_t next) {
+    switch (kDispatch.family[opcode]) {
+    case kOneByte:
+    case kExchange: return true;
+    case kModrm: return next >= 0xC0;
+    default: return false;
+    }
 }
 
 }  // namespace
@@ -316,7 +388,7 @@ struct PrefixOrEscape {
     bool first[256] = {};
     constexpr PrefixOrEscape() {
         for (uint8_t b : {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3, 0x0F,
-                          0xC4, 0xC5, 0x62, 0x8F, 0xC6, 0xC7})
+                          0xC4, 0xC5, 0x62, 0x8F, 0xC6, 0xC7, 0xDA})
             first[b] = true;
     }
 };
@@ -371,7 +443,7 @@ FirstBytes first_bytes(const uint8_t* code, uint32_t start, uint32_t length) {
 
 // Bytes whose instruction the families do not describe, when the table knows
 // it (table_wins): VEX, EVEX and XOP, the 0F 38 / 0F 3A maps, a 66 or F2
-// prefix before 0F, the hint nops 0F 19-1F, 0F 01, C6 F8 and C7 F8.
+// prefix before 0F, the hint nops 0F 19-1F, 0F 01, C6 F8, C7 F8 and DA E9.
 bool table_first(const FirstBytes& f) {
     if (!f.complete || f.repeated) return false;
     switch (f.opcode) {
@@ -384,6 +456,7 @@ bool table_first(const FirstBytes& f) {
     case 0x8F: return (f.next & 0x1F) >= 8;
     case 0xC6:
     case 0xC7: return f.next == 0xF8;
+    case 0xDA: return f.next == 0xE9;  // fucompp, not "fisubr st(1)"
     default: return false;
     }
 }
@@ -400,6 +473,7 @@ bool table_first(const uint8_t* code, uint32_t start, uint32_t length) {
     case 0x8F: return (next & 0x1F) >= 8;
     case 0xC6:
     case 0xC7: return next == 0xF8;
+    case 0xDA: return next == 0xE9;                                 // fucompp, not "fisubr st(1)"
     default: return table_first(first_bytes(code, start, length));  // prefixes
     }
 }
@@ -423,10 +497,10 @@ bool starts_with(const char* s, const char* prefix) {
 bool families_describe(const X86Instruction& x, const DecodedInstruction& legacy,
                        uint32_t legacy_bytes) {
     if (!x.valid) return true;
-    // The listing keeps its own entries for the moves to and from control
-    // and debug registers with a memory ModRM (a two-byte "???") and for the
-    // x87 register forms it calls undefined (DD C8, DF C8, DB E4 ...).
-    if (x.encoding == 0 && x.map == 1 && (x.opcode & 0xFC) == 0x20 && x.modrm < 0xC0) return true;
+    // The listing keeps its own entries for the x87 register forms it calls
+    // undefined (DD C8, DF C8, DB E4 ...). (The moves to and from control
+    // and debug registers ignore mod: the table's three-byte move replaces a
+    // two-byte "???" that lost the listing's step.)
     if (x.encoding == 0 && x.map == 0 && x.opcode >= 0xD8 && x.opcode <= 0xDF && x.modrm >= 0xC0)
         return true;
     if (legacy_bytes != x.length && starts_with(legacy.remark, "Prefix ")) {
@@ -454,6 +528,13 @@ void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t 
         // checked against the table afterwards.
         const uint32_t start = index;
         const uint32_t address = insn.address;
+        if (!kPrefixOrEscape.first[code[start]] && length - start >= kDecodeWindow &&
+            table_direct(code[start], code[start + 1])) {
+            // No prefix and a whole window: the frame would only pass the bytes on.
+            const PrefixState none;
+            decode_table_or_undefined(insn, code, start, index, none, length - start);
+            return;
+        }
         X86Instruction x;
         bool decoded = false;
         if (kPrefixOrEscape.first[code[start]] && table_first(code, start, length)) {

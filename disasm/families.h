@@ -28,24 +28,11 @@ inline constexpr uint32_t kDecodeWindow = 32;
 void decode_listing_families(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
                              uint32_t& index);
 
-// One-byte opcodes without ModRM (pushes, jumps, string ops, ...). Sets
-// prefix_size itself (total_prefix_count for the string instructions).
-void decode_one_byte(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
-                     const PrefixState& prefixes);
-
-// "jo" ... "jg", "loopne", "loope", "loop", "jecxz"/"jcxz", "jmp".
-const char* short_jump_mnemonic(uint8_t opcode, bool addrsize_prefix);
-
 // One-byte ModRM opcodes with mod 0..2. Each opcode's row names its operand
 // order and width; `mnemonic` is alu_mnemonic(opcode), the name of the rows
 // that have none of their own.
 void decode_modrm_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
                          uint8_t opcode, const char* mnemonic, const PrefixState& prefixes);
-
-// One-byte ModRM opcodes with mod 3, and the exchanges 91..97 (no ModRM);
-// rows and `mnemonic` as for the memory forms.
-void decode_modrm_register(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
-                           uint8_t opcode, const char* mnemonic, const PrefixState& prefixes);
 
 // Two-byte dispatch: `index` on the 0F byte. Sets opcode_size (including the
 // 0F byte) and prefix_size.

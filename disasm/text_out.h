@@ -97,7 +97,8 @@ class TextCursor {
 public:
     template <size_t N>
     static TextCursor append_to(char (&field)[N]) {
-        return TextCursor(field + std::strlen(field), field + N - 1);
+        // Most fields are still empty when a run of appends starts.
+        return TextCursor(field + (field[0] ? std::strlen(field) : 0), field + N - 1);
     }
     template <size_t N>
     static TextCursor replace(char (&field)[N]) {
@@ -111,6 +112,17 @@ public:
         char* const end = m_end;
         while (*s != '\0' && p < end) *p++ = *s++;
         m_p = p;
+        return *this;
+    }
+    // A name stored padded to `padded` bytes: one fixed-size copy of the
+    // padding when there is room for it, `n` characters kept.
+    TextCursor& put_padded(const char* s, size_t n, size_t padded) {
+        if (static_cast<size_t>(m_end - m_p) >= padded) {
+            std::memcpy(m_p, s, padded);
+            m_p += n;
+            return *this;
+        }
+        for (size_t i = 0; i < n && m_p < m_end; ++i) *m_p++ = s[i];
         return *this;
     }
     TextCursor& put_char(char c) {

@@ -18,6 +18,14 @@ namespace korvane {
 bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t address,
                 X86Instruction& out);
 
+// decode_x86 in 32-bit mode with the rows only the 32-bit listing shows: the
+// forms it has always listed though the processor rejects them (lea with a
+// register operand, pop /1, the x87 register forms of memory-only escapes),
+// tried after every real row. With `legacy_only`, C4, C5, 62 and 8F are les,
+// lds, bound and pop whatever follows them.
+bool decode_x86_listing(const uint8_t* code, size_t length, uint64_t address, X86Instruction& out,
+                        bool legacy_only = false);
+
 // The name of out.mnemonic ("???" for an undefined encoding).
 const char* x86_mnemonic_name(uint16_t mnemonic);
 

@@ -1,8 +1,10 @@
 #include "disasm/x86_format.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "disasm/instruction.h"
 #include "disasm/isa/x86_table.h"
 #include "disasm/text_out.h"
 #include "disasm/x86_decode.h"
@@ -69,10 +71,11 @@ struct RegNames {
             numbered(name[int(RegClass::Zmm)][i], "zmm", i, "");
             numbered(name[int(RegClass::Mask)][i], "k", i & 7, "");
             numbered(name[int(RegClass::X87)][i], "st(", i & 7, ")");
+            numbered(name[int(RegClass::Tmm)][i], "tmm", i & 7, "");
         }
     }
 };
-constexpr RegNames kRegNames;
+alignas(64) constexpr RegNames kRegNames;
 
 // Segment prefixes of memory operands, "DS:[" and the like, by segment 0-7.
 constexpr RegName kSegmentOpen[8] = {{"ES:[", 4}, {"CS:[", 4}, {"SS:[", 4},   {"DS:[", 4},
@@ -95,22 +98,45 @@ struct MnemonicNames {
         }
     }
 };
-constexpr MnemonicNames kMnemonics;
+alignas(64) constexpr MnemonicNames kMnemonics;
 
 constexpr const char* kBases16[8] = {"BX+SI", "BX+DI", "BP+SI", "BP+DI", "SI", "DI", "BP", "BX"};
 
+// Eight hex digits of v, most significant first, as the bytes of a word in
+// memory order: each nibble is spread to a byte, turned into '0'-'9' or
+// 'A'-'F' with no lookup, and the word's bytes reversed into text order.
+inline uint64_t hex8_word(uint32_t v) {
+    uint64_t x = v;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+    x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Full;  // byte i: nibble i
+    const uint64_t letters = ((x + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
+    x += 0x3030303030303030ull + letters * ('A' - '0' - 10);
+    if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+    return x;
+}
+
+// The text writer. The checked form stops at `end`, cutting the text; the
+// unchecked form is used only on a buffer that holds any instruction's text
+// with room to spare (kRoomyCapacity), so it stores fixed-size chunks
+// without a test per character.
+template <bool kChecked>
 struct Out {
     char* p;
     char* end;  // one before the buffer's last byte (room for the NUL)
     void put(const char* s) {
-        while (*s && p < end) *p++ = *s++;
+        if constexpr (kChecked) {
+            while (*s && p < end) *p++ = *s++;
+        } else {
+            while (*s) *p++ = *s++;
+        }
     }
     void ch(char c) {
-        if (p < end) *p++ = c;
+        if (!kChecked || p < end) *p++ = c;
     }
     // A padded name: one eight-byte store when there is room for it.
     void name(const RegName& r) {
-        if (end - p >= 8) {
+        if (!kChecked || end - p >= 8) {
             std::memcpy(p, r.s, 8);
             p += r.n;
             return;
@@ -118,7 +144,18 @@ struct Out {
         for (uint8_t i = 0; i < r.n && p < end; ++i) *p++ = r.s[i];
     }
     void hex(uint64_t v, int digits) {
-        if (end - p >= 16 && (digits & 1) == 0) {
+        if (!kChecked || (end - p >= 16 && (digits & 1) == 0)) {
+            if (digits == 8 || digits == 16) {
+                if (digits == 16) {
+                    const uint64_t high = hex8_word(static_cast<uint32_t>(v >> 32));
+                    std::memcpy(p, &high, 8);
+                    p += 8;
+                }
+                const uint64_t low = hex8_word(static_cast<uint32_t>(v));
+                std::memcpy(p, &low, 8);
+                p += 8;
+                return;
+            }
             // Two digits per copy from the pair table.
             for (int i = digits - 2; i >= 0; i -= 2) {
                 std::memcpy(p, text_out::kHexPairs.pair[(v >> (4 * i)) & 0xFF], 2);
@@ -128,12 +165,14 @@ struct Out {
         }
         for (int i = digits - 1; i >= 0; --i) ch(kHexDigits[(v >> (4 * i)) & 0xF]);
     }
+    // Decimal, most significant digit first (no local array: the writers
+    // stay free of a stack check).
     void num(unsigned v) {
-        char buf[12];
-        int n = 0;
-        do buf[n++] = static_cast<char>('0' + v % 10);
-        while ((v /= 10) && n < 11);
-        while (n) ch(buf[--n]);
+        static constexpr unsigned kPowers[10] = {1,      10,      100,      1000,      10000,
+                                                 100000, 1000000, 10000000, 100000000, 1000000000};
+        int top = 0;
+        while (top < 9 && v >= kPowers[top + 1]) ++top;
+        for (int i = top; i >= 0; --i) ch(static_cast<char>('0' + v / kPowers[i] % 10));
     }
 };
 
@@ -141,7 +180,8 @@ int hex_digits_for(uint64_t v) {
     return v > 0xFFFFFFFFull ? 16 : 8;
 }
 
-void put_register(Out& o, RegClass c, int n) {
+template <typename Writer>
+void put_register(Writer& o, RegClass c, int n) {
     o.name(kRegNames.name[static_cast<int>(c)][n & 31]);
 }
 
@@ -170,13 +210,14 @@ struct SizeKeywords {
         set(by_size[64], "DQQword ptr ");
     }
 };
-constexpr SizeKeywords kSizeKeywords;
+alignas(64) constexpr SizeKeywords kSizeKeywords;
 
-void put_memory(Out& o, const X86Instruction& in, const DecodedOperand& op) {
+template <bool kChecked>
+void put_memory(Out<kChecked>& o, const X86Instruction& in, const DecodedOperand& op) {
     const MemoryRef& m = op.mem;
     if (op.size) {
         const SizeKeyword* kw = op.size <= 64 ? &kSizeKeywords.by_size[op.size] : nullptr;
-        if (kw && kw->n && o.end - o.p >= 16) {
+        if (kw && kw->n && (!kChecked || o.end - o.p >= 16)) {
             std::memcpy(o.p, kw->s, 16);
             o.p += kw->n;
         } else if (kw && kw->n) {
@@ -264,42 +305,89 @@ bool is_string_op(const char* name) {
     return false;
 }
 
-}  // namespace
+// Whether any row shows more than one memory operand (only hidden string
+// operands come in pairs): the bound on the text below counts one.
+constexpr bool one_memory_operand_per_row() {
+    for (const isa::IsaRow& row : isa::kIsaRows) {
+        int memory = 0;
+        for (int i = 0; i < row.operand_count; ++i) {
+            switch (row.operands[i].loc) {
+            case isa::kE:
+            case isa::kM:
+            case isa::kR:
+            case isa::kQ:
+            case isa::kN:
+            case isa::kW:
+            case isa::kU:
+            case isa::kKE:
+            case isa::kKR:
+            case isa::kO: ++memory; break;
+            default: break;
+            }
+        }
+        if (memory > 1) return false;
+    }
+    return true;
+}
+static_assert(one_memory_operand_per_row());
 
-size_t format_x86(const X86Instruction& in, char* buffer, size_t capacity) {
-    if (capacity == 0) return 0;
-    Out o{buffer, buffer + capacity - 1};
+constexpr size_t longest_mnemonic() {
+    size_t longest = 0;
+    for (const char* name : isa::kMnemonicNames) {
+        size_t n = 0;
+        while (name[n]) ++n;
+        if (n > longest) longest = n;
+    }
+    return longest;
+}
+
+// The longest text any record can give: "lock rep repne ", the mnemonic, one
+// memory operand ("(65535)Byte ptr SEG?:[zmm31*8+r15d-FFFFFFFF]{1to128}",
+// with its comma), three more operands of at most a comma and 21 characters
+// (a far pointer), "{k7}{z}", ",{rz-sae}", the NUL, and the 16 bytes a chunk
+// copy may store past the text's end.
+constexpr size_t kTextBound = 15 + longest_mnemonic() + 62 + 3 * 22 + 7 + 9 + 1 + 16;
+// Buffers at least this large take the unchecked writer.
+constexpr size_t kRoomyCapacity = 256;
+static_assert(kTextBound <= kRoomyCapacity);
+
+template <bool kChecked>
+size_t format_with(const X86Instruction& in, char* buffer, size_t capacity) {
+    Out<kChecked> o{buffer, buffer + capacity - 1};
     if (!in.valid) {
         o.put("???");
         *o.p = '\0';
         return static_cast<size_t>(o.p - buffer);
     }
-    const char* name = x86_mnemonic_name(in.mnemonic);
     if (in.lock) o.put("lock ");
-    const bool string_opcode =
-        (in.opcode >= 0xA4 && in.opcode <= 0xAF && in.opcode != 0xA8 && in.opcode != 0xA9) ||
-        (in.opcode >= 0x6C && in.opcode <= 0x6F);
-    if (in.map == 0 && in.encoding == 0 && string_opcode && is_string_op(name)) {
+    const auto string_opcode = [&] {
+        return (in.opcode >= 0xA4 && in.opcode <= 0xAF && in.opcode != 0xA8 && in.opcode != 0xA9) ||
+               (in.opcode >= 0x6C && in.opcode <= 0x6F);
+    };
+    if ((in.rep || in.repne) && in.map == 0 && in.encoding == 0 && string_opcode() &&
+        is_string_op(x86_mnemonic_name(in.mnemonic))) {
+        const char* name = x86_mnemonic_name(in.mnemonic);
         const bool compares = name[0] == 'c' || (name[0] == 's' && name[1] == 'c');
         if (in.rep) o.put(compares ? "repe " : "rep ");
         if (in.repne) o.put("repne ");
     }
-    if (in.mnemonic < isa::kMnemonicCount && kMnemonics.n[in.mnemonic] <= 16 && o.end - o.p >= 16) {
+    if (in.mnemonic < isa::kMnemonicCount && kMnemonics.n[in.mnemonic] <= 16 &&
+        (!kChecked || o.end - o.p >= 16)) [[likely]] {
         std::memcpy(o.p, kMnemonics.s[in.mnemonic], 16);
         o.p += kMnemonics.n[in.mnemonic];
     } else {
-        o.put(name);
+        o.put(x86_mnemonic_name(in.mnemonic));
     }
-    bool first = true;
-    int shown = 0;
+    char separator = ' ';
+    bool mask_pending = in.encoding == 2 && in.opmask;  // {k1}{z} after the first operand
     for (int i = 0; i < in.operand_count; ++i) {
         const DecodedOperand& op = in.operands[i];
         if (op.hidden) continue;
-        o.ch(first ? ' ' : ',');
-        first = false;
+        o.ch(separator);
+        separator = ',';
         switch (op.kind) {
         case OperandKind::Register:
-            if (op.reg_class == RegClass::X87 && op.size == 0xFFFF)
+            if (op.size == 0xFFFF && op.reg_class == RegClass::X87)
                 o.put("st");
             else
                 put_register(o, op.reg_class, op.reg);
@@ -324,16 +412,16 @@ size_t format_x86(const X86Instruction& in, char* buffer, size_t capacity) {
             break;
         default: break;
         }
-        if (shown == 0 && in.encoding == 2 && in.opmask) {
+        if (mask_pending) {
+            mask_pending = false;
             o.put("{k");
             o.num(in.opmask);
             o.ch('}');
             if (in.zeroing) o.put("{z}");
         }
-        ++shown;
     }
-    const uint16_t flags = isa::kIsaRows[in.row].flags;
     if (in.encoding == 2 && in.evex_b && in.has_modrm && (in.modrm >> 6) == 3) {
+        const uint16_t flags = isa::kIsaRows[in.row].flags;
         // EVEX.b on a register form: suppress-all-exceptions for the rows that
         // say so, embedded rounding otherwise.
         if (flags & isa::kSae) {
@@ -348,6 +436,232 @@ size_t format_x86(const X86Instruction& in, char* buffer, size_t capacity) {
     }
     *o.p = '\0';
     return static_cast<size_t>(o.p - buffer);
+}
+
+// The checked writer for small buffers, out of line: its writer escapes into
+// calls, which would otherwise put a stack check on the common path too.
+[[gnu::noinline]] size_t format_checked(const X86Instruction& in, char* buffer, size_t capacity) {
+    return format_with<true>(in, buffer, capacity);
+}
+
+}  // namespace
+
+size_t format_x86(const X86Instruction& in, char* buffer, size_t capacity) {
+    if (capacity == 0) return 0;
+    if (capacity >= kRoomyCapacity) return format_with<false>(in, buffer, capacity);
+    return format_checked(in, buffer, capacity);
+}
+
+}  // namespace korvane
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* kSegmentNames[8] = {"ES", "CS", "SS", "DS", "FS", "GS", "SEG?", "SEG?"};
+
+void put_listing_register(TextCursor& t, const X86Instruction& x, const DecodedOperand& op,
+                          const isa::OperandForm& form, const isa::ListingRow& l) {
+    if (form.loc == isa::kSt0) {
+        t.put("st");
+        return;
+    }
+    RegClass c = op.reg_class;
+    if (c == RegClass::Gpr16 || c == RegClass::Gpr32) {
+        if (l.flags & isa::kRegsWord) c = RegClass::Gpr16;
+        if (l.flags & isa::kRegsOpsize)
+            c = x.operand_size == 16 ? RegClass::Gpr16 : RegClass::Gpr32;
+    }
+    const RegName& r = kRegNames.name[static_cast<int>(c)][op.reg & 31];
+    t.put_padded(r.s, r.n, sizeof r.s);
+}
+
+void put_size_keyword(TextCursor& t, unsigned size) {
+    const SizeKeyword& k = kSizeKeywords.by_size[size <= 64 ? size : 0];
+    t.put(k.s);
+}
+
+// A memory operand without ModRM: the direct offset of mov (A0-A3) or a
+// string operand ("Dword ptr ES:[edi]").
+void put_listing_memory(TextCursor& t, const X86Instruction& x, const DecodedOperand& op,
+                        int segment) {
+    put_size_keyword(t, op.size);
+    t.put(kSegmentNames[segment & 7]).put(":[");
+    if (op.mem.base >= 0) {
+        const RegName& r = kRegNames.name[static_cast<int>(op.mem.base_class)][op.mem.base & 31];
+        for (uint8_t i = 0; i < r.n; ++i) t.put_char(r.s[i]);
+    } else if (op.mem.disp_size == 2) {
+        t.put_hex4(static_cast<uint32_t>(op.mem.disp));
+    } else {
+        t.put_hex8(static_cast<uint32_t>(op.mem.disp));
+    }
+    t.put_char(']');
+    (void)x;
+}
+
+void put_listing_operand(TextCursor& t, const X86Instruction& x, const DecodedOperand& op,
+                         const isa::OperandForm& form, const isa::ListingRow& l, uint32_t next,
+                         const uint8_t* imm) {
+    switch (op.kind) {
+    case OperandKind::Register: put_listing_register(t, x, op, form, l); break;
+    case OperandKind::Memory: put_listing_memory(t, x, op, op.mem.segment); break;
+    case OperandKind::Immediate:
+        if (op.size == 0)
+            t.put_char('1');
+        else if (op.sign_extended || (op.size == 1 && (l.flags & isa::kSigned)))
+            t.put_signed8(static_cast<uint8_t>(op.imm), "");
+        else if (op.size == 1)
+            t.put_hex2(static_cast<uint32_t>(op.imm));
+        else if (op.size == 2)
+            t.put_hex(static_cast<uint32_t>(op.imm),
+                      (l.flags & isa::kLeadZero) && op.imm >= 0xA000 ? 5 : 4);
+        else
+            t.put_hex8(static_cast<uint32_t>(op.imm));
+        break;
+    case OperandKind::Relative:
+        // A short jump's target keeps 32 bits under 66, as the listing always showed it.
+        if (op.size == 1)
+            t.put_hex8(next +
+                       static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(*imm))));
+        else
+            t.put_hex8(static_cast<uint32_t>(op.imm));
+        break;
+    case OperandKind::FarPointer:
+        t.put_hex4(op.selector).put_char(':').put_hex8(static_cast<uint32_t>(op.imm));
+        break;
+    default: break;
+    }
+}
+
+// The bytes an operand takes after the ModRM and displacement (immediates,
+// targets, pointers, direct offsets), 0 for the others.
+int trailing_bytes(const DecodedOperand& op, const isa::OperandForm& form) {
+    switch (op.kind) {
+    case OperandKind::Immediate:
+    case OperandKind::Relative: return op.size;
+    case OperandKind::FarPointer: return op.size + 2;
+    case OperandKind::Memory: return form.loc == isa::kO ? op.mem.disp_size : 0;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+uint8_t format_listing(const X86Instruction& x, const uint8_t* body, uint32_t next, bool rep_f3,
+                       DecodedInstruction& insn) {
+    const isa::IsaRow& row = isa::kIsaRows[x.row];
+    const isa::ListingRow& l = isa::kListingRows[isa::kListingIndex[x.row]];
+    const uint8_t size = static_cast<uint8_t>(x.length - x.prefix_bytes);
+    const uint8_t imm_start =
+        x.immediate_at ? static_cast<uint8_t>(x.immediate_at - x.prefix_bytes) : size;
+
+    // Text.
+    if ((l.flags & isa::kRepText) && rep_f3) insn.text[0] = '\0';
+    TextCursor text = TextCursor::append_to(insn.text);
+    if (!l.text) {
+        if ((l.flags & isa::kRepText) && rep_f3) text.put("rep ");
+        const char* own = x.operand_size == 16 ? l.name16 : l.name32;
+        if (own)
+            text.put(own);
+        else if (x.mnemonic < isa::kMnemonicCount && kMnemonics.n[x.mnemonic] <= 16)
+            text.put_padded(kMnemonics.s[x.mnemonic], kMnemonics.n[x.mnemonic], 16);
+        else
+            text.put(x86_mnemonic_name(x.mnemonic));
+    }
+    // Where each operand's immediate bytes start, for the short jumps.
+    const uint8_t* imm_of[5];
+    bool x87 = false;
+    const uint8_t* imm = body + imm_start;
+    for (int i = 0; i < x.operand_count; ++i) {
+        imm_of[i] = imm;
+        imm += trailing_bytes(x.operands[i], row.operands[i]);
+        x87 |=
+            x.operands[i].reg_class == RegClass::X87 && x.operands[i].kind == OperandKind::Register;
+    }
+    if (l.text) {
+        // The row's own text, its operands where it names them.
+        if ((l.flags & isa::kRepText) && rep_f3) text.put("rep ");
+        for (const char* c = l.text; *c; ++c) {
+            if (c[0] == '{' && c[1] >= '0' && c[1] <= '4' && c[2] == '}') {
+                const int i = c[1] - '0';
+                if (i < x.operand_count)
+                    put_listing_operand(text, x, x.operands[i], row.operands[i], l, next,
+                                        imm_of[i]);
+                c += 2;
+            } else {
+                text.put_char(*c);
+            }
+        }
+    } else if (!(l.flags & isa::kRemarkOperands)) {
+        // x87 registers are joined by a bare comma, like the rows that ask for it.
+        const char* sep = (l.flags & isa::kTight) || x87 ? "," : ", ";
+        const bool swap = l.flags & isa::kSwap;
+        for (int k = 0; k < x.operand_count; ++k) {
+            const int i = swap ? x.operand_count - 1 - k : k;
+            text.put(k == 0 ? " " : sep);
+            put_listing_operand(text, x, x.operands[i], row.operands[i], l, next, imm_of[i]);
+        }
+    }
+    text.finish();
+
+    // Remark.
+    if (l.flags & isa::kRemarkOperands) {
+        TextCursor remark = TextCursor::append_to(insn.remark);
+        bool first = true;
+        for (int i = 0; i < x.operand_count; ++i) {
+            const DecodedOperand& op = x.operands[i];
+            const isa::OpLoc loc = row.operands[i].loc;
+            if (loc == isa::kFixed) continue;  // the accumulator the mnemonic implies
+            if (!first) remark.put(", ");
+            first = false;
+            if (loc == isa::kFixedDx) {
+                remark.put("DX");
+                continue;
+            }
+            const int segment = loc == isa::kX && (l.flags & isa::kSourceDs) ? 3 : op.mem.segment;
+            put_listing_memory(remark, x, op, segment);
+        }
+        remark.finish();
+    } else if (l.remark) {
+        TextCursor remark = TextCursor::append_to(insn.remark);
+        for (const char* r = l.remark; *r; ++r) {
+            if (r[0] == '{' && std::strncmp(r, "{seg}", 5) == 0) {
+                remark.put(kSegmentNames[x.segment >= 0 ? x.segment : 3]);
+                r += 4;
+            } else if (r[0] == '{' && std::strncmp(r, "{bx}", 4) == 0) {
+                remark.put(x.address_size == 16 ? "bx" : "ebx");
+                r += 3;
+            } else {
+                remark.put_char(*r);
+            }
+        }
+        remark.finish();
+    }
+    if ((l.flags & isa::kLockWarning) && x.lock)
+        TextCursor::append_to(insn.remark).put("<Illegal Lock Prefix>").finish();
+
+    // Hex: the opcode bytes run together, then each immediate piece.
+    TextCursor hex = TextCursor::append_to(insn.opcode_hex);
+    if ((l.flags & isa::kOpcodeApart) && imm_start > 1)
+        hex.put_hex2(body[0]).put_char(' ').put_bytes(body + 1, imm_start - 1);
+    else
+        hex.put_bytes(body, imm_start);
+    const uint8_t* p = body + imm_start;
+    for (int i = 0; i < x.operand_count; ++i) {
+        const DecodedOperand& op = x.operands[i];
+        int n = trailing_bytes(op, row.operands[i]);
+        if (n == 0) continue;
+        if (op.kind == OperandKind::FarPointer) {
+            hex.put_char(' ').put_bytes(p, op.size).put_char(' ').put_bytes(p + op.size, 2);
+        } else {
+            if ((n > 1 && !(n == 2 && (l.flags & isa::kJoin16))) || (l.flags & isa::kApart))
+                hex.put_char(' ');
+            hex.put_bytes(p, n);
+        }
+        p += n;
+    }
+    hex.finish();
+    return size;
 }
 
 }  // namespace korvane

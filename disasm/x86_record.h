@@ -25,6 +25,7 @@ enum class RegClass : uint8_t {
     Zmm,
     Mask,  // k0..k7
     X87,   // st(i)
+    Tmm,   // tmm0..tmm7 (AMX tiles)
     Rip,
 };
 

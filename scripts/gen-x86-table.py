@@ -17,13 +17,23 @@ MAPS = {"1B": (0, 0), "0F": (0, 1), "38": (0, 2), "3A": (0, 3),
         "E0F": (2, 1), "E38": (2, 2), "E3A": (2, 3), "E5": (2, 5), "E6": (2, 6),
         "3D": (0, 4), "X8": (1, 8), "X9": (1, 9), "XA": (1, 10)}
 PREFIX = {"NP": 1, "66": 2, "F3": 3, "F2": 4, "NF": 5}
-FLAGS = {"i64": 1, "o64": 2, "d64": 4, "f64": 8, "asz": 16, "bcst": 32, "er": 64, "sae": 128, "vsib": 256}
+# The listing's own texts, as attributes after a row's other columns: name="movs" (or
+# name16|name32) where the listing's mnemonic differs, remark="..." (with {seg} for the
+# segment and {bx} for the address-size BX), and listing flags.
+LISTING_FLAGS = {"apart": 1, "remark_operands": 2, "source_ds": 4, "rep_text": 8,
+                 "lock_warning": 16, "lead_zero": 32, "swap": 64, "tight": 128, "signed": 256,
+                 "opcode_apart": 512, "join16": 1024, "regs_v": 2048, "regs_w": 4096}
+LISTING_ATTR = re.compile(r'\b(name|remark|text)="([^"]*)"')
+FLAGS = {"i64": 1, "o64": 2, "d64": 4, "f64": 8, "asz": 16, "bcst": 32, "er": 64, "sae": 128, "vsib": 256,
+         "nomask": 512, "nozero": 1024, "b16": 2048,
+         "distinct": 4096, "listing": 8192, "sibmem": 16384, "distinct3": 32768}
 
 # Operand letters -> location names of x86_table.h (OpLoc).
 LOC = {"E": "kE", "G": "kG", "M": "kM", "R": "kR", "B": "kB", "Z": "kZ", "P": "kP", "Q": "kQ",
        "N": "kN", "V": "kV", "W": "kW", "U": "kU", "H": "kH", "L": "kL", "S": "kS", "C": "kC",
        "D": "kD", "I": "kI", "J": "kJ", "O": "kO", "A": "kA", "X": "kX", "Y": "kY",
-       "KG": "kKG", "KE": "kKE", "KH": "kKH", "KR": "kKR"}
+       "KG": "kKG", "KE": "kKE", "KH": "kKH", "KR": "kKR",
+       "TG": "kTG", "TR": "kTR", "TH": "kTH"}
 WIDTH = ["none", "b", "w", "d", "q", "v", "z", "y", "dq", "qq", "x", "h", "qu", "e", "p", "s",
          "a", "t", "env", "st", "m512", "xs", "pi", "dq2"]
 WALIAS = {"ss": "d", "sd": "q", "ps": "x", "pd": "x", "": "none", "512": "m512"}
@@ -46,7 +56,7 @@ def operand(text):
     if text in FIXED:
         loc, w, n = FIXED[text]
         return (loc, w, n, w)
-    m = re.match(r"^(K[GEHR]|[A-Z])(.*)$", text)
+    m = re.match(r"^(K[GEHR]|T[GRH]|[A-Z])(.*)$", text)
     if not m or m.group(1) not in LOC:
         raise ValueError("operand " + text)
     w = WALIAS.get(m.group(2), m.group(2))
@@ -63,7 +73,13 @@ def parse():
         line = line.split("#", 1)[0].strip()
         if not line:
             continue
+        listing = {"name": None, "remark": "", "text": None, "flags": 0}
+        for key, value in LISTING_ATTR.findall(line):
+            listing[key] = value
+        line = LISTING_ATTR.sub("", line)
         tok = line.split()
+        while tok and tok[-1].startswith("L:"):
+            listing["flags"] |= LISTING_FLAGS[tok.pop()[2:]]
         try:
             enc, mp = MAPS[tok[0]]
             lo = hi = int(tok[1][:2], 16)
@@ -96,6 +112,8 @@ def parse():
                     r["w"] = 1 + int(t[1])
                 elif t in ("L0", "L1", "L2"):
                     r["l"] = 1 + int(t[1])
+                elif t == "L12":  # 256 or 512 bits
+                    r["l"] = 4
                 elif t == "LIG":
                     pass
                 else:
@@ -120,13 +138,18 @@ def parse():
         if ext not in exts:
             exts[ext] = len(exts)
         r["mn"] = ids
+        r["listing"] = listing
         r["ops"] = ops
         r["ext"] = exts[ext]
+        # L12 (256 or 512 bits) becomes one row for each length.
+        lengths = [2, 3] if r["l"] == 4 else [r["l"]]
         for op in range(lo, hi + 1):
-            rr = dict(r)
-            rr["opcode"] = op
-            rr["order"] = len(rows)
-            rows.append(rr)
+            for length in lengths:
+                rr = dict(r)
+                rr["opcode"] = op
+                rr["l"] = length
+                rr["order"] = len(rows)
+                rows.append(rr)
     return rows, names, exts
 
 
@@ -149,6 +172,34 @@ def emit(rows, names, exts):
                    % (r["enc"], r["map"], r["opcode"], r["prefix"], r["mod"], r["reg"], r["rm"],
                       r["modrm"], r["w"], r["l"], r["flags"], int(r["has_modrm"]), r["mn"][0],
                       r["mn"][1], r["mn"][2], r["ext"], len(r["ops"]), ops))
+    out.append("};")
+    # The listing's own texts: the few distinct entries, and each row's index
+    # into them (0: none), so the lookup per instruction stays in cache.
+    entries = ["    {},"]
+    index = []
+    q = lambda v: "nullptr" if v is None else '"%s"' % v
+    for r in rows:
+        lst = r["listing"]
+        if lst["name"] is None and not lst["remark"] and not lst["flags"] and lst["text"] is None:
+            index.append(0)
+            continue
+        names = (lst["name"] or "").split("|")
+        n16, n32 = (names[0], names[-1]) if lst["name"] is not None else (None, None)
+        e = "    {%s, %s, %s, %s, 0x%04X}," % (q(n16), q(n32), q(lst["remark"]), q(lst["text"]),
+                                              lst["flags"])
+        if e not in entries:
+            entries.append(e)
+        index.append(entries.index(e))
+    if len(entries) > 255:
+        sys.exit("more than 255 listing entries: widen kListingIndex")
+    out.append("// The listing's own mnemonics, texts and remarks (entry 0: none).")
+    out.append("inline constexpr ListingRow kListingRows[] = {")
+    out.extend(entries)
+    out.append("};")
+    out.append("// Each row's entry in kListingRows.")
+    out.append("inline constexpr uint8_t kListingIndex[] = {")
+    for i in range(0, len(index), 24):
+        out.append("    " + ", ".join(str(v) for v in index[i:i + 24]) + ",")
     out.append("};")
     return "\n".join(out) + "\n"
 

@@ -45,6 +45,9 @@ enum OpLoc : uint8_t {
     kKE,        // ModRM r/m: opmask register or memory
     kKH,        // vvvv: opmask register
     kKR,        // ModRM r/m: opmask register only
+    kTG,        // ModRM reg: AMX tile register
+    kTR,        // ModRM r/m: AMX tile register only
+    kTH,        // vvvv: AMX tile register
 };
 
 // Operand widths: b w d q fixed; v by operand size (16/32/64), z (16/32),
@@ -89,15 +92,22 @@ struct OperandForm {
 };
 
 enum RowFlag : uint16_t {
-    kInvalid64 = 1,     // not valid in 64-bit mode
-    kOnly64 = 2,        // valid only in 64-bit mode
-    kDefault64 = 4,     // 64-bit operand size by default in 64-bit mode
-    kForce64 = 8,       // 64-bit operand size in 64-bit mode whatever 66 says
-    kAddressSize = 16,  // the mnemonic variants follow the address size
-    kBroadcast = 32,    // EVEX.b on a memory form broadcasts an element
-    kRounding = 64,     // EVEX.b on a register form selects embedded rounding
-    kSae = 128,         // EVEX.b on a register form suppresses exceptions
-    kVsib = 256,        // the SIB index is a vector register (gathers, scatters)
+    kInvalid64 = 1,       // not valid in 64-bit mode
+    kOnly64 = 2,          // valid only in 64-bit mode
+    kDefault64 = 4,       // 64-bit operand size by default in 64-bit mode
+    kForce64 = 8,         // 64-bit operand size in 64-bit mode whatever 66 says
+    kAddressSize = 16,    // the mnemonic variants follow the address size
+    kBroadcast = 32,      // EVEX.b on a memory form broadcasts an element
+    kRounding = 64,       // EVEX.b on a register form selects embedded rounding
+    kSae = 128,           // EVEX.b on a register form suppresses exceptions
+    kVsib = 256,          // the SIB index is a vector register (gathers, scatters)
+    kNoMask = 512,        // EVEX: no opmask (aaa 000) and no zeroing, or #UD
+    kNoZero = 1024,       // EVEX: merging only (z 0), or #UD
+    kElement16 = 2048,    // EVEX: 16-bit elements (a broadcast repeats a word)
+    kDistinct = 4096,     // the destination may be neither source register, or #UD
+    kListingOnly = 8192,  // a form only the 32-bit listing shows (decode_x86_listing)
+    kSibMemory = 16384,   // the memory operand needs a SIB byte (AMX tile loads and stores)
+    kDistinct3 = 32768,   // ModRM.reg, ModRM.rm and vvvv name three different registers, or #UD
 };
 
 enum class Encoding : uint8_t { Legacy = 0, Vex = 1, Evex = 2 };
@@ -119,6 +129,32 @@ struct IsaRow {
     uint8_t extension;     // index into kExtensionNames
     uint8_t operand_count;
     OperandForm operands[4];
+};
+
+// What the 32-bit listing shows for a row where it has its own text
+// (kListingRows[kListingIndex[row]]).
+enum ListingFlag : uint16_t {
+    kApart = 1,           // one-byte immediates stand apart in the hex too ("CD 21")
+    kRemarkOperands = 2,  // the operands go to the remark, the text is the mnemonic
+    kSourceDs = 4,        // the source string operand is DS:[esi] whatever the override
+    kRepText = 8,         // after F3 the text is "rep <mnemonic>", replacing a "lock "
+    kLockWarning = 16,    // a lock prefix is flagged in the remark
+    kLeadZero = 32,       // a word immediate from A000 up gets a leading 0 ("0A000")
+    kSwap = 64,           // the operands in the other order ("xchg eax, ecx")
+    kTight = 128,         // a bare comma between the operands ("imul eax,ecx,0C")
+    kSigned = 256,        // a byte immediate shown signed ("and ch, -3E")
+    kOpcodeApart = 512,   // a blank after the opcode byte in the hex ("C6 C001")
+    kJoin16 = 1024,       // a word immediate runs on in the hex ("81E5DB77")
+    kRegsOpsize = 2048,   // general registers at the operand size (arpl)
+    kRegsWord = 4096,     // general registers of 16 bits (mov from a segment register)
+};
+
+struct ListingRow {
+    const char* name16 = nullptr;  // the mnemonic by operand size, nullptr: the row's
+    const char* name32 = nullptr;
+    const char* remark = nullptr;  // "{seg}": the segment, "{bx}": bx/ebx by address size
+    const char* text = nullptr;    // the whole text, "{0}", "{1}": an operand
+    uint16_t flags = 0;
 };
 
 #include "disasm/isa/x86_table.inc"

@@ -169,7 +169,9 @@ TEST(ModrmRegister, X87RegisterForms) {
         {"D9 FF", "fcos", "", "D9FF", 2, 0},
         {"DA C1", "fcmovb st,st(1)", "", "DAC1", 2, 0},
         {"DA D9", "fcmovu st,st(1)", "", "DAD9", 2, 0},
-        {"DA E9", "fisubr st(1)", "", "DAE9", 2, 0},
+        // fucompp, not the fisubr fallback of its neighbours DA E8, DA EA-EF.
+        {"DA E9", "fucompp", "", "DAE9", 2, 0},
+        {"DA EA", "fisubr st(2)", "", "DAEA", 2, 0},
         {"DA FF", "fidivr st(7)", "", "DAFF", 2, 0},
         {"DB C1", "fcmovnb st,st(1)", "", "DBC1", 2, 0},
         {"DB D8", "fcmovnu st,st(0)", "", "DBD8", 2, 0},
@@ -251,25 +253,21 @@ TEST(ModrmRegister, EveryRegisterFormRendersAndCountsItsBytes) {
     }
 }
 
-// The register decoder reads only the window the frame guarantees: a heap
-// block of exactly kDecodeWindow bytes from the opcode (an overread shows
-// under the address sanitizer).
-TEST(ModrmRegister, ReadsStayInsideTheDecodeWindow) {
+// Register forms read only their own bytes: each is decoded from a heap
+// block that ends right after its longest form (an overread shows under the
+// address sanitizer), and its sizes add up to what it consumed.
+TEST(ModrmRegister, ReadsStayInsideTheInstruction) {
     for (bool opsize : {false, true}) {
-        PrefixState p;
-        p.opsize_prefix = opsize;
-        p.operand_size = opsize ? 1 : 2;
         for (int op = 0; op < 256; ++op) {
             for (int modrm = 0xC0; modrm <= 0xFF; ++modrm) {
-                std::vector<uint8_t> window(kDecodeWindow, 0xFF);
-                window[0] = uint8_t(op);
-                window[1] = uint8_t(modrm);
-                DecodedInstruction insn;
-                reset_instruction(insn);
-                uint32_t index = 0;
-                decode_modrm_register(insn, window.data(), index, uint8_t(op),
-                                      alu_mnemonic(uint8_t(op)), p);
-                ASSERT_EQ(index + 1, insn.opcode_size + 0u) << std::hex << op << " " << modrm;
+                std::vector<uint8_t> bytes;
+                if (opsize) bytes.push_back(0x66);
+                bytes.push_back(uint8_t(op));
+                bytes.push_back(uint8_t(modrm));
+                bytes.resize(bytes.size() + 4, 0xFF);  // the widest immediate
+                const auto d = decode_test::decode_at(bytes);
+                ASSERT_EQ(d.consumed, d.opcode_size + d.prefix_size)
+                    << std::hex << op << " " << modrm;
             }
         }
     }

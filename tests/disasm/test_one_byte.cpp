@@ -238,16 +238,21 @@ TEST(OneByteMap, EveryOpcodeByteHasAnEntry) {
 }
 
 TEST(OneByteMap, ShortJumpMnemonics) {
+    // The names of the short jumps, jcxz under the address-size prefix.
     const char* const names[16] = {"jo", "jno", "jb", "jnb", "jz", "jnz", "jbe", "ja",
                                    "js", "jns", "jp", "jnp", "jl", "jge", "jle", "jg"};
+    auto mnemonic = [](std::vector<uint8_t> bytes) {
+        const std::string text = decode_test::decode_at(bytes).text;
+        return text.substr(0, text.find(' '));
+    };
     for (int i = 0; i < 16; ++i)
-        EXPECT_STREQ(short_jump_mnemonic(static_cast<uint8_t>(0x70 + i), false), names[i]);
-    EXPECT_STREQ(short_jump_mnemonic(0xE0, false), "loopne");
-    EXPECT_STREQ(short_jump_mnemonic(0xE1, false), "loope");
-    EXPECT_STREQ(short_jump_mnemonic(0xE2, true), "loop");
-    EXPECT_STREQ(short_jump_mnemonic(0xE3, false), "jecxz");
-    EXPECT_STREQ(short_jump_mnemonic(0xE3, true), "jcxz");
-    EXPECT_STREQ(short_jump_mnemonic(0xEB, false), "jmp");
+        EXPECT_EQ(mnemonic({static_cast<uint8_t>(0x70 + i), 0x00}), names[i]);
+    EXPECT_EQ(mnemonic({0xE0, 0x00}), "loopne");
+    EXPECT_EQ(mnemonic({0xE1, 0x00}), "loope");
+    EXPECT_EQ(mnemonic({0x67, 0xE2, 0x00}), "loop");
+    EXPECT_EQ(mnemonic({0xE3, 0x00}), "jecxz");
+    EXPECT_EQ(mnemonic({0x67, 0xE3, 0x00}), "jcxz");
+    EXPECT_EQ(mnemonic({0xEB, 0x00}), "jmp");
 }
 
 }  // namespace

@@ -43,7 +43,6 @@ TEST(TwoByte, UndefinedSecondBytesAreTwoByteEntries) {
         {"0F 04 90", "???", "", "0F04", 2, 0},
         // Register-only opcodes with a memory ModRM, and cmpxchg8b's register
         // form and its mod 0 with a reg other than 1, are "???" of two bytes.
-        {"0F 20 00", "???", "", "0F20", 2, 0},
         {"0F 50 00", "???", "", "0F50", 2, 0},
         {"0F 71 10 05", "???", "", "0F71", 2, 0},
         {"0F C7 C8", "???", "", "0FC7", 2, 0},
@@ -55,7 +54,8 @@ TEST(TwoByte, UndefinedSecondBytesAreTwoByteEntries) {
 // Second bytes, maps and ModRM forms that real code uses and that the table
 // decodes whole (they were two-byte "???" entries before): the 0F 38 and 0F
 // 3A maps, MMX/SSE2 additions, 3DNow!, ud0, the 66-selected SSE2 forms, and
-// 0F BA and cmpxchg8b with any memory operand.
+// 0F BA and cmpxchg8b with any memory operand, and the control and debug
+// register moves, which ignore mod.
 TEST(TwoByte, TableFormsDecodeWhole) {
     const DecodeCase cases[] = {
         {"0F 38 00 C1", "pshufb mm0,mm1", "", "0F3800C1", 4, 0},
@@ -67,6 +67,8 @@ TEST(TwoByte, TableFormsDecodeWhole) {
         {"66 0F 5A C1", "cvtpd2ps xmm0,xmm1", "", "66:0F5AC1", 4, 0},
         {"0F BA 20 05", "bt Dword ptr DS:[eax],05", "", "0FBA20 05", 4, 0},
         {"0F C7 48 10", "cmpxchg8b Qword ptr DS:[eax+10]", "", "0FC74810", 4, 0},
+        {"0F 20 00", "mov eax,cr0", "", "0F2000", 3, 0},
+        {"0F 23 22", "mov dr4,edx", "", "0F2322", 3, 0},
     };
     for (const auto& c : cases) EXPECT_DECODE(c);
 }
