@@ -170,6 +170,13 @@ PdfDecodedKeywords count_decoded_pdf_keywords(const PdfDocument& doc, const PdfK
 PdfDecodedKeywords count_decoded_pdf_keywords(const unsigned char* data, std::size_t size,
                                               const PdfReadLimits& limits,
                                               const PdfKeywordCounts* raw) {
+    if (!raw) return count_decoded_pdf_keywords(data, size, limits, PdfRawTable{});
+    return count_decoded_pdf_keywords(data, size, limits, [raw] { return *raw; });
+}
+
+PdfDecodedKeywords count_decoded_pdf_keywords(const unsigned char* data, std::size_t size,
+                                              const PdfReadLimits& limits,
+                                              const PdfRawTable& raw_table) {
     // A file the raw table does not count (no "%PDF" near its start) is not read either.
     if (pdf_keyword_start(data, size) > size) return PdfDecodedKeywords{};
     // The plain document is counted while the streams are decoded, each chunk as it comes out
@@ -177,11 +184,14 @@ PdfDecodedKeywords count_decoded_pdf_keywords(const unsigned char* data, std::si
     // plain twin made whole.
     KeywordStream stream;
     PdfDocument doc;
-    if (!read_pdf_document_plain(data, size, limits, stream, doc))
-        return count_decoded_pdf_keywords(read_pdf_document(data, size, limits), raw);
+    if (!read_pdf_document_plain(data, size, limits, stream, doc)) {
+        const PdfKeywordCounts raw = raw_table ? raw_table() : PdfKeywordCounts{};
+        return count_decoded_pdf_keywords(read_pdf_document(data, size, limits),
+                                          raw_table ? &raw : nullptr);
+    }
     PdfDecodedKeywords result = stream_counts(doc);
     if (result.streams_decoded == 0) {
-        result.counts = raw ? *raw : count_pdf_keywords(data, size);
+        result.counts = raw_table ? raw_table() : count_pdf_keywords(data, size);
     } else {
         result.counts = stream.finish();
     }
