@@ -254,6 +254,33 @@ TEST(PdfDecodedKeywords, TheCheckGathersItsWindowsForTheDecodedTable) {
     EXPECT_EQ(count_of(record.keywords, "/JS"), 0u);
 }
 
+// A plain document of some MiB is counted on a thread of its own while the streams are
+// decoded into a ring of blocks: keywords that lie across the blocks' borders, decoded bodies
+// and the file's bytes between them give the counts of the plain twin counted in one pass.
+TEST(PdfDecodedKeywords, ALargePlainDocumentCountedOnItsOwnThreadCountsTheSame) {
+    // Words close together, so that every border of a block falls into one.
+    std::string text;
+    const char* const words[] = {"/JavaScript", "/J#53", "/OpenAction", "endobj", "/Pa#67e"};
+    for (std::size_t k = 0; text.size() < (3u << 20); ++k) {
+        text.append(k % 4, k % 3 ? ' ' : 'x');
+        text += words[k % 5];
+    }
+    PdfBuilder b;
+    b.object(1, "<< /Type /Catalog >>")
+        .stream(2, "/Filter /FlateDecode", deflate_bytes(text))
+        .stream(3, "", text.substr(0, 1u << 20) + " /AA ")
+        .stream(4, "/Filter /FlateDecode", deflate_bytes("/Launch" + text + "/XFA"));
+    const std::string file = b.with_xref();
+    const Read read(file);
+    const PdfBytes twin = pdf_plain_twin(read.doc);
+    const PdfKeywordCounts expected = count_pdf_keywords(twin.data(), twin.size());
+    const PdfDecodedKeywords d = decoded_of(file);
+    EXPECT_EQ(d.counts, expected);
+    EXPECT_EQ(d.streams_decoded, 2u);
+    EXPECT_GT(count_of(d.counts, "/JavaScript"), 100000u);
+    EXPECT_EQ(count_of(d.counts, "/XFA"), 1u);
+}
+
 // A file from kPdfFollowedReadFrom on is read on one thread while a second one has its pages
 // mapped in and runs the raw passes behind the read: every table and text is what the passes
 // over the same bytes in memory give, with and without the raw keyword table asked for (the
