@@ -203,8 +203,9 @@ public:
 private:
     // From this many bytes of plain document on the pass runs on its own thread.
     static constexpr std::size_t kThreadFrom = std::size_t{2} << 20;
-    // Blocks small enough to be counted while they are still in the caches they were written in.
-    static constexpr std::size_t kSlotSize = std::size_t{256} << 10;
+    // Eight blocks of 1 MiB: a decoder writes into each in few calls (blocks of 256 KiB or less
+    // cost the decoding several per cent, in the calls and the hand-overs).
+    static constexpr std::size_t kSlotSize = std::size_t{1} << 20;
     static constexpr std::size_t kSlots = 8;
 
     struct Slot {
@@ -221,7 +222,8 @@ private:
     void start_thread() {
         m_tried = true;
         try {
-            for (Slot& slot : m_slots) slot.bytes = std::make_unique<unsigned char[]>(kSlotSize);
+            for (Slot& slot : m_slots)
+                slot.bytes = std::make_unique_for_overwrite<unsigned char[]>(kSlotSize);
             m_thread = std::thread([this] { count_slots(); });
         } catch (const std::exception&) {
             return;  // no memory or no thread: the pass stays on this one
