@@ -7,12 +7,20 @@
 //   Goal: at least 1 GB/s.
 // - A file of FlateDecode streams (192 MiB decoded): the decoded table in decoded bytes per
 //   second, beside zlib's own inflate of the same streams. Goal: zlib's speed.
-// The files are made once under /tmp/korvane-bench-pdf.
+// The files are made once under /tmp/korvane-bench-pdf. The goals are for two cores, and the
+// large files use both (run under `taskset -c 2,3`): the 1 GiB check reads the file on one
+// thread while another maps its pages in ahead of the read and runs the raw passes behind it,
+// and the FlateDecode file's keyword pass runs on a thread of its own beside zlib (from 2 MiB of
+// plain document on), so that its decoding is set beside zlib on one core.
 //
 // Figures (2027-01-01, `taskset -c 2,3`, load 10-12): the 1 GiB check 0.80 GB/s (was 0.60), the
 // table in memory with the raw table reused 2.2 GB/s (was 1.46); FlateDecode 271 MB/s decoded
 // beside zlib's 329 MB/s, 0.82x (was 0.55x: every decoded body was kept and copied into a plain
 // twin, which was then counted in a second pass).
+// Then (`taskset -c 2,3`, load 6, median of 5, both builds in one run): FlateDecode 277 -> 342
+// MB/s decoded beside zlib's 338 and 342 MB/s, 0.82x -> 1.00x (the keyword pass on its own
+// thread, fed through a ring of eight 1 MiB blocks the decoder writes into); the 1 GiB check
+// in bench/cli_pdf_decoded.sh 0.82 -> 1.07 GB/s (median of 7).
 #include <benchmark/benchmark.h>
 
 #include <zlib.h>

@@ -9,6 +9,11 @@
 # - 192 FlateDecode streams of 1 MiB of page-description text each (below the 256 MiB a file
 #   may decode): GB/s of decoded bytes, to set beside zlib's own inflate of such streams in
 #   bench_pdf_decoded (BM_ZlibInflateSameStreams).
+# The goals are for two cores, and a large file uses both: from 64 MiB on the check reads the
+# file on one thread while a second one maps the block's pages in ahead of the read and runs
+# the raw passes behind it, and once a file's plain document passes 2 MiB its keyword pass runs
+# on a thread of its own beside the decoders. Hence the default CORES of "2,3"; smaller files
+# (the 20,000-file tree) keep to one thread each.
 #
 # Figures (2027-01-01, `taskset -c 2`, shared 15-core machine at load 9-12; before -> after the
 # object reader's compaction, the file read straight into its block and the keyword pass fused
@@ -17,10 +22,18 @@
 #   3,000,000 empty objects     2.45 s  2.43 GB  ->  1.03 s   561 MB  (~160 B an object)
 #   1 GiB raw streams           1.71 s  1.56 GB  ->  1.33 s  1.32 GB  (0.63 -> 0.81 GB/s)
 #   192 FlateDecode streams     1.16 s   590 MB  ->  0.78 s    84 MB  (0.17 -> 0.26 GB/s decoded)
-# Usage: bench/cli_pdf_decoded.sh path/to/korvane-cli [CORES]   (CORES for taskset, default 2)
+# Then (`taskset -c 2,3`, load 6-17, best and median of 7; one core before -> two threads after,
+# the results byte for byte the same; a neighbour's benchmark shared core 3 now and then, which
+# shows in the medians):
+#   1 GiB raw streams           best 1.25 s, median 1.31 s -> best 0.97 s, median 1.00 s
+#                               (0.82 -> 1.07 GB/s median; 1.32 GB peak either way)
+#   192 FlateDecode streams     0.74 s / 0.75 s -> 0.65 s / 0.65 s  (82 -> 90 MB peak: the ring)
+#   3,000,000 empty objects     1.08 s / 1.09 s -> 1.05 s / 1.11 s  (561 MB; no stream to
+#                               decode, the object reader alone after the read)
+# Usage: bench/cli_pdf_decoded.sh path/to/korvane-cli [CORES]   (CORES for taskset, default 2,3)
 set -eu
 cli=$(realpath "$1")
-cores=${2:-2}
+cores=${2:-2,3}
 dir=/tmp/korvane-bench-pdf
 mkdir -p "$dir"
 

@@ -1,9 +1,15 @@
 #include "pdfscan/pdf_decoded_keywords.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace korvane {
 
@@ -51,7 +57,7 @@ namespace {
 // streams, decoded bodies, or chunks a decoder writes into room() here). The pass may need a
 // few bytes before each window it reads; those are kept at the front of the buffer, the rest
 // of a large piece is read where it lies.
-class KeywordStream final : public PdfByteSink {
+class KeywordCounter final : public PdfByteSink {
 public:
     unsigned char* room(std::size_t& size) override {
         if (m_buffer.size() < m_kept + kChunk) m_buffer.resize(m_kept + kChunk);
@@ -140,6 +146,152 @@ private:
     std::size_t m_end = 0;  // input offset after the last byte received
 };
 
+// The same pass, moved to a thread of its own once a file's plain document has grown large (a
+// file of large FlateDecode streams): the decoder then writes into a ring of blocks and goes on
+// while the blocks before are counted, so that on two cores decoding runs at zlib's own speed.
+// A small file never starts the thread.
+class KeywordStream final : public PdfByteSink {
+public:
+    KeywordStream() = default;
+    ~KeywordStream() override { stop_thread(); }
+    KeywordStream(const KeywordStream&) = delete;
+    KeywordStream& operator=(const KeywordStream&) = delete;
+
+    unsigned char* room(std::size_t& size) override {
+        if (!m_threaded) return m_counter.room(size);
+        Slot& slot = writable_slot();
+        size = kSlotSize - slot.size;
+        return slot.bytes.get() + slot.size;
+    }
+
+    void commit(std::size_t size) override {
+        if (!m_threaded) {
+            m_counter.commit(size);
+            received(size);
+            return;
+        }
+        Slot& slot = m_slots[m_writing];
+        slot.size += size;
+        if (slot.size == kSlotSize) publish();
+    }
+
+    void put(const unsigned char* data, std::size_t size) override {
+        if (!m_threaded) {
+            m_counter.put(data, size);
+            received(size);
+            return;
+        }
+        while (size > 0) {
+            Slot& slot = writable_slot();
+            const std::size_t n = std::min(size, kSlotSize - slot.size);
+            std::memcpy(slot.bytes.get() + slot.size, data, n);
+            slot.size += n;
+            data += n;
+            size -= n;
+            if (slot.size == kSlotSize) publish();
+        }
+    }
+
+    PdfKeywordCounts finish() {
+        if (m_threaded) {
+            if (m_slots[m_writing].size > 0) publish();
+            stop_thread();
+        }
+        return m_counter.finish();
+    }
+
+private:
+    // From this many bytes of plain document on the pass runs on its own thread.
+    static constexpr std::size_t kThreadFrom = std::size_t{2} << 20;
+    // Eight blocks of 1 MiB: a decoder writes into each in few calls (blocks of 256 KiB or less
+    // cost the decoding several per cent, in the calls and the hand-overs).
+    static constexpr std::size_t kSlotSize = std::size_t{1} << 20;
+    static constexpr std::size_t kSlots = 8;
+
+    struct Slot {
+        std::unique_ptr<unsigned char[]> bytes;
+        std::size_t size = 0;
+        bool full = false;  // published: the thread counts it, then empties it
+    };
+
+    void received(std::size_t size) {
+        m_received += size;
+        if (m_received >= kThreadFrom && !m_tried) start_thread();
+    }
+
+    void start_thread() {
+        m_tried = true;
+        try {
+            for (Slot& slot : m_slots)
+                slot.bytes = std::make_unique_for_overwrite<unsigned char[]>(kSlotSize);
+            m_thread = std::thread([this] { count_slots(); });
+        } catch (const std::exception&) {
+            return;  // no memory or no thread: the pass stays on this one
+        }
+        m_threaded = true;
+    }
+
+    // The block being filled, once the thread has emptied it.
+    Slot& writable_slot() {
+        Slot& slot = m_slots[m_writing];
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return !slot.full; });
+        return slot;
+    }
+
+    void publish() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_slots[m_writing].full = true;
+        }
+        m_changed.notify_all();
+        m_writing = (m_writing + 1) % kSlots;
+    }
+
+    void stop_thread() {
+        if (!m_thread.joinable()) return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    // The thread: the blocks in the order they were filled, until the stream is closed and
+    // every full one is counted.
+    void count_slots() {
+        std::size_t next = 0;
+        while (true) {
+            Slot& slot = m_slots[next];
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return slot.full || m_closed; });
+                if (!slot.full) return;
+            }
+            m_counter.put(slot.bytes.get(), slot.size);
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                slot.size = 0;
+                slot.full = false;
+            }
+            m_changed.notify_all();
+            next = (next + 1) % kSlots;
+        }
+    }
+
+    KeywordCounter m_counter;  // used by this thread until the thread starts, then by it alone
+    std::size_t m_received = 0;
+    bool m_tried = false;
+    bool m_threaded = false;
+    std::array<Slot, kSlots> m_slots;
+    std::size_t m_writing = 0;  // the block room() and put() fill
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_closed = false;
+    std::thread m_thread;
+};
+
 PdfDecodedKeywords stream_counts(const PdfDocument& doc) {
     PdfDecodedKeywords result;
     for (const PdfIndirectObject& o : doc.objects) {
@@ -170,6 +322,13 @@ PdfDecodedKeywords count_decoded_pdf_keywords(const PdfDocument& doc, const PdfK
 PdfDecodedKeywords count_decoded_pdf_keywords(const unsigned char* data, std::size_t size,
                                               const PdfReadLimits& limits,
                                               const PdfKeywordCounts* raw) {
+    if (!raw) return count_decoded_pdf_keywords(data, size, limits, PdfRawTable{});
+    return count_decoded_pdf_keywords(data, size, limits, [raw] { return *raw; });
+}
+
+PdfDecodedKeywords count_decoded_pdf_keywords(const unsigned char* data, std::size_t size,
+                                              const PdfReadLimits& limits,
+                                              const PdfRawTable& raw_table) {
     // A file the raw table does not count (no "%PDF" near its start) is not read either.
     if (pdf_keyword_start(data, size) > size) return PdfDecodedKeywords{};
     // The plain document is counted while the streams are decoded, each chunk as it comes out
@@ -177,11 +336,14 @@ PdfDecodedKeywords count_decoded_pdf_keywords(const unsigned char* data, std::si
     // plain twin made whole.
     KeywordStream stream;
     PdfDocument doc;
-    if (!read_pdf_document_plain(data, size, limits, stream, doc))
-        return count_decoded_pdf_keywords(read_pdf_document(data, size, limits), raw);
+    if (!read_pdf_document_plain(data, size, limits, stream, doc)) {
+        const PdfKeywordCounts raw = raw_table ? raw_table() : PdfKeywordCounts{};
+        return count_decoded_pdf_keywords(read_pdf_document(data, size, limits),
+                                          raw_table ? &raw : nullptr);
+    }
     PdfDecodedKeywords result = stream_counts(doc);
     if (result.streams_decoded == 0) {
-        result.counts = raw ? *raw : count_pdf_keywords(data, size);
+        result.counts = raw_table ? raw_table() : count_pdf_keywords(data, size);
     } else {
         result.counts = stream.finish();
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "pdfscan/pdf_keywords.h"
 #include "pdfscan/pdf_objects.h"
@@ -31,6 +32,13 @@ PdfBytes pdf_plain_twin(const PdfDocument& doc);
 PdfDecodedKeywords count_decoded_pdf_keywords(const unsigned char* data, std::size_t size,
                                               const PdfReadLimits& limits = {},
                                               const PdfKeywordCounts* raw = nullptr);
+
+// The same with the raw table asked for only when it is the answer (no stream was decoded), so
+// that it may still be being counted elsewhere while the objects are read.
+using PdfRawTable = std::function<PdfKeywordCounts()>;
+PdfDecodedKeywords count_decoded_pdf_keywords(const unsigned char* data, std::size_t size,
+                                              const PdfReadLimits& limits,
+                                              const PdfRawTable& raw_table);
 
 // The same from a document already read (data and size are the document's).
 PdfDecodedKeywords count_decoded_pdf_keywords(const PdfDocument& doc,

@@ -103,7 +103,10 @@ PdfReadStatus read_opened(BlockReader& reader, std::int32_t& size, const PdfWind
     if (length > kMaxFileSize) return PdfReadStatus::unreadable;
     size = static_cast<std::int32_t>(length);
     if (whole && length > 0) {
-        *whole = FileBuffer::allocate(static_cast<std::size_t>(length), true);
+        // A large block is left for the check's other thread to have mapped in just ahead of
+        // the read, rather than all at once before the first byte is read.
+        const bool populate = length < kPdfFollowedReadFrom;
+        *whole = FileBuffer::allocate(static_cast<std::size_t>(length), populate);
         if (whole->get()) reader.read_into(whole->get(), whole->size());
     }
     std::size_t keep = 0;

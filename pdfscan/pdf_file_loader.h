@@ -52,6 +52,11 @@ bool load_whole_file_at(const OpenFolder& folder, const std::string& name, const
 using PdfWindowVisitor = std::function<bool(const unsigned char* window, std::size_t offset,
                                             std::size_t length, bool last, std::size_t& keep_from)>;
 
+// From this length on a file read whole for the check is read on one thread while another
+// has its block's pages mapped in just ahead of the read and follows the read with the passes
+// over its raw bytes (see PdfScanResult::Check); the loader leaves such a block unpopulated.
+inline constexpr std::size_t kPdfFollowedReadFrom = std::size_t{64} << 20;
+
 enum class PdfReadStatus { ok, missing, unreadable, abandoned };
 
 // Reads the file for the check in blocks of bounded size (the whole file is never held) and

@@ -1,10 +1,12 @@
 #include "platform/file_buffer.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
 #if !defined(_WIN32)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -59,6 +61,20 @@ FileBuffer FileBuffer::allocate(std::size_t size, bool populate) {
     b.m_data = new (std::nothrow) unsigned char[size ? size : 1];
     if (!b.m_data) b.m_size = 0;
     return b;
+}
+
+void FileBuffer::populate(std::size_t offset, std::size_t size) const {
+#if defined(KORVANE_MAP_LARGE_BLOCKS) && defined(MADV_POPULATE_WRITE)
+    if (!m_mapped_size || offset >= m_mapped_size) return;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t from = offset & ~(page - 1);
+    const std::size_t to = offset + std::min(size, m_mapped_size - offset);
+    // A failure (an older kernel) leaves the pages to be faulted in as they are written.
+    (void)::madvise(m_data + from, to - from, MADV_POPULATE_WRITE);
+#else
+    (void)offset;
+    (void)size;
+#endif
 }
 
 FileBuffer FileBuffer::adopt(std::unique_ptr<unsigned char[]> block, std::size_t size) {

@@ -18,6 +18,10 @@ public:
     // The same for a block that is written whole at once (a file read into it): `populate`
     // has a large block's memory mapped in at once rather than page by page.
     static FileBuffer allocate(std::size_t size, bool populate);
+    // Has the memory of [offset, offset + size) of a large block mapped in now, in one call
+    // rather than a fault a page (a block filled piece by piece, each piece just before it is
+    // written). Does nothing for a small block or where the system cannot.
+    void populate(std::size_t offset, std::size_t size) const;
     // Takes over a block from new[] of at least `size` bytes (null with size 0 is an empty
     // buffer of one byte; null otherwise yields an empty FileBuffer).
     static FileBuffer adopt(std::unique_ptr<unsigned char[]> block, std::size_t size);

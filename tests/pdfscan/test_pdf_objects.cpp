@@ -3,10 +3,15 @@
 // keywords hidden in compressed and nested object streams, #xx names, bombs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "pdfscan/pdf_decoded_keywords.h"
+#include "pdfscan/pdf_file_loader.h"
+#include "pdfscan/pdf_keywords.h"
 #include "pdfscan/pdf_objects.h"
 #include "pdfscan/pdf_scan_result.h"
 #include "pdfscan/pdf_script_listing.h"
@@ -247,6 +252,80 @@ TEST(PdfDecodedKeywords, TheCheckGathersItsWindowsForTheDecodedTable) {
     EXPECT_EQ(record.decoded, decoded_of(file));
     EXPECT_EQ(count_of(record.decoded.counts, "/JS"), 1u);
     EXPECT_EQ(count_of(record.keywords, "/JS"), 0u);
+}
+
+// A plain document of some MiB is counted on a thread of its own while the streams are
+// decoded into a ring of blocks: keywords that lie across the blocks' borders, decoded bodies
+// and the file's bytes between them give the counts of the plain twin counted in one pass.
+TEST(PdfDecodedKeywords, ALargePlainDocumentCountedOnItsOwnThreadCountsTheSame) {
+    // Words close together, so that every border of a block falls into one.
+    std::string text;
+    const char* const words[] = {"/JavaScript", "/J#53", "/OpenAction", "endobj", "/Pa#67e"};
+    for (std::size_t k = 0; text.size() < (3u << 20); ++k) {
+        text.append(k % 4, k % 3 ? ' ' : 'x');
+        text += words[k % 5];
+    }
+    PdfBuilder b;
+    b.object(1, "<< /Type /Catalog >>")
+        .stream(2, "/Filter /FlateDecode", deflate_bytes(text))
+        .stream(3, "", text.substr(0, 1u << 20) + " /AA ")
+        .stream(4, "/Filter /FlateDecode", deflate_bytes("/Launch" + text + "/XFA"));
+    const std::string file = b.with_xref();
+    const Read read(file);
+    const PdfBytes twin = pdf_plain_twin(read.doc);
+    const PdfKeywordCounts expected = count_pdf_keywords(twin.data(), twin.size());
+    const PdfDecodedKeywords d = decoded_of(file);
+    EXPECT_EQ(d.counts, expected);
+    EXPECT_EQ(d.streams_decoded, 2u);
+    EXPECT_GT(count_of(d.counts, "/JavaScript"), 100000u);
+    EXPECT_EQ(count_of(d.counts, "/XFA"), 1u);
+}
+
+// A file from kPdfFollowedReadFrom on is read on one thread while a second one has its pages
+// mapped in and runs the raw passes behind the read: every table and text is what the passes
+// over the same bytes in memory give, with and without the raw keyword table asked for (the
+// decoded table takes it from the second thread, or counts its own). The file is sparse: its
+// middle is a hole that reads as zeros.
+TEST(PdfDecodedKeywords, ALargeFileReadOnTwoThreadsGivesTheSameTables) {
+    const std::string head = "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /OpenAction 2 0 R >>\nendobj\n";
+    const std::string packed = deflate_bytes("<< /S /JavaScript /JS (app.alert(1)) >>");
+    const std::string tail = "\n2 0 obj\n<< /Filter /FlateDecode /Length " +
+                             std::to_string(packed.size()) + " >>\nstream\n" + packed +
+                             "\nendstream\nendobj\n3 0 obj\n<< /JavaScript (x) /Pa#67e 1 >>\n"
+                             "endobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n";
+    testing::TempTree tree;
+    const std::string path = tree.write("large.pdf", head);
+    std::filesystem::resize_file(path, kPdfFollowedReadFrom + 4097);
+    std::ofstream(path, std::ios::binary | std::ios::app)
+        .write(tail.data(), std::streamsize(tail.size()));
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), kPdfFollowedReadFrom + 4097 + tail.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+
+    PdfScanResult memory("large.pdf");
+    memory.count_keywords = true;
+    memory.count_decoded = true;
+    ASSERT_TRUE(check_pdf_bytes(memory, bytes, file.size()));
+    ASSERT_EQ(count_of(memory.decoded.counts, "/JS"), 1u);
+    ASSERT_EQ(count_of(memory.keywords, "/JavaScript"), 1u);
+    for (const bool keywords : {true, false}) {
+        SCOPED_TRACE(keywords);
+        PdfScanResult record(path);
+        record.count_keywords = keywords;
+        record.count_decoded = true;
+        ASSERT_TRUE(record.Check());
+        EXPECT_EQ(record.file_size, static_cast<std::int32_t>(file.size()));
+        if (keywords) {
+            EXPECT_EQ(record.keywords, memory.keywords);
+        }
+        EXPECT_EQ(record.decoded, memory.decoded);
+        for (const auto field : {&PdfScanResult::version_text, &PdfScanResult::object_text,
+                                 &PdfScanResult::xref_text, &PdfScanResult::javascript_text,
+                                 &PdfScanResult::verdict_text, &PdfScanResult::stream_text}) {
+            EXPECT_STREQ(record.*field, memory.*field);
+        }
+    }
 }
 
 TEST(PdfScripts, FindsEveryScriptWithWhatReferencesIt) {
