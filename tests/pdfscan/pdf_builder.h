@@ -111,6 +111,12 @@ public:
         m_bytes += text;
         return *this;
     }
+    // Text written as it stands, that the table places as object `number`.
+    PdfBuilder& placed(int number, const std::string& text) {
+        m_offsets.emplace_back(number, m_bytes.size());
+        m_bytes += text;
+        return *this;
+    }
     // A classic table of the objects so far and the trailer; `shift` moves every offset.
     std::string with_xref(const std::string& trailer = "/Root 1 0 R", long shift = 0) const {
         std::string out = m_bytes;
