@@ -655,7 +655,9 @@ private:
             }
             m_doc.has_xref = true;
             if (trailer.get("Encrypt")) m_doc.encrypted = true;
-            for (const char* key : {"XRefStm", "Prev"}) {
+            // Pushed last, popped first: a section's /XRefStm (its own update, in a hybrid
+            // file) is read before the older sections behind its /Prev.
+            for (const char* key : {"Prev", "XRefStm"}) {
                 const PdfObject* next = trailer.get(key);
                 if (next && next->is(PdfObject::Kind::number) && next->number >= 0) {
                     pending.push_back(static_cast<std::uint64_t>(next->number));

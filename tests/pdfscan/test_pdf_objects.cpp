@@ -3,6 +3,7 @@
 // keywords hidden in compressed and nested object streams, #xx names, bombs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,51 @@ TEST(PdfObjects, ObjectStreamHeadsReadEachObjectOnce) {
         }
         // The object stream's own dictionary holds five entries.
         EXPECT_EQ(held, want + 5u) << c.what;
+    }
+}
+
+// An update of a hybrid file: object 7, first a plain object, is redefined in object stream 8,
+// which only the update's cross-reference stream (/XRefStm) names; its entries come before
+// those of the older table behind /Prev.
+TEST(PdfObjects, AHybridUpdateReadsItsXrefStreamBeforeTheOlderTable) {
+    char line[64];
+    std::string file = "%PDF-1.5\n";
+    std::vector<std::size_t> at(10, 0);
+    const auto object = [&](int n, const std::string& text) {
+        at[static_cast<std::size_t>(n)] = file.size();
+        file += std::to_string(n) + " 0 obj\n" + text + "\nendobj\n";
+    };
+    const auto entry = [&](std::size_t offset) {
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        return std::string(line);
+    };
+    object(1, "<< /Type /Catalog /OpenAction 4 0 R >>");
+    object(4, "<< /S /JavaScript /JS 7 0 R >>");
+    object(7, "(old script)");
+    const std::size_t first_table = file.size();
+    file += "xref\n0 1\n0000000000 65535 f \n1 1\n" + entry(at[1]) + "4 1\n" + entry(at[4]) +
+            "7 1\n" + entry(at[7]) + "trailer\n<< /Size 8 /Root 1 0 R >>\nstartxref\n" +
+            std::to_string(first_table) + "\n%%EOF\n";
+    const std::string packed = deflate_bytes("7 0 (new script)");
+    object(8, "<< /Type /ObjStm /N 1 /First 4 /Filter /FlateDecode /Length " +
+                  std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream");
+    // One row of widths 1 4 2: object 7 is entry 0 of object stream 8.
+    const std::string row("\x02\x00\x00\x00\x08\x00\x00", 7);
+    object(9, "<< /Type /XRef /Size 10 /W [1 4 2] /Index [7 1] /Length 7 >>\nstream\n" + row +
+                  "\nendstream");
+    const std::size_t update = file.size();
+    file += "xref\n0 1\n0000000000 65535 f \n8 2\n" + entry(at[8]) + entry(at[9]);
+    for (const auto& [trailer, script] : std::vector<std::pair<std::string, std::string>>{
+             {"/Prev " + std::to_string(first_table) + " /XRefStm " + std::to_string(at[9]),
+              "new script"},
+             {"/Prev " + std::to_string(first_table), "old script"}}) {
+        const Read r(file + "trailer\n<< /Size 10 /Root 1 0 R " + trailer + " >>\nstartxref\n" +
+                     std::to_string(update) + "\n%%EOF\n");
+        ASSERT_NE(r.doc.find(7), nullptr) << trailer;
+        EXPECT_EQ(r.doc.find(7)->value.text, script) << trailer;
+        const std::vector<PdfScript> scripts = find_pdf_scripts(r.doc);
+        ASSERT_EQ(scripts.size(), 1u) << trailer;
+        EXPECT_EQ(scripts[0].text, script) << trailer;
     }
 }
 
