@@ -101,7 +101,8 @@ PdfDecodeStatus inflate_with(int window_bits, const unsigned char* data, std::si
         produced += made;
         if (rc == Z_STREAM_END) break;
         if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR) {
-            header_error = z.total_in < 2 && produced == 0;
+            // The header is two bytes, which zlib has read when it rejects them.
+            header_error = z.total_in <= 2 && produced == 0;
             // A stream damaged part way still yields what came before the damage, as PDF
             // readers show it.
             if (produced == 0) status = PdfDecodeStatus::failed;
@@ -154,7 +155,8 @@ PdfDecodeStatus inflate_to(int window_bits, const unsigned char* data, std::size
         produced += made;
         if (rc == Z_STREAM_END) break;
         if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR) {
-            header_error = z.total_in < 2 && produced == 0;
+            // The header is two bytes, which zlib has read when it rejects them.
+            header_error = z.total_in <= 2 && produced == 0;
             if (produced == 0) status = PdfDecodeStatus::failed;
             break;
         }

@@ -387,6 +387,7 @@ public:
 
     void run() {
         read_xref_chain();
+        note_placed_objects();
         linear_scan(m_doc.data, m_doc.size, -1, 0);
         check_xref();
         index_file_objects();
@@ -486,10 +487,15 @@ private:
             o.has_stream = true;
             o.buffer = buffer;
             std::size_t end = 0;
-            if (!stream_end_by_length(d, n, s, o.value, end)) {
+            // A body never runs into an object that the cross-reference data places after it:
+            // a /Length too long, or a missing "endstream", would hide that object.
+            const std::size_t limit = buffer < 0 ? next_placed_object(s, n) : n;
+            if (!stream_end_by_length(d, limit, s, o.value, end)) {
                 o.length_lied = true;
-                const unsigned char* e = find_bytes(d, n, s, "endstream");
-                end = e ? static_cast<std::size_t>(e - d) : n;
+                const unsigned char* e = find_bytes(d, limit, s, "endstream");
+                // With no "endstream" the object's "endobj" ends the body, else the next object.
+                if (!e) e = find_bytes(d, limit, s, "endobj");
+                end = e ? static_cast<std::size_t>(e - d) : limit;
                 // The end of line before "endstream" belongs to it, not to the data.
                 std::size_t body_end = end;
                 if (e && body_end > s && d[body_end - 1] == '\n') --body_end;
@@ -561,6 +567,27 @@ private:
         return true;
     }
 
+    // The offsets where the cross-reference data places an object whose header is there.
+    void note_placed_objects() {
+        for (const XrefEntry& e : m_xref) {
+            std::uint64_t num = 0, gen = 0;
+            std::size_t after = 0;
+            if (e.type == 1 && e.field2 < m_doc.size &&
+                object_header(m_doc.data, m_doc.size, static_cast<std::size_t>(e.field2), num, gen,
+                              after) &&
+                num == e.number) {
+                m_placed.push_back(static_cast<std::size_t>(e.field2));
+            }
+        }
+        std::sort(m_placed.begin(), m_placed.end());
+    }
+
+    // The first such offset after `from`, or n.
+    std::size_t next_placed_object(std::size_t from, std::size_t n) const {
+        const auto next = std::upper_bound(m_placed.begin(), m_placed.end(), from);
+        return next == m_placed.end() ? n : std::min(*next, n);
+    }
+
     // Every "N G obj" of [d, d + n), stream bodies skipped.
     void linear_scan(const unsigned char* d, std::size_t n, int buffer, std::uint32_t container) {
         std::size_t from = 0;
@@ -628,7 +655,9 @@ private:
             }
             m_doc.has_xref = true;
             if (trailer.get("Encrypt")) m_doc.encrypted = true;
-            for (const char* key : {"XRefStm", "Prev"}) {
+            // Pushed last, popped first: a section's /XRefStm (its own update, in a hybrid
+            // file) is read before the older sections behind its /Prev.
+            for (const char* key : {"Prev", "XRefStm"}) {
                 const PdfObject* next = trailer.get(key);
                 if (next && next->is(PdfObject::Kind::number) && next->number >= 0) {
                     pending.push_back(static_cast<std::uint64_t>(next->number));
@@ -817,6 +846,13 @@ private:
         }
         PdfDecodeLimits limits;
         const std::size_t room = m_limits.max_total_output - m_total;
+        if (room == 0) {
+            // The file's decoded bytes are used up: this stream is counted as it stands rather
+            // than as the nothing a decoder bounded at zero bytes would give.
+            o.state = PdfStreamState::failed;
+            ++m_doc.streams_failed;
+            return;
+        }
         limits.max_output = std::min(m_limits.max_stream_output, room);
         limits.deadline = m_deadline;
         const bool object_stream = is_object_stream(o);
@@ -901,15 +937,33 @@ private:
             if (!read_uint(d, n, p, offset)) break;
             heads.emplace_back(number, offset);
         }
+        // Each object is read within its own bytes, up to where the next one begins: heads
+        // that all point into one large object would otherwise parse it once each (a 5 KB
+        // file whose 100,000 heads name one array of 2 million numbers took 10 GB). Of heads
+        // with the same offset only the first is read.
+        std::vector<std::uint64_t> starts;
+        starts.reserve(heads.size());
+        for (const auto& head : heads) starts.push_back(head.second);
+        std::sort(starts.begin(), starts.end());
+        std::vector<bool> taken(starts.size(), false);
         for (const auto& [number, offset] : heads) {
-            if (number > 0xFFFFFFFFu || base + offset >= n) continue;
+            if (number > 0xFFFFFFFFu || offset >= n - base) continue;
+            const auto at = static_cast<std::size_t>(
+                std::lower_bound(starts.begin(), starts.end(), offset) - starts.begin());
+            if (taken[at]) continue;
+            taken[at] = true;
+            const auto next = std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(at),
+                                               starts.end(), offset);
+            const std::size_t end = next == starts.end() || *next >= n - base
+                                        ? n
+                                        : base + static_cast<std::size_t>(*next);
             if (m_doc.objects.size() >= m_limits.max_objects || out_of_time()) return;
             PdfIndirectObject o;
             o.number = static_cast<std::uint32_t>(number);
             o.offset = static_cast<std::size_t>(base + offset);
             o.container = container;
             o.buffer = buffer;
-            read_object(d, n, o.offset, buffer, container, o);
+            read_object(d, end, o.offset, buffer, container, o);
             add_contained(std::move(o));
         }
     }
@@ -932,6 +986,7 @@ private:
     std::vector<XrefEntry> m_xref;
     PdfObjectIndex m_xref_index;
     PdfObjectIndex m_file_index;
+    std::vector<std::size_t> m_placed;  // sorted file offsets of objects the xref data places
     PdfByteSink* m_plain = nullptr;
     std::size_t m_emitted = 0;  // the file's bytes before this offset have been sent
     bool m_plain_started = false;

@@ -21,6 +21,21 @@ inline std::string deflate_bytes(const std::string& data) {
     return out;
 }
 
+// Deflate data with no zlib header, as some writers put it in a FlateDecode stream.
+inline std::string bare_deflate_bytes(const std::string& data) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
 // LZW as PDF writes it (MSB first, 9 to 12 bits, a clear code before the table is full), with
 // EarlyChange `early`. The decoder's table is one entry behind the encoder's, so the encoder
 // widens its codes one code later than the decoder's rule reads.
@@ -108,6 +123,12 @@ public:
         return *this;
     }
     PdfBuilder& raw(const std::string& text) {
+        m_bytes += text;
+        return *this;
+    }
+    // Text written as it stands, that the table places as object `number`.
+    PdfBuilder& placed(int number, const std::string& text) {
+        m_offsets.emplace_back(number, m_bytes.size());
         m_bytes += text;
         return *this;
     }

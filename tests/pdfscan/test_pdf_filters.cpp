@@ -63,6 +63,7 @@ TEST(PdfFilters, EachFilterDecodesAKnownEncoding) {
     } cases[] = {
         {"FlateDecode", testing::deflate_bytes(text), text},
         {"Fl", testing::deflate_bytes(text), text},
+        {"FlateDecode", testing::bare_deflate_bytes(text), text},  // no zlib header
         {"ASCIIHexDecode", "2f 4a\n53>", "/JS"},
         {"AHx", "2F4a5", std::string("/J") + '\x50'},  // an odd last digit is followed by 0
         {"ASCII85Decode", "9jqo^F*2M7/c~>", "Man sure."},

@@ -3,6 +3,7 @@
 // keywords hidden in compressed and nested object streams, #xx names, bombs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -120,6 +121,149 @@ TEST(PdfObjects, StreamLengthsDirectIndirectAndLying) {
     EXPECT_EQ(Read("%PDF-1.4\n1 0 obj << /Length 100 >> stream\nto the end").body(1), "to the end");
 }
 
+// A stream body never swallows the object after it: neither a missing "endstream" nor a
+// /Length that runs on to a later stream's "endstream" may hide an object the table places
+// there, or the "endobj" that ends the stream's own object.
+TEST(PdfObjects, AStreamBodyEndsBeforeTheNextObject) {
+    const std::string packed = deflate_bytes("BT ET");
+    const std::string script = "<< /S /JavaScript /JS (app.alert\\(4\\)) >>";
+    const std::string head = "3 0 obj\n<< /Filter /FlateDecode";
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    std::vector<Case> cases;
+    {
+        PdfBuilder b;
+        b.object(1, "<< /Type /Catalog /OpenAction 4 0 R >>")
+            .placed(3, head + " >>\nstream\n" + packed + "\nendobj\n")
+            .object(4, script);
+        cases.push_back({"no endstream, read by the table", b.with_xref()});
+        cases.push_back({"no endstream, no table", b.without_xref()});
+    }
+    {
+        PdfBuilder b;
+        b.object(1, "<< /Type /Catalog /OpenAction 4 0 R >>")
+            .placed(3, head + " >>\nstream\n" + packed + "\nendobj\n")
+            .object(4, script)
+            .stream(5, "", "a later stream");
+        cases.push_back({"no endstream, a later stream's endstream", b.with_xref()});
+    }
+    {
+        // /Length reaches exactly the end of object 5's body, where "endstream" follows.
+        const std::string after = "\nendobj\n4 0 obj\n" + script +
+                                  "\nendobj\n5 0 obj\n<<  /Length 14 >>\nstream\na later stream";
+        PdfBuilder b;
+        b.object(1, "<< /Type /Catalog /OpenAction 4 0 R >>")
+            .placed(3, head + " /Length " + std::to_string(packed.size() + after.size()) +
+                           " >>\nstream\n" + packed + "\nendobj\n")
+            .placed(4, "4 0 obj\n" + script + "\nendobj\n")
+            .stream(5, "", "a later stream");
+        cases.push_back({"a /Length that runs on to a later endstream", b.with_xref()});
+    }
+    for (const Case& c : cases) {
+        const Read r(c.text);
+        EXPECT_EQ(r.body(3), "BT ET") << c.what;
+        ASSERT_NE(r.doc.find(4), nullptr) << c.what;
+        EXPECT_EQ(r.doc.find(4)->value.get("JS")->text, "app.alert(4)") << c.what;
+        const std::vector<PdfScript> scripts = find_pdf_scripts(r.doc);
+        ASSERT_EQ(scripts.size(), 1u) << c.what;
+        ASSERT_EQ(scripts[0].referenced_by.size(), 1u) << c.what;
+        EXPECT_EQ(scripts[0].referenced_by[0].kind, "OpenAction") << c.what;
+        const PdfDecodedKeywords d = decoded_of(c.text);
+        EXPECT_EQ(count_of(d.counts, "/JS"), 1u) << c.what;
+        EXPECT_EQ(count_of(d.counts, "endobj"), 3u + (c.text.find("5 0 obj") != std::string::npos))
+            << c.what;
+        EXPECT_EQ(d.streams_failed, 0u) << c.what;
+    }
+}
+
+// Each object of an object stream is read within its own bytes, and heads that name one
+// offset again add nothing: a few heads can no longer parse one large object many times over.
+TEST(PdfObjects, ObjectStreamHeadsReadEachObjectOnce) {
+    std::string array = "[";
+    for (int k = 0; k < 1000; ++k) array += "7 ";
+    array += "]";
+    struct Case {
+        const char* what;
+        std::string header;
+        std::string content;
+        std::vector<std::pair<std::uint32_t, std::size_t>> items;  // object, array size
+    };
+    std::string many_heads;
+    for (int k = 0; k < 500; ++k) many_heads += std::to_string(20 + k) + " 0 ";
+    const std::vector<Case> cases = {
+        {"in order", "20 0 21 8 ", "[1 2 3] [4]", {{20, 3}, {21, 1}}},
+        {"out of order", "21 8 20 0 ", "[1 2 3] [4]", {{20, 3}, {21, 1}}},
+        {"the first head ends where the second begins", "20 0 21 3 ", "[1 2 3]", {{20, 1}}},
+        {"five hundred heads on one array", many_heads, array, {{20, 1000}}},
+    };
+    for (const Case& c : cases) {
+        const std::string body = c.header + c.content;
+        PdfBuilder b;
+        b.stream(1,
+                 "/Type /ObjStm /N 500 /First " + std::to_string(c.header.size()) +
+                     " /Filter /FlateDecode",
+                 deflate_bytes(body));
+        const Read r(b.with_xref());
+        std::size_t held = 0;
+        for (const PdfIndirectObject& o : r.doc.objects) held += o.value.items.size();
+        std::size_t want = 0;
+        for (const auto& [number, size] : c.items) {
+            ASSERT_NE(r.doc.find(number), nullptr) << c.what << number;
+            EXPECT_EQ(r.doc.find(number)->value.items.size(), size) << c.what << number;
+            want += size;
+        }
+        // The object stream's own dictionary holds five entries.
+        EXPECT_EQ(held, want + 5u) << c.what;
+    }
+}
+
+// An update of a hybrid file: object 7, first a plain object, is redefined in object stream 8,
+// which only the update's cross-reference stream (/XRefStm) names; its entries come before
+// those of the older table behind /Prev.
+TEST(PdfObjects, AHybridUpdateReadsItsXrefStreamBeforeTheOlderTable) {
+    char line[64];
+    std::string file = "%PDF-1.5\n";
+    std::vector<std::size_t> at(10, 0);
+    const auto object = [&](int n, const std::string& text) {
+        at[static_cast<std::size_t>(n)] = file.size();
+        file += std::to_string(n) + " 0 obj\n" + text + "\nendobj\n";
+    };
+    const auto entry = [&](std::size_t offset) {
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        return std::string(line);
+    };
+    object(1, "<< /Type /Catalog /OpenAction 4 0 R >>");
+    object(4, "<< /S /JavaScript /JS 7 0 R >>");
+    object(7, "(old script)");
+    const std::size_t first_table = file.size();
+    file += "xref\n0 1\n0000000000 65535 f \n1 1\n" + entry(at[1]) + "4 1\n" + entry(at[4]) +
+            "7 1\n" + entry(at[7]) + "trailer\n<< /Size 8 /Root 1 0 R >>\nstartxref\n" +
+            std::to_string(first_table) + "\n%%EOF\n";
+    const std::string packed = deflate_bytes("7 0 (new script)");
+    object(8, "<< /Type /ObjStm /N 1 /First 4 /Filter /FlateDecode /Length " +
+                  std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream");
+    // One row of widths 1 4 2: object 7 is entry 0 of object stream 8.
+    const std::string row("\x02\x00\x00\x00\x08\x00\x00", 7);
+    object(9, "<< /Type /XRef /Size 10 /W [1 4 2] /Index [7 1] /Length 7 >>\nstream\n" + row +
+                  "\nendstream");
+    const std::size_t update = file.size();
+    file += "xref\n0 1\n0000000000 65535 f \n8 2\n" + entry(at[8]) + entry(at[9]);
+    for (const auto& [trailer, script] : std::vector<std::pair<std::string, std::string>>{
+             {"/Prev " + std::to_string(first_table) + " /XRefStm " + std::to_string(at[9]),
+              "new script"},
+             {"/Prev " + std::to_string(first_table), "old script"}}) {
+        const Read r(file + "trailer\n<< /Size 10 /Root 1 0 R " + trailer + " >>\nstartxref\n" +
+                     std::to_string(update) + "\n%%EOF\n");
+        ASSERT_NE(r.doc.find(7), nullptr) << trailer;
+        EXPECT_EQ(r.doc.find(7)->value.text, script) << trailer;
+        const std::vector<PdfScript> scripts = find_pdf_scripts(r.doc);
+        ASSERT_EQ(scripts.size(), 1u) << trailer;
+        EXPECT_EQ(scripts[0].text, script) << trailer;
+    }
+}
+
 TEST(PdfObjects, ExpandsObjectStreamsNestedAndViaXrefStreams) {
     std::string inner_body, outer_body;
     const std::string inner_dict = testing::object_stream_dict_and_body(
@@ -227,6 +371,13 @@ TEST(PdfDecodedKeywords, TheTotalBoundAndTheClockHoldOverManyStreams) {
     for (const auto& buffer : r.doc.buffers) total += buffer->size();
     EXPECT_LE(total, limits.max_total_output);
     EXPECT_GT(r.doc.streams_bombed + r.doc.streams_failed, 0u);
+    // Once the file's decoded bytes are used up, a later stream counts as it stands (here a
+    // run-length body whose literal run shows "/JS"), not as the nothing a decoder bounded at
+    // zero bytes gives.
+    b.stream(21, "/Filter /RunLengthDecode", std::string("\x02/JS\x80", 5));
+    const PdfDecodedKeywords full = decoded_of(b.with_xref(), limits);
+    EXPECT_EQ(count_of(full.counts, "/JS"), 1u);
+    EXPECT_GT(full.streams_failed, 0u);
 
     limits = PdfReadLimits{};
     limits.max_time = std::chrono::seconds(-1);
