@@ -35,9 +35,10 @@ PdfCheckPool::PdfCheckPool(int threads, PdfScanSink& sink, const std::atomic<boo
     // The calling thread walks too (it lists or checks whenever it would otherwise wait), so
     // one fewer is started. A thread the system cannot give (a limit on threads or on address
     // space) is simply not there: the scan goes on with those it got.
+    m_mine.resize(static_cast<std::size_t>(std::max(threads, 1)));
     for (int i = 1; i < threads; ++i) {
         try {
-            m_threads.emplace_back([this] { work(); });
+            m_threads.emplace_back([this, i] { work(static_cast<std::size_t>(i)); });
         } catch (const std::system_error&) {
             break;
         }
@@ -64,18 +65,30 @@ PdfCheckPool::~PdfCheckPool() {
     }
 }
 
-void PdfCheckPool::work() {
+void PdfCheckPool::work(std::size_t slot) {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_closing) {
-        if (!take_any(lock)) m_work.wait(lock);
+        if (!take_any(lock, slot)) m_work.wait(lock);
     }
 }
 
-bool PdfCheckPool::take_any(std::unique_lock<std::mutex>& lock) {
-    if (!m_batches.empty()) {
-        Batch* batch = m_batches.front();
-        m_batches.pop_front();
-        batch->taken = true;
+void PdfCheckPool::take(Node& node, Batch& batch) {
+    erase_one(node.untaken, &batch);
+    batch.taken = true;
+    if (!node.untaken.empty()) return;
+    // Nothing left to take: the folder may be delivered and freed from now on, so no thread
+    // keeps it.
+    erase_one(m_open, &node);
+    if (m_mine[node.owner] == &node) m_mine[node.owner] = nullptr;
+}
+
+bool PdfCheckPool::take_any(std::unique_lock<std::mutex>& lock, std::size_t slot) {
+    Node* from = m_mine[slot];
+    if (!from && (m_folders.empty() || m_undelivered >= m_window) && !m_open.empty())
+        from = m_open.front();
+    if (from) {
+        Batch* batch = from->untaken.front();
+        take(*from, *batch);
         check(lock, *batch);
         return true;
     }
@@ -83,7 +96,7 @@ bool PdfCheckPool::take_any(std::unique_lock<std::mutex>& lock) {
         Node* node = m_folders.back();
         m_folders.pop_back();
         node->state = NodeState::taken;
-        list(lock, *node);
+        list(lock, *node, slot);
         return true;
     }
     return false;
@@ -105,7 +118,7 @@ void PdfCheckPool::check(std::unique_lock<std::mutex>& lock, Batch& batch) {
     done(lock, &batch);
 }
 
-void PdfCheckPool::list(std::unique_lock<std::mutex>& lock, Node& node) {
+void PdfCheckPool::list(std::unique_lock<std::mutex>& lock, Node& node, std::size_t slot) {
     lock.unlock();
     std::vector<std::unique_ptr<Batch>> batches;
     std::vector<std::unique_ptr<Node>> children;
@@ -147,7 +160,12 @@ void PdfCheckPool::list(std::unique_lock<std::mutex>& lock, Node& node) {
         }
     }
     lock.lock();
-    for (auto& batch : batches) m_batches.push_back(batch.get());
+    for (auto& batch : batches) node.untaken.push_back(batch.get());
+    if (!batches.empty()) {
+        m_open.push_back(&node);
+        node.owner = slot;
+        m_mine[slot] = &node;
+    }
     // The first subfolder on top: taken first, as the single walk goes.
     for (auto child = children.rbegin(); child != children.rend(); ++child)
         m_folders.push_back(child->get());
@@ -196,8 +214,8 @@ void PdfCheckPool::run(const std::string& root_path) {
             if (node->state == NodeState::queued) {
                 erase_one(m_folders, node);
                 node->state = NodeState::taken;
-                list(lock, *node);
-            } else if (!take_any(lock)) {
+                list(lock, *node, 0);
+            } else if (!take_any(lock, 0)) {
                 wait_for(lock, node);
             }
             continue;
@@ -225,10 +243,9 @@ void PdfCheckPool::run(const std::string& root_path) {
                 owned.reset();  // the rows' folders are let go outside the lock too
                 lock.lock();
             } else if (!batch->taken) {
-                erase_one(m_batches, batch);
-                batch->taken = true;
+                take(*node, *batch);
                 check(lock, *batch);
-            } else if (!take_any(lock)) {
+            } else if (!take_any(lock, 0)) {
                 wait_for(lock, batch);
             }
             continue;

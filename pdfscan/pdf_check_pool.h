@@ -11,8 +11,8 @@
 //
 // Folders to list are taken last-in first-out (the first subfolder of the newest listing
 // first), as the single walk goes down, so the folders held open stay those with subfolders
-// still to list. Batches are taken before folders, and no folder is listed while many batches
-// wait to be delivered, which bounds the work held ahead of the delivery.
+// still to list. No folder is listed while many batches wait to be delivered, which bounds the
+// work held ahead of the delivery.
 #pragma once
 
 #include <atomic>
@@ -71,6 +71,8 @@ private:
         std::string said_path;  // the scan's folder's path as asked for (the scan's folder only)
         NodeState state = NodeState::queued;
         std::vector<std::unique_ptr<Batch>> batches;
+        std::deque<Batch*> untaken;  // of those, the ones no thread has taken, in order
+        std::size_t owner = 0;       // the thread that listed it (its slot in m_mine)
         std::vector<std::unique_ptr<Node>> children;
         std::size_t next_batch = 0;  // delivery's position
         std::size_t next_child = 0;
@@ -78,12 +80,18 @@ private:
         bool counted = false;  // folder_listed said for it
     };
 
-    void work();
-    // Takes queued work (a batch first, then a folder when few batches wait), does it and
-    // returns true; false when there is none. Called and returns with the lock held.
-    bool take_any(std::unique_lock<std::mutex>& lock);
+    void work(std::size_t slot);
+    // Takes queued work and does it: a batch of the folder this thread listed last, else a
+    // folder to list when few batches wait, else the oldest batch of another folder; false
+    // when there is none. A thread so checks mostly the files of folders it listed itself,
+    // and the threads do not share one folder's descriptor (the system takes a reference to
+    // it at each open) while they have folders of their own. Called and returns with the lock
+    // held; `slot` is the thread's (0 for the calling thread).
+    bool take_any(std::unique_lock<std::mutex>& lock, std::size_t slot);
+    // Takes the batch from its folder's untaken ones, which must hold it.
+    void take(Node& node, Batch& batch);
     void check(std::unique_lock<std::mutex>& lock, Batch& batch);
-    void list(std::unique_lock<std::mutex>& lock, Node& node);
+    void list(std::unique_lock<std::mutex>& lock, Node& node, std::size_t slot);
     // After a batch or a folder is done: wakes the delivering thread when it waits for it.
     void done(std::unique_lock<std::mutex>& lock, const void* item);
     void wait_for(std::unique_lock<std::mutex>& lock, const void* item);
@@ -95,7 +103,8 @@ private:
     std::condition_variable m_work;  // work queued, or closing
     std::condition_variable m_done;  // the delivering thread's item is done
     const void* m_waiting_for = nullptr;
-    std::deque<Batch*> m_batches;  // unchecked batches, oldest first
+    std::deque<Node*> m_open;      // folders with untaken batches, oldest first
+    std::vector<Node*> m_mine;     // per thread: the folder it listed last, while it has some
     std::vector<Node*> m_folders;  // folders to list, the next on top (some taken meanwhile)
     std::size_t m_undelivered = 0;
     bool m_closing = false;
