@@ -72,14 +72,35 @@ void PdfCheckPool::work(std::size_t slot) {
     }
 }
 
-void PdfCheckPool::take(Node& node, Batch& batch) {
-    erase_one(node.untaken, &batch);
+PdfCheckPool::Batch& PdfCheckPool::take_batch(Node& node) {
+    Batch& batch = *node.batches[node.next_untaken++];
     batch.taken = true;
-    if (!node.untaken.empty()) return;
-    // Nothing left to take: the folder may be delivered and freed from now on, so no thread
-    // keeps it.
-    erase_one(m_open, &node);
-    if (m_mine[node.owner] == &node) m_mine[node.owner] = nullptr;
+    if (node.next_untaken == node.batches.size()) {
+        // Nothing left to take: the folder may be delivered and freed from now on, so no
+        // thread keeps it.
+        erase_one(m_open, &node);
+        if (m_mine[node.owner] == &node) m_mine[node.owner] = nullptr;
+    }
+    return batch;
+}
+
+PdfCheckPool::Taken PdfCheckPool::take_folder(Node& parent) {
+    const std::size_t i = parent.next_to_take++;
+    auto child = std::make_unique<Node>();
+    child->parent = &parent;
+    child->where =
+        std::make_shared<const ScanFolder>(parent.where, parent.subfolders[i] + kPathSeparator);
+    Taken taken{child.get(), std::move(parent.subfolders[i]), nullptr};
+    parent.children[i] = std::move(child);
+    if (parent.next_to_take < parent.subfolders.size()) {
+        taken.opener = parent.folder;
+    } else {
+        // The last one: the folder is needed only to open it, and its names are all taken.
+        taken.opener = std::move(parent.folder);
+        std::vector<std::string>().swap(parent.subfolders);
+        erase_one(m_folders, &parent);
+    }
+    return taken;
 }
 
 bool PdfCheckPool::take_any(std::unique_lock<std::mutex>& lock, std::size_t slot) {
@@ -87,16 +108,12 @@ bool PdfCheckPool::take_any(std::unique_lock<std::mutex>& lock, std::size_t slot
     if (!from && (m_folders.empty() || m_undelivered >= m_window) && !m_open.empty())
         from = m_open.front();
     if (from) {
-        Batch* batch = from->untaken.front();
-        take(*from, *batch);
-        check(lock, *batch);
+        check(lock, take_batch(*from));
         return true;
     }
     if (!m_folders.empty() && m_undelivered < m_window) {
-        Node* node = m_folders.back();
-        m_folders.pop_back();
-        node->state = NodeState::taken;
-        list(lock, *node, slot);
+        Taken taken = take_folder(*m_folders.back());
+        list(lock, *taken.node, taken.name, std::move(taken.opener), slot);
         return true;
     }
     return false;
@@ -118,14 +135,15 @@ void PdfCheckPool::check(std::unique_lock<std::mutex>& lock, Batch& batch) {
     done(lock, &batch);
 }
 
-void PdfCheckPool::list(std::unique_lock<std::mutex>& lock, Node& node, std::size_t slot) {
+void PdfCheckPool::list(std::unique_lock<std::mutex>& lock, Node& node, const std::string& name,
+                        std::shared_ptr<const OpenFolder> opener, std::size_t slot) {
     lock.unlock();
     std::vector<std::unique_ptr<Batch>> batches;
-    std::vector<std::unique_ptr<Node>> children;
+    std::vector<std::string> subfolders;
+    std::shared_ptr<const OpenFolder> folder;
     if (!m_stop.load(std::memory_order_relaxed)) {
-        std::shared_ptr<const OpenFolder> folder =
-            node.parent ? node.opener->open_child(node.name) : node.opener;
-        node.opener.reset();
+        folder = node.parent ? opener->open_child(name) : std::move(opener);
+        opener.reset();
         if (!folder) {
             m_sink.report_problem(ScanProblem::folder_unreadable, node.where->text());
         } else {
@@ -133,16 +151,10 @@ void PdfCheckPool::list(std::unique_lock<std::mutex>& lock, Node& node, std::siz
             std::vector<FolderEntry> entries;
             if (!folder->list(entries, &m_stop) && !m_stop.load())
                 m_sink.report_problem(ScanProblem::folder_unreadable,
-                                      node.parent ? node.where->text() : node.said_path);
+                                      node.parent ? node.where->text() : m_root_path);
             for (FolderEntry& entry : entries) {
                 if (entry.kind == EntryKind::folder) {
-                    auto child = std::make_unique<Node>();
-                    child->parent = &node;
-                    child->opener = folder;
-                    child->where =
-                        std::make_shared<const ScanFolder>(node.where, entry.name + kPathSeparator);
-                    child->name = std::move(entry.name);
-                    children.push_back(std::move(child));
+                    subfolders.push_back(std::move(entry.name));
                     continue;
                 }
                 if (entry.kind == EntryKind::folder_link) continue;  // never followed: no loops
@@ -159,21 +171,22 @@ void PdfCheckPool::list(std::unique_lock<std::mutex>& lock, Node& node, std::siz
             }
         }
     }
+    if (subfolders.empty()) folder.reset();  // closed outside the lock
     lock.lock();
-    for (auto& batch : batches) node.untaken.push_back(batch.get());
     if (!batches.empty()) {
         m_open.push_back(&node);
         node.owner = slot;
         m_mine[slot] = &node;
     }
-    // The first subfolder on top: taken first, as the single walk goes.
-    for (auto child = children.rbegin(); child != children.rend(); ++child)
-        m_folders.push_back(child->get());
-    const std::size_t queued = batches.size() + children.size();
+    // On top: its first subfolder is the next taken, as the single walk goes.
+    if (!subfolders.empty()) m_folders.push_back(&node);
+    const std::size_t queued = batches.size() + subfolders.size();
     m_undelivered += batches.size();
     node.batches = std::move(batches);
-    node.children = std::move(children);
-    node.state = NodeState::listed;
+    node.children.resize(subfolders.size());
+    node.subfolders = std::move(subfolders);
+    node.folder = std::move(folder);
+    node.listed = true;
     done(lock, &node);
     if (queued == 1) m_work.notify_one();
     if (queued > 1) m_work.notify_all();
@@ -202,22 +215,16 @@ void PdfCheckPool::run(const std::string& root_path) {
     if (root_part.empty() || root_part.back() != kPathSeparator) root_part += kPathSeparator;
     std::unique_lock<std::mutex> lock(m_mutex);
     m_root = std::make_unique<Node>();
-    m_root->opener = std::move(root_folder);
     m_root->where = std::make_shared<const ScanFolder>(nullptr, std::move(root_part));
-    m_root->said_path = root_path;
+    m_root_path = root_path;
+    list(lock, *m_root, {}, std::move(root_folder), 0);
     // The delivery walks the tree in the single walk's order; whatever it waits for that no
     // thread has taken it does itself, and while another thread has it, it does other work.
     Node* node = m_root.get();
     while (node) {
         if (m_stop.load(std::memory_order_relaxed)) return;
-        if (node->state != NodeState::listed) {
-            if (node->state == NodeState::queued) {
-                erase_one(m_folders, node);
-                node->state = NodeState::taken;
-                list(lock, *node, 0);
-            } else if (!take_any(lock, 0)) {
-                wait_for(lock, node);
-            }
+        if (!node->listed) {
+            if (!take_any(lock, 0)) wait_for(lock, node);
             continue;
         }
         if (!node->counted) {
@@ -243,15 +250,20 @@ void PdfCheckPool::run(const std::string& root_path) {
                 owned.reset();  // the rows' folders are let go outside the lock too
                 lock.lock();
             } else if (!batch->taken) {
-                take(*node, *batch);
-                check(lock, *batch);
+                check(lock, take_batch(*node));  // the next untaken one: those before are taken
             } else if (!take_any(lock, 0)) {
                 wait_for(lock, batch);
             }
             continue;
         }
         if (node->next_child < node->children.size()) {
-            node = node->children[node->next_child++].get();
+            const std::size_t i = node->next_child++;
+            if (!node->children[i]) {
+                // Not taken yet, so it is the next to take: those before it are.
+                Taken taken = take_folder(*node);
+                list(lock, *taken.node, taken.name, std::move(taken.opener), 0);
+            }
+            node = node->children[i].get();
             continue;
         }
         // Delivered with all below it.

@@ -60,24 +60,29 @@ private:
         bool taken = false;
         bool ready = false;
     };
-    enum class NodeState { queued, taken, listed };
-    // One folder of the tree: listed by some thread, delivered by the calling one.
+    // One folder of the tree: made when a thread takes it to list, delivered by the calling
+    // thread. A subfolder still to take is only its name, as on the single walk's stack.
     struct Node {
         Node* parent = nullptr;
-        // The folder this one is opened from, until it is (the scan's folder: itself, open).
-        std::shared_ptr<const OpenFolder> opener;
         std::shared_ptr<const ScanFolder> where;
-        std::string name;       // the entry's name in its parent (empty for the scan's folder)
-        std::string said_path;  // the scan's folder's path as asked for (the scan's folder only)
-        NodeState state = NodeState::queued;
+        // Open while subfolders remain to be taken: each is opened from it.
+        std::shared_ptr<const OpenFolder> folder;
         std::vector<std::unique_ptr<Batch>> batches;
-        std::deque<Batch*> untaken;  // of those, the ones no thread has taken, in order
-        std::size_t owner = 0;       // the thread that listed it (its slot in m_mine)
-        std::vector<std::unique_ptr<Node>> children;
-        std::size_t next_batch = 0;  // delivery's position
+        std::vector<std::string> subfolders;          // names in listing order, until taken
+        std::vector<std::unique_ptr<Node>> children;  // one per subfolder, once taken
+        std::size_t next_untaken = 0;                 // into batches
+        std::size_t next_to_take = 0;                 // into subfolders
+        std::size_t next_batch = 0;                   // delivery's position
         std::size_t next_child = 0;
+        std::size_t owner = 0;  // the thread that listed it (its slot in m_mine)
+        bool listed = false;
         bool opened = false;   // it could be opened (and folder_listed is due for it)
         bool counted = false;  // folder_listed said for it
+    };
+    struct Taken {
+        Node* node;
+        std::string name;
+        std::shared_ptr<const OpenFolder> opener;
     };
 
     void work(std::size_t slot);
@@ -88,10 +93,14 @@ private:
     // it at each open) while they have folders of their own. Called and returns with the lock
     // held; `slot` is the thread's (0 for the calling thread).
     bool take_any(std::unique_lock<std::mutex>& lock, std::size_t slot);
-    // Takes the batch from its folder's untaken ones, which must hold it.
-    void take(Node& node, Batch& batch);
+    // Takes the next untaken batch of a folder, or its next subfolder to list (which must be
+    // there). Called with the lock held.
+    Batch& take_batch(Node& node);
+    Taken take_folder(Node& parent);
     void check(std::unique_lock<std::mutex>& lock, Batch& batch);
-    void list(std::unique_lock<std::mutex>& lock, Node& node, std::size_t slot);
+    // Opens the folder from `opener` (the scan's folder: `opener` itself) and lists it.
+    void list(std::unique_lock<std::mutex>& lock, Node& node, const std::string& name,
+              std::shared_ptr<const OpenFolder> opener, std::size_t slot);
     // After a batch or a folder is done: wakes the delivering thread when it waits for it.
     void done(std::unique_lock<std::mutex>& lock, const void* item);
     void wait_for(std::unique_lock<std::mutex>& lock, const void* item);
@@ -105,10 +114,11 @@ private:
     const void* m_waiting_for = nullptr;
     std::deque<Node*> m_open;      // folders with untaken batches, oldest first
     std::vector<Node*> m_mine;     // per thread: the folder it listed last, while it has some
-    std::vector<Node*> m_folders;  // folders to list, the next on top (some taken meanwhile)
+    std::vector<Node*> m_folders;  // folders with subfolders to take, the newest on top
     std::size_t m_undelivered = 0;
     bool m_closing = false;
     std::unique_ptr<Node> m_root;  // freed after the threads are joined
+    std::string m_root_path;       // as asked for
     std::vector<std::thread> m_threads;
 };
 
