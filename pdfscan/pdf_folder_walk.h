@@ -95,7 +95,7 @@ public:
     // Called on the thread that checked the file, as soon as its row is made and before
     // add_row takes it in the walk's order: per-row work of the sink's own (korvane-cli makes
     // its output line here, into row.line) then runs beside the other checks instead of after
-    // them on the walking thread. May be called on several threads at once.
+    // them on the scan's own thread. May be called on several threads at once.
     virtual void prepare_row(PdfScanRow& row) const { (void)row; }
     // The loader's failure message ("文件不存在！", caption "系统错误") for a file that vanished
     // while it was being checked.
