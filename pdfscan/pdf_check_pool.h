@@ -6,9 +6,9 @@
 // thread: every thread takes folders to list as well as batches of files to check. A listed
 // folder becomes a node of the tree of pending work: its files in batches (one hand-off per
 // batch, not per file) and its subfolders' names, each made a node when a thread takes it to
-// list. The thread that called run
-// delivers the rows by walking that tree in order and, while the next row is not ready, lists
-// or checks itself instead of sleeping: N threads asked for keep N cores busy.
+// list. The thread that called run delivers the rows by walking that tree in order and, while
+// the next row is not ready, lists or checks itself instead of sleeping: N threads asked for
+// keep N cores busy.
 //
 // Folders to list are taken last-in first-out (the first subfolder of the newest listing
 // first), as the single walk goes down, so the folders held open stay those with subfolders
