@@ -120,7 +120,7 @@ void print_error(const std::string& path, const char* text) {
 }
 
 // Collects the rows' lines (in examining order) and keeps the progress line up to date. Each
-// line is made on the thread that checked its file; the walking thread only keeps it.
+// line is made on the thread that checked its file; the scan's own thread only keeps it.
 class CollectingSink : public korvane::PdfScanSink {
 public:
     CollectingSink(bool progress, const RowLayout& layout)
@@ -332,8 +332,8 @@ void add_pdf_commands(CLI::App& app, int& exit_code) {
     scan->add_option("DIR", *folder, "folder to scan")->required();
     add_row_options(*scan, *scan_layout);
     scan->add_option("--threads", *threads,
-                     "threads that check files (default: the cores this process may use; 1 "
-                     "checks them on the walking thread)")
+                     "threads that list folders and check files (default: the cores this "
+                     "process may use; 1 walks and checks on one thread)")
         ->check(CLI::Range(1, 1024));
     scan->callback([folder, scan_layout, threads, &exit_code] {
         exit_code = run_pdfscan(*folder, *scan_layout, *threads);

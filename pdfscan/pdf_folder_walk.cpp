@@ -31,8 +31,7 @@ struct PendingFolder {
 
 class FolderWalk {
 public:
-    FolderWalk(PdfScanSink& sink, const std::atomic<bool>& stop, PdfCheckPool* pool)
-        : m_sink(sink), m_stop(stop), m_pool(pool) {}
+    FolderWalk(PdfScanSink& sink, const std::atomic<bool>& stop) : m_sink(sink), m_stop(stop) {}
 
     void run(const std::string& root) {
         auto folder = OpenFolder::open(root);
@@ -88,10 +87,6 @@ private:
             if (entry.kind == EntryKind::folder_link) continue;  // never followed: no loops
             if (stopped()) return false;
             if (!is_pdf_file_name(entry.name)) continue;
-            if (m_pool) {
-                m_pool->submit(folder, where, std::move(entry.name), entry.kind);
-                continue;
-            }
             PdfScanRow row =
                 check_entry(folder, where, std::move(entry.name), entry.kind, m_sink, m_stop);
             if (stopped()) return false;
@@ -103,7 +98,6 @@ private:
 
     PdfScanSink& m_sink;
     const std::atomic<bool>& m_stop;
-    PdfCheckPool* m_pool;
     std::string m_path;  // the folder being walked, separator included: one buffer for all depths
     std::vector<PendingFolder> m_stack;
 };
@@ -252,16 +246,15 @@ PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder,
 void scan_folder(const std::string& folder, PdfScanSink& sink, const std::atomic<bool>& stop,
                  int check_threads) {
     if (check_threads <= 1) {
-        FolderWalk(sink, stop, nullptr).run(folder);
+        FolderWalk(sink, stop).run(folder);
         return;
     }
     PdfCheckPool pool(check_threads, sink, stop);
-    if (pool.threads_checking() <= 1) {
-        FolderWalk(sink, stop, nullptr).run(folder);
+    if (pool.threads_walking() <= 1) {
+        FolderWalk(sink, stop).run(folder);
         return;
     }
-    FolderWalk(sink, stop, &pool).run(folder);
-    pool.finish();
+    pool.run(folder);
 }
 
 }  // namespace korvane

@@ -82,8 +82,9 @@ struct PdfScanRow {
     bool operator==(const PdfScanRow&) const = default;
 };
 
-// Where a scan delivers its work. add_row and finished are called on the thread that walks;
-// report_error and report_problem may be called on any thread that runs a check.
+// Where a scan delivers its work. add_row, folder_listed and finished are called on the thread
+// that started the scan; report_error and report_problem may be called on any thread that lists
+// folders or checks files for it.
 class PdfScanSink {
 public:
     virtual ~PdfScanSink() = default;
@@ -94,7 +95,7 @@ public:
     // Called on the thread that checked the file, as soon as its row is made and before
     // add_row takes it in the walk's order: per-row work of the sink's own (korvane-cli makes
     // its output line here, into row.line) then runs beside the other checks instead of after
-    // them on the walking thread. May be called on several threads at once.
+    // them on the scan's own thread. May be called on several threads at once.
     virtual void prepare_row(PdfScanRow& row) const { (void)row; }
     // The loader's failure message ("文件不存在！", caption "系统错误") for a file that vanished
     // while it was being checked.
@@ -106,7 +107,7 @@ public:
     virtual void report_problem(ScanProblem problem, const std::string& path) {
         (void)problem, (void)path;
     }
-    // One more folder has been listed (for a running count; called on the walking thread).
+    // One more folder has been listed (for a running count; called on the scan's own thread).
     virtual void folder_listed() {}
     // The walk has ended, completely or because it was asked to stop.
     virtual void finished(bool stopped) { (void)stopped; }
@@ -159,8 +160,8 @@ PdfScanRow check_entry(std::shared_ptr<const OpenFolder> folder,
 // subfolders to walk, and one path buffer: memory grows linearly with the depth, and a folder
 // is closed as soon as its last subfolder is open, so a chain of folders holds two descriptors
 // however deep it goes. Rows share their folders' references, so all the rows of a scan take
-// memory linear in their number. With `check_threads` above 1 that many threads run the checks,
-// taking the files in batches, while the rows still arrive in the walk's order.
+// memory linear in their number. With `check_threads` above 1 that many threads list the folders
+// and check the files (in batches), while the rows still arrive in the walk's order.
 void scan_folder(const std::string& folder, PdfScanSink& sink, const std::atomic<bool>& stop,
                  int check_threads = 1);
 

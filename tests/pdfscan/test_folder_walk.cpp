@@ -550,16 +550,48 @@ TEST(ScanFolder, UnreadableFoldersAreReported) {
     }
 }
 
+// The threads list folders as well as check files; the rows still come in the single walk's
+// order: a folder's files (one batch or several), then each subfolder's tree, at every depth,
+// with folders that hold only folders, empty ones and a folder named like a PDF file among them.
 TEST(ScanFolder, CheckThreadsKeepTheWalkOrder) {
     testing::TempTree tree;
+    const auto write = [&tree](const std::string& relative, int f) {
+        tree.write(relative, "%PDF-1." + std::to_string(f % 10) + std::string(f * 97, ' ') +
+                                 (f % 3 ? " 1 0 obj" : " /JavaScript"));
+    };
     for (int d = 0; d < 5; ++d)
         for (int f = 0; f < 40; ++f)
-            tree.write("d" + std::to_string(d) + "/s/f" + std::to_string(f) + ".pdf",
-                       "%PDF-1." + std::to_string(f % 10) + std::string(f * 97, ' ') + " 1 0 obj");
-    const auto single = scan(tree.root().string(), 1);
-    ASSERT_EQ(single.size(), 200u);
-    EXPECT_EQ(scan(tree.root().string(), 2), single);
-    EXPECT_EQ(scan(tree.root().string(), 4), single);
+            write("d" + std::to_string(d) + "/s/f" + std::to_string(f) + ".pdf", f);
+    for (int f = 0; f < 70; ++f) write("d2/many" + std::to_string(f) + ".pdf", f);
+    for (int f = 0; f < 3; ++f) write("top" + std::to_string(f) + ".pdf", f);
+    std::string deep = "d3/s";
+    for (int level = 0; level < 12; ++level) {
+        deep += "/n" + std::to_string(level);
+        if (level % 4 == 0) write(deep + "/deep.pdf", level);
+        tree.folder(deep + "/empty");
+    }
+    write("d4/x.pdf/inner.pdf", 1);
+    tree.folder("only/folders/here");
+    struct CountingSink : RecordingSink {
+        void folder_listed() override { ++folders; }
+        int folders = 0;
+    };
+    const auto walk = [&tree](int threads, int& folders) {
+        CountingSink sink;
+        std::atomic<bool> stop{false};
+        scan_folder(tree.root().string(), sink, stop, threads);
+        EXPECT_TRUE(sink.problems.empty());
+        folders = sink.folders;
+        return sink.rows;
+    };
+    int single_folders = 0;
+    const auto single = walk(1, single_folders);
+    ASSERT_EQ(single.size(), 200u + 70 + 3 + 3 + 1);
+    for (int threads : {2, 3, 4, 8}) {
+        int folders = 0;
+        EXPECT_EQ(walk(threads, folders), single) << threads;
+        EXPECT_EQ(folders, single_folders) << threads;
+    }
 }
 
 // Rows carry the keyword table of their file only for a sink that asks, with one check thread

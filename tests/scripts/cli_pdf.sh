@@ -93,11 +93,12 @@ fi
 
 # A folder that cannot be opened (here: no descriptor left for it) is said on stderr, not
 # dropped, and the exit code is 1. A comb: each level keeps its folder open while its second
-# subfolder still waits.
+# subfolder still waits. One thread: several open a level's subfolders side by side, so that
+# the level is let go sooner and the comb may well fit.
 deep=$tmp/deep
 for i in $(seq 1 30); do mkdir -p "$deep/a$i" "$deep/b$i"; deep=$deep/a$i; done
 printf '%%PDF-1.4' > "$deep/x.pdf"
-(ulimit -n 20 && "$cli" pdfscan "$tmp/deep" >/dev/null 2>"$tmp/err")
+(ulimit -n 20 && "$cli" pdfscan "$tmp/deep" --threads 1 >/dev/null 2>"$tmp/err")
 check "unreadable folder exit" 1 $?
 [[ $(grep -c '/: 无法读取文件夹!$' "$tmp/err") -ge 1 ]] || { echo "FAIL unreadable folder said: $(cat "$tmp/err")"; failures=$((failures + 1)); }
 
