@@ -263,6 +263,15 @@ private:
     }
     static constexpr std::size_t kKeptScratch = 4096;
 
+    // A scratch list grows as a vector does, but never to more room than the budget lets it
+    // fill (a list of a million items would otherwise hold room for a million more).
+    template <typename T>
+    void make_room(std::vector<T>& list, std::size_t entry_bytes) {
+        if (list.size() < list.capacity()) return;
+        const std::size_t fits = (m_budget - m_used) / entry_bytes + 1;
+        list.reserve(list.size() + std::max<std::size_t>(1, std::min(list.size(), fits)));
+    }
+
     // The budget ran out inside a list: it is dropped unfinished, scratch room and all.
     bool give_up(Scratch& s) {
         s.keys.clear();
@@ -291,6 +300,8 @@ private:
             }
             if (!name(p, key) || !charge(sizeof(PdfObject) + sizeof(std::string)))
                 return give_up(s);
+            make_room(s.items, sizeof(PdfObject) + sizeof(std::string));
+            make_room(s.keys, sizeof(PdfObject) + sizeof(std::string));
             s.items.emplace_back();
             const std::size_t before = p;
             if (!value(p, s.items.back(), depth + 1)) {
@@ -321,6 +332,7 @@ private:
                 break;
             }
             if (!charge(sizeof(PdfObject))) return give_up(s);
+            make_room(items, sizeof(PdfObject));
             items.emplace_back();
             if (value(p, items.back(), depth + 1)) continue;
             if (m_exhausted) return give_up(s);
