@@ -674,7 +674,10 @@ private:
             std::uint64_t number = 0, gen = 0;
             std::size_t after = 0;
             if (!object_header(d, n, s, number, gen, after) || number > 0xFFFFFFFFu) continue;
-            if (m_doc.objects.size() >= m_limits.max_objects || out_of_time()) return;
+            if (m_doc.objects.size() >= m_limits.max_objects || out_of_time()) {
+                leave_unread(d + s, n - s);
+                return;
+            }
             PdfIndirectObject o;
             o.number = static_cast<std::uint32_t>(number);
             o.generation = static_cast<std::uint32_t>(gen);
@@ -984,11 +987,16 @@ private:
         }
     }
 
-    // The parsed values' budget ran out while reading the object at `rest`: it and the objects
-    // after it in these bytes are not read, so the streams among them (one for each
-    // "endstream", and at least one) count as failed ones, raw.
+    // The parsed values' budget ran out while reading the object at `rest`.
     void cut_short(const unsigned char* rest, std::size_t size) {
         m_doc.objects_cut = true;
+        leave_unread(rest, size);
+    }
+
+    // The objects from `rest` on in these bytes are not read (out of time, of objects or of the
+    // values' budget), so the streams among them (one for each "endstream", and at least one)
+    // count as failed ones, raw: the row says its decoded counts are partial.
+    void leave_unread(const unsigned char* rest, std::size_t size) {
         std::size_t unread = 0;
         for (std::size_t p = 0; const unsigned char* e = find_bytes(rest, size, p, "endstream");
              p = static_cast<std::size_t>(e - rest) + 9) {
@@ -1044,7 +1052,11 @@ private:
             const std::size_t end = next == starts.end() || *next >= n - base
                                         ? n
                                         : base + static_cast<std::size_t>(*next);
-            if (m_doc.objects.size() >= m_limits.max_objects || out_of_time()) return;
+            if (m_doc.objects.size() >= m_limits.max_objects || out_of_time()) {
+                const std::size_t at = base + static_cast<std::size_t>(offset);
+                leave_unread(d + at, n - at);
+                return;
+            }
             PdfIndirectObject o;
             o.number = static_cast<std::uint32_t>(number);
             o.offset = static_cast<std::size_t>(base + offset);

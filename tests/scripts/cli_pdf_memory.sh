@@ -50,8 +50,9 @@ for name in array dict small; do
     check "$name: raw and decoded /JS" "1 1" "$(cut -f18,38 <<<"$row" | tr '\t' ' ')"
     check "$name: the unread stream counts as failed" "1 0" "$(cut -f48,49 <<<"$row" | tr '\t' ' ')"
     check "$name: decoded obj as raw" "$(cut -f8 <<<"$row")" "$(cut -f28 <<<"$row")"
-    bounded "$name pdfjs" "$cli" pdfjs "$f"
 done
+bounded "array pdfjs" "$cli" pdfjs "$tmp/array.pdf"
+check "array pdfjs: ends with its heading" "=== $tmp/array.pdf: 0 JavaScript" "$(cat "$tmp/out")"
 
 # A normal file: nothing failed, its /JS stream seen decoded.
 python3 - "$tmp/normal.pdf" <<'PY'
