@@ -67,10 +67,15 @@ void fuzz_reader(const std::uint8_t* input, std::size_t size) {
     limits.max_stream_output = 1u << 20;
     limits.max_total_output = 4u << 20;
     limits.max_time = std::chrono::seconds(2);
+    // Half the inputs with a values budget small enough to run out, so that files cut short
+    // are read both ways alike too.
+    limits.max_value_bytes = size % 2 != 0 ? 4096 : std::size_t{16} << 20;
     const korvane::PdfDocument doc = korvane::read_pdf_document(data.data(), data.size(), limits);
     std::size_t total = 0;
     for (const auto& buffer : doc.buffers) total += buffer->size();
     if (total > limits.max_total_output) std::abort();
+    if (doc.value_bytes > limits.max_value_bytes) std::abort();
+    if (doc.objects_cut && doc.streams_failed == 0) std::abort();
     const korvane::PdfDecodedKeywords decoded = korvane::count_decoded_pdf_keywords(doc);
     // Counted while the streams are decoded: the same table as over the plain twin (for a
     // file the raw table counts; one without a signature is not read by the former).

@@ -103,9 +103,15 @@ public:
         return *this;
     }
 
+    // The bytes the values it makes may take, over all objects read with it. Once they are
+    // used up, every value() is false: an object being read then is left unfinished.
+    void set_budget(std::size_t bytes) { m_budget = bytes; }
+    bool exhausted() const { return m_exhausted; }
+    std::size_t used() const { return m_used; }
+
     bool value(std::size_t& p, PdfObject& out, int depth) {
         skip_space(m_d, m_n, p);
-        if (p >= m_n || depth > m_max_depth) return false;
+        if (p >= m_n || depth > m_max_depth || m_exhausted) return false;
         const unsigned char c = m_d[p];
         if (c == '/') return name(p, out);
         if (c == '(') return literal(p, out);
@@ -131,6 +137,22 @@ public:
     }
 
 private:
+    // Counts bytes the tree takes as they are made: a list entry, a dict key, a text longer
+    // than a string holds in place.
+    bool charge(std::size_t bytes) {
+        if (bytes > m_budget - m_used) {
+            m_exhausted = true;
+            return false;
+        }
+        m_used += bytes;
+        return true;
+    }
+
+    static std::size_t text_bytes(const std::string& text) {
+        return text.size() > kInPlaceText ? text.size() : 0;
+    }
+    static constexpr std::size_t kInPlaceText = 15;
+
     bool name(std::size_t& p, PdfObject& out) {
         clear(out);
         out.kind = PdfObject::Kind::name;
@@ -144,7 +166,7 @@ private:
                 out.text += static_cast<char>(m_d[p++]);
             }
         }
-        return true;
+        return charge(text_bytes(out.text));
     }
 
     bool literal(std::size_t& p, PdfObject& out) {
@@ -158,7 +180,7 @@ private:
             if (c == '(') {
                 ++nesting;
             } else if (c == ')') {
-                if (--nesting == 0) return true;
+                if (--nesting == 0) return charge(text_bytes(s));
             } else if (c == '\\') {
                 if (p >= m_n) break;
                 const unsigned char e = m_d[p++];
@@ -187,7 +209,7 @@ private:
             }
             s += static_cast<char>(c);
         }
-        return true;  // an unclosed string runs to the end
+        return charge(text_bytes(s));  // an unclosed string runs to the end
     }
 
     bool hex_string(std::size_t& p, PdfObject& out) {
@@ -207,7 +229,7 @@ private:
         }
         if (p < m_n) ++p;
         if (high >= 0) out.text += static_cast<char>(high * 16);
-        return true;
+        return charge(text_bytes(out.text));
     }
 
     // Entries are gathered in a scratch list of this depth (kept from object to object) and
@@ -231,6 +253,32 @@ private:
     static void take(std::vector<PdfObject>& from, std::vector<PdfObject>& to) {
         to.reserve(from.size());
         for (PdfObject& item : from) to.push_back(std::move(item));
+        release_if_large(from);
+    }
+
+    // A scratch list that grew for one huge object does not keep its room for the next ones.
+    template <typename T>
+    static void release_if_large(std::vector<T>& list) {
+        if (list.capacity() > kKeptScratch) std::vector<T>().swap(list);
+    }
+    static constexpr std::size_t kKeptScratch = 4096;
+
+    // A scratch list grows as a vector does, but never to more room than the budget lets it
+    // fill (a list of a million items would otherwise hold room for a million more).
+    template <typename T>
+    void make_room(std::vector<T>& list, std::size_t entry_bytes) {
+        if (list.size() < list.capacity()) return;
+        const std::size_t fits = (m_budget - m_used) / entry_bytes + 1;
+        list.reserve(list.size() + std::max<std::size_t>(1, std::min(list.size(), fits)));
+    }
+
+    // The budget ran out inside a list: it is dropped unfinished, scratch room and all.
+    bool give_up(Scratch& s) {
+        s.keys.clear();
+        s.items.clear();
+        release_if_large(s.keys);
+        release_if_large(s.items);
+        return false;
     }
 
     bool dict(std::size_t& p, PdfObject& out, int depth) {
@@ -250,10 +298,14 @@ private:
                 if (!skip_junk(p, depth)) break;
                 continue;
             }
-            name(p, key);
+            if (!name(p, key) || !charge(sizeof(PdfObject) + sizeof(std::string)))
+                return give_up(s);
+            make_room(s.items, sizeof(PdfObject) + sizeof(std::string));
+            make_room(s.keys, sizeof(PdfObject) + sizeof(std::string));
             s.items.emplace_back();
             const std::size_t before = p;
             if (!value(p, s.items.back(), depth + 1)) {
+                if (m_exhausted) return give_up(s);
                 p = before;
                 s.items.back() = PdfObject{};
             }
@@ -261,6 +313,7 @@ private:
         }
         out.keys.reserve(s.keys.size());
         for (std::string& k : s.keys) out.keys.push_back(std::move(k));
+        release_if_large(s.keys);
         take(s.items, out.items);
         return true;
     }
@@ -269,7 +322,8 @@ private:
         clear(out);
         out.kind = PdfObject::Kind::array;
         ++p;
-        std::vector<PdfObject>& items = scratch(depth).items;
+        Scratch& s = scratch(depth);
+        std::vector<PdfObject>& items = s.items;
         while (true) {
             skip_space(m_d, m_n, p);
             if (p >= m_n) break;
@@ -277,9 +331,13 @@ private:
                 ++p;
                 break;
             }
+            if (!charge(sizeof(PdfObject))) return give_up(s);
+            make_room(items, sizeof(PdfObject));
             items.emplace_back();
             if (value(p, items.back(), depth + 1)) continue;
+            if (m_exhausted) return give_up(s);
             items.pop_back();
+            m_used -= sizeof(PdfObject);
             if (!skip_junk(p, depth)) break;
         }
         take(items, out.items);
@@ -358,6 +416,9 @@ private:
     std::size_t m_n;
     int m_max_depth;
     std::deque<Scratch> m_scratch;
+    std::size_t m_budget = SIZE_MAX;
+    std::size_t m_used = 0;
+    bool m_exhausted = false;
 };
 
 // One cross-reference entry: type 1 at an offset, type 2 inside an object stream.
@@ -383,7 +444,9 @@ public:
         : m_doc(doc),
           m_limits(limits),
           m_deadline(PdfClock::now() + limits.max_time),
-          m_plain(plain) {}
+          m_plain(plain) {
+        m_parser.set_budget(limits.max_value_bytes);
+    }
 
     void run() {
         read_xref_chain();
@@ -394,6 +457,7 @@ public:
         decode_and_expand();
         if (m_plain && m_plain_started && !m_plain_broken)
             m_plain->put(m_doc.data + m_emitted, m_doc.size - m_emitted);
+        m_doc.value_bytes = m_parser.used();
     }
 
     // False when the plain bytes could not be sent in order (see read_pdf_document_plain).
@@ -610,7 +674,10 @@ private:
             std::uint64_t number = 0, gen = 0;
             std::size_t after = 0;
             if (!object_header(d, n, s, number, gen, after) || number > 0xFFFFFFFFu) continue;
-            if (m_doc.objects.size() >= m_limits.max_objects || out_of_time()) return;
+            if (m_doc.objects.size() >= m_limits.max_objects || out_of_time()) {
+                leave_unread(d + s, n - s);
+                return;
+            }
             PdfIndirectObject o;
             o.number = static_cast<std::uint32_t>(number);
             o.generation = static_cast<std::uint32_t>(gen);
@@ -618,6 +685,10 @@ private:
             o.container = container;
             o.buffer = buffer;
             from = std::max(from, read_object(d, n, after, buffer, container, o));
+            if (m_parser.exhausted()) {
+                cut_short(d + s, n - s);
+                return;
+            }
             if (buffer < 0)
                 m_file_index.set(o.number, static_cast<std::uint32_t>(m_doc.objects.size()));
             m_doc.objects.push_back(std::move(o));
@@ -916,8 +987,32 @@ private:
         }
     }
 
+    // The parsed values' budget ran out while reading the object at `rest`.
+    void cut_short(const unsigned char* rest, std::size_t size) {
+        m_doc.objects_cut = true;
+        leave_unread(rest, size);
+    }
+
+    // The objects from `rest` on in these bytes are not read (out of time, of objects or of the
+    // values' budget), so the streams among them (one for each "endstream", and at least one)
+    // count as failed ones, raw: the row says its decoded counts are partial.
+    void leave_unread(const unsigned char* rest, std::size_t size) {
+        std::size_t unread = 0;
+        for (std::size_t p = 0; const unsigned char* e = find_bytes(rest, size, p, "endstream");
+             p = static_cast<std::size_t>(e - rest) + 9) {
+            ++unread;
+        }
+        m_doc.streams_failed += std::max<std::size_t>(unread, 1);
+    }
+
     void expand_object_stream(std::size_t index) {
         const PdfIndirectObject& stream = m_doc.objects[index];
+        if (m_parser.exhausted()) {
+            // Its decoded bytes are counted, the objects in them not read.
+            const PdfBytes& all = *m_doc.buffers[static_cast<std::size_t>(stream.decoded)];
+            cut_short(all.data(), all.size());
+            return;
+        }
         const int buffer = stream.decoded;
         const std::uint32_t container = stream.number;
         const PdfBytes& bytes = *m_doc.buffers[static_cast<std::size_t>(buffer)];
@@ -957,13 +1052,21 @@ private:
             const std::size_t end = next == starts.end() || *next >= n - base
                                         ? n
                                         : base + static_cast<std::size_t>(*next);
-            if (m_doc.objects.size() >= m_limits.max_objects || out_of_time()) return;
+            if (m_doc.objects.size() >= m_limits.max_objects || out_of_time()) {
+                const std::size_t at = base + static_cast<std::size_t>(offset);
+                leave_unread(d + at, n - at);
+                return;
+            }
             PdfIndirectObject o;
             o.number = static_cast<std::uint32_t>(number);
             o.offset = static_cast<std::size_t>(base + offset);
             o.container = container;
             o.buffer = buffer;
             read_object(d, end, o.offset, buffer, container, o);
+            if (m_parser.exhausted()) {
+                cut_short(d + o.offset, n - o.offset);
+                return;
+            }
             add_contained(std::move(o));
         }
     }

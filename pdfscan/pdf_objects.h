@@ -92,6 +92,11 @@ struct PdfReadLimits {
     // the plain twin beside it), so it stays well below the memory of a small machine.
     std::size_t max_total_output = std::size_t{256} << 20;
     std::size_t max_objects = 4u << 20;
+    // The bytes the parsed values of one file take beyond its objects' own entries (list
+    // items, dict keys, long texts), counted as they are made. Genuine files use a few MiB of
+    // it for each MiB of objects they hold; a hostile one (a huge array of "0 ") would take
+    // fifty times its size. When it is used up no more objects are read (objects_cut).
+    std::size_t max_value_bytes = std::size_t{256} << 20;
     int max_depth = 64;  // nesting of arrays and dicts
     int max_object_stream_depth = 4;
     PdfClock::duration max_time = std::chrono::seconds(10);
@@ -112,6 +117,10 @@ struct PdfDocument {
     std::size_t streams_failed = 0;  // streams with filters that could not be decoded whole
     std::size_t streams_bombed = 0;  // streams whose output reached the bound
     bool timed_out = false;
+    // The values' budget ran out: the objects from there on are not read, and the streams
+    // among them are counted in streams_failed (at least one).
+    bool objects_cut = false;
+    std::size_t value_bytes = 0;  // of max_value_bytes, used
     std::vector<PdfObject> trailers;
 
     const PdfIndirectObject* find(std::uint32_t number) const;

@@ -385,6 +385,71 @@ TEST(PdfDecodedKeywords, TheTotalBoundAndTheClockHoldOverManyStreams) {
     EXPECT_TRUE(late.timed_out);
 }
 
+// Hostile files whose parsed values would take many times their size: with a small budget
+// each is read up to where the budget runs out and no further, the objects before stay, and
+// the unread streams (one hides /JS in FlateDecode data here) count raw, as failed ones.
+TEST(PdfObjects, TheValuesBudgetStopsHugeObjectsAndCountsTheRestRaw) {
+    const std::string js_stream = deflate_bytes("/JS (app.alert(1))");
+    std::string zeros, pairs, many_small;
+    for (int k = 0; k < 50000; ++k) zeros += "0 ";
+    for (int k = 0; k < 30000; ++k) pairs += "/a 1";
+    for (int n = 10; n < 5010; ++n)
+        many_small += std::to_string(n) + " 0 obj\n[1 2 3 4 5 6 7 8]\nendobj\n";
+    std::string objstm_body;
+    const std::string objstm_dict = testing::object_stream_dict_and_body(
+        {{20, "[" + zeros + "]"}, {21, "<< /S /JavaScript /JS 5 0 R >>"}}, objstm_body);
+    const std::string packed = deflate_bytes(objstm_body);
+    struct Case {
+        const char* name;
+        std::string objects;     // between object 1 and the /JS stream (object 5)
+        std::uint64_t cut_js;    // decoded /JS when cut: 0 where the /JS stream lies beyond
+        std::uint64_t whole_js;  // decoded /JS when read whole
+    };
+    const std::vector<Case> cases = {
+        {"a huge array of numbers", "2 0 obj\n[" + zeros + "]\nendobj\n", 0, 1},
+        {"a huge dictionary", "2 0 obj\n<<" + pairs + ">>\nendobj\n", 0, 1},
+        {"many small objects", many_small, 0, 1},
+        // The object stream is cut (object 21's "/JS 5 0 R" stays unread in it, counted as
+        // its decoded bytes show it); the file's own /JS stream was found before.
+        {"a huge array in an object stream",
+         "3 0 obj\n<< " + objstm_dict + " /Filter /FlateDecode /Length " +
+             std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream\nendobj\n",
+         2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = "%PDF-1.7\n1 0 obj\n<< /Type /Catalog >>\nendobj\n" + c.objects +
+                                 "5 0 obj\n<< /Filter /FlateDecode /Length " +
+                                 std::to_string(js_stream.size()) + " >>\nstream\n" + js_stream +
+                                 "\nendstream\nendobj\n%%EOF\n";
+        PdfReadLimits limits;
+        limits.max_value_bytes = 64u << 10;
+        const Read r(file, limits);
+        EXPECT_TRUE(r.doc.objects_cut);
+        EXPECT_LE(r.doc.value_bytes, limits.max_value_bytes);
+        ASSERT_NE(r.doc.find(1), nullptr);
+        EXPECT_TRUE(r.doc.find(1)->value.get("Type"));
+        EXPECT_EQ(r.doc.streams_failed, 1u);
+        // What lies beyond the cut is counted raw: every raw count stays, and the row says a
+        // stream failed.
+        const PdfDecodedKeywords d = decoded_of(file, limits);
+        const std::vector<unsigned char> bytes(file.begin(), file.end());
+        const PdfKeywordCounts raw = count_pdf_keywords(bytes.data(), bytes.size());
+        EXPECT_EQ(d.streams_failed, 1u);
+        EXPECT_EQ(count_of(d.counts, "/JS"), c.cut_js);
+        if (c.cut_js == 0) {
+            for (std::size_t k = 0; k < kPdfKeywordCount; ++k)
+                EXPECT_EQ(d.counts.count[k], raw.count[k]) << kPdfKeywords[k];
+        }
+
+        // With the default budget each is read whole and the /JS stream decoded.
+        const Read whole(file);
+        EXPECT_FALSE(whole.doc.objects_cut);
+        EXPECT_EQ(whole.doc.streams_failed, 0u);
+        EXPECT_EQ(count_of(decoded_of(file).counts, "/JS"), c.whole_js);
+    }
+}
+
 // The check reads a file in windows; the decoded table gathers them into the whole file, so a
 // stream across the windows' borders decodes as it does in memory.
 TEST(PdfDecodedKeywords, TheCheckGathersItsWindowsForTheDecodedTable) {
