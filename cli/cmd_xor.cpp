@@ -133,6 +133,27 @@ int read_failed(const std::string& path, int error, ReadStatus status = ReadStat
     return fail(kCommand, read_failure(path, decode_read_message(status), failed));
 }
 
+// Standard input decoded straight to standard output (--output -): nothing to save and no
+// preview, so nothing is copied aside first, and a slow pipe's bytes come out as they arrive.
+int print_stream_bytes(const std::string& path, const DecodeSchedule& schedule) {
+    BlockReaderOptions options;
+    options.max_keep = 0;
+    BlockReader reader;
+    if (reader.adopt(0, options) != ReadStatus::ok) return read_failed(path, reader.error());
+    Output out;
+    while (out.ok() && reader.next()) {
+        std::string& text = out.text();
+        const std::size_t at = text.size();
+        text.append(reinterpret_cast<const char*>(reader.data()), reader.size());
+        auto* bytes = reinterpret_cast<std::uint8_t*>(text.data() + at);
+        apply_schedule(schedule_at(schedule, static_cast<std::size_t>(reader.offset())), bytes,
+                       bytes, reader.size());
+        out.flush();
+    }
+    if (out.ok() && reader.status() != ReadStatus::ok) return read_failed(path, reader.error());
+    return finish_output(kCommand, out) ? kExitSuccess : kExitProblem;
+}
+
 int run_xor(const XorOptions& o) {
     DecodeSchedule schedule;
     schedule.method = o.method_name == "inc"   ? DecodeMethod::incrementing
@@ -147,11 +168,12 @@ int run_xor(const XorOptions& o) {
         return usage_error(kCommand, "standard input has no FILE_decode: give --output PATH or -");
 
     // The input is never held whole: a regular file is decoded piece by piece as the output is
-    // written, and read again for the preview; standard input is first copied aside.
+    // written, and read again for the preview; standard input to be saved is first copied aside.
     InputSource input;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> spool(nullptr, &std::fclose);
     int fd = -1;
     std::uint64_t size = 0;
+    if (from_stdin && is_standard_input(o.output)) return print_stream_bytes(o.file, schedule);
     if (from_stdin) {
         spool.reset(std::tmpfile());
         int error = errno;

@@ -135,6 +135,25 @@ check "find of a pipe that stays open: its match at once" "00000000" "$out"
 out=$( (printf 'hello'; head -c 100000 /dev/zero; sleep 3) | (timeout 2 "$cli" xorsearch - --text hello --include-plain | head -n1 | cut -f1-4) )
 check "xorsearch of a pipe that stays open: its row at once" "00000000	xor	1	00" "$out"
 
+# xor decodes a pipe to standard output as it arrives (nothing to save, so nothing copied aside),
+# and wherever the pipe's pieces end the bytes are those of the file decoded whole.
+out=$( (printf 'hello'; sleep 3) | (timeout 2 "$cli" xor - --method xor --operand 00 --output - | head -c5) )
+check "xor of a pipe that stays open: its bytes at once" "hello" "$out"
+head -c 200003 /dev/urandom >"$tmp/odd.bin"
+for method in "--method xor --width 4 --operand 11223344" "--method xor --width 2 --operand A1B2" "--method inc --operand 7F" "--method dec --operand 03"; do
+    # shellcheck disable=SC2086
+    check "xor $method: pipe in odd pieces and file agree" "$("$cli" xor "$tmp/odd.bin" $method --output - | cksum)" \
+        "$(python3 -c '
+import sys, time
+data = open(sys.argv[1], "rb").read()
+at, n = 0, 1
+while at < len(data):
+    sys.stdout.buffer.write(data[at:at + n]); sys.stdout.buffer.flush()
+    at += n; n = n * 7 % 9973 + 1
+    if n % 5 == 0: time.sleep(0.0005)
+' "$tmp/odd.bin" | "$cli" xor - $method --output - | cksum)"
+done
+
 # A FIFO named as disasm's input is read as its writer writes, even when the writer comes later.
 mkfifo "$tmp/fifo"
 (sleep 0.3; printf '\xC3' >"$tmp/fifo") &
