@@ -174,13 +174,24 @@ check "xorsearch: file and pipe agree" "$("$cli" xorsearch "$tmp/code.bin" --hex
     "$(cat "$tmp/code.bin" | "$cli" xorsearch - --hex "00 00" --method inc --limit 100000 | cksum)"
 check "carray: file and pipe agree" "$("$cli" carray "$tmp/code.bin" | cksum)" "$(cat "$tmp/code.bin" | "$cli" carray - | cksum)"
 
-# find never maps its input: a file truncated while it is searched ends the search, no SIGBUS.
-truncate -s $((4 * 1024 * 1024 * 1024)) "$tmp/shrink.bin"
-("$cli" find "$tmp/shrink.bin" --hex "4D 5A" >/dev/null 2>&1; echo $? >"$tmp/rc") &
-sleep 0.2
-truncate -s 4096 "$tmp/shrink.bin"
-wait
-check "find over a shrinking file: no signal" 1 "$(cat "$tmp/rc")"
+# No reader maps its input: a file truncated while it is read ends the read with exit 1 and
+# says so (no SIGBUS, and no output passed off as the whole file's).
+for command in "find --hex 4D5A" "strings" "entropy" "xorsearch --text hello" "disasm"; do
+    truncate -s $((2 * 1024 * 1024 * 1024)) "$tmp/shrink.bin"
+    # shellcheck disable=SC2086
+    (set -- $command; "$cli" "$1" "$tmp/shrink.bin" "${@:2}" >/dev/null 2>"$tmp/shrink.err"; echo $? >"$tmp/rc") &
+    sleep 0.3
+    truncate -s 4096 "$tmp/shrink.bin"
+    wait
+    check "$command over a shrinking file: exit 1" 1 "$(cat "$tmp/rc")"
+    check "$command over a shrinking file: said so" 1 "$(grep -c 'became shorter while it was read' "$tmp/shrink.err")"
+done
+
+# strings and entropy write what a pipe's first piece holds while the pipe stays open.
+out=$( (printf 'hello world\n'; sleep 3) | (timeout 2 "$cli" strings - | head -n1) )
+check "strings of a pipe that stays open: its run at once" "00000000 ascii hello world" "$out"
+out=$( (head -c 1024 /dev/zero; sleep 3) | (timeout 2 "$cli" entropy - | head -n1) )
+check "entropy of a pipe that stays open: its block at once" "00000000 0.000000" "$out"
 
 [[ $failures == 0 ]] || { echo "$failures failure(s)"; exit 1; }
 echo "all passed"
