@@ -176,7 +176,7 @@ check "carray: file and pipe agree" "$("$cli" carray "$tmp/code.bin" | cksum)" "
 
 # No reader maps its input: a file truncated while it is read ends the read with exit 1 and
 # says so (no SIGBUS, and no output passed off as the whole file's).
-for command in "find --hex 4D5A" "strings" "entropy" "xorsearch --text hello" "disasm"; do
+for command in "find --hex 4D5A" "strings" "entropy" "xorsearch --text hello" "disasm" "carray" "xor --method inc --operand 01 --output -"; do
     truncate -s $((2 * 1024 * 1024 * 1024)) "$tmp/shrink.bin"
     # shellcheck disable=SC2086
     (set -- $command; "$cli" "$1" "$tmp/shrink.bin" "${@:2}" >/dev/null 2>"$tmp/shrink.err"; echo $? >"$tmp/rc") &
