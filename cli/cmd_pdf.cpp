@@ -202,6 +202,15 @@ bool check_one(const std::string& path, const RowLayout& layout, Output& out, Js
     }
     const bool missing = record.failure == korvane::PdfCheckFailure::missing;
     const bool unreadable = record.failure == korvane::PdfCheckFailure::unreadable;
+    // The decoded table reads the whole file into memory. Where that memory could not be had
+    // its cells stay empty, as for a file without "%PDF": that is said, and the exit is 1.
+    if (layout.decoded && record.failure == korvane::PdfCheckFailure::none &&
+        record.keywords.counted && !record.decoded.counts.counted) {
+        out.flush();
+        std::fprintf(stderr, "%s: the decoded table was not counted: no memory to hold the file\n",
+                     escape_text(path).c_str());
+        return false;
+    }
     if (!missing && !unreadable) {
         out.maybe_flush();
         return true;

@@ -51,6 +51,12 @@ check "xorsearch across the block border" 1 "$(grep -c '^002FFFFA' "$tmp/out")"
 bounded "pdfcheck" 0 "$cli" pdfcheck --keywords "$big"
 check "pdfcheck across the block borders" "$big	PDF-1.4	0	0	0	0x3fffc	可疑文件" "$(cut -f1-7 "$tmp/out")"
 mkdir "$tmp/dir" && ln -s "$big" "$tmp/dir/big.pdf"
+# The decoded table holds the whole file: under the limit it cannot, and says so instead of
+# leaving its cells empty as for a file without "%PDF" (a sanitizer build runs unlimited).
+if [[ $sanitized == 0 ]]; then
+    bounded "pdfcheck --decoded over the limit" 1 "$cli" pdfcheck --keywords --decoded "$big"
+    check "pdfcheck --decoded over the limit: said so" 1 "$(grep -c 'decoded table was not counted' "$tmp/err")"
+fi
 bounded "pdfscan" 0 "$cli" pdfscan "$tmp/dir"
 check "pdfscan row" "可疑文件" "$(tail -n1 "$tmp/out" | cut -f7)"
 bounded "xor" 0 "$cli" xor "$big" --method xor --operand 00 --output "$tmp/copy.bin" --quiet
