@@ -58,6 +58,10 @@ if [[ $sanitized == 0 ]]; then
     check "pdfcheck --decoded over the limit: said so" 1 "$(grep -c 'decoded table was not counted' "$tmp/err")"
 fi
 bounded "pdfscan" 0 "$cli" pdfscan "$tmp/dir"
+if [[ $sanitized == 0 ]]; then
+    bounded "pdfscan --decoded over the limit" 1 "$cli" pdfscan --keywords --decoded "$tmp/dir"
+    check "pdfscan --decoded over the limit: said so" 1 "$(grep -c 'big.pdf: the decoded table was not counted' "$tmp/err")"
+fi
 check "pdfscan row" "可疑文件" "$(tail -n1 "$tmp/out" | cut -f7)"
 bounded "xor" 0 "$cli" xor "$big" --method xor --operand 00 --output "$tmp/copy.bin" --quiet
 check "xor wrote every byte" "$(cksum <"$big")" "$(cksum <"$tmp/copy.bin")"
