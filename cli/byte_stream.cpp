@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/input.h"
+#include "platform/block_reader.h"
 
 namespace korvane {
 namespace {
@@ -58,24 +59,31 @@ ssize_t read_some(int fd, std::uint8_t* at, std::size_t size) {
 
 ByteStreamResult read_in_blocks(const std::string& path,
                                 const std::function<bool(std::span<const std::uint8_t>)>& block,
-                                std::size_t block_size) {
-    Source source;
-    ByteStreamResult opened = open_source(path, source);
-    if (!opened.ok) return opened;
-    std::vector<std::uint8_t> buffer(block_size == 0 ? 1 : block_size);
-    for (;;) {
-        // Fill the block as far as the source gives, so pieces from a pipe are not tiny.
-        std::size_t filled = 0;
-        while (filled < buffer.size()) {
-            const ssize_t got =
-                read_some(source.fd, buffer.data() + filled, buffer.size() - filled);
-            if (got < 0) return failure(path, errno);
-            if (got == 0) break;
-            filled += static_cast<std::size_t>(got);
-        }
-        if (filled > 0 && !block({buffer.data(), filled})) return {true, {}};
-        if (filled < buffer.size()) return {true, {}};
+                                std::size_t block_size,
+                                const std::function<void()>& after_stream_piece) {
+    // The block reader, as every streaming command reads: a stream's piece is handed on as soon
+    // as it has arrived (filling the block first held a slow pipe's output until 1 MiB or its
+    // end), and a regular file that becomes shorter meanwhile fails the read instead of passing
+    // for a whole file.
+    const InputSource input = open_input(path, true);
+    BlockReaderOptions options;
+    options.block_size = block_size == 0 ? 1 : block_size;
+    options.max_keep = 0;
+    BlockReader reader;
+    ReadResult failed;
+    if (!input.ok() || reader.adopt(input.fd(), options) != ReadStatus::ok) {
+        failed.error = input.ok() ? reader.error() : input.error();
+        return {false, read_failure(path, kOpenFileError, failed)};
     }
+    while (reader.next()) {
+        if (!block({reader.data(), reader.size()})) return {true, {}};
+        if (reader.is_stream() && after_stream_piece) after_stream_piece();
+    }
+    if (reader.status() == ReadStatus::ok) return {true, {}};
+    failed.status = ReadStatus::read_failed;
+    failed.error = reader.error();
+    failed.shrank = reader.shrank();
+    return {false, read_failure(path, kOpenFileError, failed)};
 }
 
 ByteStreamResult read_range(const std::string& path, std::uint64_t offset, std::size_t count,

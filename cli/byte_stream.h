@@ -16,11 +16,15 @@ struct ByteStreamResult {
     std::string message;  // why not, for stderr (the name escaped)
 };
 
-// Calls `block` with each piece in order (at most `block_size` bytes, the last one shorter).
-// `block` returning false stops the read (ok stays true).
+// Calls `block` with each piece in order (at most `block_size` bytes; a file's last one
+// shorter, a stream's as they arrive). `block` returning false stops the read (ok stays true).
+// For a stream (a pipe, a FIFO, a device) `after_stream_piece` follows each piece, so that the
+// caller can write out what it found before the next piece arrives. A file that becomes
+// shorter while it is read fails the read.
 ByteStreamResult read_in_blocks(const std::string& path,
                                 const std::function<bool(std::span<const std::uint8_t>)>& block,
-                                std::size_t block_size = std::size_t{1} << 20);
+                                std::size_t block_size = std::size_t{1} << 20,
+                                const std::function<void()>& after_stream_piece = {});
 
 // Up to `count` bytes from `offset` on (fewer at the end of the input): a positioned read for a
 // file, bytes skipped for a pipe.

@@ -46,10 +46,13 @@ bool print_declaration(std::span<const std::uint8_t> bytes, std::string_view lin
     return finish_output("carray", out);
 }
 
-int read_failed(const std::string& path, int error, ReadStatus status = ReadStatus::read_failed) {
+// `shrank`: the file became shorter while it was read (no system error to tell).
+int read_failed(const std::string& path, int error, ReadStatus status = ReadStatus::read_failed,
+                bool shrank = false) {
     ReadResult failed;
     failed.status = status;
     failed.error = error;
+    failed.shrank = shrank;
     return fail(kCommand, read_failure(path, shellcode_read_message(status), failed));
 }
 
@@ -72,7 +75,8 @@ int print_file_declaration(const std::string& path, int fd, std::string_view lin
     // A file that shrank while it was read would not hold the bytes the head counts.
     if (out.ok() && (reader.status() != ReadStatus::ok || done != size)) {
         out.flush();
-        return read_failed(path, reader.error());
+        return read_failed(path, reader.error(), ReadStatus::read_failed,
+                           reader.shrank() || reader.status() == ReadStatus::ok);
     }
     out.append(byte_array_tail(line_end) + std::string(line_end));
     return finish_output(kCommand, out) ? kExitSuccess : kExitProblem;

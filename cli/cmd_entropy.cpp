@@ -46,10 +46,13 @@ int run_entropy(const EntropyOptions& o) {
         out.maybe_flush();
     };
     BlockEntropy entropy(o.block);
-    const ByteStreamResult read = read_in_blocks(o.file, [&](std::span<const std::uint8_t> bytes) {
-        entropy.feed(bytes, print);
-        return out.ok();
-    });
+    const ByteStreamResult read = read_in_blocks(
+        o.file,
+        [&](std::span<const std::uint8_t> bytes) {
+            entropy.feed(bytes, print);
+            return out.ok();
+        },
+        std::size_t{1} << 20, [&out] { out.flush(); });
     entropy.finish(print);
     if (json) out.append("]}\n");
     if (!read.ok) {

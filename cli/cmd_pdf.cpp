@@ -115,6 +115,10 @@ private:
     std::size_t m_rows = 0;
 };
 
+// The decoded table reads the whole file into memory; said where that memory could not be had.
+constexpr char kDecodedNotCounted[] =
+    "the decoded table was not counted: no memory to hold the file";
+
 void print_error(const std::string& path, const char* text) {
     std::fprintf(stderr, "%s: %s\n", escape_text(path).c_str(), ui_text(text));
 }
@@ -129,6 +133,8 @@ public:
     bool wants_decoded() const override { return m_layout.decoded; }
     void prepare_row(PdfScanRow& row) const override { row.line = row_text(row, m_layout); }
     void add_row(PdfScanRow&& row) override {
+        if (m_layout.decoded && row.keywords.counted && !row.decoded.counts.counted)
+            say(row.path.text(), kDecodedNotCounted);
         lines.push_back(std::move(row.line));
         if (!m_progress) return;
         const auto now = std::chrono::steady_clock::now();
@@ -202,6 +208,14 @@ bool check_one(const std::string& path, const RowLayout& layout, Output& out, Js
     }
     const bool missing = record.failure == korvane::PdfCheckFailure::missing;
     const bool unreadable = record.failure == korvane::PdfCheckFailure::unreadable;
+    // The decoded table reads the whole file into memory. Where that memory could not be had
+    // its cells stay empty, as for a file without "%PDF": that is said, and the exit is 1.
+    if (layout.decoded && record.failure == korvane::PdfCheckFailure::none &&
+        record.keywords.counted && !record.decoded.counts.counted) {
+        out.flush();
+        print_error(path, kDecodedNotCounted);
+        return false;
+    }
     if (!missing && !unreadable) {
         out.maybe_flush();
         return true;

@@ -99,12 +99,15 @@ int run_strings(const StringsOptions& o) {
             }
         }
     };
-    const ByteStreamResult read = read_in_blocks(o.file, [&](std::span<const std::uint8_t> block) {
-        if (ascii) a.feed(block, keep_a);
-        if (utf16) w.feed(block, keep_w);
-        drain(false);
-        return out.ok();
-    });
+    const ByteStreamResult read = read_in_blocks(
+        o.file,
+        [&](std::span<const std::uint8_t> block) {
+            if (ascii) a.feed(block, keep_a);
+            if (utf16) w.feed(block, keep_w);
+            drain(false);
+            return out.ok();
+        },
+        std::size_t{1} << 20, [&out] { out.flush(); });
     if (ascii) a.finish(keep_a);
     if (utf16) w.finish(keep_w);
     drain(true);

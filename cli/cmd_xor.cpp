@@ -63,6 +63,7 @@ public:
     std::uint64_t size() const { return m_size; }
     int error() const { return m_error; }
     bool failed() const { return m_failed; }
+    bool shrank() const { return m_failed && m_error == 0; }
     // The decoded bytes [offset, offset + n); false when the input no longer holds them.
     bool fill(std::uint64_t offset, std::uint8_t* into, std::size_t n) {
         for (std::size_t done = 0; done < n;) {
@@ -126,11 +127,35 @@ bool print_preview(DecodedInput& input, bool& read_ok) {
     return finish_output(kCommand, out);
 }
 
-int read_failed(const std::string& path, int error, ReadStatus status = ReadStatus::read_failed) {
+// `shrank`: the file became shorter while it was read (no system error to tell).
+int read_failed(const std::string& path, int error, ReadStatus status = ReadStatus::read_failed,
+                bool shrank = false) {
     ReadResult failed;
     failed.status = status;
     failed.error = error;
+    failed.shrank = shrank;
     return fail(kCommand, read_failure(path, decode_read_message(status), failed));
+}
+
+// Standard input decoded straight to standard output (--output -): nothing to save and no
+// preview, so nothing is copied aside first, and a slow pipe's bytes come out as they arrive.
+int print_stream_bytes(const std::string& path, const DecodeSchedule& schedule) {
+    BlockReaderOptions options;
+    options.max_keep = 0;
+    BlockReader reader;
+    if (reader.adopt(0, options) != ReadStatus::ok) return read_failed(path, reader.error());
+    Output out;
+    while (out.ok() && reader.next()) {
+        std::string& text = out.text();
+        const std::size_t at = text.size();
+        text.append(reinterpret_cast<const char*>(reader.data()), reader.size());
+        auto* bytes = reinterpret_cast<std::uint8_t*>(text.data() + at);
+        apply_schedule(schedule_at(schedule, static_cast<std::size_t>(reader.offset())), bytes,
+                       bytes, reader.size());
+        out.flush();
+    }
+    if (out.ok() && reader.status() != ReadStatus::ok) return read_failed(path, reader.error());
+    return finish_output(kCommand, out) ? kExitSuccess : kExitProblem;
 }
 
 int run_xor(const XorOptions& o) {
@@ -147,11 +172,12 @@ int run_xor(const XorOptions& o) {
         return usage_error(kCommand, "standard input has no FILE_decode: give --output PATH or -");
 
     // The input is never held whole: a regular file is decoded piece by piece as the output is
-    // written, and read again for the preview; standard input is first copied aside.
+    // written, and read again for the preview; standard input to be saved is first copied aside.
     InputSource input;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> spool(nullptr, &std::fclose);
     int fd = -1;
     std::uint64_t size = 0;
+    if (from_stdin && is_standard_input(o.output)) return print_stream_bytes(o.file, schedule);
     if (from_stdin) {
         spool.reset(std::tmpfile());
         int error = errno;
@@ -171,7 +197,8 @@ int run_xor(const XorOptions& o) {
     bool read_ok = true;
     if (is_standard_input(o.output)) {
         const bool written = print_bytes(decoded, read_ok);
-        if (!read_ok) return read_failed(o.file, decoded.error());
+        if (!read_ok)
+            return read_failed(o.file, decoded.error(), ReadStatus::read_failed, decoded.shrank());
         return written ? kExitSuccess : kExitProblem;
     }
     const std::string output = o.output.empty() ? decoded_file_path(o.file) : o.output;
@@ -184,7 +211,8 @@ int run_xor(const XorOptions& o) {
         write_decoded_content_to(output, from_stdin ? std::string() : o.file, content, o.force);
     if (written.status != WriteStatus::ok) {
         // An input cut short while it was decoded: the old output stays, as after any failure.
-        if (decoded.failed()) return read_failed(o.file, decoded.error());
+        if (decoded.failed())
+            return read_failed(o.file, decoded.error(), ReadStatus::read_failed, decoded.shrank());
         return fail(kCommand, decode_write_message(written) + " " + escape_text(output) +
                                   (written.status == WriteStatus::read_only
                                        ? " (it has no write permission; --force overwrites it)"
@@ -192,7 +220,8 @@ int run_xor(const XorOptions& o) {
     }
     if (o.quiet) return kExitSuccess;
     const bool printed = print_preview(decoded, read_ok);
-    if (!read_ok) return read_failed(o.file, decoded.error());
+    if (!read_ok)
+        return read_failed(o.file, decoded.error(), ReadStatus::read_failed, decoded.shrank());
     return printed ? kExitSuccess : kExitProblem;
 }
 

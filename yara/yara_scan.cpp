@@ -12,9 +12,6 @@
 #include "platform/open_folder.h"
 #include "yara/yara_texts.h"
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -328,16 +325,6 @@ const char* yara_problem_text(YaraProblem problem) {
 
 bool is_scan_error(YaraProblem problem) {
     return problem != YaraProblem::too_many_matches;
-}
-
-int usable_cores() {
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-#endif
-    const unsigned n = std::thread::hardware_concurrency();
-    return n ? static_cast<int>(n) : 1;
 }
 
 YaraScanTotals yara_scan_paths(std::shared_ptr<const YaraRules> rules,

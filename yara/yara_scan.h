@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cpu_count.h"  // usable_cores(), the default thread count
 #include "yara/yara_rules.h"
 #include "yara/yara_scanner.h"
 
@@ -76,8 +77,5 @@ YaraScanTotals yara_scan_buffer(std::shared_ptr<const YaraRules> rules, const st
                                 const std::uint8_t* data, std::size_t size,
                                 const YaraScanOptions& options, YaraScanSink& sink,
                                 const std::atomic<bool>& stop);
-
-// The cores the machine offers (at least 1), the default thread count.
-int usable_cores();
 
 }  // namespace korvane

@@ -51,7 +51,17 @@ check "xorsearch across the block border" 1 "$(grep -c '^002FFFFA' "$tmp/out")"
 bounded "pdfcheck" 0 "$cli" pdfcheck --keywords "$big"
 check "pdfcheck across the block borders" "$big	PDF-1.4	0	0	0	0x3fffc	可疑文件" "$(cut -f1-7 "$tmp/out")"
 mkdir "$tmp/dir" && ln -s "$big" "$tmp/dir/big.pdf"
+# The decoded table holds the whole file: under the limit it cannot, and says so instead of
+# leaving its cells empty as for a file without "%PDF" (a sanitizer build runs unlimited).
+if [[ $sanitized == 0 ]]; then
+    bounded "pdfcheck --decoded over the limit" 1 "$cli" pdfcheck --keywords --decoded "$big"
+    check "pdfcheck --decoded over the limit: said so" 1 "$(grep -c 'decoded table was not counted' "$tmp/err")"
+fi
 bounded "pdfscan" 0 "$cli" pdfscan "$tmp/dir"
+if [[ $sanitized == 0 ]]; then
+    bounded "pdfscan --decoded over the limit" 1 "$cli" pdfscan --keywords --decoded "$tmp/dir"
+    check "pdfscan --decoded over the limit: said so" 1 "$(grep -c 'big.pdf: the decoded table was not counted' "$tmp/err")"
+fi
 check "pdfscan row" "可疑文件" "$(tail -n1 "$tmp/out" | cut -f7)"
 bounded "xor" 0 "$cli" xor "$big" --method xor --operand 00 --output "$tmp/copy.bin" --quiet
 check "xor wrote every byte" "$(cksum <"$big")" "$(cksum <"$tmp/copy.bin")"
@@ -135,6 +145,25 @@ check "find of a pipe that stays open: its match at once" "00000000" "$out"
 out=$( (printf 'hello'; head -c 100000 /dev/zero; sleep 3) | (timeout 2 "$cli" xorsearch - --text hello --include-plain | head -n1 | cut -f1-4) )
 check "xorsearch of a pipe that stays open: its row at once" "00000000	xor	1	00" "$out"
 
+# xor decodes a pipe to standard output as it arrives (nothing to save, so nothing copied aside),
+# and wherever the pipe's pieces end the bytes are those of the file decoded whole.
+out=$( (printf 'hello'; sleep 3) | (timeout 2 "$cli" xor - --method xor --operand 00 --output - | head -c5) )
+check "xor of a pipe that stays open: its bytes at once" "hello" "$out"
+head -c 200003 /dev/urandom >"$tmp/odd.bin"
+for method in "--method xor --width 4 --operand 11223344" "--method xor --width 2 --operand A1B2" "--method inc --operand 7F" "--method dec --operand 03"; do
+    # shellcheck disable=SC2086
+    check "xor $method: pipe in odd pieces and file agree" "$("$cli" xor "$tmp/odd.bin" $method --output - | cksum)" \
+        "$(python3 -c '
+import sys, time
+data = open(sys.argv[1], "rb").read()
+at, n = 0, 1
+while at < len(data):
+    sys.stdout.buffer.write(data[at:at + n]); sys.stdout.buffer.flush()
+    at += n; n = n * 7 % 9973 + 1
+    if n % 5 == 0: time.sleep(0.0005)
+' "$tmp/odd.bin" | "$cli" xor - $method --output - | cksum)"
+done
+
 # A FIFO named as disasm's input is read as its writer writes, even when the writer comes later.
 mkfifo "$tmp/fifo"
 (sleep 0.3; printf '\xC3' >"$tmp/fifo") &
@@ -155,13 +184,24 @@ check "xorsearch: file and pipe agree" "$("$cli" xorsearch "$tmp/code.bin" --hex
     "$(cat "$tmp/code.bin" | "$cli" xorsearch - --hex "00 00" --method inc --limit 100000 | cksum)"
 check "carray: file and pipe agree" "$("$cli" carray "$tmp/code.bin" | cksum)" "$(cat "$tmp/code.bin" | "$cli" carray - | cksum)"
 
-# find never maps its input: a file truncated while it is searched ends the search, no SIGBUS.
-truncate -s $((4 * 1024 * 1024 * 1024)) "$tmp/shrink.bin"
-("$cli" find "$tmp/shrink.bin" --hex "4D 5A" >/dev/null 2>&1; echo $? >"$tmp/rc") &
-sleep 0.2
-truncate -s 4096 "$tmp/shrink.bin"
-wait
-check "find over a shrinking file: no signal" 1 "$(cat "$tmp/rc")"
+# No reader maps its input: a file truncated while it is read ends the read with exit 1 and
+# says so (no SIGBUS, and no output passed off as the whole file's).
+for command in "find --hex 4D5A" "strings" "entropy" "xorsearch --text hello" "disasm" "carray" "xor --method inc --operand 01 --output -"; do
+    truncate -s $((2 * 1024 * 1024 * 1024)) "$tmp/shrink.bin"
+    # shellcheck disable=SC2086
+    (set -- $command; "$cli" "$1" "$tmp/shrink.bin" "${@:2}" >/dev/null 2>"$tmp/shrink.err"; echo $? >"$tmp/rc") &
+    sleep 0.3
+    truncate -s 4096 "$tmp/shrink.bin"
+    wait
+    check "$command over a shrinking file: exit 1" 1 "$(cat "$tmp/rc")"
+    check "$command over a shrinking file: said so" 1 "$(grep -c 'became shorter while it was read' "$tmp/shrink.err")"
+done
+
+# strings and entropy write what a pipe's first piece holds while the pipe stays open.
+out=$( (printf 'hello world\n'; sleep 3) | (timeout 2 "$cli" strings - | head -n1) )
+check "strings of a pipe that stays open: its run at once" "00000000 ascii hello world" "$out"
+out=$( (head -c 1024 /dev/zero; sleep 3) | (timeout 2 "$cli" entropy - | head -n1) )
+check "entropy of a pipe that stays open: its block at once" "00000000 0.000000" "$out"
 
 [[ $failures == 0 ]] || { echo "$failures failure(s)"; exit 1; }
 echo "all passed"
