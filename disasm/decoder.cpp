@@ -518,52 +518,87 @@ bool families_describe(const X86Instruction& x, const DecodedInstruction& legacy
 
 }  // namespace
 
-void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
-                        uint32_t& index, CpuMode mode) {
-    if (index >= length) return;  // nothing to decode; the record stays as reset
-    if (mode == CpuMode::Bits32) {
-        // The families' texts, except where the table knows an instruction
-        // they do not describe: those bytes go to the table first, and an
-        // entry of theirs that says "???" or splits off a repeat prefix is
-        // checked against the table afterwards.
-        const uint32_t start = index;
-        const uint32_t address = insn.address;
-        if (!kPrefixOrEscape.first[code[start]] && length - start >= kDecodeWindow &&
-            table_direct(code[start], code[start + 1])) {
-            // No prefix and a whole window: the frame would only pass the bytes on.
-            const PrefixState none;
-            decode_table_or_undefined(insn, code, start, index, none, length - start);
-            return;
-        }
-        X86Instruction x;
-        bool decoded = false;
-        if (kPrefixOrEscape.first[code[start]] && table_first(code, start, length)) {
-            {
-                decode_x86(code + start, length - start, mode, address, x);
-                decoded = true;
-                if (table_wins(x)) {
-                    fill_from_record(insn, x, code, length, index);
-                    return;
-                }
-            }
-        }
-        decode_listing_families(insn, code, length, index);
-        const bool questionable = insn.text[0] == '?' ||
-                                  (insn.text[0] == 'l' && insn.text[5] == '?') ||  // "lock ???"
-                                  (insn.remark[0] == 'P' && insn.remark[1] == 'r' &&
-                                   insn.remark[7] == 'R');  // "Prefix REP:"
-        if (!questionable) return;
-        if (!decoded) decode_x86(code + start, length - start, mode, address, x);
-        if (families_describe(x, insn, index + 1 - start)) return;
-        index = start;
-        reset_instruction(insn);
-        insn.address = address;
-        fill_from_record(insn, x, code, length, index);
+namespace {
+
+// An unprefixed opcode the table serves whole (table_direct), with 64 bytes
+// readable from it: the table reads the bytes where they stand and
+// format_listing writes the whole entry, with nothing for the frame to add.
+void decode_unprefixed(DecodedInstruction& insn, const uint8_t* at, uint32_t readable,
+                       uint32_t& index) {
+    X86Instruction x;
+    if (!decode_x86_listing(at, readable, insn.address, x)) {
+        // As decode_table_or_undefined: "???" over the opcode byte.
+        TextCursor::append_to(insn.text).put("???").finish();
+        TextCursor::append_to(insn.opcode_hex).put_hex2(at[0]).finish();
+        insn.opcode_size = 1;
+        insn.prefix_size = 0;
+        return;
+    }
+    const uint32_t next = static_cast<uint32_t>(insn.address) + x.length;
+    const uint8_t size = format_listing(x, at, next, false, insn);
+    insn.opcode_size = size;
+    insn.prefix_size = 0;
+    index += size - 1u;
+}
+
+// The 32-bit listing of everything else: the families' texts, except where
+// the table knows an instruction they do not describe. Those bytes go to the
+// table first, and an entry of theirs that says "???" or splits off a repeat
+// prefix is checked against the table afterwards.
+[[gnu::noinline]] void decode_listing32(DecodedInstruction& insn, const uint8_t* code,
+                                        uint32_t length, uint32_t& index) {
+    const CpuMode mode = CpuMode::Bits32;
+    const uint32_t start = index;
+    const uint64_t address = insn.address;
+    if (!kPrefixOrEscape.first[code[start]] && length - start >= kDecodeWindow &&
+        table_direct(code[start], code[start + 1])) {
+        // No prefix and a whole window: the frame would only pass the bytes on.
+        const PrefixState none;
+        decode_table_or_undefined(insn, code, start, index, none, length - start);
         return;
     }
     X86Instruction x;
+    bool decoded = false;
+    if (kPrefixOrEscape.first[code[start]] && table_first(code, start, length)) {
+        decode_x86(code + start, length - start, mode, address, x);
+        decoded = true;
+        if (table_wins(x)) {
+            fill_from_record(insn, x, code, length, index);
+            return;
+        }
+    }
+    decode_listing_families(insn, code, length, index);
+    const bool questionable =
+        insn.text[0] == '?' || (insn.text[0] == 'l' && insn.text[5] == '?') ||      // "lock ???"
+        (insn.remark[0] == 'P' && insn.remark[1] == 'r' && insn.remark[7] == 'R');  // "Prefix REP:"
+    if (!questionable) return;
+    if (!decoded) decode_x86(code + start, length - start, mode, address, x);
+    if (families_describe(x, insn, index + 1 - start)) return;
+    index = start;
+    reset_instruction(insn);
+    insn.address = address;
+    fill_from_record(insn, x, code, length, index);
+}
+
+// 16- and 64-bit code: the table's record and its text.
+[[gnu::noinline]] void decode_table_mode(DecodedInstruction& insn, const uint8_t* code,
+                                         uint32_t length, uint32_t& index, CpuMode mode) {
+    X86Instruction x;
     decode_x86(code + index, length - index, mode, insn.address, x);
     fill_from_record(insn, x, code, length, index);
+}
+
+}  // namespace
+
+void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                        uint32_t& index, CpuMode mode) {
+    if (index >= length) return;  // nothing to decode; the record stays as reset
+    if (mode != CpuMode::Bits32) return decode_table_mode(insn, code, length, index, mode);
+    // Most of real code: no prefix, an opcode the table serves whole.
+    const uint8_t b0 = code[index];
+    if (length - index >= 64 && !kPrefixOrEscape.first[b0] && table_direct(b0, code[index + 1]))
+        return decode_unprefixed(insn, code + index, length - index, index);
+    decode_listing32(insn, code, length, index);
 }
 
 namespace {
