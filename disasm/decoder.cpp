@@ -541,6 +541,72 @@ void decode_unprefixed(DecodedInstruction& insn, const uint8_t* at, uint32_t rea
     index += size - 1u;
 }
 
+// Whether a families' entry may be one the table knows better: "???",
+// "lock ???" or a "Prefix REP:" split off its follower.
+inline bool questionable(const DecodedInstruction& insn) {
+    return insn.text[0] == '?' || (insn.text[0] == 'l' && insn.text[5] == '?') ||
+           (insn.remark[0] == 'P' && insn.remark[1] == 'r' && insn.remark[7] == 'R');
+}
+
+// A questionable families' entry made from code[start]: replaced by the
+// table's when the families do not describe the bytes (families_describe).
+// `decoded`: the table's record of code[start], when it was already asked.
+[[gnu::noinline]] void recheck_with_table(DecodedInstruction& insn, const uint8_t* code,
+                                          uint32_t length, uint32_t& index, uint32_t start,
+                                          const X86Instruction* decoded) {
+    const uint64_t address = insn.address;
+    X86Instruction own;
+    if (!decoded) decode_x86(code + start, length - start, CpuMode::Bits32, address, own);
+    const X86Instruction& x = decoded ? *decoded : own;
+    if (families_describe(x, insn, index + 1 - start)) return;
+    index = start;
+    reset_instruction(insn);
+    insn.address = address;
+    fill_from_record(insn, x, code, length, index);
+}
+
+// An unprefixed opcode the families serve (a one-byte ModRM opcode with a
+// memory operand, or 0F and a second byte the table does not take first),
+// with a whole window: the family itself, without the prefix stage.
+void decode_unprefixed_family(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                              uint32_t& index) {
+    static constexpr PrefixState kNone;
+    const uint32_t start = index;
+    const uint8_t opcode = code[index];
+    if (opcode == 0x0F) {
+        decode_0f(insn, code, index, kNone);
+    } else {
+        decode_modrm_memory(insn, code, index, opcode, alu_mnemonic(opcode), kNone);
+        insn.prefix_size = 0;
+    }
+    if (questionable(insn)) recheck_with_table(insn, code, length, index, start, nullptr);
+}
+
+// How an unprefixed first byte is decoded when 64 bytes are readable from it.
+enum class Route : uint8_t {
+    kFrame,      // a prefix, or bytes the table may take first: the whole frame
+    kTable,      // the table serves every form (table_direct)
+    kModrm,      // the table for a register form, the family for a memory form
+    kTwoByteMap  // 0F: the family, unless the table takes the second byte first
+};
+
+struct RouteTable {
+    Route route[256] = {};
+    constexpr RouteTable() {
+        for (int b = 0; b < 256; ++b) {
+            if (kPrefixOrEscape.first[b]) continue;
+            switch (kDispatch.family[b]) {
+            case kOneByte:
+            case kExchange: route[b] = Route::kTable; break;
+            case kModrm: route[b] = Route::kModrm; break;
+            default: break;
+            }
+        }
+        route[0x0F] = Route::kTwoByteMap;
+    }
+};
+constexpr RouteTable kRoutes;
+
 // The 32-bit listing of everything else: the families' texts, except where
 // the table knows an instruction they do not describe. Those bytes go to the
 // table first, and an entry of theirs that says "???" or splits off a repeat
@@ -568,16 +634,8 @@ void decode_unprefixed(DecodedInstruction& insn, const uint8_t* at, uint32_t rea
         }
     }
     decode_listing_families(insn, code, length, index);
-    const bool questionable =
-        insn.text[0] == '?' || (insn.text[0] == 'l' && insn.text[5] == '?') ||      // "lock ???"
-        (insn.remark[0] == 'P' && insn.remark[1] == 'r' && insn.remark[7] == 'R');  // "Prefix REP:"
-    if (!questionable) return;
-    if (!decoded) decode_x86(code + start, length - start, mode, address, x);
-    if (families_describe(x, insn, index + 1 - start)) return;
-    index = start;
-    reset_instruction(insn);
-    insn.address = address;
-    fill_from_record(insn, x, code, length, index);
+    if (questionable(insn))
+        recheck_with_table(insn, code, length, index, start, decoded ? &x : nullptr);
 }
 
 // 16- and 64-bit code: the table's record and its text.
@@ -594,10 +652,21 @@ void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t 
                         uint32_t& index, CpuMode mode) {
     if (index >= length) return;  // nothing to decode; the record stays as reset
     if (mode != CpuMode::Bits32) return decode_table_mode(insn, code, length, index, mode);
-    // Most of real code: no prefix, an opcode the table serves whole.
-    const uint8_t b0 = code[index];
-    if (length - index >= 64 && !kPrefixOrEscape.first[b0] && table_direct(b0, code[index + 1]))
-        return decode_unprefixed(insn, code + index, length - index, index);
+    // Most of real code: no prefix before an opcode, far from the end.
+    if (length - index >= 64) {
+        const uint8_t b0 = code[index], b1 = code[index + 1];
+        switch (kRoutes.route[b0]) {
+        case Route::kTable: return decode_unprefixed(insn, code + index, length - index, index);
+        case Route::kModrm:
+            if (b1 >= 0xC0) return decode_unprefixed(insn, code + index, length - index, index);
+            return decode_unprefixed_family(insn, code, length, index);
+        case Route::kTwoByteMap:
+            if (!table_first(code, index, length))
+                return decode_unprefixed_family(insn, code, length, index);
+            break;
+        case Route::kFrame: break;
+        }
+    }
     decode_listing32(insn, code, length, index);
 }
 
