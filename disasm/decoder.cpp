@@ -80,24 +80,6 @@ struct StringOpcodes {
 };
 constexpr StringOpcodes kStringOpcodes;
 
-enum OpcodeFamily : uint8_t { kOneByte, kModrm, kTwoByte, kExchange };
-
-struct DispatchTable {
-    OpcodeFamily family[256] = {};
-    constexpr DispatchTable() {
-        for (int base = 0x00; base <= 0x38; base += 8)
-            for (int b = base; b <= base + 3; ++b) family[b] = kModrm;
-        for (uint8_t b : {0x62, 0x63, 0x69, 0x6B, 0xC0, 0xC1, 0xC4, 0xC5, 0xC6, 0xC7, 0xD0, 0xD1,
-                          0xD2, 0xD3, 0xF6, 0xF7, 0xFE, 0xFF})
-            family[b] = kModrm;
-        for (int b = 0x80; b <= 0x8F; ++b) family[b] = kModrm;
-        for (int b = 0xD8; b <= 0xDF; ++b) family[b] = kModrm;
-        family[0x0F] = kTwoByte;
-        for (int b = 0x91; b <= 0x97; ++b) family[b] = kExchange;
-    }
-};
-constexpr DispatchTable kDispatch;
-
 inline void put_prefix_hex(DecodedInstruction& insn, uint8_t b) {
     TextCursor::append_to(insn.opcode_hex).put_hex2(b).put_char(':').finish();
 }
@@ -265,33 +247,11 @@ dispatch:
     p.prefix_count = p.opsize_prefix + p.addrsize_prefix + p.segment_prefix + p.lock_prefix;
     p.total_prefix_count = p.prefix_count + p.rep_prefix;
 
-    const uint8_t opcode = code[index];
-    switch (kDispatch.family[opcode]) {
-    case kOneByte: decode_table_or_undefined(insn, code, start, index, p); return;
-    case kTwoByte: decode_0f(insn, code, index, p); return;
-    case kExchange: decode_table_or_undefined(insn, code, start, index, p); return;
-    case kModrm:
-        if (code[index + 1] >= 0xC0) {
-            decode_table_or_undefined(insn, code, start, index, p);
-            return;
-        }
-        decode_modrm_memory(insn, code, index, opcode, alu_mnemonic(opcode), p);
-        break;
-    }
-    insn.prefix_size = static_cast<uint8_t>(p.prefix_count);
-}
-
-// Whether an opcode byte with no prefix before it goes to the table whatever
-// the frame would do: the one-byte opcodes without ModRM, the exchanges and
-// the register forms of the ModRM opcodes (bytes the table may take first,
-// such as C4 or C6, go the frame's way).
-bool table_direct(uint8_t opcode, uint8_t next) {
-    switch (kDispatch.family[opcode]) {
-    case kOneByte:
-    case kExchange: return true;
-    case kModrm: return next >= 0xC0;
-    default: return false;
-    }
+    // The 0F map's families; every one-byte opcode is the table's.
+    if (code[index] == 0x0F)
+        decode_0f(insn, code, index, p);
+    else
+        decode_table_or_undefined(insn, code, start, index, p);
 }
 
 }  // namespace
@@ -516,25 +476,14 @@ bool families_describe(const X86Instruction& x, const DecodedInstruction& legacy
     return true;
 }
 
-}  // namespace
-
-void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
-                        uint32_t& index, CpuMode mode) {
-    if (index >= length) return;  // nothing to decode; the record stays as reset
-    if (mode == CpuMode::Bits32) {
-        // The families' texts, except where the table knows an instruction
-        // they do not describe: those bytes go to the table first, and an
-        // entry of theirs that says "???" or splits off a repeat prefix is
-        // checked against the table afterwards.
-        const uint32_t start = index;
+// The 32-bit listing of everything but an unprefixed table-direct opcode:
+// the table first where it knows bytes the frame does not describe, else the
+// frame, whose "???" and split-off repeat prefixes are checked against the
+// table afterwards.
+void decode_listing_families_first(DecodedInstruction& insn, const uint8_t* code, uint32_t start,
+                                   uint32_t length, uint32_t& index, CpuMode mode) {
+    {
         const uint32_t address = insn.address;
-        if (!kPrefixOrEscape.first[code[start]] && length - start >= kDecodeWindow &&
-            table_direct(code[start], code[start + 1])) {
-            // No prefix and a whole window: the frame would only pass the bytes on.
-            const PrefixState none;
-            decode_table_or_undefined(insn, code, start, index, none, length - start);
-            return;
-        }
         X86Instruction x;
         bool decoded = false;
         if (kPrefixOrEscape.first[code[start]] && table_first(code, start, length)) {
@@ -559,42 +508,45 @@ void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t 
         reset_instruction(insn);
         insn.address = address;
         fill_from_record(insn, x, code, length, index);
+    }
+}
+
+}  // namespace
+
+void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                        uint32_t& index, CpuMode mode) {
+    if (index >= length) return;  // nothing to decode; the record stays as reset
+    if (mode == CpuMode::Bits32) {
+        // The families' texts, except where the table knows an instruction
+        // they do not describe: those bytes go to the table first, and an
+        // entry of theirs that says "???" or splits off a repeat prefix is
+        // checked against the table afterwards.
+        const uint32_t start = index;
+        const uint32_t address = insn.address;
+        if (!kPrefixOrEscape.first[code[start]] && length - start >= kDecodeWindow) {
+            // A one-byte opcode (0F is in kPrefixOrEscape) with no prefix and a
+            // whole window: the frame would only pass the bytes on to the table.
+            const PrefixState none;
+            decode_table_or_undefined(insn, code, start, index, none, length - start);
+            // The listing's "???" (FE /2, DB /1 with memory) is checked below as the frame's is.
+            if (insn.text[0] != '?') [[likely]]
+                return;
+        } else {
+            decode_listing_families_first(insn, code, start, length, index, mode);
+            return;
+        }
+        X86Instruction x;
+        decode_x86(code + start, length - start, mode, address, x);
+        if (families_describe(x, insn, index + 1 - start)) return;
+        index = start;
+        reset_instruction(insn);
+        insn.address = address;
+        fill_from_record(insn, x, code, length, index);
         return;
     }
     X86Instruction x;
     decode_x86(code + index, length - index, mode, insn.address, x);
     fill_from_record(insn, x, code, length, index);
-}
-
-namespace {
-
-struct AluTable {
-    const char* name[256] = {};
-    constexpr AluTable() {
-        for (int i = 0; i < 256; ++i) name[i] = "";
-        for (int row = 0; row < 8; ++row)
-            for (int b = row * 8; b <= row * 8 + 5; ++b) name[b] = alu_names[row];
-        name[0x62] = "bound";
-        name[0x63] = "arpl";
-        name[0x84] = name[0x85] = "test";
-        name[0x86] = name[0x87] = "xchg";
-        for (int b = 0x88; b <= 0x8C; ++b) name[b] = "mov";
-        name[0x8E] = name[0xC6] = "mov";
-        name[0x8D] = "lea";
-        name[0x8F] = "pop";
-        name[0xA8] = name[0xA9] = "test";
-        name[0xC4] = "les";
-        name[0xC5] = "lds";
-        name[0xE4] = name[0xE5] = "in";
-        name[0xE6] = name[0xE7] = "out";
-    }
-};
-constexpr AluTable kAlu;
-
-}  // namespace
-
-const char* alu_mnemonic(uint8_t opcode) {
-    return kAlu.name[opcode];
 }
 
 OperandValue read_dword_operand(const uint8_t* code, uint32_t p) {
