@@ -80,24 +80,6 @@ struct StringOpcodes {
 };
 constexpr StringOpcodes kStringOpcodes;
 
-enum OpcodeFamily : uint8_t { kOneByte, kModrm, kTwoByte, kExchange };
-
-struct DispatchTable {
-    OpcodeFamily family[256] = {};
-    constexpr DispatchTable() {
-        for (int base = 0x00; base <= 0x38; base += 8)
-            for (int b = base; b <= base + 3; ++b) family[b] = kModrm;
-        for (uint8_t b : {0x62, 0x63, 0x69, 0x6B, 0xC0, 0xC1, 0xC4, 0xC5, 0xC6, 0xC7, 0xD0, 0xD1,
-                          0xD2, 0xD3, 0xF6, 0xF7, 0xFE, 0xFF})
-            family[b] = kModrm;
-        for (int b = 0x80; b <= 0x8F; ++b) family[b] = kModrm;
-        for (int b = 0xD8; b <= 0xDF; ++b) family[b] = kModrm;
-        family[0x0F] = kTwoByte;
-        for (int b = 0x91; b <= 0x97; ++b) family[b] = kExchange;
-    }
-};
-constexpr DispatchTable kDispatch;
-
 inline void put_prefix_hex(DecodedInstruction& insn, uint8_t b) {
     TextCursor::append_to(insn.opcode_hex).put_hex2(b).put_char(':').finish();
 }
@@ -265,33 +247,11 @@ dispatch:
     p.prefix_count = p.opsize_prefix + p.addrsize_prefix + p.segment_prefix + p.lock_prefix;
     p.total_prefix_count = p.prefix_count + p.rep_prefix;
 
-    const uint8_t opcode = code[index];
-    switch (kDispatch.family[opcode]) {
-    case kOneByte: decode_table_or_undefined(insn, code, start, index, p); return;
-    case kTwoByte: decode_0f(insn, code, index, p); return;
-    case kExchange: decode_table_or_undefined(insn, code, start, index, p); return;
-    case kModrm:
-        if (code[index + 1] >= 0xC0) {
-            decode_table_or_undefined(insn, code, start, index, p);
-            return;
-        }
-        decode_modrm_memory(insn, code, index, opcode, alu_mnemonic(opcode), p);
-        break;
-    }
-    insn.prefix_size = static_cast<uint8_t>(p.prefix_count);
-}
-
-// Whether an opcode byte with no prefix before it goes to the table whatever
-// the frame would do: the one-byte opcodes without ModRM, the exchanges and
-// the register forms of the ModRM opcodes (bytes the table may take first,
-// such as C4 or C6, go the frame's way).
-bool table_direct(uint8_t opcode, uint8_t next) {
-    switch (kDispatch.family[opcode]) {
-    case kOneByte:
-    case kExchange: return true;
-    case kModrm: return next >= 0xC0;
-    default: return false;
-    }
+    // The 0F map's families; every one-byte opcode is the table's.
+    if (code[index] == 0x0F)
+        decode_0f(insn, code, index, p);
+    else
+        decode_table_or_undefined(insn, code, start, index, p);
 }
 
 }  // namespace
@@ -516,31 +476,6 @@ bool families_describe(const X86Instruction& x, const DecodedInstruction& legacy
     return true;
 }
 
-}  // namespace
-
-namespace {
-
-// An unprefixed opcode the table serves whole (table_direct), with 64 bytes
-// readable from it: the table reads the bytes where they stand and
-// format_listing writes the whole entry, with nothing for the frame to add.
-void decode_unprefixed(DecodedInstruction& insn, const uint8_t* at, uint32_t readable,
-                       uint32_t& index) {
-    X86Instruction x;
-    if (!decode_x86_listing(at, readable, insn.address, x)) {
-        // As decode_table_or_undefined: "???" over the opcode byte.
-        TextCursor::append_to(insn.text).put("???").finish();
-        TextCursor::append_to(insn.opcode_hex).put_hex2(at[0]).finish();
-        insn.opcode_size = 1;
-        insn.prefix_size = 0;
-        return;
-    }
-    const uint32_t next = static_cast<uint32_t>(insn.address) + x.length;
-    const uint8_t size = format_listing(x, at, next, false, insn);
-    insn.opcode_size = size;
-    insn.prefix_size = 0;
-    index += size - 1u;
-}
-
 // Whether a families' entry may be one the table knows better: "???",
 // "lock ???" or a "Prefix REP:" split off its follower.
 inline bool questionable(const DecodedInstruction& insn) {
@@ -548,9 +483,10 @@ inline bool questionable(const DecodedInstruction& insn) {
            (insn.remark[0] == 'P' && insn.remark[1] == 'r' && insn.remark[7] == 'R');
 }
 
-// A questionable families' entry made from code[start]: replaced by the
-// table's when the families do not describe the bytes (families_describe).
-// `decoded`: the table's record of code[start], when it was already asked.
+// A questionable entry made from code[start]: replaced by the table's when
+// the listing's own rows and families do not describe the bytes
+// (families_describe). `decoded`: the table's record of code[start], when it
+// was already asked.
 [[gnu::noinline]] void recheck_with_table(DecodedInstruction& insn, const uint8_t* code,
                                           uint32_t length, uint32_t& index, uint32_t start,
                                           const X86Instruction* decoded) {
@@ -565,62 +501,58 @@ inline bool questionable(const DecodedInstruction& insn) {
     fill_from_record(insn, x, code, length, index);
 }
 
-// An unprefixed opcode the families serve (a one-byte ModRM opcode with a
-// memory operand, or 0F and a second byte the table does not take first),
-// with a whole window: the family itself, without the prefix stage.
-void decode_unprefixed_family(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
-                              uint32_t& index) {
-    static constexpr PrefixState kNone;
+// An unprefixed one-byte opcode (every one is the table's) with 64 bytes
+// readable from it: the table reads the bytes where they stand and
+// format_listing writes the whole entry, with nothing for the frame to add.
+// The listing's "???" (FE /2, DB /1 with memory) is checked as the frame's is.
+void decode_unprefixed(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                       uint32_t& index) {
     const uint32_t start = index;
-    const uint8_t opcode = code[index];
-    if (opcode == 0x0F) {
-        decode_0f(insn, code, index, kNone);
+    const uint8_t* const at = code + start;
+    X86Instruction x;
+    if (decode_x86_listing(at, length - start, insn.address, x)) [[likely]] {
+        const uint32_t next = static_cast<uint32_t>(insn.address) + x.length;
+        const uint8_t size = format_listing(x, at, next, false, insn);
+        insn.opcode_size = size;
+        insn.prefix_size = 0;
+        index += size - 1u;
+        if (insn.text[0] != '?') [[likely]]
+            return;
     } else {
-        decode_modrm_memory(insn, code, index, opcode, alu_mnemonic(opcode), kNone);
+        // As decode_table_or_undefined: "???" over the opcode byte.
+        TextCursor::append_to(insn.text).put("???").finish();
+        TextCursor::append_to(insn.opcode_hex).put_hex2(at[0]).finish();
+        insn.opcode_size = 1;
         insn.prefix_size = 0;
     }
+    recheck_with_table(insn, code, length, index, start, nullptr);
+}
+
+// 0F and a second byte the table does not take first, unprefixed, with a
+// whole window: the two-byte family itself, without the prefix stage.
+void decode_unprefixed_0f(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                          uint32_t& index) {
+    static constexpr PrefixState kNone;
+    const uint32_t start = index;
+    decode_0f(insn, code, index, kNone);
     if (questionable(insn)) recheck_with_table(insn, code, length, index, start, nullptr);
 }
 
-// How an unprefixed first byte is decoded when 64 bytes are readable from it.
-enum class Route : uint8_t {
-    kFrame,      // a prefix, or bytes the table may take first: the whole frame
-    kTable,      // the table serves every form (table_direct)
-    kModrm,      // the table for a register form, the family for a memory form
-    kTwoByteMap  // 0F: the family, unless the table takes the second byte first
-};
-
-struct RouteTable {
-    Route route[256] = {};
-    constexpr RouteTable() {
-        for (int b = 0; b < 256; ++b) {
-            if (kPrefixOrEscape.first[b]) continue;
-            switch (kDispatch.family[b]) {
-            case kOneByte:
-            case kExchange: route[b] = Route::kTable; break;
-            case kModrm: route[b] = Route::kModrm; break;
-            default: break;
-            }
-        }
-        route[0x0F] = Route::kTwoByteMap;
-    }
-};
-constexpr RouteTable kRoutes;
-
-// The 32-bit listing of everything else: the families' texts, except where
-// the table knows an instruction they do not describe. Those bytes go to the
-// table first, and an entry of theirs that says "???" or splits off a repeat
-// prefix is checked against the table afterwards.
+// The 32-bit listing of everything else (a prefix, an escape the table may
+// take first, the last 64 bytes of the data): the table first where it knows
+// bytes the frame does not describe, else the frame, whose "???" and
+// split-off repeat prefixes are checked against the table afterwards.
 [[gnu::noinline]] void decode_listing32(DecodedInstruction& insn, const uint8_t* code,
                                         uint32_t length, uint32_t& index) {
     const CpuMode mode = CpuMode::Bits32;
     const uint32_t start = index;
     const uint64_t address = insn.address;
-    if (!kPrefixOrEscape.first[code[start]] && length - start >= kDecodeWindow &&
-        table_direct(code[start], code[start + 1])) {
-        // No prefix and a whole window: the frame would only pass the bytes on.
+    if (!kPrefixOrEscape.first[code[start]] && length - start >= kDecodeWindow) {
+        // A one-byte opcode (0F is in kPrefixOrEscape) with no prefix and a
+        // whole window: the frame would only pass the bytes on to the table.
         const PrefixState none;
         decode_table_or_undefined(insn, code, start, index, none, length - start);
+        if (insn.text[0] == '?') recheck_with_table(insn, code, length, index, start, nullptr);
         return;
     }
     X86Instruction x;
@@ -654,51 +586,12 @@ void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t 
     if (mode != CpuMode::Bits32) return decode_table_mode(insn, code, length, index, mode);
     // Most of real code: no prefix before an opcode, far from the end.
     if (length - index >= 64) {
-        const uint8_t b0 = code[index], b1 = code[index + 1];
-        switch (kRoutes.route[b0]) {
-        case Route::kTable: return decode_unprefixed(insn, code + index, length - index, index);
-        case Route::kModrm:
-            if (b1 >= 0xC0) return decode_unprefixed(insn, code + index, length - index, index);
-            return decode_unprefixed_family(insn, code, length, index);
-        case Route::kTwoByteMap:
-            if (!table_first(code, index, length))
-                return decode_unprefixed_family(insn, code, length, index);
-            break;
-        case Route::kFrame: break;
-        }
+        const uint8_t b0 = code[index];
+        if (!kPrefixOrEscape.first[b0]) return decode_unprefixed(insn, code, length, index);
+        if (b0 == 0x0F && !table_first(code, index, length))
+            return decode_unprefixed_0f(insn, code, length, index);
     }
     decode_listing32(insn, code, length, index);
-}
-
-namespace {
-
-struct AluTable {
-    const char* name[256] = {};
-    constexpr AluTable() {
-        for (int i = 0; i < 256; ++i) name[i] = "";
-        for (int row = 0; row < 8; ++row)
-            for (int b = row * 8; b <= row * 8 + 5; ++b) name[b] = alu_names[row];
-        name[0x62] = "bound";
-        name[0x63] = "arpl";
-        name[0x84] = name[0x85] = "test";
-        name[0x86] = name[0x87] = "xchg";
-        for (int b = 0x88; b <= 0x8C; ++b) name[b] = "mov";
-        name[0x8E] = name[0xC6] = "mov";
-        name[0x8D] = "lea";
-        name[0x8F] = "pop";
-        name[0xA8] = name[0xA9] = "test";
-        name[0xC4] = "les";
-        name[0xC5] = "lds";
-        name[0xE4] = name[0xE5] = "in";
-        name[0xE6] = name[0xE7] = "out";
-    }
-};
-constexpr AluTable kAlu;
-
-}  // namespace
-
-const char* alu_mnemonic(uint8_t opcode) {
-    return kAlu.name[opcode];
 }
 
 OperandValue read_dword_operand(const uint8_t* code, uint32_t p) {

@@ -70,9 +70,6 @@ void reset_instruction(DecodedInstruction& insn);
 void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
                         uint32_t& index, CpuMode mode = CpuMode::Bits32);
 
-// The two-operand mnemonic of a one-byte opcode, or "" (see alu table).
-const char* alu_mnemonic(uint8_t opcode);
-
 struct OperandValue {
     uint32_t value;         // little-endian value, shown in text
     uint32_t stream_order;  // the bytes as they stand, shown in opcode_hex

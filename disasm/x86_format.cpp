@@ -545,12 +545,174 @@ int trailing_bytes(const DecodedOperand& op, const isa::OperandForm& form) {
     }
 }
 
+// The one-byte map's memory forms (ModRM mod 0-2). Their text and hex follow
+// the addressing form: "h" after an 8-bit displacement and after the 32-bit
+// one of a SIB form with a base (32-bit addressing); in the hex a blank after the opcode of the
+// SIB forms with a 32-bit displacement (the absolute one included) and before
+// every 32-bit displacement that follows a ModRM or SIB byte.
+struct ListingAddress {
+    bool sib;        // a SIB byte follows the ModRM byte
+    bool absolute;   // no base register
+    uint8_t disp;    // displacement bytes
+    uint8_t length;  // ModRM, SIB and displacement bytes
+};
+
+ListingAddress listing_address(uint8_t modrm, uint8_t sib, bool address16) {
+    const int mod = modrm >> 6, rm = modrm & 7;
+    ListingAddress a{};
+    if (address16) {
+        a.absolute = mod == 0 && rm == 6;
+        a.disp = a.absolute ? 2 : mod == 1 ? 1 : mod == 2 ? 2 : 0;
+    } else {
+        a.sib = rm == 4;
+        a.absolute = mod == 0 && (a.sib ? (sib & 7) == 5 : rm == 5);
+        a.disp = a.absolute ? 4 : mod == 1 ? 1 : mod == 2 ? 4 : 0;
+    }
+    a.length = static_cast<uint8_t>(1 + a.sib + a.disp);
+    return a;
+}
+
+inline uint32_t little_endian(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+constexpr const char* kRegs32[8] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
+constexpr const char* kScales[4] = {"+", "*2+", "*4+", "*8+"};
+
+// "<keyword> ptr <segment>:[<index*scale+><base><displacement>]".
+void put_listing_modrm_memory(TextCursor& t, const X86Instruction& x, const uint8_t* body,
+                              const ListingAddress& a, const char* keyword) {
+    const uint8_t modrm = body[1], sib = body[2];
+    const bool address16 = x.address_size == 16;
+    const uint8_t* disp = body + 2 + a.sib;
+    const char* base = "";
+    bool stack = false;  // a BP, EBP or ESP base: SS by default
+    if (!a.absolute) {
+        if (address16) {
+            base = kBases16[modrm & 7];
+            stack = (modrm & 7) == 2 || (modrm & 7) == 3 || (modrm & 7) == 6;
+        } else {
+            const int b = a.sib ? (sib & 7) : (modrm & 7);
+            base = kRegs32[b];
+            stack = b == 4 || b == 5;
+        }
+    }
+    const int segment = x.segment >= 0 ? x.segment : stack ? 2 : 3;
+    t.put(keyword).put(" ptr ").put(kSegmentNames[segment]).put(":[");
+    if (a.sib && ((sib >> 3) & 7) != 4) t.put(kRegs32[(sib >> 3) & 7]).put(kScales[sib >> 6]);
+    t.put(base);
+    if (a.disp == 1) {
+        t.put_signed8(disp[0], "+");
+    } else if (a.disp) {
+        if (!a.absolute) t.put_char('+');
+        t.put_hex(little_endian(disp, a.disp), a.disp * 2);
+    }
+    if (!address16 && (a.disp == 1 || (a.sib && a.disp == 4 && !a.absolute))) t.put_char('h');
+    t.put_char(']');
+}
+
+[[gnu::noinline]] uint8_t format_listing_memory(const X86Instruction& x, const uint8_t* body,
+                                                const isa::MemoryListingRow& m,
+                                                const isa::ListingRow& l,
+                                                DecodedInstruction& insn) {
+    const isa::IsaRow& row = isa::kIsaRows[x.row];
+    const uint8_t size = static_cast<uint8_t>(x.length - x.prefix_bytes);
+    const bool address16 = x.address_size == 16;
+    const bool opsize = x.operand_size == 16;
+    const ListingAddress a = listing_address(body[1], body[2], address16);
+    const bool mod0_no_sib = (body[1] >> 6) == 0 && !a.sib;
+    const char* keyword = opsize ? m.keyword16 : m.keyword32;
+    const uint8_t* imm = body + 1 + a.length;
+    int imm_bytes = 0;
+
+    TextCursor text = TextCursor::append_to(insn.text);
+    auto put_operand = [&](int i) {
+        const DecodedOperand& op = x.operands[i];
+        switch (op.kind) {
+        case OperandKind::Memory: put_listing_modrm_memory(text, x, body, a, keyword); break;
+        case OperandKind::Register: put_listing_register(text, x, op, row.operands[i], l); break;
+        case OperandKind::Immediate:
+            if (op.size == 0) {
+                text.put_char('1');
+                break;
+            }
+            imm_bytes = op.size;
+            if (op.size == 1) {
+                if (op.sign_extended || (m.flags & isa::kMemSigned))
+                    text.put_signed8(imm[0], "");
+                else
+                    text.put_hex2(imm[0]);
+                if (!address16 &&
+                    ((m.flags & isa::kImmH) || ((m.flags & isa::kImmHNoSib) && !a.sib)))
+                    text.put_char('h');
+            } else {
+                text.put_hex(little_endian(imm, op.size), op.size * 2);
+            }
+            break;
+        default: break;
+        }
+    };
+    if (m.text) {
+        for (const char* c = m.text; *c; ++c) {
+            if (c[0] == '{' && c[1] >= '0' && c[1] <= '3' && c[2] == '}') {
+                if (c[1] - '0' < x.operand_count) put_operand(c[1] - '0');
+                c += 2;
+            } else {
+                text.put_char(*c);
+            }
+        }
+    } else {
+        text.put(m.name ? m.name : x86_mnemonic_name(x.mnemonic));
+        for (int i = 0; i < x.operand_count; ++i) {
+            if (i == 0) {
+                text.put_char(' ');
+            } else if ((i == 1 && (m.flags & isa::kFirstBlank)) ||
+                       (x.operands[i].kind == OperandKind::Immediate && x.operands[i].size > 1 &&
+                        (m.flags & isa::kCommaBlankMod0) && !opsize && mod0_no_sib &&
+                        !a.absolute)) {
+                text.put(", ");
+            } else {
+                text.put_char(',');
+            }
+            put_operand(i);
+        }
+    }
+    text.finish();
+
+    if (m.remark) {
+        TextCursor remark = TextCursor::append_to(insn.remark);
+        remark.put(m.remark);
+        if ((m.flags & isa::kBang) && (a.sib || address16)) remark.put_char('!');
+        remark.finish();
+    }
+
+    TextCursor hex = TextCursor::append_to(insn.opcode_hex);
+    hex.put_hex2(body[0]);
+    if (a.sib && a.disp == 4) hex.put_char(' ');
+    hex.put_bytes(body + 1, 1 + a.sib);
+    if (a.disp == 4 && !(a.absolute && !a.sib)) hex.put_char(' ');
+    hex.put_bytes(body + 2 + a.sib, a.disp);
+    if (imm_bytes) {
+        if ((m.flags & isa::kImmBlank) || ((m.flags & isa::kImmBlankMod0) && mod0_no_sib))
+            hex.put_char(' ');
+        hex.put_bytes(imm, imm_bytes);
+    }
+    hex.finish();
+    return size;
+}
+
 }  // namespace
 
 uint8_t format_listing(const X86Instruction& x, const uint8_t* body, uint32_t next, bool rep_f3,
                        DecodedInstruction& insn) {
     const isa::IsaRow& row = isa::kIsaRows[x.row];
     const isa::ListingRow& l = isa::kListingRows[isa::kListingIndex[x.row]];
+    if (x.modrm < 0xC0 && x.has_modrm && x.map == 0) {
+        const uint8_t memory = isa::kMemoryListingIndex[x.row];
+        if (memory) return format_listing_memory(x, body, isa::kMemoryListingRows[memory], l, insn);
+    }
     const uint8_t size = static_cast<uint8_t>(x.length - x.prefix_bytes);
     const uint8_t imm_start =
         x.immediate_at ? static_cast<uint8_t>(x.immediate_at - x.prefix_bytes) : size;
