@@ -600,9 +600,17 @@ void put_listing_modrm_memory(TextCursor& t, const X86Instruction& x, const uint
         }
     }
     const int segment = x.segment >= 0 ? x.segment : stack ? 2 : 3;
-    t.put(keyword).put(" ptr ").put(kSegmentNames[segment]).put(":[");
-    if (a.sib && ((sib >> 3) & 7) != 4) t.put(kRegs32[(sib >> 3) & 7]).put(kScales[sib >> 6]);
-    t.put(base);
+    // " ptr ES:[" and the like in one piece, the registers in fixed-size copies.
+    static constexpr const char* kPtrSegment[8] = {" ptr ES:[",   " ptr CS:[",  " ptr SS:[",
+                                                   " ptr DS:[",   " ptr FS:[",  " ptr GS:[",
+                                                   " ptr SEG?:[", " ptr SEG?:["};
+    t.put(keyword).put(kPtrSegment[segment & 7]);
+    if (a.sib && ((sib >> 3) & 7) != 4)
+        t.put_padded(kRegs32[(sib >> 3) & 7], 3, 4).put(kScales[sib >> 6]);
+    if (address16)
+        t.put(base);
+    else if (!a.absolute)
+        t.put_padded(base, 3, 4);  // kRegs32: three letters and the NUL
     if (a.disp == 1) {
         t.put_signed8(disp[0], "+");
     } else if (a.disp) {
@@ -628,7 +636,9 @@ void put_listing_modrm_memory(TextCursor& t, const X86Instruction& x, const uint
     int imm_bytes = 0;
 
     TextCursor text = TextCursor::append_to(insn.text);
-    auto put_operand = [&](int i) {
+    // Inline at both uses: out of line, every operand paid a call and the
+    // captured state's reloads.
+    auto put_operand = [&](int i) __attribute__((always_inline)) {
         const DecodedOperand& op = x.operands[i];
         switch (op.kind) {
         case OperandKind::Memory: put_listing_modrm_memory(text, x, body, a, keyword); break;
