@@ -34,12 +34,6 @@
 
 namespace korvane {
 
-void reset_instruction(DecodedInstruction& insn) {
-    insn.text[0] = insn.remark[0] = insn.opcode_hex[0] = '\0';
-    insn.opcode_size = 1;
-    insn.prefix_size = 0;
-}
-
 namespace {
 
 enum PrefixKind : uint8_t { kNoPrefix, kSegment, kOpsize, kAddrsize, kLock, kRepeat };
