@@ -532,6 +532,46 @@ void decode_unprefixed_0f(DecodedInstruction& insn, const uint8_t* code, uint32_
     if (questionable(insn)) recheck_with_table(insn, code, length, index, start, nullptr);
 }
 
+// The prefixes the frame passes on to the table unchanged when one stands
+// alone before a one-byte opcode: 66 and the segment overrides, by their hex.
+struct SinglePrefix {
+    char hex[256][4] = {};
+    constexpr SinglePrefix() {
+        for (uint8_t b : {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66}) {
+            hex[b][0] = text_out::kHexPairs.pair[b][0];
+            hex[b][1] = text_out::kHexPairs.pair[b][1];
+            hex[b][2] = ':';
+        }
+    }
+};
+constexpr SinglePrefix kSinglePrefix;
+
+// One 66 or segment prefix before a one-byte opcode (not a prefix or an
+// escape), 64 bytes readable after it: what the frame's prefix stage and
+// decode_from_table would make of it, with the table reading the bytes
+// where they stand (the prefix is the one the frame would pass on).
+void decode_one_prefix(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                       uint32_t& index) {
+    const uint32_t start = index;
+    X86Instruction x;
+    std::memcpy(insn.opcode_hex, kSinglePrefix.hex[code[start]], 4);  // "66:" and the NUL
+    if (!decode_x86_listing(code + start, length - start, insn.address, x)) {
+        // As decode_table_or_undefined: "???" over the opcode byte.
+        TextCursor::append_to(insn.text).put("???").finish();
+        TextCursor::append_to(insn.opcode_hex).put_hex2(code[start + 1]).finish();
+        insn.opcode_size = 1;
+        insn.prefix_size = 1;
+        ++index;
+    } else {
+        const uint32_t next = static_cast<uint32_t>(insn.address) + x.length;
+        const uint8_t size = format_listing(x, code + start + 1, next, false, insn);
+        insn.opcode_size = size;
+        insn.prefix_size = 1;
+        index += size;
+    }
+    if (questionable(insn)) recheck_with_table(insn, code, length, index, start, nullptr);
+}
+
 // The 32-bit listing of everything else (a prefix, an escape the table may
 // take first, the last 64 bytes of the data): the table first where it knows
 // bytes the frame does not describe, else the frame, whose "???" and
@@ -549,6 +589,9 @@ void decode_unprefixed_0f(DecodedInstruction& insn, const uint8_t* code, uint32_
         if (insn.text[0] == '?') recheck_with_table(insn, code, length, index, start, nullptr);
         return;
     }
+    if (length - start >= 65 && kSinglePrefix.hex[code[start]][0] &&
+        !kPrefixOrEscape.first[code[start + 1]])
+        return decode_one_prefix(insn, code, length, index);
     X86Instruction x;
     bool decoded = false;
     if (kPrefixOrEscape.first[code[start]] && table_first(code, start, length)) {
