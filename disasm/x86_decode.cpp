@@ -331,6 +331,16 @@ struct MemoryContext {
     return pos;
 }
 
+// The SIB and displacement bytes after a ModRM byte with a memory operand,
+// in 16- or 32-bit addressing (the one-byte map of the 32-bit listing).
+inline size_t listing_memory_tail(uint8_t modrm, uint8_t sib, bool address16) {
+    const int mod = modrm >> 6, rm = modrm & 7;
+    if (address16) return mod == 1 ? 1 : (mod == 2 || (mod == 0 && rm == 6)) ? 2 : 0;
+    const size_t has_sib = rm == 4;
+    const bool disp32 = mod == 2 || (mod == 0 && (has_sib ? (sib & 7) == 5 : rm == 5));
+    return has_sib + (mod == 1 ? 1 : disp32 ? 4 : 0);
+}
+
 // The #UD conditions of an EVEX encoding that the row's attributes decide
 // (the exception classes of the Intel SDM, Vol. 2, 2.8): EVEX.b only where
 // the row broadcasts (memory) or rounds or suppresses exceptions (register);
@@ -749,6 +759,15 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
         };
         auto rm_operand = [&](auto reg_form) {
             if (mem_form) {
+                if constexpr (Listing) {
+                    // The listing shows a one-byte row's memory operand from
+                    // its bytes (format_listing): only its length counts here.
+                    if (!memory_done && map == 0) {
+                        op.kind = OperandKind::Memory;
+                        r.pos += listing_memory_tail(modrm, r.p[r.pos], out.address_size == 16);
+                        memory_done = true;
+                    }
+                }
                 if (!memory_done) {
                     const bool vsib = row_flags & isa::kVsib;
                     // A vector index, or a tile's base and stride, needs a SIB byte.

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "disasm/instruction.h"
 #include "disasm/isa/x86_table.h"
@@ -578,66 +579,87 @@ inline uint32_t little_endian(const uint8_t* p, int bytes) {
     return v;
 }
 
-constexpr const char* kRegs32[8] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
 constexpr const char* kScales[4] = {"+", "*2+", "*4+", "*8+"};
+
+// Each memory listing entry's keywords with " ptr " ("Dword ptr "), padded to
+// sixteen bytes for one fixed-size copy: [entry][0] without 66, [1] with it.
+struct MemoryKeywords {
+    SizeKeyword kw[std::size(isa::kMemoryListingRows)][2] = {};
+    static constexpr void set(SizeKeyword& k, const char* keyword) {
+        uint8_t n = 0;
+        for (; keyword[n]; ++n) k.s[n] = keyword[n];
+        for (const char* p = " ptr "; *p; ++p) k.s[n++] = *p;
+        k.n = n;
+    }
+    constexpr MemoryKeywords() {
+        for (size_t i = 0; i < std::size(isa::kMemoryListingRows); ++i) {
+            set(kw[i][0], isa::kMemoryListingRows[i].keyword32);
+            set(kw[i][1], isa::kMemoryListingRows[i].keyword16);
+        }
+    }
+};
+alignas(64) constexpr MemoryKeywords kMemoryKeywords;
+
+inline void put_name(TextCursor& t, const RegName& r) {
+    t.put_padded(r.s, r.n, sizeof r.s);
+}
 
 // "<keyword> ptr <segment>:[<index*scale+><base><displacement>]".
 void put_listing_modrm_memory(TextCursor& t, const X86Instruction& x, const uint8_t* body,
-                              const ListingAddress& a, const char* keyword) {
+                              const ListingAddress& a, const SizeKeyword& keyword) {
     const uint8_t modrm = body[1], sib = body[2];
     const bool address16 = x.address_size == 16;
     const uint8_t* disp = body + 2 + a.sib;
-    const char* base = "";
+    const RegName* base = nullptr;
+    const char* base16 = nullptr;
     bool stack = false;  // a BP, EBP or ESP base: SS by default
     if (!a.absolute) {
         if (address16) {
-            base = kBases16[modrm & 7];
+            base16 = kBases16[modrm & 7];
             stack = (modrm & 7) == 2 || (modrm & 7) == 3 || (modrm & 7) == 6;
         } else {
             const int b = a.sib ? (sib & 7) : (modrm & 7);
-            base = kRegs32[b];
+            base = &kRegNames.name[static_cast<int>(RegClass::Gpr32)][b];
             stack = b == 4 || b == 5;
         }
     }
     const int segment = x.segment >= 0 ? x.segment : stack ? 2 : 3;
-    // " ptr ES:[" and the like in one piece, the registers in fixed-size copies.
-    static constexpr const char* kPtrSegment[8] = {" ptr ES:[",   " ptr CS:[",  " ptr SS:[",
-                                                   " ptr DS:[",   " ptr FS:[",  " ptr GS:[",
-                                                   " ptr SEG?:[", " ptr SEG?:["};
-    t.put(keyword).put(kPtrSegment[segment & 7]);
-    if (a.sib && ((sib >> 3) & 7) != 4)
-        t.put_padded(kRegs32[(sib >> 3) & 7], 3, 4).put(kScales[sib >> 6]);
-    if (address16)
-        t.put(base);
-    else if (!a.absolute)
-        t.put_padded(base, 3, 4);  // kRegs32: three letters and the NUL
+    t.put_padded(keyword.s, keyword.n, sizeof keyword.s);
+    put_name(t, kSegmentOpen[segment]);
+    if (a.sib && ((sib >> 3) & 7) != 4) {
+        put_name(t, kRegNames.name[static_cast<int>(RegClass::Gpr32)][(sib >> 3) & 7]);
+        t.put(kScales[sib >> 6]);
+    }
+    if (base) put_name(t, *base);
+    if (base16) t.put(base16);
     if (a.disp == 1) {
         t.put_signed8(disp[0], "+");
     } else if (a.disp) {
         if (!a.absolute) t.put_char('+');
-        t.put_hex(little_endian(disp, a.disp), a.disp * 2);
+        if (a.disp == 4)
+            t.put_hex8(little_endian(disp, 4));
+        else
+            t.put_hex4(little_endian(disp, 2));
     }
     if (!address16 && (a.disp == 1 || (a.sib && a.disp == 4 && !a.absolute))) t.put_char('h');
     t.put_char(']');
 }
 
 [[gnu::noinline]] uint8_t format_listing_memory(const X86Instruction& x, const uint8_t* body,
-                                                const isa::MemoryListingRow& m,
-                                                const isa::ListingRow& l,
+                                                uint8_t entry, const isa::ListingRow& l,
                                                 DecodedInstruction& insn) {
+    const isa::MemoryListingRow& m = isa::kMemoryListingRows[entry];
     const isa::IsaRow& row = isa::kIsaRows[x.row];
     const uint8_t size = static_cast<uint8_t>(x.length - x.prefix_bytes);
     const bool address16 = x.address_size == 16;
     const bool opsize = x.operand_size == 16;
     const ListingAddress a = listing_address(body[1], body[2], address16);
     const bool mod0_no_sib = (body[1] >> 6) == 0 && !a.sib;
-    const char* keyword = opsize ? m.keyword16 : m.keyword32;
+    const SizeKeyword& keyword = kMemoryKeywords.kw[entry][opsize];
     const uint8_t* imm = body + 1 + a.length;
     int imm_bytes = 0;
 
     TextCursor text = TextCursor::append_to(insn.text);
-    // Inline at both uses: out of line, every operand paid a call and the
-    // captured state's reloads.
     auto put_operand = [&](int i) __attribute__((always_inline)) {
         const DecodedOperand& op = x.operands[i];
         switch (op.kind) {
@@ -657,8 +679,10 @@ void put_listing_modrm_memory(TextCursor& t, const X86Instruction& x, const uint
                 if (!address16 &&
                     ((m.flags & isa::kImmH) || ((m.flags & isa::kImmHNoSib) && !a.sib)))
                     text.put_char('h');
+            } else if (op.size == 2) {
+                text.put_hex4(little_endian(imm, 2));
             } else {
-                text.put_hex(little_endian(imm, op.size), op.size * 2);
+                text.put_hex8(little_endian(imm, 4));
             }
             break;
         default: break;
@@ -687,7 +711,7 @@ void put_listing_modrm_memory(TextCursor& t, const X86Instruction& x, const uint
                        (x.operands[i].kind == OperandKind::Immediate && x.operands[i].size > 1 &&
                         (m.flags & isa::kCommaBlankMod0) && !opsize && mod0_no_sib &&
                         !a.absolute)) {
-                text.put(", ");
+                text.put_char(',').put_char(' ');
             } else {
                 text.put_char(',');
             }
@@ -696,25 +720,32 @@ void put_listing_modrm_memory(TextCursor& t, const X86Instruction& x, const uint
     }
     text.finish();
 
-    if (m.remark) {
+    if (m.remark) [[unlikely]] {
         TextCursor remark = TextCursor::append_to(insn.remark);
         remark.put(m.remark);
         if ((m.flags & isa::kBang) && (a.sib || address16)) remark.put_char('!');
         remark.finish();
     }
 
-    TextCursor hex = TextCursor::append_to(insn.opcode_hex);
-    hex.put_hex2(body[0]);
-    if (a.sib && a.disp == 4) hex.put_char(' ');
-    hex.put_bytes(body + 1, 1 + a.sib);
-    if (a.disp == 4 && !(a.absolute && !a.sib)) hex.put_char(' ');
-    hex.put_bytes(body + 2 + a.sib, a.disp);
+    // At most four prefixes ("66:" each), opcode, ModRM, SIB, a 4-byte
+    // displacement and immediate and three blanks: the pairs are stored
+    // without a bound check each.
+    static_assert(sizeof insn.opcode_hex >= 4 * 3 + 11 * 2 + 3 + 1);
+    char* h = insn.opcode_hex + (insn.opcode_hex[0] ? std::strlen(insn.opcode_hex) : 0);
+    const auto pairs = [&h](const uint8_t* bytes, int n) {
+        for (int i = 0; i < n; ++i, h += 2) std::memcpy(h, text_out::kHexPairs.pair[bytes[i]], 2);
+    };
+    pairs(body, 1);
+    if (a.sib && a.disp == 4) *h++ = ' ';
+    pairs(body + 1, 1 + a.sib);
+    if (a.disp == 4 && !(a.absolute && !a.sib)) *h++ = ' ';
+    pairs(body + 2 + a.sib, a.disp);
     if (imm_bytes) {
         if ((m.flags & isa::kImmBlank) || ((m.flags & isa::kImmBlankMod0) && mod0_no_sib))
-            hex.put_char(' ');
-        hex.put_bytes(imm, imm_bytes);
+            *h++ = ' ';
+        pairs(imm, imm_bytes);
     }
-    hex.finish();
+    *h = '\0';
     return size;
 }
 
@@ -726,7 +757,7 @@ uint8_t format_listing(const X86Instruction& x, const uint8_t* body, uint32_t ne
     const isa::ListingRow& l = isa::kListingRows[isa::kListingIndex[x.row]];
     if (x.modrm < 0xC0 && x.has_modrm && x.map == 0) {
         const uint8_t memory = isa::kMemoryListingIndex[x.row];
-        if (memory) return format_listing_memory(x, body, isa::kMemoryListingRows[memory], l, insn);
+        if (memory) return format_listing_memory(x, body, memory, l, insn);
     }
     const uint8_t size = static_cast<uint8_t>(x.length - x.prefix_bytes);
     const uint8_t imm_start =
