@@ -34,12 +34,6 @@
 
 namespace korvane {
 
-void reset_instruction(DecodedInstruction& insn) {
-    insn.text[0] = insn.remark[0] = insn.opcode_hex[0] = '\0';
-    insn.opcode_size = 1;
-    insn.prefix_size = 0;
-}
-
 namespace {
 
 enum PrefixKind : uint8_t { kNoPrefix, kSegment, kOpsize, kAddrsize, kLock, kRepeat };
@@ -476,39 +470,149 @@ bool families_describe(const X86Instruction& x, const DecodedInstruction& legacy
     return true;
 }
 
-// The 32-bit listing of everything but an unprefixed table-direct opcode:
-// the table first where it knows bytes the frame does not describe, else the
-// frame, whose "???" and split-off repeat prefixes are checked against the
-// table afterwards.
-void decode_listing_families_first(DecodedInstruction& insn, const uint8_t* code, uint32_t start,
-                                   uint32_t length, uint32_t& index, CpuMode mode) {
-    {
-        const uint32_t address = insn.address;
-        X86Instruction x;
-        bool decoded = false;
-        if (kPrefixOrEscape.first[code[start]] && table_first(code, start, length)) {
-            {
-                decode_x86(code + start, length - start, mode, address, x);
-                decoded = true;
-                if (table_wins(x)) {
-                    fill_from_record(insn, x, code, length, index);
-                    return;
-                }
-            }
-        }
-        decode_listing_families(insn, code, length, index);
-        const bool questionable = insn.text[0] == '?' ||
-                                  (insn.text[0] == 'l' && insn.text[5] == '?') ||  // "lock ???"
-                                  (insn.remark[0] == 'P' && insn.remark[1] == 'r' &&
-                                   insn.remark[7] == 'R');  // "Prefix REP:"
-        if (!questionable) return;
-        if (!decoded) decode_x86(code + start, length - start, mode, address, x);
-        if (families_describe(x, insn, index + 1 - start)) return;
-        index = start;
-        reset_instruction(insn);
-        insn.address = address;
-        fill_from_record(insn, x, code, length, index);
+// Whether a families' entry may be one the table knows better: "???",
+// "lock ???" or a "Prefix REP:" split off its follower.
+inline bool questionable(const DecodedInstruction& insn) {
+    return insn.text[0] == '?' || (insn.text[0] == 'l' && insn.text[5] == '?') ||
+           (insn.remark[0] == 'P' && insn.remark[1] == 'r' && insn.remark[7] == 'R');
+}
+
+// A questionable entry made from code[start]: replaced by the table's when
+// the listing's own rows and families do not describe the bytes
+// (families_describe). `decoded`: the table's record of code[start], when it
+// was already asked.
+[[gnu::noinline]] void recheck_with_table(DecodedInstruction& insn, const uint8_t* code,
+                                          uint32_t length, uint32_t& index, uint32_t start,
+                                          const X86Instruction* decoded) {
+    const uint64_t address = insn.address;
+    X86Instruction own;
+    if (!decoded) decode_x86(code + start, length - start, CpuMode::Bits32, address, own);
+    const X86Instruction& x = decoded ? *decoded : own;
+    if (families_describe(x, insn, index + 1 - start)) return;
+    index = start;
+    reset_instruction(insn);
+    insn.address = address;
+    fill_from_record(insn, x, code, length, index);
+}
+
+// An unprefixed one-byte opcode (every one is the table's) with 64 bytes
+// readable from it: the table reads the bytes where they stand and
+// format_listing writes the whole entry, with nothing for the frame to add.
+// The listing's "???" (FE /2, DB /1 with memory) is checked as the frame's is.
+void decode_unprefixed(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                       uint32_t& index) {
+    const uint32_t start = index;
+    const uint8_t* const at = code + start;
+    X86Instruction x;
+    if (decode_x86_listing(at, length - start, insn.address, x)) [[likely]] {
+        const uint32_t next = static_cast<uint32_t>(insn.address) + x.length;
+        const uint8_t size = format_listing(x, at, next, false, insn);
+        insn.opcode_size = size;
+        insn.prefix_size = 0;
+        index += size - 1u;
+        if (insn.text[0] != '?') [[likely]]
+            return;
+    } else {
+        // As decode_table_or_undefined: "???" over the opcode byte.
+        TextCursor::append_to(insn.text).put("???").finish();
+        TextCursor::append_to(insn.opcode_hex).put_hex2(at[0]).finish();
+        insn.opcode_size = 1;
+        insn.prefix_size = 0;
     }
+    recheck_with_table(insn, code, length, index, start, nullptr);
+}
+
+// 0F and a second byte the table does not take first, unprefixed, with a
+// whole window: the two-byte family itself, without the prefix stage.
+void decode_unprefixed_0f(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                          uint32_t& index) {
+    static constexpr PrefixState kNone;
+    const uint32_t start = index;
+    decode_0f(insn, code, index, kNone);
+    if (questionable(insn)) recheck_with_table(insn, code, length, index, start, nullptr);
+}
+
+// The prefixes the frame passes on to the table unchanged when one stands
+// alone before a one-byte opcode: 66 and the segment overrides, by their hex.
+struct SinglePrefix {
+    char hex[256][4] = {};
+    constexpr SinglePrefix() {
+        for (uint8_t b : {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66}) {
+            hex[b][0] = text_out::kHexPairs.pair[b][0];
+            hex[b][1] = text_out::kHexPairs.pair[b][1];
+            hex[b][2] = ':';
+        }
+    }
+};
+constexpr SinglePrefix kSinglePrefix;
+
+// One 66 or segment prefix before a one-byte opcode (not a prefix or an
+// escape), 64 bytes readable after it: what the frame's prefix stage and
+// decode_from_table would make of it, with the table reading the bytes
+// where they stand (the prefix is the one the frame would pass on).
+void decode_one_prefix(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                       uint32_t& index) {
+    const uint32_t start = index;
+    X86Instruction x;
+    std::memcpy(insn.opcode_hex, kSinglePrefix.hex[code[start]], 4);  // "66:" and the NUL
+    if (!decode_x86_listing(code + start, length - start, insn.address, x)) {
+        // As decode_table_or_undefined: "???" over the opcode byte.
+        TextCursor::append_to(insn.text).put("???").finish();
+        TextCursor::append_to(insn.opcode_hex).put_hex2(code[start + 1]).finish();
+        insn.opcode_size = 1;
+        insn.prefix_size = 1;
+        ++index;
+    } else {
+        const uint32_t next = static_cast<uint32_t>(insn.address) + x.length;
+        const uint8_t size = format_listing(x, code + start + 1, next, false, insn);
+        insn.opcode_size = size;
+        insn.prefix_size = 1;
+        index += size;
+    }
+    if (questionable(insn)) recheck_with_table(insn, code, length, index, start, nullptr);
+}
+
+// The 32-bit listing of everything else (a prefix, an escape the table may
+// take first, the last 64 bytes of the data): the table first where it knows
+// bytes the frame does not describe, else the frame, whose "???" and
+// split-off repeat prefixes are checked against the table afterwards.
+[[gnu::noinline]] void decode_listing32(DecodedInstruction& insn, const uint8_t* code,
+                                        uint32_t length, uint32_t& index) {
+    const CpuMode mode = CpuMode::Bits32;
+    const uint32_t start = index;
+    const uint64_t address = insn.address;
+    if (!kPrefixOrEscape.first[code[start]] && length - start >= kDecodeWindow) {
+        // A one-byte opcode (0F is in kPrefixOrEscape) with no prefix and a
+        // whole window: the frame would only pass the bytes on to the table.
+        const PrefixState none;
+        decode_table_or_undefined(insn, code, start, index, none, length - start);
+        if (insn.text[0] == '?') recheck_with_table(insn, code, length, index, start, nullptr);
+        return;
+    }
+    if (length - start >= 65 && kSinglePrefix.hex[code[start]][0] &&
+        !kPrefixOrEscape.first[code[start + 1]])
+        return decode_one_prefix(insn, code, length, index);
+    X86Instruction x;
+    bool decoded = false;
+    if (kPrefixOrEscape.first[code[start]] && table_first(code, start, length)) {
+        decode_x86(code + start, length - start, mode, address, x);
+        decoded = true;
+        if (table_wins(x)) {
+            fill_from_record(insn, x, code, length, index);
+            return;
+        }
+    }
+    decode_listing_families(insn, code, length, index);
+    if (questionable(insn))
+        recheck_with_table(insn, code, length, index, start, decoded ? &x : nullptr);
+}
+
+// 16- and 64-bit code: the table's record and its text.
+[[gnu::noinline]] void decode_table_mode(DecodedInstruction& insn, const uint8_t* code,
+                                         uint32_t length, uint32_t& index, CpuMode mode) {
+    X86Instruction x;
+    decode_x86(code + index, length - index, mode, insn.address, x);
+    fill_from_record(insn, x, code, length, index);
 }
 
 }  // namespace
@@ -516,37 +620,15 @@ void decode_listing_families_first(DecodedInstruction& insn, const uint8_t* code
 void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
                         uint32_t& index, CpuMode mode) {
     if (index >= length) return;  // nothing to decode; the record stays as reset
-    if (mode == CpuMode::Bits32) {
-        // The families' texts, except where the table knows an instruction
-        // they do not describe: those bytes go to the table first, and an
-        // entry of theirs that says "???" or splits off a repeat prefix is
-        // checked against the table afterwards.
-        const uint32_t start = index;
-        const uint32_t address = insn.address;
-        if (!kPrefixOrEscape.first[code[start]] && length - start >= kDecodeWindow) {
-            // A one-byte opcode (0F is in kPrefixOrEscape) with no prefix and a
-            // whole window: the frame would only pass the bytes on to the table.
-            const PrefixState none;
-            decode_table_or_undefined(insn, code, start, index, none, length - start);
-            // The listing's "???" (FE /2, DB /1 with memory) is checked below as the frame's is.
-            if (insn.text[0] != '?') [[likely]]
-                return;
-        } else {
-            decode_listing_families_first(insn, code, start, length, index, mode);
-            return;
-        }
-        X86Instruction x;
-        decode_x86(code + start, length - start, mode, address, x);
-        if (families_describe(x, insn, index + 1 - start)) return;
-        index = start;
-        reset_instruction(insn);
-        insn.address = address;
-        fill_from_record(insn, x, code, length, index);
-        return;
+    if (mode != CpuMode::Bits32) return decode_table_mode(insn, code, length, index, mode);
+    // Most of real code: no prefix before an opcode, far from the end.
+    if (length - index >= 64) {
+        const uint8_t b0 = code[index];
+        if (!kPrefixOrEscape.first[b0]) return decode_unprefixed(insn, code, length, index);
+        if (b0 == 0x0F && !table_first(code, index, length))
+            return decode_unprefixed_0f(insn, code, length, index);
     }
-    X86Instruction x;
-    decode_x86(code + index, length - index, mode, insn.address, x);
-    fill_from_record(insn, x, code, length, index);
+    decode_listing32(insn, code, length, index);
 }
 
 OperandValue read_dword_operand(const uint8_t* code, uint32_t p) {

@@ -60,7 +60,12 @@ inline const char* reg_name(int row, int reg) {
 }
 
 // Empties the three texts, opcode_size = 1, prefix_size = 0; address is left alone.
-void reset_instruction(DecodedInstruction& insn);
+// Inline: the listing loop calls it for every instruction.
+inline void reset_instruction(DecodedInstruction& insn) {
+    insn.text[0] = insn.remark[0] = insn.opcode_hex[0] = '\0';
+    insn.opcode_size = 1;
+    insn.prefix_size = 0;
+}
 
 // Decodes the instruction at code[index] (index < length). On return index is
 // the offset of the instruction's last byte (the caller adds 1). Never reads
