@@ -660,6 +660,8 @@ void put_listing_modrm_memory(TextCursor& t, const X86Instruction& x, const uint
     int imm_bytes = 0;
 
     TextCursor text = TextCursor::append_to(insn.text);
+    // Inline at both uses: out of line, every operand paid a call and the
+    // captured state's reloads.
     auto put_operand = [&](int i) __attribute__((always_inline)) {
         const DecodedOperand& op = x.operands[i];
         switch (op.kind) {
