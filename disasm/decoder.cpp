@@ -505,7 +505,7 @@ uint32_t decode_unprefixed(DecodedInstruction& insn, const uint8_t* code, uint32
     const uint8_t* const at = code + start;
     X86Instruction x;
     uint32_t last = start;
-    if (decode_x86_listing(at, length - start, insn.address, x)) [[likely]] {
+    if (decode_x86_listing_plain(at, length - start, insn.address, x)) [[likely]] {
         const uint32_t next = static_cast<uint32_t>(insn.address) + x.length;
         const uint8_t size = format_listing(x, at, next, false, insn);
         insn.opcode_size = size;
