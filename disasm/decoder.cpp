@@ -522,19 +522,20 @@ inline bool questionable(const DecodedInstruction& insn) {
 // readable from it: the table reads the bytes where they stand and
 // format_listing writes the whole entry, with nothing for the frame to add.
 // The listing's "???" (FE /2, DB /1 with memory) is checked as the frame's is.
-void decode_unprefixed(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
-                       uint32_t& index) {
-    const uint32_t start = index;
+// Gives the offset of the entry's last byte.
+uint32_t decode_unprefixed(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                           uint32_t start) {
     const uint8_t* const at = code + start;
     X86Instruction x;
+    uint32_t last = start;
     if (decode_x86_listing(at, length - start, insn.address, x)) [[likely]] {
         const uint32_t next = static_cast<uint32_t>(insn.address) + x.length;
         const uint8_t size = format_listing(x, at, next, false, insn);
         insn.opcode_size = size;
         insn.prefix_size = 0;
-        index += size - 1u;
+        last = start + size - 1u;
         if (insn.text[0] != '?') [[likely]]
-            return;
+            return last;
     } else {
         // As decode_table_or_undefined: "???" over the opcode byte.
         TextCursor::append_to(insn.text).put("???").finish();
@@ -542,7 +543,8 @@ void decode_unprefixed(DecodedInstruction& insn, const uint8_t* code, uint32_t l
         insn.opcode_size = 1;
         insn.prefix_size = 0;
     }
-    recheck_with_table(insn, code, length, index, start, nullptr);
+    recheck_with_table(insn, code, length, last, start, nullptr);
+    return last;
 }
 
 // 0F and a second byte the table does not take first, unprefixed, with a
@@ -640,18 +642,28 @@ void decode_one_prefix(DecodedInstruction& insn, const uint8_t* code, uint32_t l
 
 }  // namespace
 
-void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
-                        uint32_t& index, CpuMode mode) {
-    if (index >= length) return;  // nothing to decode; the record stays as reset
-    if (mode != CpuMode::Bits32) return decode_table_mode(insn, code, length, index, mode);
-    // Most of real code: no prefix before an opcode, far from the end.
-    if (length - index >= 64) {
+uint32_t decode_instruction_at(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                               uint32_t index, CpuMode mode) {
+    if (index >= length) return index;  // nothing to decode; the record stays as reset
+    if (mode == CpuMode::Bits32 && length - index >= 64) {
+        // Most of real code: no prefix before an opcode, far from the end.
         const uint8_t b0 = code[index];
         if (!kPrefixOrEscape.first[b0]) return decode_unprefixed(insn, code, length, index);
-        if (b0 == 0x0F && !table_first(code, index, length))
-            return decode_unprefixed_0f(insn, code, length, index);
+        if (b0 == 0x0F && !table_first(code, index, length)) {
+            decode_unprefixed_0f(insn, code, length, index);
+            return index;
+        }
     }
-    decode_listing32(insn, code, length, index);
+    if (mode != CpuMode::Bits32)
+        decode_table_mode(insn, code, length, index, mode);
+    else
+        decode_listing32(insn, code, length, index);
+    return index;
+}
+
+void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                        uint32_t& index, CpuMode mode) {
+    index = decode_instruction_at(insn, code, length, index, mode);
 }
 
 OperandValue read_dword_operand(const uint8_t* code, uint32_t p) {

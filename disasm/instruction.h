@@ -75,6 +75,13 @@ inline void reset_instruction(DecodedInstruction& insn) {
 void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
                         uint32_t& index, CpuMode mode = CpuMode::Bits32);
 
+// decode_instruction with the index by value: gives the offset of the
+// instruction's last byte (`index` itself when index >= length). A loop that
+// keeps its position in a register does not wait for it to go through memory
+// between one instruction and the next.
+uint32_t decode_instruction_at(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                               uint32_t index, CpuMode mode = CpuMode::Bits32);
+
 struct OperandValue {
     uint32_t value;         // little-endian value, shown in text
     uint32_t stream_order;  // the bytes as they stand, shown in opcode_hex

@@ -779,12 +779,13 @@ uint8_t format_listing(const X86Instruction& x, const uint8_t* body, uint32_t ne
             text.put(x86_mnemonic_name(x.mnemonic));
     }
     // Where each operand's immediate bytes start, for the short jumps.
+    // (Without immediates no operand has trailing bytes: every one starts at the end.)
     const uint8_t* imm_of[5];
     bool x87 = false;
     const uint8_t* imm = body + imm_start;
     for (int i = 0; i < x.operand_count; ++i) {
         imm_of[i] = imm;
-        imm += trailing_bytes(x.operands[i], row.operands[i]);
+        if (x.immediate_at) imm += trailing_bytes(x.operands[i], row.operands[i]);
         x87 |=
             x.operands[i].reg_class == RegClass::X87 && x.operands[i].kind == OperandKind::Register;
     }
@@ -857,7 +858,7 @@ uint8_t format_listing(const X86Instruction& x, const uint8_t* body, uint32_t ne
     else
         hex.put_bytes(body, imm_start);
     const uint8_t* p = body + imm_start;
-    for (int i = 0; i < x.operand_count; ++i) {
+    for (int i = 0; x.immediate_at && i < x.operand_count; ++i) {
         const DecodedOperand& op = x.operands[i];
         int n = trailing_bytes(op, row.operands[i]);
         if (n == 0) continue;
