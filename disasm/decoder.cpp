@@ -74,6 +74,23 @@ struct StringOpcodes {
 };
 constexpr StringOpcodes kStringOpcodes;
 
+// The 0F opcodes without ModRM that the table decodes for the listing: the
+// system and MMX-state instructions, the segment pushes and pops, and the
+// near jumps and bswap except under 66 (whose rel32 and 16-bit register
+// names stay their family's).
+enum TwoByteTableForm : uint8_t { kFamily, kTableAlways, kTableWithout66 };
+struct TwoByteTable {
+    TwoByteTableForm form[256] = {};
+    constexpr TwoByteTable() {
+        for (uint8_t b : {0x05, 0x06, 0x07, 0x08, 0x09, 0x0B, 0x0E, 0x30, 0x31, 0x32,
+                          0x33, 0x34, 0x35, 0x77, 0xA0, 0xA1, 0xA2, 0xA8, 0xA9, 0xAA})
+            form[b] = kTableAlways;
+        for (int b = 0x80; b <= 0x8F; ++b) form[b] = kTableWithout66;
+        for (int b = 0xC8; b <= 0xCF; ++b) form[b] = kTableWithout66;
+    }
+};
+constexpr TwoByteTable kTwoByteTable;
+
 inline void put_prefix_hex(DecodedInstruction& insn, uint8_t b) {
     TextCursor::append_to(insn.opcode_hex).put_hex2(b).put_char(':').finish();
 }
@@ -241,11 +258,17 @@ dispatch:
     p.prefix_count = p.opsize_prefix + p.addrsize_prefix + p.segment_prefix + p.lock_prefix;
     p.total_prefix_count = p.prefix_count + p.rep_prefix;
 
-    // The 0F map's families; every one-byte opcode is the table's.
-    if (code[index] == 0x0F)
-        decode_0f(insn, code, index, p);
-    else
+    // Every one-byte opcode is the table's, and the 0F opcodes without ModRM
+    // that it states; the other 0F opcodes are their families'.
+    if (code[index] != 0x0F) {
         decode_table_or_undefined(insn, code, start, index, p);
+        return;
+    }
+    const uint8_t second = kTwoByteTable.form[code[index + 1]];
+    if ((second == kTableAlways || (second == kTableWithout66 && !p.opsize_prefix)) &&
+        decode_from_table(insn, code, start, index, p))
+        return;
+    decode_0f(insn, code, index, p);
 }
 
 }  // namespace
