@@ -103,19 +103,7 @@ alignas(64) constexpr MnemonicNames kMnemonics;
 
 constexpr const char* kBases16[8] = {"BX+SI", "BX+DI", "BP+SI", "BP+DI", "SI", "DI", "BP", "BX"};
 
-// Eight hex digits of v, most significant first, as the bytes of a word in
-// memory order: each nibble is spread to a byte, turned into '0'-'9' or
-// 'A'-'F' with no lookup, and the word's bytes reversed into text order.
-inline uint64_t hex8_word(uint32_t v) {
-    uint64_t x = v;
-    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
-    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
-    x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Full;  // byte i: nibble i
-    const uint64_t letters = ((x + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
-    x += 0x3030303030303030ull + letters * ('A' - '0' - 10);
-    if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
-    return x;
-}
+using text_out::hex8_word;
 
 // The text writer. The checked form stops at `end`, cutting the text; the
 // unchecked form is used only on a buffer that holds any instruction's text
