@@ -78,7 +78,10 @@ constexpr StringOpcodes kStringOpcodes;
 // system and MMX-state instructions, the segment pushes and pops, and the
 // near jumps and bswap except under 66 (whose rel32 and 16-bit register
 // names stay their family's).
-enum TwoByteTableForm : uint8_t { kFamily, kTableAlways, kTableWithout66 };
+// The general-register ModRM forms of cmovcc, setcc, bt*, imul, cmpxchg,
+// xadd, movzx and movsx are the table's too (their memory forms stay the
+// family's).
+enum TwoByteTableForm : uint8_t { kFamily, kTableAlways, kTableWithout66, kTableRegister };
 struct TwoByteTable {
     TwoByteTableForm form[256] = {};
     constexpr TwoByteTable() {
@@ -87,6 +90,11 @@ struct TwoByteTable {
             form[b] = kTableAlways;
         for (int b = 0x80; b <= 0x8F; ++b) form[b] = kTableWithout66;
         for (int b = 0xC8; b <= 0xCF; ++b) form[b] = kTableWithout66;
+        for (int b = 0x40; b <= 0x4F; ++b) form[b] = kTableRegister;
+        for (int b = 0x90; b <= 0x9F; ++b) form[b] = kTableRegister;
+        for (uint8_t b :
+             {0xA3, 0xAB, 0xAF, 0xB0, 0xB1, 0xB3, 0xB6, 0xB7, 0xBB, 0xBE, 0xBF, 0xC0, 0xC1})
+            form[b] = kTableRegister;
     }
 };
 constexpr TwoByteTable kTwoByteTable;
@@ -265,7 +273,8 @@ dispatch:
         return;
     }
     const uint8_t second = kTwoByteTable.form[code[index + 1]];
-    if ((second == kTableAlways || (second == kTableWithout66 && !p.opsize_prefix)) &&
+    if ((second == kTableAlways || (second == kTableWithout66 && !p.opsize_prefix) ||
+         (second == kTableRegister && code[index + 2] >= 0xC0)) &&
         decode_from_table(insn, code, start, index, p))
         return;
     decode_0f(insn, code, index, p);
