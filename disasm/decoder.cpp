@@ -537,7 +537,7 @@ uint32_t decode_unprefixed(DecodedInstruction& insn, const uint8_t* code, uint32
     const uint8_t* const at = code + start;
     X86Instruction x;
     uint32_t last = start;
-    if (decode_x86_listing(at, length - start, insn.address, x)) [[likely]] {
+    if (decode_x86_listing_plain(at, length - start, insn.address, x)) [[likely]] {
         const uint32_t next = static_cast<uint32_t>(insn.address) + x.length;
         const uint8_t size = format_listing(x, at, next, false, insn);
         insn.opcode_size = size;
@@ -557,12 +557,15 @@ uint32_t decode_unprefixed(DecodedInstruction& insn, const uint8_t* code, uint32
 }
 
 // 0F and a second byte the table does not take first, unprefixed, with a
-// whole window: the two-byte family itself, without the prefix stage.
+// whole window: the table or the two-byte family, without the prefix stage.
 void decode_unprefixed_0f(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
                           uint32_t& index) {
     static constexpr PrefixState kNone;
     const uint32_t start = index;
-    decode_0f(insn, code, index, kNone);
+    // The 0F opcodes without ModRM that the table states are its, as in the frame.
+    if (kTwoByteTable.form[code[index + 1]] == kFamily ||
+        !decode_from_table(insn, code, start, index, kNone, length - start))
+        decode_0f(insn, code, index, kNone);
     if (questionable(insn)) recheck_with_table(insn, code, length, index, start, nullptr);
 }
 

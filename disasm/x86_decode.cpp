@@ -492,7 +492,9 @@ namespace {
 // The decoder; with `Listing` the rows only the 32-bit listing shows
 // (isa::kListingOnly) take part too, and without `Vex` C4, C5, 62 and 8F are
 // the legacy opcodes whatever follows them.
-template <bool Listing, bool Vex = true>
+// With `Plain` the first byte is an opcode of the one-byte map: no prefix,
+// and none of the escapes 0F, C4, C5, 62 and 8F (the listing's common case).
+template <bool Listing, bool Vex = true, bool Plain = false>
 bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t address,
                  X86Instruction& out) {
     // Only the header is cleared; operands are cleared as the row asks for them.
@@ -518,7 +520,8 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     const PrefixByte* const prefix_kinds = kPrefixKinds.kind[m64];
     // Legacy prefixes; in 64-bit mode a REX byte counts only right before the opcode.
     uint8_t b = 0;
-    for (;;) {
+    if constexpr (Plain) b = r.byte();
+    for (; !Plain;) {
         b = r.byte();
         if (r.cut()) break;
         const PrefixByte k = prefix_kinds[b];
@@ -570,7 +573,7 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     // could not be a ModRM with a memory operand (les, lds, bound).
     // XOP (AMD): 8F with a map select of 8 or more, which pop's /0 cannot have.
     const bool xop = b == 0x8F && r.pos < length && (code[r.pos] & 0x1F) >= 8;
-    if (Vex && (b == 0xC4 || b == 0xC5 || b == 0x62 || xop)) {
+    if (Vex && !Plain && (b == 0xC4 || b == 0xC5 || b == 0x62 || xop)) {
         const bool is_prefix = xop || m64 || (r.pos < length && (code[r.pos] & 0xC0) == 0xC0);
         if (is_prefix) {
             if (out.rex || out.opsize || out.lock || last_rep) return fail(r.pos);
@@ -631,7 +634,7 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     const RowSpan* spans = kIndex.span[0][0];
     if (encoding != 0) {
         spans = kIndex.span[encoding][map];
-    } else if (b == 0x0F) {
+    } else if (!Plain && b == 0x0F) {
         map = 1;
         b = r.byte();
         if (b == 0x38 || b == 0x3A) {
@@ -1013,6 +1016,11 @@ bool decode_x86_listing(const uint8_t* code, size_t length, uint64_t address, X8
                         bool legacy_only) {
     if (legacy_only) return decode_rows<true, false>(code, length, CpuMode::Bits32, address, out);
     return decode_rows<true>(code, length, CpuMode::Bits32, address, out);
+}
+
+bool decode_x86_listing_plain(const uint8_t* code, size_t length, uint64_t address,
+                              X86Instruction& out) {
+    return decode_rows<true, true, true>(code, length, CpuMode::Bits32, address, out);
 }
 
 }  // namespace korvane
