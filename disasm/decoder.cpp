@@ -78,7 +78,10 @@ constexpr StringOpcodes kStringOpcodes;
 // system and MMX-state instructions, the segment pushes and pops, and the
 // near jumps and bswap except under 66 (whose rel32 and 16-bit register
 // names stay their family's).
-enum TwoByteTableForm : uint8_t { kFamily, kTableAlways, kTableWithout66 };
+// The general-register ModRM forms of cmovcc, setcc, bt*, imul, cmpxchg,
+// xadd, movzx and movsx are the table's too (their memory forms stay the
+// family's).
+enum TwoByteTableForm : uint8_t { kFamily, kTableAlways, kTableWithout66, kTableRegister };
 struct TwoByteTable {
     TwoByteTableForm form[256] = {};
     constexpr TwoByteTable() {
@@ -87,9 +90,21 @@ struct TwoByteTable {
             form[b] = kTableAlways;
         for (int b = 0x80; b <= 0x8F; ++b) form[b] = kTableWithout66;
         for (int b = 0xC8; b <= 0xCF; ++b) form[b] = kTableWithout66;
+        for (int b = 0x40; b <= 0x4F; ++b) form[b] = kTableRegister;
+        for (int b = 0x90; b <= 0x9F; ++b) form[b] = kTableRegister;
+        for (uint8_t b :
+             {0xA3, 0xAB, 0xAF, 0xB0, 0xB1, 0xB3, 0xB6, 0xB7, 0xBB, 0xBE, 0xBF, 0xC0, 0xC1})
+            form[b] = kTableRegister;
     }
 };
 constexpr TwoByteTable kTwoByteTable;
+
+// Whether the 0F opcode at code[index] is the table's (kTwoByteTable).
+inline bool two_byte_is_table(const uint8_t* code, uint32_t index, bool opsize_prefix) {
+    const uint8_t form = kTwoByteTable.form[code[index + 1]];
+    return form == kTableAlways || (form == kTableWithout66 && !opsize_prefix) ||
+           (form == kTableRegister && code[index + 2] >= 0xC0);
+}
 
 inline void put_prefix_hex(DecodedInstruction& insn, uint8_t b) {
     TextCursor::append_to(insn.opcode_hex).put_hex2(b).put_char(':').finish();
@@ -258,14 +273,13 @@ dispatch:
     p.prefix_count = p.opsize_prefix + p.addrsize_prefix + p.segment_prefix + p.lock_prefix;
     p.total_prefix_count = p.prefix_count + p.rep_prefix;
 
-    // Every one-byte opcode is the table's, and the 0F opcodes without ModRM
-    // that it states; the other 0F opcodes are their families'.
+    // Every one-byte opcode is the table's, and the 0F opcodes it states
+    // (two_byte_is_table); the other 0F opcodes are their families'.
     if (code[index] != 0x0F) {
         decode_table_or_undefined(insn, code, start, index, p);
         return;
     }
-    const uint8_t second = kTwoByteTable.form[code[index + 1]];
-    if ((second == kTableAlways || (second == kTableWithout66 && !p.opsize_prefix)) &&
+    if (two_byte_is_table(code, index, p.opsize_prefix) &&
         decode_from_table(insn, code, start, index, p))
         return;
     decode_0f(insn, code, index, p);
@@ -553,8 +567,8 @@ void decode_unprefixed_0f(DecodedInstruction& insn, const uint8_t* code, uint32_
                           uint32_t& index) {
     static constexpr PrefixState kNone;
     const uint32_t start = index;
-    // The 0F opcodes without ModRM that the table states are its, as in the frame.
-    if (kTwoByteTable.form[code[index + 1]] == kFamily ||
+    // The 0F opcodes the table states are its, as in the frame.
+    if (!two_byte_is_table(code, index, false) ||
         !decode_from_table(insn, code, start, index, kNone, length - start))
         decode_0f(insn, code, index, kNone);
     if (questionable(insn)) recheck_with_table(insn, code, length, index, start, nullptr);
