@@ -154,8 +154,12 @@ bool decode_from_table(DecodedInstruction& insn, const uint8_t* code, uint32_t s
     // VEX, EVEX or XOP encoding (decode_instruction asked the table first).
     const uint8_t op = code[index];
     const bool legacy = op == 0xC4 || op == 0xC5 || op == 0x62 || op == 0x8F;
-    if (!decode_x86_listing(direct ? code + index : bytes, direct ? readable : sizeof bytes,
-                            insn.address + before - n, x, legacy))
+    const uint8_t* const from = direct ? code + index : bytes;
+    const size_t available = direct ? readable : sizeof bytes;
+    const uint64_t address = insn.address + before - n;
+    // Without a prefix byte in front the table skips its prefix stage.
+    if (!(n == 0 && !legacy ? decode_x86_listing_plain(from, available, address, x)
+                            : decode_x86_listing(from, available, address, x, legacy)))
         return false;
     x.lock = p.lock_prefix;
     const uint32_t next = static_cast<uint32_t>(insn.address) + before + x.length - n;

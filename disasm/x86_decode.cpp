@@ -493,8 +493,9 @@ namespace {
 // (isa::kListingOnly) take part too, and without `Vex` C4, C5, 62 and 8F are
 // the legacy opcodes whatever follows them.
 // With `Plain` the first byte is an opcode of the one-byte map: no prefix,
-// and none of the escapes 0F, C4, C5, 62 and 8F (the listing's common case).
-template <bool Listing, bool Vex = true, bool Plain = false>
+// and none of the escapes 0F, C4, C5, 62 and 8F (the listing's common case);
+// with `Plain0F` it is the 0F escape, with no prefix before it.
+template <bool Listing, bool Vex = true, bool Plain = false, bool Plain0F = false>
 bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t address,
                  X86Instruction& out) {
     // Only the header is cleared; operands are cleared as the row asks for them.
@@ -520,8 +521,8 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     const PrefixByte* const prefix_kinds = kPrefixKinds.kind[m64];
     // Legacy prefixes; in 64-bit mode a REX byte counts only right before the opcode.
     uint8_t b = 0;
-    if constexpr (Plain) b = r.byte();
-    for (; !Plain;) {
+    if constexpr (Plain || Plain0F) b = r.byte();
+    for (; !Plain && !Plain0F;) {
         b = r.byte();
         if (r.cut()) break;
         const PrefixByte k = prefix_kinds[b];
@@ -573,7 +574,7 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     // could not be a ModRM with a memory operand (les, lds, bound).
     // XOP (AMD): 8F with a map select of 8 or more, which pop's /0 cannot have.
     const bool xop = b == 0x8F && r.pos < length && (code[r.pos] & 0x1F) >= 8;
-    if (Vex && !Plain && (b == 0xC4 || b == 0xC5 || b == 0x62 || xop)) {
+    if (Vex && !Plain && !Plain0F && (b == 0xC4 || b == 0xC5 || b == 0x62 || xop)) {
         const bool is_prefix = xop || m64 || (r.pos < length && (code[r.pos] & 0xC0) == 0xC0);
         if (is_prefix) {
             if (out.rex || out.opsize || out.lock || last_rep) return fail(r.pos);
@@ -634,7 +635,7 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     const RowSpan* spans = kIndex.span[0][0];
     if (encoding != 0) {
         spans = kIndex.span[encoding][map];
-    } else if (!Plain && b == 0x0F) {
+    } else if (Plain0F || (!Plain && b == 0x0F)) {
         map = 1;
         b = r.byte();
         if (b == 0x38 || b == 0x3A) {
@@ -1020,6 +1021,8 @@ bool decode_x86_listing(const uint8_t* code, size_t length, uint64_t address, X8
 
 bool decode_x86_listing_plain(const uint8_t* code, size_t length, uint64_t address,
                               X86Instruction& out) {
+    if (length != 0 && code[0] == 0x0F)
+        return decode_rows<true, true, false, true>(code, length, CpuMode::Bits32, address, out);
     return decode_rows<true, true, true>(code, length, CpuMode::Bits32, address, out);
 }
 

@@ -26,8 +26,8 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
 bool decode_x86_listing(const uint8_t* code, size_t length, uint64_t address, X86Instruction& out,
                         bool legacy_only = false);
 
-// decode_x86_listing for bytes that start with an opcode of the one-byte map
-// (no prefix, not 0F, C4, C5, 62 or 8F), without the prefix and escape stages.
+// decode_x86_listing for bytes that start with an opcode or the 0F escape (no
+// prefix, not C4, C5, 62 or 8F), without the prefix and VEX/EVEX/XOP stages.
 bool decode_x86_listing_plain(const uint8_t* code, size_t length, uint64_t address,
                               X86Instruction& out);
 
