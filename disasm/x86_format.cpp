@@ -449,8 +449,10 @@ namespace {
 
 constexpr const char* kSegmentNames[8] = {"ES", "CS", "SS", "DS", "FS", "GS", "SEG?", "SEG?"};
 
-void put_listing_register(TextCursor& t, const X86Instruction& x, const DecodedOperand& op,
-                          const isa::OperandForm& form, const isa::ListingRow& l) {
+[[gnu::always_inline]] inline void put_listing_register(TextCursor& t, const X86Instruction& x,
+                                                        const DecodedOperand& op,
+                                                        const isa::OperandForm& form,
+                                                        const isa::ListingRow& l) {
     if (form.loc == isa::kSt0) {
         t.put("st");
         return;
@@ -524,7 +526,7 @@ void put_listing_operand(TextCursor& t, const X86Instruction& x, const DecodedOp
 
 // The bytes an operand takes after the ModRM and displacement (immediates,
 // targets, pointers, direct offsets), 0 for the others.
-int trailing_bytes(const DecodedOperand& op, const isa::OperandForm& form) {
+inline int trailing_bytes(const DecodedOperand& op, const isa::OperandForm& form) {
     switch (op.kind) {
     case OperandKind::Immediate:
     case OperandKind::Relative: return op.size;
