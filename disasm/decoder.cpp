@@ -78,10 +78,9 @@ constexpr StringOpcodes kStringOpcodes;
 // system and MMX-state instructions, the segment pushes and pops, and the
 // near jumps and bswap except under 66 (whose rel32 and 16-bit register
 // names stay their family's).
-// The general-register ModRM forms of cmovcc, setcc, bt*, imul, cmpxchg,
-// xadd, movzx and movsx are the table's too (their memory forms stay the
-// family's).
-enum TwoByteTableForm : uint8_t { kFamily, kTableAlways, kTableWithout66, kTableRegister };
+// The ModRM forms of cmovcc, setcc, bt*, imul, cmpxchg, xadd, movzx and
+// movsx are the table's too.
+enum TwoByteTableForm : uint8_t { kFamily, kTableAlways, kTableWithout66, kTableModrm };
 struct TwoByteTable {
     TwoByteTableForm form[256] = {};
     constexpr TwoByteTable() {
@@ -90,11 +89,11 @@ struct TwoByteTable {
             form[b] = kTableAlways;
         for (int b = 0x80; b <= 0x8F; ++b) form[b] = kTableWithout66;
         for (int b = 0xC8; b <= 0xCF; ++b) form[b] = kTableWithout66;
-        for (int b = 0x40; b <= 0x4F; ++b) form[b] = kTableRegister;
-        for (int b = 0x90; b <= 0x9F; ++b) form[b] = kTableRegister;
+        for (int b = 0x40; b <= 0x4F; ++b) form[b] = kTableModrm;
+        for (int b = 0x90; b <= 0x9F; ++b) form[b] = kTableModrm;
         for (uint8_t b :
              {0xA3, 0xAB, 0xAF, 0xB0, 0xB1, 0xB3, 0xB6, 0xB7, 0xBB, 0xBE, 0xBF, 0xC0, 0xC1})
-            form[b] = kTableRegister;
+            form[b] = kTableModrm;
     }
 };
 constexpr TwoByteTable kTwoByteTable;
@@ -102,8 +101,8 @@ constexpr TwoByteTable kTwoByteTable;
 // Whether the 0F opcode at code[index] is the table's (kTwoByteTable).
 inline bool two_byte_is_table(const uint8_t* code, uint32_t index, bool opsize_prefix) {
     const uint8_t form = kTwoByteTable.form[code[index + 1]];
-    return form == kTableAlways || (form == kTableWithout66 && !opsize_prefix) ||
-           (form == kTableRegister && code[index + 2] >= 0xC0);
+    return form == kTableAlways || form == kTableModrm ||
+           (form == kTableWithout66 && !opsize_prefix);
 }
 
 inline void put_prefix_hex(DecodedInstruction& insn, uint8_t b) {

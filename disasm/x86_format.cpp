@@ -595,8 +595,9 @@ inline void put_name(TextCursor& t, const RegName& r) {
 }
 
 // "<keyword> ptr <segment>:[<index*scale+><base><displacement>]".
+// `body` holds the ModRM byte at body[1]; `h` puts the one-byte map's "h"s.
 void put_listing_modrm_memory(TextCursor& t, const X86Instruction& x, const uint8_t* body,
-                              const ListingAddress& a, const SizeKeyword& keyword) {
+                              const ListingAddress& a, const SizeKeyword& keyword, bool h) {
     const uint8_t modrm = body[1], sib = body[2];
     const bool address16 = x.address_size == 16;
     const uint8_t* disp = body + 2 + a.sib;
@@ -631,7 +632,7 @@ void put_listing_modrm_memory(TextCursor& t, const X86Instruction& x, const uint
         else
             t.put_hex4(little_endian(disp, 2));
     }
-    if (!address16 && (a.disp == 1 || (a.sib && a.disp == 4 && !a.absolute))) t.put_char('h');
+    if (h && !address16 && (a.disp == 1 || (a.sib && a.disp == 4 && !a.absolute))) t.put_char('h');
     t.put_char(']');
 }
 
@@ -641,6 +642,10 @@ void put_listing_modrm_memory(TextCursor& t, const X86Instruction& x, const uint
     const isa::MemoryListingRow& m = isa::kMemoryListingRows[entry];
     const isa::IsaRow& row = isa::kIsaRows[x.row];
     const uint8_t size = static_cast<uint8_t>(x.length - x.prefix_bytes);
+    // A 0F row: the opcode is two bytes, and body moves on to keep ModRM at body[1].
+    const bool one_byte = !(m.flags & isa::kTwoByteLayout);
+    const uint8_t* const opcode = body;
+    if (!one_byte) ++body;
     const bool address16 = x.address_size == 16;
     const bool opsize = x.operand_size == 16;
     const ListingAddress a = listing_address(body[1], body[2], address16);
@@ -655,8 +660,15 @@ void put_listing_modrm_memory(TextCursor& t, const X86Instruction& x, const uint
     auto put_operand = [&](int i) __attribute__((always_inline)) {
         const DecodedOperand& op = x.operands[i];
         switch (op.kind) {
-        case OperandKind::Memory: put_listing_modrm_memory(text, x, body, a, keyword); break;
-        case OperandKind::Register: put_listing_register(text, x, op, row.operands[i], l); break;
+        case OperandKind::Memory:
+            put_listing_modrm_memory(text, x, body, a, keyword, one_byte);
+            break;
+        case OperandKind::Register:
+            if ((m.flags & isa::kRegs32) && op.reg_class == RegClass::Gpr16)
+                put_name(text, kRegNames.name[static_cast<int>(RegClass::Gpr32)][op.reg & 31]);
+            else
+                put_listing_register(text, x, op, row.operands[i], l);
+            break;
         case OperandKind::Immediate:
             if (op.size == 0) {
                 text.put_char('1');
@@ -719,16 +731,16 @@ void put_listing_modrm_memory(TextCursor& t, const X86Instruction& x, const uint
         remark.finish();
     }
 
-    // At most four prefixes ("66:" each), opcode, ModRM, SIB, a 4-byte
-    // displacement and immediate and three blanks: the pairs are stored
+    // At most four prefixes ("66:" each), two opcode bytes, ModRM, SIB, a
+    // 4-byte displacement and immediate and three blanks: the pairs are stored
     // without a bound check each.
-    static_assert(sizeof insn.opcode_hex >= 4 * 3 + 11 * 2 + 3 + 1);
+    static_assert(sizeof insn.opcode_hex >= 4 * 3 + 12 * 2 + 3 + 1);
     char* h = insn.opcode_hex + (insn.opcode_hex[0] ? std::strlen(insn.opcode_hex) : 0);
     const auto pairs = [&h](const uint8_t* bytes, int n) {
         for (int i = 0; i < n; ++i, h += 2) std::memcpy(h, text_out::kHexPairs.pair[bytes[i]], 2);
     };
-    pairs(body, 1);
-    if (a.sib && a.disp == 4) *h++ = ' ';
+    pairs(opcode, one_byte ? 1 : 2);
+    if (one_byte && a.sib && a.disp == 4) *h++ = ' ';
     pairs(body + 1, 1 + a.sib);
     if (a.disp == 4 && !(a.absolute && !a.sib)) *h++ = ' ';
     pairs(body + 2 + a.sib, a.disp);
@@ -747,7 +759,7 @@ uint8_t format_listing(const X86Instruction& x, const uint8_t* body, uint32_t ne
                        DecodedInstruction& insn) {
     const isa::IsaRow& row = isa::kIsaRows[x.row];
     const isa::ListingRow& l = isa::kListingRows[isa::kListingIndex[x.row]];
-    if (x.modrm < 0xC0 && x.has_modrm && x.map == 0) {
+    if (x.modrm < 0xC0 && x.has_modrm && x.map <= 1) {
         const uint8_t memory = isa::kMemoryListingIndex[x.row];
         if (memory) return format_listing_memory(x, body, memory, l, insn);
     }

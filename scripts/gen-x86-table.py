@@ -29,7 +29,8 @@ LISTING_ATTR = re.compile(r'\b(name|remark|text)="([^"]*)"')
 # operand's width), mremark="...", mtext="... {0} ..." and M: flags.
 MEM_ATTR = re.compile(r'\b(mname|mkw|mremark|mtext)="([^"]*)"')
 MEM_FLAGS = {"imm_h_nosib": 1, "imm_h": 2, "imm_blank": 4, "imm_blank_mod0": 8,
-             "comma_blank_mod0": 16, "first_blank": 32, "bang": 64, "signed": 128}
+             "comma_blank_mod0": 16, "first_blank": 32, "bang": 64, "signed": 128,
+             "two_byte": 256, "regs32": 512}
 # Size keywords by memory width (without and with 66); M:lower writes "byte".
 MEM_KEYWORD = {"b": ("Byte", "Byte"), "w": ("Word", "Word"), "d": ("Dword", "Dword"),
                "q": ("Qword", "Qword"), "v": ("Dword", "Word"), "z": ("Dword", "Word"),
@@ -229,14 +230,19 @@ def emit(rows, names, exts):
 
 
 def emit_memory(rows, out):
-    """The listing's memory forms of the one-byte map: an entry per distinct
+    """The listing's memory forms of the one-byte map and of the 0F rows marked
+    M:two_byte: an entry per distinct
     text, and each row's index into them (0: the row has no memory form)."""
     entries = ["    {},"]
     index = []
     q = lambda v: "nullptr" if v is None else '"%s"' % v
     for r in rows:
         mem = [o for o in r["ops"] if o[0] in ("kE", "kM")]
-        if r["enc"] != 0 or r["map"] != 0 or not mem or r["mod"] == 2 or r["modrm"] >= 0:
+        # The one-byte map, and the 0F rows whose memory form the listing
+        # takes from the table (M:two_byte).
+        two_byte = r["map"] == 1 and r["memory"]["flags"] & MEM_FLAGS["two_byte"]
+        if (r["enc"] != 0 or (r["map"] != 0 and not two_byte) or not mem or r["mod"] == 2
+                or r["modrm"] >= 0):
             index.append(0)
             continue
         m = r["memory"]
@@ -247,7 +253,7 @@ def emit_memory(rows, out):
             kw32, kw16 = MEM_KEYWORD[mem[0][3]]
         if m["lower"]:
             kw32, kw16 = kw32.replace("Byte", "byte"), kw16.replace("Byte", "byte")
-        e = "    {%s, \"%s\", \"%s\", %s, %s, 0x%02X}," % (q(m["mname"]), kw32, kw16,
+        e = "    {%s, \"%s\", \"%s\", %s, %s, 0x%03X}," % (q(m["mname"]), kw32, kw16,
                                                        q(m["mremark"]), q(m["mtext"]),
                                                        m["flags"])
         if e not in entries:
@@ -255,7 +261,7 @@ def emit_memory(rows, out):
         index.append(entries.index(e))
     if len(entries) > 255:
         sys.exit("more than 255 memory listing entries: widen kMemoryListingIndex")
-    out.append("// The listing's memory forms of the one-byte map (entry 0: none).")
+    out.append("// The listing's memory forms (entry 0: none).")
     out.append("inline constexpr MemoryListingRow kMemoryListingRows[] = {")
     out.extend(entries)
     out.append("};")
