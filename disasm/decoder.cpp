@@ -34,12 +34,6 @@
 
 namespace korvane {
 
-void reset_instruction(DecodedInstruction& insn) {
-    insn.text[0] = insn.remark[0] = insn.opcode_hex[0] = '\0';
-    insn.opcode_size = 1;
-    insn.prefix_size = 0;
-}
-
 namespace {
 
 enum PrefixKind : uint8_t { kNoPrefix, kSegment, kOpsize, kAddrsize, kLock, kRepeat };
@@ -80,23 +74,36 @@ struct StringOpcodes {
 };
 constexpr StringOpcodes kStringOpcodes;
 
-enum OpcodeFamily : uint8_t { kOneByte, kModrm, kTwoByte, kExchange };
-
-struct DispatchTable {
-    OpcodeFamily family[256] = {};
-    constexpr DispatchTable() {
-        for (int base = 0x00; base <= 0x38; base += 8)
-            for (int b = base; b <= base + 3; ++b) family[b] = kModrm;
-        for (uint8_t b : {0x62, 0x63, 0x69, 0x6B, 0xC0, 0xC1, 0xC4, 0xC5, 0xC6, 0xC7, 0xD0, 0xD1,
-                          0xD2, 0xD3, 0xF6, 0xF7, 0xFE, 0xFF})
-            family[b] = kModrm;
-        for (int b = 0x80; b <= 0x8F; ++b) family[b] = kModrm;
-        for (int b = 0xD8; b <= 0xDF; ++b) family[b] = kModrm;
-        family[0x0F] = kTwoByte;
-        for (int b = 0x91; b <= 0x97; ++b) family[b] = kExchange;
+// The 0F opcodes without ModRM that the table decodes for the listing: the
+// system and MMX-state instructions, the segment pushes and pops, and the
+// near jumps and bswap except under 66 (whose rel32 and 16-bit register
+// names stay their family's).
+// The ModRM forms of cmovcc, setcc, bt*, imul, cmpxchg, xadd, movzx and
+// movsx are the table's too.
+enum TwoByteTableForm : uint8_t { kFamily, kTableAlways, kTableWithout66, kTableModrm };
+struct TwoByteTable {
+    TwoByteTableForm form[256] = {};
+    constexpr TwoByteTable() {
+        for (uint8_t b : {0x05, 0x06, 0x07, 0x08, 0x09, 0x0B, 0x0E, 0x30, 0x31, 0x32,
+                          0x33, 0x34, 0x35, 0x77, 0xA0, 0xA1, 0xA2, 0xA8, 0xA9, 0xAA})
+            form[b] = kTableAlways;
+        for (int b = 0x80; b <= 0x8F; ++b) form[b] = kTableWithout66;
+        for (int b = 0xC8; b <= 0xCF; ++b) form[b] = kTableWithout66;
+        for (int b = 0x40; b <= 0x4F; ++b) form[b] = kTableModrm;
+        for (int b = 0x90; b <= 0x9F; ++b) form[b] = kTableModrm;
+        for (uint8_t b :
+             {0xA3, 0xAB, 0xAF, 0xB0, 0xB1, 0xB3, 0xB6, 0xB7, 0xBB, 0xBE, 0xBF, 0xC0, 0xC1})
+            form[b] = kTableModrm;
     }
 };
-constexpr DispatchTable kDispatch;
+constexpr TwoByteTable kTwoByteTable;
+
+// Whether the 0F opcode at code[index] is the table's (kTwoByteTable).
+inline bool two_byte_is_table(const uint8_t* code, uint32_t index, bool opsize_prefix) {
+    const uint8_t form = kTwoByteTable.form[code[index + 1]];
+    return form == kTableAlways || form == kTableModrm ||
+           (form == kTableWithout66 && !opsize_prefix);
+}
 
 inline void put_prefix_hex(DecodedInstruction& insn, uint8_t b) {
     TextCursor::append_to(insn.opcode_hex).put_hex2(b).put_char(':').finish();
@@ -146,8 +153,12 @@ bool decode_from_table(DecodedInstruction& insn, const uint8_t* code, uint32_t s
     // VEX, EVEX or XOP encoding (decode_instruction asked the table first).
     const uint8_t op = code[index];
     const bool legacy = op == 0xC4 || op == 0xC5 || op == 0x62 || op == 0x8F;
-    if (!decode_x86_listing(direct ? code + index : bytes, direct ? readable : sizeof bytes,
-                            insn.address + before - n, x, legacy))
+    const uint8_t* const from = direct ? code + index : bytes;
+    const size_t available = direct ? readable : sizeof bytes;
+    const uint64_t address = insn.address + before - n;
+    // Without a prefix byte in front the table skips its prefix stage.
+    if (!(n == 0 && !legacy ? decode_x86_listing_plain(from, available, address, x)
+                            : decode_x86_listing(from, available, address, x, legacy)))
         return false;
     x.lock = p.lock_prefix;
     const uint32_t next = static_cast<uint32_t>(insn.address) + before + x.length - n;
@@ -265,33 +276,16 @@ dispatch:
     p.prefix_count = p.opsize_prefix + p.addrsize_prefix + p.segment_prefix + p.lock_prefix;
     p.total_prefix_count = p.prefix_count + p.rep_prefix;
 
-    const uint8_t opcode = code[index];
-    switch (kDispatch.family[opcode]) {
-    case kOneByte: decode_table_or_undefined(insn, code, start, index, p); return;
-    case kTwoByte: decode_0f(insn, code, index, p); return;
-    case kExchange: decode_table_or_undefined(insn, code, start, index, p); return;
-    case kModrm:
-        if (code[index + 1] >= 0xC0) {
-            decode_table_or_undefined(insn, code, start, index, p);
-            return;
-        }
-        decode_modrm_memory(insn, code, index, opcode, alu_mnemonic(opcode), p);
-        break;
+    // Every one-byte opcode is the table's, and the 0F opcodes it states
+    // (two_byte_is_table); the other 0F opcodes are their families'.
+    if (code[index] != 0x0F) {
+        decode_table_or_undefined(insn, code, start, index, p);
+        return;
     }
-    insn.prefix_size = static_cast<uint8_t>(p.prefix_count);
-}
-
-// Whether an opcode byte with no prefix before it goes to the table whatever
-// the frame would do: the one-byte opcodes without ModRM, the exchanges and
-// the register forms of the ModRM opcodes (bytes the table may take first,
-// such as C4 or C6, go the frame's way).
-bool table_direct(uint8_t opcode, uint8_t next) {
-    switch (kDispatch.family[opcode]) {
-    case kOneByte:
-    case kExchange: return true;
-    case kModrm: return next >= 0xC0;
-    default: return false;
-    }
+    if (two_byte_is_table(code, index, p.opsize_prefix) &&
+        decode_from_table(insn, code, start, index, p))
+        return;
+    decode_0f(insn, code, index, p);
 }
 
 }  // namespace
@@ -516,85 +510,180 @@ bool families_describe(const X86Instruction& x, const DecodedInstruction& legacy
     return true;
 }
 
-}  // namespace
+// Whether a families' entry may be one the table knows better: "???",
+// "lock ???" or a "Prefix REP:" split off its follower.
+inline bool questionable(const DecodedInstruction& insn) {
+    return insn.text[0] == '?' || (insn.text[0] == 'l' && insn.text[5] == '?') ||
+           (insn.remark[0] == 'P' && insn.remark[1] == 'r' && insn.remark[7] == 'R');
+}
 
-void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
-                        uint32_t& index, CpuMode mode) {
-    if (index >= length) return;  // nothing to decode; the record stays as reset
-    if (mode == CpuMode::Bits32) {
-        // The families' texts, except where the table knows an instruction
-        // they do not describe: those bytes go to the table first, and an
-        // entry of theirs that says "???" or splits off a repeat prefix is
-        // checked against the table afterwards.
-        const uint32_t start = index;
-        const uint32_t address = insn.address;
-        if (!kPrefixOrEscape.first[code[start]] && length - start >= kDecodeWindow &&
-            table_direct(code[start], code[start + 1])) {
-            // No prefix and a whole window: the frame would only pass the bytes on.
-            const PrefixState none;
-            decode_table_or_undefined(insn, code, start, index, none, length - start);
-            return;
+// A questionable entry made from code[start]: replaced by the table's when
+// the listing's own rows and families do not describe the bytes
+// (families_describe). `decoded`: the table's record of code[start], when it
+// was already asked.
+[[gnu::noinline]] void recheck_with_table(DecodedInstruction& insn, const uint8_t* code,
+                                          uint32_t length, uint32_t& index, uint32_t start,
+                                          const X86Instruction* decoded) {
+    const uint64_t address = insn.address;
+    X86Instruction own;
+    if (!decoded) decode_x86(code + start, length - start, CpuMode::Bits32, address, own);
+    const X86Instruction& x = decoded ? *decoded : own;
+    if (families_describe(x, insn, index + 1 - start)) return;
+    index = start;
+    reset_instruction(insn);
+    insn.address = address;
+    fill_from_record(insn, x, code, length, index);
+}
+
+// An unprefixed one-byte opcode (every one is the table's) with 64 bytes
+// readable from it: the table reads the bytes where they stand and
+// format_listing writes the whole entry, with nothing for the frame to add.
+// The listing's "???" (FE /2, DB /1 with memory) is checked as the frame's is.
+// Gives the offset of the entry's last byte.
+uint32_t decode_unprefixed(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                           uint32_t start) {
+    const uint8_t* const at = code + start;
+    X86Instruction x;
+    uint32_t last = start;
+    if (decode_x86_listing_plain(at, length - start, insn.address, x)) [[likely]] {
+        const uint32_t next = static_cast<uint32_t>(insn.address) + x.length;
+        const uint8_t size = format_listing(x, at, next, false, insn);
+        insn.opcode_size = size;
+        insn.prefix_size = 0;
+        last = start + size - 1u;
+        if (insn.text[0] != '?') [[likely]]
+            return last;
+    } else {
+        // As decode_table_or_undefined: "???" over the opcode byte.
+        TextCursor::append_to(insn.text).put("???").finish();
+        TextCursor::append_to(insn.opcode_hex).put_hex2(at[0]).finish();
+        insn.opcode_size = 1;
+        insn.prefix_size = 0;
+    }
+    recheck_with_table(insn, code, length, last, start, nullptr);
+    return last;
+}
+
+// 0F and a second byte the table does not take first, unprefixed, with a
+// whole window: the table or the two-byte family, without the prefix stage.
+void decode_unprefixed_0f(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                          uint32_t& index) {
+    static constexpr PrefixState kNone;
+    const uint32_t start = index;
+    // The 0F opcodes the table states are its, as in the frame.
+    if (!two_byte_is_table(code, index, false) ||
+        !decode_from_table(insn, code, start, index, kNone, length - start))
+        decode_0f(insn, code, index, kNone);
+    if (questionable(insn)) recheck_with_table(insn, code, length, index, start, nullptr);
+}
+
+// The prefixes the frame passes on to the table unchanged when one stands
+// alone before a one-byte opcode: 66 and the segment overrides, by their hex.
+struct SinglePrefix {
+    char hex[256][4] = {};
+    constexpr SinglePrefix() {
+        for (uint8_t b : {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66}) {
+            hex[b][0] = text_out::kHexPairs.pair[b][0];
+            hex[b][1] = text_out::kHexPairs.pair[b][1];
+            hex[b][2] = ':';
         }
-        X86Instruction x;
-        bool decoded = false;
-        if (kPrefixOrEscape.first[code[start]] && table_first(code, start, length)) {
-            {
-                decode_x86(code + start, length - start, mode, address, x);
-                decoded = true;
-                if (table_wins(x)) {
-                    fill_from_record(insn, x, code, length, index);
-                    return;
-                }
-            }
-        }
-        decode_listing_families(insn, code, length, index);
-        const bool questionable = insn.text[0] == '?' ||
-                                  (insn.text[0] == 'l' && insn.text[5] == '?') ||  // "lock ???"
-                                  (insn.remark[0] == 'P' && insn.remark[1] == 'r' &&
-                                   insn.remark[7] == 'R');  // "Prefix REP:"
-        if (!questionable) return;
-        if (!decoded) decode_x86(code + start, length - start, mode, address, x);
-        if (families_describe(x, insn, index + 1 - start)) return;
-        index = start;
-        reset_instruction(insn);
-        insn.address = address;
-        fill_from_record(insn, x, code, length, index);
+    }
+};
+constexpr SinglePrefix kSinglePrefix;
+
+// One 66 or segment prefix before a one-byte opcode (not a prefix or an
+// escape), 64 bytes readable after it: what the frame's prefix stage and
+// decode_from_table would make of it, with the table reading the bytes
+// where they stand (the prefix is the one the frame would pass on).
+void decode_one_prefix(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                       uint32_t& index) {
+    const uint32_t start = index;
+    X86Instruction x;
+    std::memcpy(insn.opcode_hex, kSinglePrefix.hex[code[start]], 4);  // "66:" and the NUL
+    if (!decode_x86_listing(code + start, length - start, insn.address, x)) {
+        // As decode_table_or_undefined: "???" over the opcode byte.
+        TextCursor::append_to(insn.text).put("???").finish();
+        TextCursor::append_to(insn.opcode_hex).put_hex2(code[start + 1]).finish();
+        insn.opcode_size = 1;
+        insn.prefix_size = 1;
+        ++index;
+    } else {
+        const uint32_t next = static_cast<uint32_t>(insn.address) + x.length;
+        const uint8_t size = format_listing(x, code + start + 1, next, false, insn);
+        insn.opcode_size = size;
+        insn.prefix_size = 1;
+        index += size;
+    }
+    if (questionable(insn)) recheck_with_table(insn, code, length, index, start, nullptr);
+}
+
+// The 32-bit listing of everything else (a prefix, an escape the table may
+// take first, the last 64 bytes of the data): the table first where it knows
+// bytes the frame does not describe, else the frame, whose "???" and
+// split-off repeat prefixes are checked against the table afterwards.
+[[gnu::noinline]] void decode_listing32(DecodedInstruction& insn, const uint8_t* code,
+                                        uint32_t length, uint32_t& index) {
+    const CpuMode mode = CpuMode::Bits32;
+    const uint32_t start = index;
+    const uint64_t address = insn.address;
+    if (!kPrefixOrEscape.first[code[start]] && length - start >= kDecodeWindow) {
+        // A one-byte opcode (0F is in kPrefixOrEscape) with no prefix and a
+        // whole window: the frame would only pass the bytes on to the table.
+        const PrefixState none;
+        decode_table_or_undefined(insn, code, start, index, none, length - start);
+        if (insn.text[0] == '?') recheck_with_table(insn, code, length, index, start, nullptr);
         return;
     }
+    if (length - start >= 65 && kSinglePrefix.hex[code[start]][0] &&
+        !kPrefixOrEscape.first[code[start + 1]])
+        return decode_one_prefix(insn, code, length, index);
+    X86Instruction x;
+    bool decoded = false;
+    if (kPrefixOrEscape.first[code[start]] && table_first(code, start, length)) {
+        decode_x86(code + start, length - start, mode, address, x);
+        decoded = true;
+        if (table_wins(x)) {
+            fill_from_record(insn, x, code, length, index);
+            return;
+        }
+    }
+    decode_listing_families(insn, code, length, index);
+    if (questionable(insn))
+        recheck_with_table(insn, code, length, index, start, decoded ? &x : nullptr);
+}
+
+// 16- and 64-bit code: the table's record and its text.
+[[gnu::noinline]] void decode_table_mode(DecodedInstruction& insn, const uint8_t* code,
+                                         uint32_t length, uint32_t& index, CpuMode mode) {
     X86Instruction x;
     decode_x86(code + index, length - index, mode, insn.address, x);
     fill_from_record(insn, x, code, length, index);
 }
 
-namespace {
-
-struct AluTable {
-    const char* name[256] = {};
-    constexpr AluTable() {
-        for (int i = 0; i < 256; ++i) name[i] = "";
-        for (int row = 0; row < 8; ++row)
-            for (int b = row * 8; b <= row * 8 + 5; ++b) name[b] = alu_names[row];
-        name[0x62] = "bound";
-        name[0x63] = "arpl";
-        name[0x84] = name[0x85] = "test";
-        name[0x86] = name[0x87] = "xchg";
-        for (int b = 0x88; b <= 0x8C; ++b) name[b] = "mov";
-        name[0x8E] = name[0xC6] = "mov";
-        name[0x8D] = "lea";
-        name[0x8F] = "pop";
-        name[0xA8] = name[0xA9] = "test";
-        name[0xC4] = "les";
-        name[0xC5] = "lds";
-        name[0xE4] = name[0xE5] = "in";
-        name[0xE6] = name[0xE7] = "out";
-    }
-};
-constexpr AluTable kAlu;
-
 }  // namespace
 
-const char* alu_mnemonic(uint8_t opcode) {
-    return kAlu.name[opcode];
+uint32_t decode_instruction_at(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                               uint32_t index, CpuMode mode) {
+    if (index >= length) return index;  // nothing to decode; the record stays as reset
+    if (mode == CpuMode::Bits32 && length - index >= 64) {
+        // Most of real code: no prefix before an opcode, far from the end.
+        const uint8_t b0 = code[index];
+        if (!kPrefixOrEscape.first[b0]) return decode_unprefixed(insn, code, length, index);
+        if (b0 == 0x0F && !table_first(code, index, length)) {
+            decode_unprefixed_0f(insn, code, length, index);
+            return index;
+        }
+    }
+    if (mode != CpuMode::Bits32)
+        decode_table_mode(insn, code, length, index, mode);
+    else
+        decode_listing32(insn, code, length, index);
+    return index;
+}
+
+void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                        uint32_t& index, CpuMode mode) {
+    index = decode_instruction_at(insn, code, length, index, mode);
 }
 
 OperandValue read_dword_operand(const uint8_t* code, uint32_t p) {

@@ -28,12 +28,6 @@ inline constexpr uint32_t kDecodeWindow = 32;
 void decode_listing_families(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
                              uint32_t& index);
 
-// One-byte ModRM opcodes with mod 0..2. Each opcode's row names its operand
-// order and width; `mnemonic` is alu_mnemonic(opcode), the name of the rows
-// that have none of their own.
-void decode_modrm_memory(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,
-                         uint8_t opcode, const char* mnemonic, const PrefixState& prefixes);
-
 // Two-byte dispatch: `index` on the 0F byte. Sets opcode_size (including the
 // 0F byte) and prefix_size.
 void decode_0f(DecodedInstruction& insn, const uint8_t* code, uint32_t& index,

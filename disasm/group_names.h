@@ -7,7 +7,7 @@
 namespace korvane {
 
 // The eight arithmetic and logic operations in encoding order: the rows
-// 00..3D of the one-byte map (alu_mnemonic) and the reg field of 80..83.
+// 00..3D of the one-byte map and the reg field of 80..83.
 inline constexpr const char* const alu_names[8] = {"add", "or",  "adc", "sbb",
                                                    "and", "sub", "xor", "cmp"};
 // C0, C1, D0..D3

@@ -60,7 +60,12 @@ inline const char* reg_name(int row, int reg) {
 }
 
 // Empties the three texts, opcode_size = 1, prefix_size = 0; address is left alone.
-void reset_instruction(DecodedInstruction& insn);
+// Inline: the listing loop calls it for every instruction.
+inline void reset_instruction(DecodedInstruction& insn) {
+    insn.text[0] = insn.remark[0] = insn.opcode_hex[0] = '\0';
+    insn.opcode_size = 1;
+    insn.prefix_size = 0;
+}
 
 // Decodes the instruction at code[index] (index < length). On return index is
 // the offset of the instruction's last byte (the caller adds 1). Never reads
@@ -70,8 +75,12 @@ void reset_instruction(DecodedInstruction& insn);
 void decode_instruction(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
                         uint32_t& index, CpuMode mode = CpuMode::Bits32);
 
-// The two-operand mnemonic of a one-byte opcode, or "" (see alu table).
-const char* alu_mnemonic(uint8_t opcode);
+// decode_instruction with the index by value: gives the offset of the
+// instruction's last byte (`index` itself when index >= length). A loop that
+// keeps its position in a register does not wait for it to go through memory
+// between one instruction and the next.
+uint32_t decode_instruction_at(DecodedInstruction& insn, const uint8_t* code, uint32_t length,
+                               uint32_t index, CpuMode mode = CpuMode::Bits32);
 
 struct OperandValue {
     uint32_t value;         // little-endian value, shown in text

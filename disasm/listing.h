@@ -60,7 +60,7 @@ uint32_t for_each_instruction(const uint8_t* code, uint32_t length, uint32_t sta
     uint32_t index = range.begin;
     uint32_t instructions = 0;
     while (index < end) {
-        decode_instruction(insn, code, end, index, mode);
+        index = decode_instruction_at(insn, code, end, index, mode);
         if (upper_case) upper_case_text(insn);
         on_instruction(static_cast<const DecodedInstruction&>(insn));
         insn.address += static_cast<uint32_t>(insn.opcode_size) + insn.prefix_size;

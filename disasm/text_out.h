@@ -4,6 +4,7 @@
 // fit is cut. These are the decoder's hot path, so the hex writers are
 // hand-rolled instead of going through snprintf.
 
+#include <bit>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,20 @@ struct HexPairs {
     }
 };
 inline constexpr HexPairs kHexPairs;
+
+// Eight hex digits of v, most significant first, as the bytes of a word in
+// memory order: each nibble is spread to a byte, turned into '0'-'9' or
+// 'A'-'F' with no lookup, and the word's bytes reversed into text order.
+inline uint64_t hex8_word(uint32_t v) {
+    uint64_t x = v;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+    x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Full;  // byte i: nibble i
+    const uint64_t letters = ((x + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
+    x += 0x3030303030303030ull + letters * ('A' - '0' - 10);
+    if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+    return x;
+}
 
 // The free functions below keep the field NUL-terminated after every call;
 // they cost a strlen each, so runs of appends go through TextCursor instead.
@@ -146,7 +161,12 @@ public:
     }
     TextCursor& put_hex4(uint32_t v) { return put_hex2(v >> 8).put_hex2(v); }
     TextCursor& put_hex8(uint32_t v) {
-        return put_hex2(v >> 24).put_hex2(v >> 16).put_hex2(v >> 8).put_hex2(v);
+        if (m_end - m_p < 8)
+            return put_hex2(v >> 24).put_hex2(v >> 16).put_hex2(v >> 8).put_hex2(v);
+        const uint64_t w = text_out::hex8_word(v);  // one store for the eight digits
+        std::memcpy(m_p, &w, 8);
+        m_p += 8;
+        return *this;
     }
     // Two hex digits per byte, in the order the bytes stand in the code.
     TextCursor& put_bytes(const uint8_t* bytes, int count) {

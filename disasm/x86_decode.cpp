@@ -331,6 +331,16 @@ struct MemoryContext {
     return pos;
 }
 
+// The SIB and displacement bytes after a ModRM byte with a memory operand,
+// in 16- or 32-bit addressing (the one-byte map of the 32-bit listing).
+inline size_t listing_memory_tail(uint8_t modrm, uint8_t sib, bool address16) {
+    const int mod = modrm >> 6, rm = modrm & 7;
+    if (address16) return mod == 1 ? 1 : (mod == 2 || (mod == 0 && rm == 6)) ? 2 : 0;
+    const size_t has_sib = rm == 4;
+    const bool disp32 = mod == 2 || (mod == 0 && (has_sib ? (sib & 7) == 5 : rm == 5));
+    return has_sib + (mod == 1 ? 1 : disp32 ? 4 : 0);
+}
+
 // The #UD conditions of an EVEX encoding that the row's attributes decide
 // (the exception classes of the Intel SDM, Vol. 2, 2.8): EVEX.b only where
 // the row broadcasts (memory) or rounds or suppresses exceptions (register);
@@ -482,7 +492,10 @@ namespace {
 // The decoder; with `Listing` the rows only the 32-bit listing shows
 // (isa::kListingOnly) take part too, and without `Vex` C4, C5, 62 and 8F are
 // the legacy opcodes whatever follows them.
-template <bool Listing, bool Vex = true>
+// With `Plain` the first byte is an opcode of the one-byte map: no prefix,
+// and none of the escapes 0F, C4, C5, 62 and 8F (the listing's common case);
+// with `Plain0F` it is the 0F escape, with no prefix before it.
+template <bool Listing, bool Vex = true, bool Plain = false, bool Plain0F = false>
 bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t address,
                  X86Instruction& out) {
     // Only the header is cleared; operands are cleared as the row asks for them.
@@ -508,7 +521,8 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     const PrefixByte* const prefix_kinds = kPrefixKinds.kind[m64];
     // Legacy prefixes; in 64-bit mode a REX byte counts only right before the opcode.
     uint8_t b = 0;
-    for (;;) {
+    if constexpr (Plain || Plain0F) b = r.byte();
+    for (; !Plain && !Plain0F;) {
         b = r.byte();
         if (r.cut()) break;
         const PrefixByte k = prefix_kinds[b];
@@ -560,7 +574,7 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     // could not be a ModRM with a memory operand (les, lds, bound).
     // XOP (AMD): 8F with a map select of 8 or more, which pop's /0 cannot have.
     const bool xop = b == 0x8F && r.pos < length && (code[r.pos] & 0x1F) >= 8;
-    if (Vex && (b == 0xC4 || b == 0xC5 || b == 0x62 || xop)) {
+    if (Vex && !Plain && !Plain0F && (b == 0xC4 || b == 0xC5 || b == 0x62 || xop)) {
         const bool is_prefix = xop || m64 || (r.pos < length && (code[r.pos] & 0xC0) == 0xC0);
         if (is_prefix) {
             if (out.rex || out.opsize || out.lock || last_rep) return fail(r.pos);
@@ -621,7 +635,7 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
     const RowSpan* spans = kIndex.span[0][0];
     if (encoding != 0) {
         spans = kIndex.span[encoding][map];
-    } else if (b == 0x0F) {
+    } else if (Plain0F || (!Plain && b == 0x0F)) {
         map = 1;
         b = r.byte();
         if (b == 0x38 || b == 0x3A) {
@@ -749,6 +763,15 @@ bool decode_rows(const uint8_t* code, size_t length, CpuMode mode, uint64_t addr
         };
         auto rm_operand = [&](auto reg_form) {
             if (mem_form) {
+                if constexpr (Listing) {
+                    // The listing shows a one-byte row's memory operand from
+                    // its bytes (format_listing): only its length counts here.
+                    if (!memory_done && map == 0) {
+                        op.kind = OperandKind::Memory;
+                        r.pos += listing_memory_tail(modrm, r.p[r.pos], out.address_size == 16);
+                        memory_done = true;
+                    }
+                }
                 if (!memory_done) {
                     const bool vsib = row_flags & isa::kVsib;
                     // A vector index, or a tile's base and stride, needs a SIB byte.
@@ -994,6 +1017,13 @@ bool decode_x86_listing(const uint8_t* code, size_t length, uint64_t address, X8
                         bool legacy_only) {
     if (legacy_only) return decode_rows<true, false>(code, length, CpuMode::Bits32, address, out);
     return decode_rows<true>(code, length, CpuMode::Bits32, address, out);
+}
+
+bool decode_x86_listing_plain(const uint8_t* code, size_t length, uint64_t address,
+                              X86Instruction& out) {
+    if (length != 0 && code[0] == 0x0F)
+        return decode_rows<true, true, false, true>(code, length, CpuMode::Bits32, address, out);
+    return decode_rows<true, true, true>(code, length, CpuMode::Bits32, address, out);
 }
 
 }  // namespace korvane

@@ -26,6 +26,11 @@ bool decode_x86(const uint8_t* code, size_t length, CpuMode mode, uint64_t addre
 bool decode_x86_listing(const uint8_t* code, size_t length, uint64_t address, X86Instruction& out,
                         bool legacy_only = false);
 
+// decode_x86_listing for bytes that start with an opcode or the 0F escape (no
+// prefix, not C4, C5, 62 or 8F), without the prefix and VEX/EVEX/XOP stages.
+bool decode_x86_listing_plain(const uint8_t* code, size_t length, uint64_t address,
+                              X86Instruction& out);
+
 // The name of out.mnemonic ("???" for an undefined encoding).
 const char* x86_mnemonic_name(uint16_t mnemonic);
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "disasm/instruction.h"
 #include "disasm/isa/x86_table.h"
@@ -102,19 +103,7 @@ alignas(64) constexpr MnemonicNames kMnemonics;
 
 constexpr const char* kBases16[8] = {"BX+SI", "BX+DI", "BP+SI", "BP+DI", "SI", "DI", "BP", "BX"};
 
-// Eight hex digits of v, most significant first, as the bytes of a word in
-// memory order: each nibble is spread to a byte, turned into '0'-'9' or
-// 'A'-'F' with no lookup, and the word's bytes reversed into text order.
-inline uint64_t hex8_word(uint32_t v) {
-    uint64_t x = v;
-    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
-    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
-    x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Full;  // byte i: nibble i
-    const uint64_t letters = ((x + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
-    x += 0x3030303030303030ull + letters * ('A' - '0' - 10);
-    if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
-    return x;
-}
+using text_out::hex8_word;
 
 // The text writer. The checked form stops at `end`, cutting the text; the
 // unchecked form is used only on a buffer that holds any instruction's text
@@ -460,8 +449,10 @@ namespace {
 
 constexpr const char* kSegmentNames[8] = {"ES", "CS", "SS", "DS", "FS", "GS", "SEG?", "SEG?"};
 
-void put_listing_register(TextCursor& t, const X86Instruction& x, const DecodedOperand& op,
-                          const isa::OperandForm& form, const isa::ListingRow& l) {
+[[gnu::always_inline]] inline void put_listing_register(TextCursor& t, const X86Instruction& x,
+                                                        const DecodedOperand& op,
+                                                        const isa::OperandForm& form,
+                                                        const isa::ListingRow& l) {
     if (form.loc == isa::kSt0) {
         t.put("st");
         return;
@@ -535,7 +526,7 @@ void put_listing_operand(TextCursor& t, const X86Instruction& x, const DecodedOp
 
 // The bytes an operand takes after the ModRM and displacement (immediates,
 // targets, pointers, direct offsets), 0 for the others.
-int trailing_bytes(const DecodedOperand& op, const isa::OperandForm& form) {
+inline int trailing_bytes(const DecodedOperand& op, const isa::OperandForm& form) {
     switch (op.kind) {
     case OperandKind::Immediate:
     case OperandKind::Relative: return op.size;
@@ -545,12 +536,233 @@ int trailing_bytes(const DecodedOperand& op, const isa::OperandForm& form) {
     }
 }
 
+// The one-byte map's memory forms (ModRM mod 0-2). Their text and hex follow
+// the addressing form: "h" after an 8-bit displacement and after the 32-bit
+// one of a SIB form with a base (32-bit addressing); in the hex a blank after the opcode of the
+// SIB forms with a 32-bit displacement (the absolute one included) and before
+// every 32-bit displacement that follows a ModRM or SIB byte.
+struct ListingAddress {
+    bool sib;        // a SIB byte follows the ModRM byte
+    bool absolute;   // no base register
+    uint8_t disp;    // displacement bytes
+    uint8_t length;  // ModRM, SIB and displacement bytes
+};
+
+ListingAddress listing_address(uint8_t modrm, uint8_t sib, bool address16) {
+    const int mod = modrm >> 6, rm = modrm & 7;
+    ListingAddress a{};
+    if (address16) {
+        a.absolute = mod == 0 && rm == 6;
+        a.disp = a.absolute ? 2 : mod == 1 ? 1 : mod == 2 ? 2 : 0;
+    } else {
+        a.sib = rm == 4;
+        a.absolute = mod == 0 && (a.sib ? (sib & 7) == 5 : rm == 5);
+        a.disp = a.absolute ? 4 : mod == 1 ? 1 : mod == 2 ? 4 : 0;
+    }
+    a.length = static_cast<uint8_t>(1 + a.sib + a.disp);
+    return a;
+}
+
+inline uint32_t little_endian(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+constexpr const char* kScales[4] = {"+", "*2+", "*4+", "*8+"};
+
+// Each memory listing entry's keywords with " ptr " ("Dword ptr "), padded to
+// sixteen bytes for one fixed-size copy: [entry][0] without 66, [1] with it.
+struct MemoryKeywords {
+    SizeKeyword kw[std::size(isa::kMemoryListingRows)][2] = {};
+    static constexpr void set(SizeKeyword& k, const char* keyword) {
+        uint8_t n = 0;
+        for (; keyword[n]; ++n) k.s[n] = keyword[n];
+        for (const char* p = " ptr "; *p; ++p) k.s[n++] = *p;
+        k.n = n;
+    }
+    constexpr MemoryKeywords() {
+        for (size_t i = 0; i < std::size(isa::kMemoryListingRows); ++i) {
+            set(kw[i][0], isa::kMemoryListingRows[i].keyword32);
+            set(kw[i][1], isa::kMemoryListingRows[i].keyword16);
+        }
+    }
+};
+alignas(64) constexpr MemoryKeywords kMemoryKeywords;
+
+inline void put_name(TextCursor& t, const RegName& r) {
+    t.put_padded(r.s, r.n, sizeof r.s);
+}
+
+// "<keyword> ptr <segment>:[<index*scale+><base><displacement>]".
+// `body` holds the ModRM byte at body[1]; `h` puts the one-byte map's "h"s.
+void put_listing_modrm_memory(TextCursor& t, const X86Instruction& x, const uint8_t* body,
+                              const ListingAddress& a, const SizeKeyword& keyword, bool h) {
+    const uint8_t modrm = body[1], sib = body[2];
+    const bool address16 = x.address_size == 16;
+    const uint8_t* disp = body + 2 + a.sib;
+    const RegName* base = nullptr;
+    const char* base16 = nullptr;
+    bool stack = false;  // a BP, EBP or ESP base: SS by default
+    if (!a.absolute) {
+        if (address16) {
+            base16 = kBases16[modrm & 7];
+            stack = (modrm & 7) == 2 || (modrm & 7) == 3 || (modrm & 7) == 6;
+        } else {
+            const int b = a.sib ? (sib & 7) : (modrm & 7);
+            base = &kRegNames.name[static_cast<int>(RegClass::Gpr32)][b];
+            stack = b == 4 || b == 5;
+        }
+    }
+    const int segment = x.segment >= 0 ? x.segment : stack ? 2 : 3;
+    t.put_padded(keyword.s, keyword.n, sizeof keyword.s);
+    put_name(t, kSegmentOpen[segment]);
+    if (a.sib && ((sib >> 3) & 7) != 4) {
+        put_name(t, kRegNames.name[static_cast<int>(RegClass::Gpr32)][(sib >> 3) & 7]);
+        t.put(kScales[sib >> 6]);
+    }
+    if (base) put_name(t, *base);
+    if (base16) t.put(base16);
+    if (a.disp == 1) {
+        t.put_signed8(disp[0], "+");
+    } else if (a.disp) {
+        if (!a.absolute) t.put_char('+');
+        if (a.disp == 4)
+            t.put_hex8(little_endian(disp, 4));
+        else
+            t.put_hex4(little_endian(disp, 2));
+    }
+    if (h && !address16 && (a.disp == 1 || (a.sib && a.disp == 4 && !a.absolute))) t.put_char('h');
+    t.put_char(']');
+}
+
+[[gnu::noinline]] uint8_t format_listing_memory(const X86Instruction& x, const uint8_t* body,
+                                                uint8_t entry, const isa::ListingRow& l,
+                                                DecodedInstruction& insn) {
+    const isa::MemoryListingRow& m = isa::kMemoryListingRows[entry];
+    const isa::IsaRow& row = isa::kIsaRows[x.row];
+    const uint8_t size = static_cast<uint8_t>(x.length - x.prefix_bytes);
+    // A 0F row: the opcode is two bytes, and body moves on to keep ModRM at body[1].
+    const bool one_byte = !(m.flags & isa::kTwoByteLayout);
+    const uint8_t* const opcode = body;
+    if (!one_byte) ++body;
+    const bool address16 = x.address_size == 16;
+    const bool opsize = x.operand_size == 16;
+    const ListingAddress a = listing_address(body[1], body[2], address16);
+    const bool mod0_no_sib = (body[1] >> 6) == 0 && !a.sib;
+    const SizeKeyword& keyword = kMemoryKeywords.kw[entry][opsize];
+    const uint8_t* imm = body + 1 + a.length;
+    int imm_bytes = 0;
+
+    TextCursor text = TextCursor::append_to(insn.text);
+    // Inline at both uses: out of line, every operand paid a call and the
+    // captured state's reloads.
+    auto put_operand = [&](int i) __attribute__((always_inline)) {
+        const DecodedOperand& op = x.operands[i];
+        switch (op.kind) {
+        case OperandKind::Memory:
+            put_listing_modrm_memory(text, x, body, a, keyword, one_byte);
+            break;
+        case OperandKind::Register:
+            if ((m.flags & isa::kRegs32) && op.reg_class == RegClass::Gpr16)
+                put_name(text, kRegNames.name[static_cast<int>(RegClass::Gpr32)][op.reg & 31]);
+            else
+                put_listing_register(text, x, op, row.operands[i], l);
+            break;
+        case OperandKind::Immediate:
+            if (op.size == 0) {
+                text.put_char('1');
+                break;
+            }
+            imm_bytes = op.size;
+            if (op.size == 1) {
+                if (op.sign_extended || (m.flags & isa::kMemSigned))
+                    text.put_signed8(imm[0], "");
+                else
+                    text.put_hex2(imm[0]);
+                if (!address16 &&
+                    ((m.flags & isa::kImmH) || ((m.flags & isa::kImmHNoSib) && !a.sib)))
+                    text.put_char('h');
+            } else if (op.size == 2) {
+                text.put_hex4(little_endian(imm, 2));
+            } else {
+                text.put_hex8(little_endian(imm, 4));
+            }
+            break;
+        default: break;
+        }
+    };
+    if (m.text) {
+        for (const char* c = m.text; *c; ++c) {
+            if (c[0] == '{' && c[1] >= '0' && c[1] <= '3' && c[2] == '}') {
+                if (c[1] - '0' < x.operand_count) put_operand(c[1] - '0');
+                c += 2;
+            } else {
+                text.put_char(*c);
+            }
+        }
+    } else {
+        if (m.name)
+            text.put(m.name);
+        else if (x.mnemonic < isa::kMnemonicCount && kMnemonics.n[x.mnemonic] <= 16)
+            text.put_padded(kMnemonics.s[x.mnemonic], kMnemonics.n[x.mnemonic], 16);
+        else
+            text.put(x86_mnemonic_name(x.mnemonic));
+        for (int i = 0; i < x.operand_count; ++i) {
+            if (i == 0) {
+                text.put_char(' ');
+            } else if ((i == 1 && (m.flags & isa::kFirstBlank)) ||
+                       (x.operands[i].kind == OperandKind::Immediate && x.operands[i].size > 1 &&
+                        (m.flags & isa::kCommaBlankMod0) && !opsize && mod0_no_sib &&
+                        !a.absolute)) {
+                text.put_char(',').put_char(' ');
+            } else {
+                text.put_char(',');
+            }
+            put_operand(i);
+        }
+    }
+    text.finish();
+
+    if (m.remark) [[unlikely]] {
+        TextCursor remark = TextCursor::append_to(insn.remark);
+        remark.put(m.remark);
+        if ((m.flags & isa::kBang) && (a.sib || address16)) remark.put_char('!');
+        remark.finish();
+    }
+
+    // At most four prefixes ("66:" each), two opcode bytes, ModRM, SIB, a
+    // 4-byte displacement and immediate and three blanks: the pairs are stored
+    // without a bound check each.
+    static_assert(sizeof insn.opcode_hex >= 4 * 3 + 12 * 2 + 3 + 1);
+    char* h = insn.opcode_hex + (insn.opcode_hex[0] ? std::strlen(insn.opcode_hex) : 0);
+    const auto pairs = [&h](const uint8_t* bytes, int n) {
+        for (int i = 0; i < n; ++i, h += 2) std::memcpy(h, text_out::kHexPairs.pair[bytes[i]], 2);
+    };
+    pairs(opcode, one_byte ? 1 : 2);
+    if (one_byte && a.sib && a.disp == 4) *h++ = ' ';
+    pairs(body + 1, 1 + a.sib);
+    if (a.disp == 4 && !(a.absolute && !a.sib)) *h++ = ' ';
+    pairs(body + 2 + a.sib, a.disp);
+    if (imm_bytes) {
+        if ((m.flags & isa::kImmBlank) || ((m.flags & isa::kImmBlankMod0) && mod0_no_sib))
+            *h++ = ' ';
+        pairs(imm, imm_bytes);
+    }
+    *h = '\0';
+    return size;
+}
+
 }  // namespace
 
 uint8_t format_listing(const X86Instruction& x, const uint8_t* body, uint32_t next, bool rep_f3,
                        DecodedInstruction& insn) {
     const isa::IsaRow& row = isa::kIsaRows[x.row];
     const isa::ListingRow& l = isa::kListingRows[isa::kListingIndex[x.row]];
+    if (x.modrm < 0xC0 && x.has_modrm && x.map <= 1) {
+        const uint8_t memory = isa::kMemoryListingIndex[x.row];
+        if (memory) return format_listing_memory(x, body, memory, l, insn);
+    }
     const uint8_t size = static_cast<uint8_t>(x.length - x.prefix_bytes);
     const uint8_t imm_start =
         x.immediate_at ? static_cast<uint8_t>(x.immediate_at - x.prefix_bytes) : size;
@@ -569,12 +781,13 @@ uint8_t format_listing(const X86Instruction& x, const uint8_t* body, uint32_t ne
             text.put(x86_mnemonic_name(x.mnemonic));
     }
     // Where each operand's immediate bytes start, for the short jumps.
+    // (Without immediates no operand has trailing bytes: every one starts at the end.)
     const uint8_t* imm_of[5];
     bool x87 = false;
     const uint8_t* imm = body + imm_start;
     for (int i = 0; i < x.operand_count; ++i) {
         imm_of[i] = imm;
-        imm += trailing_bytes(x.operands[i], row.operands[i]);
+        if (x.immediate_at) imm += trailing_bytes(x.operands[i], row.operands[i]);
         x87 |=
             x.operands[i].reg_class == RegClass::X87 && x.operands[i].kind == OperandKind::Register;
     }
@@ -647,7 +860,7 @@ uint8_t format_listing(const X86Instruction& x, const uint8_t* body, uint32_t ne
     else
         hex.put_bytes(body, imm_start);
     const uint8_t* p = body + imm_start;
-    for (int i = 0; i < x.operand_count; ++i) {
+    for (int i = 0; x.immediate_at && i < x.operand_count; ++i) {
         const DecodedOperand& op = x.operands[i];
         int n = trailing_bytes(op, row.operands[i]);
         if (n == 0) continue;

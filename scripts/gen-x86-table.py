@@ -24,6 +24,18 @@ LISTING_FLAGS = {"apart": 1, "remark_operands": 2, "source_ds": 4, "rep_text": 8
                  "lock_warning": 16, "lead_zero": 32, "swap": 64, "tight": 128, "signed": 256,
                  "opcode_apart": 512, "join16": 1024, "regs_v": 2048, "regs_w": 4096}
 LISTING_ATTR = re.compile(r'\b(name|remark|text)="([^"]*)"')
+# The listing's memory forms (ModRM mod 0-2) have texts of their own: mname="...",
+# mkw="Dword|Word" (the size keyword without and with 66, by default the memory
+# operand's width), mremark="...", mtext="... {0} ..." and M: flags.
+MEM_ATTR = re.compile(r'\b(mname|mkw|mremark|mtext)="([^"]*)"')
+MEM_FLAGS = {"imm_h_nosib": 1, "imm_h": 2, "imm_blank": 4, "imm_blank_mod0": 8,
+             "comma_blank_mod0": 16, "first_blank": 32, "bang": 64, "signed": 128,
+             "two_byte": 256, "regs32": 512}
+# Size keywords by memory width (without and with 66); M:lower writes "byte".
+MEM_KEYWORD = {"b": ("Byte", "Byte"), "w": ("Word", "Word"), "d": ("Dword", "Dword"),
+               "q": ("Qword", "Qword"), "v": ("Dword", "Word"), "z": ("Dword", "Word"),
+               "p": ("Fword", "Dword"), "a": ("Qword", "Dword"), "t": ("TByte", "TByte"),
+               "env": ("(28)Byte", "(28)Byte"), "st": ("(108)Byte", "(108)Byte")}
 FLAGS = {"i64": 1, "o64": 2, "d64": 4, "f64": 8, "asz": 16, "bcst": 32, "er": 64, "sae": 128, "vsib": 256,
          "nomask": 512, "nozero": 1024, "b16": 2048,
          "distinct": 4096, "listing": 8192, "sibmem": 16384, "distinct3": 32768}
@@ -73,13 +85,24 @@ def parse():
         line = line.split("#", 1)[0].strip()
         if not line:
             continue
+        memory = {"mname": None, "mkw": None, "mremark": None, "mtext": None, "flags": 0,
+                  "lower": False}
+        for key, value in MEM_ATTR.findall(line):
+            memory[key] = value
+        line = MEM_ATTR.sub("", line)
         listing = {"name": None, "remark": "", "text": None, "flags": 0}
         for key, value in LISTING_ATTR.findall(line):
             listing[key] = value
         line = LISTING_ATTR.sub("", line)
         tok = line.split()
-        while tok and tok[-1].startswith("L:"):
-            listing["flags"] |= LISTING_FLAGS[tok.pop()[2:]]
+        while tok and (tok[-1].startswith("L:") or tok[-1].startswith("M:")):
+            flag = tok.pop()
+            if flag == "M:lower":
+                memory["lower"] = True
+            elif flag.startswith("M:"):
+                memory["flags"] |= MEM_FLAGS[flag[2:]]
+            else:
+                listing["flags"] |= LISTING_FLAGS[flag[2:]]
         try:
             enc, mp = MAPS[tok[0]]
             lo = hi = int(tok[1][:2], 16)
@@ -139,6 +162,7 @@ def parse():
             exts[ext] = len(exts)
         r["mn"] = ids
         r["listing"] = listing
+        r["memory"] = memory
         r["ops"] = ops
         r["ext"] = exts[ext]
         # L12 (256 or 512 bits) becomes one row for each length.
@@ -201,7 +225,51 @@ def emit(rows, names, exts):
     for i in range(0, len(index), 24):
         out.append("    " + ", ".join(str(v) for v in index[i:i + 24]) + ",")
     out.append("};")
+    emit_memory(rows, out)
     return "\n".join(out) + "\n"
+
+
+def emit_memory(rows, out):
+    """The listing's memory forms of the one-byte map and of the 0F rows marked
+    M:two_byte: an entry per distinct
+    text, and each row's index into them (0: the row has no memory form)."""
+    entries = ["    {},"]
+    index = []
+    q = lambda v: "nullptr" if v is None else '"%s"' % v
+    for r in rows:
+        mem = [o for o in r["ops"] if o[0] in ("kE", "kM")]
+        # The one-byte map, and the 0F rows whose memory form the listing
+        # takes from the table (M:two_byte).
+        two_byte = r["map"] == 1 and r["memory"]["flags"] & MEM_FLAGS["two_byte"]
+        if (r["enc"] != 0 or (r["map"] != 0 and not two_byte) or not mem or r["mod"] == 2
+                or r["modrm"] >= 0):
+            index.append(0)
+            continue
+        m = r["memory"]
+        if m["mkw"] is not None:
+            kw = m["mkw"].split("|")
+            kw32, kw16 = kw[0], kw[-1]
+        else:
+            kw32, kw16 = MEM_KEYWORD[mem[0][3]]
+        if m["lower"]:
+            kw32, kw16 = kw32.replace("Byte", "byte"), kw16.replace("Byte", "byte")
+        e = "    {%s, \"%s\", \"%s\", %s, %s, 0x%03X}," % (q(m["mname"]), kw32, kw16,
+                                                       q(m["mremark"]), q(m["mtext"]),
+                                                       m["flags"])
+        if e not in entries:
+            entries.append(e)
+        index.append(entries.index(e))
+    if len(entries) > 255:
+        sys.exit("more than 255 memory listing entries: widen kMemoryListingIndex")
+    out.append("// The listing's memory forms (entry 0: none).")
+    out.append("inline constexpr MemoryListingRow kMemoryListingRows[] = {")
+    out.extend(entries)
+    out.append("};")
+    out.append("// Each row's entry in kMemoryListingRows.")
+    out.append("inline constexpr uint8_t kMemoryListingIndex[] = {")
+    for i in range(0, len(index), 24):
+        out.append("    " + ", ".join(str(v) for v in index[i:i + 24]) + ",")
+    out.append("};")
 
 
 def main():

@@ -157,6 +157,33 @@ struct ListingRow {
     uint16_t flags = 0;
 };
 
+// What the 32-bit listing shows for the memory form (ModRM mod 0-2) of a
+// one-byte row or of a 0F row with kTwoByteLayout:
+// kMemoryListingRows[kMemoryListingIndex[row]]. The operands are joined
+// by a bare comma; the memory operand's text and hex follow the addressing
+// form, the immediate's follow these flags.
+enum MemoryListingFlag : uint16_t {
+    kImmHNoSib = 1,        // "h" after a byte immediate with 32-bit addressing and no SIB
+    kImmH = 2,             // "h" after a byte immediate with 32-bit addressing
+    kImmBlank = 4,         // a blank before the immediate's hex
+    kImmBlankMod0 = 8,     // the same, only with mod 0 and no SIB byte
+    kCommaBlankMod0 = 16,  // ", " before a full immediate (no 66) with mod 0, no SIB, a base
+    kFirstBlank = 32,      // ", " after the first operand ("imul eax, Dword ptr ...")
+    kBang = 64,            // the remark gets "!" with a SIB byte or 16-bit addressing
+    kMemSigned = 128,      // a byte immediate shown signed
+    kTwoByteLayout = 256,  // a 0F row: no "h" and no blank after the opcode
+    kRegs32 = 512,         // the register operand has 32 bits whatever 66 says (movzx)
+};
+
+struct MemoryListingRow {
+    const char* name = nullptr;  // the mnemonic, nullptr: the row's
+    const char* keyword32 = "";  // "Dword" and the like, without 66
+    const char* keyword16 = "";  // with 66
+    const char* remark = nullptr;
+    const char* text = nullptr;  // the whole text, "{0}": an operand
+    uint16_t flags = 0;
+};
+
 #include "disasm/isa/x86_table.inc"
 
 inline constexpr int kMnemonicCount = sizeof kMnemonicNames / sizeof kMnemonicNames[0];

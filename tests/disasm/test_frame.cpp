@@ -237,31 +237,5 @@ TEST(DecoderFrame, OperandReadersGiveValueAndStreamOrder) {
     EXPECT_EQ(read_dword_operand(high, 0).stream_order, 0xFF8001FEu);
 }
 
-TEST(DecoderFrame, AluMnemonics) {
-    struct Row {
-        uint8_t first, last;
-        const char* name;
-    };
-    // Every opcode once, in order.
-    const Row rows[] = {
-        {0x00, 0x05, "add"},   {0x06, 0x07, ""},     {0x08, 0x0D, "or"},   {0x0E, 0x0F, ""},
-        {0x10, 0x15, "adc"},   {0x16, 0x17, ""},     {0x18, 0x1D, "sbb"},  {0x1E, 0x1F, ""},
-        {0x20, 0x25, "and"},   {0x26, 0x27, ""},     {0x28, 0x2D, "sub"},  {0x2E, 0x2F, ""},
-        {0x30, 0x35, "xor"},   {0x36, 0x37, ""},     {0x38, 0x3D, "cmp"},  {0x3E, 0x61, ""},
-        {0x62, 0x62, "bound"}, {0x63, 0x63, "arpl"}, {0x64, 0x83, ""},     {0x84, 0x85, "test"},
-        {0x86, 0x87, "xchg"},  {0x88, 0x8C, "mov"},  {0x8D, 0x8D, "lea"},  {0x8E, 0x8E, "mov"},
-        {0x8F, 0x8F, "pop"},   {0x90, 0xA7, ""},     {0xA8, 0xA9, "test"}, {0xAA, 0xC3, ""},
-        {0xC4, 0xC4, "les"},   {0xC5, 0xC5, "lds"},  {0xC6, 0xC6, "mov"},  {0xC7, 0xE3, ""},
-        {0xE4, 0xE5, "in"},    {0xE6, 0xE7, "out"},  {0xE8, 0xFF, ""},
-    };
-    int covered = 0;
-    for (const Row& r : rows) {
-        ASSERT_EQ(r.first, covered) << "rows out of order";
-        for (int op = r.first; op <= r.last; ++op, ++covered)
-            EXPECT_STREQ(alu_mnemonic(static_cast<uint8_t>(op)), r.name) << std::hex << op;
-    }
-    EXPECT_EQ(covered, 256);
-}
-
 }  // namespace
 }  // namespace korvane

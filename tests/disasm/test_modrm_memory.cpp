@@ -273,44 +273,42 @@ TEST(ModrmMemory, CutOffByTheEndOfTheData) {
 }
 
 // Every memory-form opcode with every ModRM 00-BF and a spread of SIB bytes,
-// decoded by the family itself from a heap buffer of exactly the 11 bytes
-// its longest form needs (and one for the SIB look-ahead), so that a read
-// past the instruction shows under ASan. The hex must hold exactly two digits
-// per counted byte and fit the 25 characters the one-byte forms can need.
+// behind no prefix, 66 or 67, decoded from a heap buffer of exactly the bytes
+// its longest form needs, so that a read past the instruction shows under
+// ASan. The entry covers its bytes and its hex holds exactly two digits per
+// byte, within the 28 characters the one-byte forms can need.
 TEST(ModrmMemory, EveryFormStaysInsideItsBytes) {
-    const uint8_t opcodes[] = {0x00, 0x01, 0x02, 0x03, 0x62, 0x63, 0x69, 0x6B, 0x80, 0x81,
-                               0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B,
-                               0x8C, 0x8D, 0x8E, 0x8F, 0xC0, 0xC1, 0xC4, 0xC5, 0xC6, 0xC7,
-                               0xD0, 0xD1, 0xD2, 0xD3, 0xD8, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD,
-                               0xDE, 0xDF, 0xF6, 0xF7, 0xFE, 0xFF};
+    const uint8_t opcodes[] = {
+        0x00, 0x01, 0x02, 0x03, 0x62, 0x63, 0x69, 0x6B, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86,
+        0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C, 0x8D, 0x8E, 0xC0, 0xC1, 0xC4, 0xC5, 0xC6, 0xC7, 0xD0,
+        0xD1, 0xD2, 0xD3, 0xD8, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF, 0xF6, 0xF7, 0xFE, 0xFF};
     const uint8_t sibs[] = {0x00, 0x24, 0x25, 0x65, 0xA4, 0xED, 0xFF};
-    for (int prefix = 0; prefix < 3; ++prefix) {
-        PrefixState p;
-        p.opsize_prefix = prefix == 1;
-        p.addrsize_prefix = prefix == 2;
+    for (int prefix = 0; prefix < 3; ++prefix)
         for (uint8_t op : opcodes)
             for (int modrm = 0; modrm < 0xC0; ++modrm)
                 for (uint8_t sib : sibs) {
-                    std::vector<uint8_t> code = {op,   static_cast<uint8_t>(modrm),
-                                                 sib,  0x80,
-                                                 0x81, 0x82,
-                                                 0x83, 0x84,
-                                                 0x85, 0x86,
-                                                 0x87};
+                    std::vector<uint8_t> code;
+                    if (prefix) code.push_back(prefix == 1 ? 0x66 : 0x67);
+                    for (uint8_t b : {op, static_cast<uint8_t>(modrm), sib, uint8_t{0x80},
+                                      uint8_t{0x81}, uint8_t{0x82}, uint8_t{0x83}, uint8_t{0x84},
+                                      uint8_t{0x85}, uint8_t{0x86}, uint8_t{0x87}})
+                        code.push_back(b);
                     DecodedInstruction insn;
                     reset_instruction(insn);
                     uint32_t index = 0;
-                    decode_modrm_memory(insn, code.data(), index, op, alu_mnemonic(op), p);
-                    ASSERT_EQ(index + 1, insn.opcode_size);
-                    ASSERT_LE(insn.opcode_size, 11);
+                    decode_instruction(insn, code.data(), static_cast<uint32_t>(code.size()),
+                                       index);
+                    const size_t bytes = insn.opcode_size + insn.prefix_size;
+                    ASSERT_EQ(index + 1, bytes);
+                    ASSERT_LE(bytes, code.size());
                     size_t digits = 0;
                     for (const char* h = insn.opcode_hex; *h; ++h)
                         if (std::isxdigit(static_cast<unsigned char>(*h))) ++digits;
-                    ASSERT_EQ(digits, 2u * insn.opcode_size) << insn.opcode_hex;
-                    ASSERT_LE(std::strlen(insn.opcode_hex), 25u) << insn.opcode_hex;
-                    ASSERT_NE(std::strstr(insn.text, " ptr "), nullptr) << insn.text;
+                    ASSERT_EQ(digits, 2u * bytes) << insn.opcode_hex;
+                    ASSERT_LE(std::strlen(insn.opcode_hex), 28u) << insn.opcode_hex;
+                    ASSERT_NE(std::strstr(insn.text, " ptr "), nullptr)
+                        << insn.text << " " << insn.opcode_hex;
                 }
-    }
 }
 
 }  // namespace
