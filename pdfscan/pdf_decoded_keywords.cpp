@@ -194,7 +194,9 @@ public:
 
     PdfKeywordCounts finish() {
         if (m_threaded) {
-            if (m_slots[m_writing].size > 0) publish();
+            // The block being filled is looked at once the thread has let go of it: after the
+            // ring's last block was filled whole, it may still be being counted and emptied.
+            if (writable_slot().size > 0) publish();
             stop_thread();
         }
         return m_counter.finish();

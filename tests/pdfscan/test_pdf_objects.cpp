@@ -497,6 +497,38 @@ TEST(PdfDecodedKeywords, ALargePlainDocumentCountedOnItsOwnThreadCountsTheSame) 
     EXPECT_EQ(count_of(d.counts, "/XFA"), 1u);
 }
 
+// The plain document from the counting thread's start on fills its ring's blocks exactly (a
+// file's bytes of 3 MiB start it, then a body and the file's tail of 16 MiB): the stream ends
+// with the ring's last block handed over whole, which the thread may still be counting and
+// emptying when the decoding ends. The counts are the plain twin's.
+TEST(PdfDecodedKeywords, APlainDocumentThatEndsOnTheRingsBlockBorderCountsTheSame) {
+    const auto repeated = [](std::size_t size) {
+        const std::string words = "/JS obj stream /JavaScript ";
+        std::string text;
+        while (text.size() < size) text += words;
+        text.resize(size);
+        return text;
+    };
+    const std::string tiny = deflate_bytes("A");
+    std::string file = "%PDF-1.4\n1 0 obj\n<< /Filter /FlateDecode /Length " +
+                       std::to_string(tiny.size()) + " >>\nstream\n" + tiny +
+                       "\nendstream\nendobj\n2 0 obj\n<< /Length 3145728 >>\nstream\n" +
+                       repeated(3u << 20) + "\nendstream\nendobj\n";
+    const std::string tail = "\nendstream\nendobj\ntrailer << /Size 4 >>\n%%EOF\n";
+    const std::string packed = deflate_bytes(repeated((16u << 20) - tail.size()));
+    file += "3 0 obj\n<< /Filter /FlateDecode /Length " + std::to_string(packed.size()) +
+            " >>\nstream\n" + packed + tail;
+    const Read read(file);
+    const PdfBytes twin = pdf_plain_twin(read.doc);
+    // In the twin the first body is its one decoded byte.
+    const std::size_t third_body =
+        static_cast<std::size_t>(read.doc.find(3)->body - read.bytes.data()) - (tiny.size() - 1);
+    ASSERT_EQ(twin.size() - third_body, std::size_t{16} << 20);
+    const PdfDecodedKeywords d = decoded_of(file);
+    EXPECT_EQ(d.counts, count_pdf_keywords(twin.data(), twin.size()));
+    EXPECT_EQ(d.streams_decoded, 2u);
+}
+
 // A file from kPdfFollowedReadFrom on is read on one thread while a second one has its pages
 // mapped in and runs the raw passes behind the read: every table and text is what the passes
 // over the same bytes in memory give, with and without the raw keyword table asked for (the
