@@ -15,6 +15,7 @@
 #include "pdfscan/pdf_script_listing.h"
 #include "pdfscan/pdf_texts.h"
 #include "platform/text_escape.h"
+#include "platform/translation.h"
 
 namespace korvane {
 namespace {
@@ -61,17 +62,24 @@ int run_pdfjs(const PdfjsOptions& o) {
             problem = true;
             continue;
         }
-        const std::vector<PdfScript> scripts = pdf_scripts_of(read.bytes.get(), read.bytes.size());
+        const PdfScriptsRead listed = pdf_scripts_of(read.bytes.get(), read.bytes.size());
+        const std::vector<PdfScript>& scripts = listed.scripts;
         found = found || !scripts.empty();
+        // A list cut short is no clean result: the scripts beyond the cut are missing.
+        problem = problem || listed.cut != PdfReadCut::none;
         if (o.format == "json") {
             nlohmann::ordered_json file = nlohmann::ordered_json::object();
             file["file"] = escape_field(path);
             nlohmann::ordered_json list = nlohmann::ordered_json::array();
             for (const PdfScript& s : scripts) list.push_back(script_json(s));
             file["scripts"] = std::move(list);
+            const char* cut = pdf_read_cut_key(listed.cut);
+            file[kScriptsCutKey] = cut ? nlohmann::ordered_json(cut) : nlohmann::ordered_json();
             all.push_back(std::move(file));
         } else {
             out.append(format_pdf_scripts(input_name(path), scripts));
+            out.append(format_pdf_read_cut(
+                listed.cut, [](const char* source) { return std::string(ui_text(source)); }));
             out.maybe_flush();
         }
         if (!out.ok()) break;
@@ -92,7 +100,8 @@ void add_pdfjs_command(CLI::App& app, int& exit_code) {
         "pdfjs",
         "List every JavaScript of PDF files (/JS strings and streams, in object streams too) with "
         "its object and what references it (OpenAction, AA, the Names tree); exit 0 when any was "
-        "found, 1 when none was or a file could not be read");
+        "found, 1 when none was, a file could not be read or its reading stopped early (said "
+        "after its scripts: the values' budget, the object limit or the time limit)");
     cmd->add_option("FILE", o->files, "PDF files (- for standard input)")->required();
     cmd->add_option("--format", o->format, "text (scripts between heading and end lines) or json")
         ->check(CLI::IsMember({"text", "json"}));

@@ -511,6 +511,13 @@ private:
         return type && type->is_name("ObjStm");
     }
 
+    // The object-count limit: no more objects are read once it is reached.
+    bool out_of_objects() {
+        if (m_doc.objects.size() < m_limits.max_objects) return false;
+        m_doc.objects_limited = true;
+        return true;
+    }
+
     // The clock is read every 64th call: reading it per object cost more than the object.
     bool out_of_time() {
         if (m_doc.timed_out) return true;
@@ -674,7 +681,7 @@ private:
             std::uint64_t number = 0, gen = 0;
             std::size_t after = 0;
             if (!object_header(d, n, s, number, gen, after) || number > 0xFFFFFFFFu) continue;
-            if (m_doc.objects.size() >= m_limits.max_objects || out_of_time()) {
+            if (out_of_objects() || out_of_time()) {
                 leave_unread(d + s, n - s);
                 return;
             }
@@ -1052,7 +1059,7 @@ private:
             const std::size_t end = next == starts.end() || *next >= n - base
                                         ? n
                                         : base + static_cast<std::size_t>(*next);
-            if (m_doc.objects.size() >= m_limits.max_objects || out_of_time()) {
+            if (out_of_objects() || out_of_time()) {
                 const std::size_t at = base + static_cast<std::size_t>(offset);
                 leave_unread(d + at, n - at);
                 return;

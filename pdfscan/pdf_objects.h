@@ -120,7 +120,8 @@ struct PdfDocument {
     // The values' budget ran out: the objects from there on are not read, and the streams
     // among them are counted in streams_failed (at least one).
     bool objects_cut = false;
-    std::size_t value_bytes = 0;  // of max_value_bytes, used
+    std::size_t value_bytes = 0;   // of max_value_bytes, used
+    bool objects_limited = false;  // max_objects were read and more followed, unread
     std::vector<PdfObject> trailers;
 
     const PdfIndirectObject* find(std::uint32_t number) const;

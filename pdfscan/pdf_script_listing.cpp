@@ -75,26 +75,63 @@ std::string format_pdf_scripts(const std::string& path, const std::vector<PdfScr
     return out;
 }
 
-std::vector<PdfScript> pdf_scripts_of(const unsigned char* data, std::size_t size,
-                                      const std::atomic<bool>* stop) {
+PdfReadCut pdf_read_cut(const PdfDocument& doc) {
+    if (doc.objects_cut) return PdfReadCut::values_budget;
+    if (doc.objects_limited) return PdfReadCut::object_limit;
+    if (doc.timed_out) return PdfReadCut::time_limit;
+    return PdfReadCut::none;
+}
+
+const char* pdf_read_cut_key(PdfReadCut cut) {
+    switch (cut) {
+    case PdfReadCut::values_budget: return kCutValuesBudgetKey;
+    case PdfReadCut::object_limit: return kCutObjectLimitKey;
+    case PdfReadCut::time_limit: return kCutTimeLimitKey;
+    case PdfReadCut::none: break;
+    }
+    return nullptr;
+}
+
+std::string format_pdf_read_cut(PdfReadCut cut, std::string (*text)(const char*)) {
+    const char* reason = nullptr;
+    switch (cut) {
+    case PdfReadCut::values_budget: reason = kCutValuesBudget; break;
+    case PdfReadCut::object_limit: reason = kCutObjectLimit; break;
+    case PdfReadCut::time_limit: reason = kCutTimeLimit; break;
+    case PdfReadCut::none: return {};
+    }
+    return printf_text(text(kScriptsCutFormat).c_str(), text(reason).c_str()) + "\n";
+}
+
+PdfScriptsRead pdf_scripts_of(const unsigned char* data, std::size_t size,
+                              const PdfReadLimits& limits) {
+    const PdfDocument doc = read_pdf_document(data, size, limits);
+    PdfScriptsRead result;
+    result.scripts = find_pdf_scripts(doc);
+    result.cut = pdf_read_cut(doc);
+    return result;
+}
+
+PdfScriptsRead pdf_scripts_of(const unsigned char* data, std::size_t size,
+                              const std::atomic<bool>* stop) {
     PdfReadLimits limits;
     limits.stop = stop;
-    return find_pdf_scripts(read_pdf_document(data, size, limits));
+    return pdf_scripts_of(data, size, limits);
 }
 
 PdfScriptsOfFile list_pdf_scripts_of_file(const std::string& path, const std::atomic<bool>* stop) {
     PdfScriptsOfFile result;
     const ReadResult read = read_whole_file(path, ReadOptions{});
     if (read.status != ReadStatus::ok) return result;
-    const std::vector<PdfScript> scripts =
-        pdf_scripts_of(read.bytes.get(), read.bytes.size(), stop);
+    const PdfScriptsRead scripts = pdf_scripts_of(read.bytes.get(), read.bytes.size(), stop);
+    result.cut = scripts.cut;
     if (stop && stop->load()) {
         result.outcome = PdfScriptsOfFile::Outcome::stopped;
-    } else if (scripts.empty()) {
+    } else if (scripts.scripts.empty()) {
         result.outcome = PdfScriptsOfFile::Outcome::no_scripts;
     } else {
         result.outcome = PdfScriptsOfFile::Outcome::listed;
-        result.listing = format_pdf_scripts(path, scripts);
+        result.listing = format_pdf_scripts(path, scripts.scripts);
     }
     return result;
 }

@@ -46,6 +46,17 @@ inline constexpr const char* kScriptMoreReferences = "; and %zu more";
 inline constexpr const char* kScriptUnreferenced = "referenced by: nothing found";
 inline constexpr const char* kScriptEnd = "--- end of JavaScript %zu";
 inline constexpr const char* kScriptFileHeading = "=== %s: %zu JavaScript";
+// Said after a file's scripts when its objects were not all read, with why (one of the three
+// reasons): the scripts beyond that point are not listed. pdfjs --format json gives the reason's
+// key under kScriptsCutKey, or null.
+inline constexpr const char* kScriptsCutFormat = "=== 读取提前停止 (%s): 此后的JavaScript没有列出";
+inline constexpr const char* kCutValuesBudget = "解析值的预算已用完";
+inline constexpr const char* kCutObjectLimit = "对象数已达上限";
+inline constexpr const char* kCutTimeLimit = "读取超时";
+inline constexpr const char* kScriptsCutKey = "cut";
+inline constexpr const char* kCutValuesBudgetKey = "values_budget";
+inline constexpr const char* kCutObjectLimitKey = "object_limit";
+inline constexpr const char* kCutTimeLimitKey = "time_limit";
 
 // Verdicts and the version text the check writes.
 inline constexpr const char* kVerdictNormal = "正常";

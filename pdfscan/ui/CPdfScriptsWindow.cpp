@@ -51,6 +51,9 @@ void CPdfScriptsWindow::Show(const std::string& path, const korvane::PdfScriptsO
     } else {
         text = result.listing;
     }
+    // A list cut short says so after its scripts (or after "no scripts found").
+    text += korvane::format_pdf_read_cut(
+        result.cut, [](const char* source) { return UiText(source).toStdString(); });
     m_view->setText(std::move(text));
     m_reading = false;
     emit Finished();

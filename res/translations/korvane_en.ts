@@ -320,5 +320,9 @@
 <message><source>JavaScript脚本</source><translation>JavaScript</translation></message>
 <message><source>没有找到JavaScript脚本</source><translation>No JavaScript found</translation></message>
 <message><source>正在读取...</source><translation>Reading...</translation></message>
+<message><source>=== 读取提前停止 (%s): 此后的JavaScript没有列出</source><translation>=== reading stopped early (%s): JavaScript beyond that point is not listed</translation></message>
+<message><source>解析值的预算已用完</source><translation>the parsed values' budget ran out</translation></message>
+<message><source>对象数已达上限</source><translation>the object limit was reached</translation></message>
+<message><source>读取超时</source><translation>the time limit was reached</translation></message>
 </context>
 </TS>

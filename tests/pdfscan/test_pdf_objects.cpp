@@ -648,5 +648,57 @@ TEST(PdfScripts, ManyReferencesAreCountedNotAllListed) {
               std::string::npos);
 }
 
+// A file whose reading stops early (the values' budget, the object limit, the clock) lists the
+// scripts read before the stop and says why it stopped, so a partial list never passes for a
+// whole one; a file read whole says nothing.
+TEST(PdfScripts, AListCutShortSaysWhy) {
+    std::string zeros;
+    for (int k = 0; k < 50000; ++k) zeros += "0 ";
+    PdfBuilder b;
+    b.object(1, "<< /Type /Catalog /OpenAction 2 0 R >>");
+    b.object(2, "<< /S /JavaScript /JS (first) >>");
+    for (int n = 3; n < 40; ++n) b.object(n, "[1 2 3]");
+    b.object(40, "[" + zeros + "]");
+    b.object(41, "<< /S /JavaScript /JS (beyond) >>");
+    const std::string file = b.with_xref();
+    const auto* data = reinterpret_cast<const unsigned char*>(file.data());
+    struct Case {
+        const char* name;
+        void (*limit)(PdfReadLimits&);
+        PdfReadCut cut;
+        std::size_t scripts;
+        const char* key;
+    };
+    const std::vector<Case> cases = {
+        {"read whole", [](PdfReadLimits&) {}, PdfReadCut::none, 2, nullptr},
+        {"values' budget", [](PdfReadLimits& l) { l.max_value_bytes = 64u << 10; },
+         PdfReadCut::values_budget, 1, "values_budget"},
+        {"object limit", [](PdfReadLimits& l) { l.max_objects = 10; }, PdfReadCut::object_limit, 1,
+         "object_limit"},
+        {"clock", [](PdfReadLimits& l) { l.max_time = std::chrono::seconds(-1); },
+         PdfReadCut::time_limit, 0, "time_limit"},
+    };
+    const auto as_is = [](const char* text) { return std::string(text); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfReadLimits limits;
+        c.limit(limits);
+        const PdfScriptsRead read = pdf_scripts_of(data, file.size(), limits);
+        EXPECT_EQ(read.cut, c.cut);
+        EXPECT_EQ(read.scripts.size(), c.scripts);
+        const char* key = pdf_read_cut_key(read.cut);
+        EXPECT_EQ(key ? std::string(key) : "", c.key ? std::string(c.key) : "");
+        const std::string line = format_pdf_read_cut(read.cut, as_is);
+        if (c.cut == PdfReadCut::none) {
+            EXPECT_EQ(line, "");
+        } else {
+            EXPECT_EQ(line.rfind("=== 读取提前停止 (", 0), 0u) << line;
+            EXPECT_EQ(line.back(), '\n');
+        }
+    }
+    EXPECT_EQ(format_pdf_read_cut(PdfReadCut::values_budget, as_is),
+              "=== 读取提前停止 (解析值的预算已用完): 此后的JavaScript没有列出\n");
+}
+
 }  // namespace
 }  // namespace korvane

@@ -67,5 +67,25 @@ check "pdfjs without scripts exits 1" 1 $?
 check "pdfjs unreadable exit" 1 $?
 check "pdfjs unreadable said" 1 "$(grep -c 'gone.pdf' "$tmp/err")"
 
+# pdfjs on a file whose 3 Mi numbers use up the parsed values' budget before its second script:
+# the first is listed, the cut is said after it (text and json), and the exit is 1, not a clean 0.
+python3 - "$d/cut.pdf" <<'PY'
+import sys
+out = b"%PDF-1.4\n1 0 obj\n<< /Type /Catalog /OpenAction 2 0 R >>\nendobj\n"
+out += b"2 0 obj\n<< /S /JavaScript /JS (first) >>\nendobj\n3 0 obj\n[" + b"0 " * (3 << 20)
+out += b"]\nendobj\n4 0 obj\n<< /S /JavaScript /JS (beyond) >>\nendobj\n%%EOF\n"
+open(sys.argv[1], "wb").write(out)
+PY
+cut_text=$("$cli" pdfjs --lang en "$d/cut.pdf")
+check "pdfjs cut exit" 1 $?
+check "pdfjs cut said after the scripts" "=== $d/cut.pdf: 1 JavaScript
+first
+=== reading stopped early (the parsed values' budget ran out): JavaScript beyond that point is not listed" \
+    "$(grep -v '^---' <<<"$cut_text")"
+got=$("$cli" pdfjs --format json "$d/cut.pdf" "$d/hidden.pdf" | python3 -c '
+import json, sys
+print(" ".join(str(f["cut"]) + ":" + str(len(f["scripts"])) for f in json.load(sys.stdin)))')
+check "pdfjs json cut" "values_budget:1 None:1" "$got"
+
 [[ $failures -eq 0 ]] && echo "cli_pdf_decoded: all checks passed"
 exit $((failures > 0))

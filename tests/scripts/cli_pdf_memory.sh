@@ -51,8 +51,10 @@ for name in array dict small; do
     check "$name: the unread stream counts as failed" "1 0" "$(cut -f48,49 <<<"$row" | tr '\t' ' ')"
     check "$name: decoded obj as raw" "$(cut -f8 <<<"$row")" "$(cut -f28 <<<"$row")"
 done
-bounded "array pdfjs" "$cli" pdfjs "$tmp/array.pdf"
-check "array pdfjs: ends with its heading" "=== $tmp/array.pdf: 0 JavaScript" "$(cat "$tmp/out")"
+bounded "array pdfjs" "$cli" pdfjs --lang en "$tmp/array.pdf"
+check "array pdfjs: its heading, then why the list is cut short" "=== $tmp/array.pdf: 0 JavaScript
+=== reading stopped early (the parsed values' budget ran out): JavaScript beyond that point is not listed" \
+    "$(cat "$tmp/out")"
 
 # A normal file: nothing failed, its /JS stream seen decoded.
 python3 - "$tmp/normal.pdf" <<'PY'

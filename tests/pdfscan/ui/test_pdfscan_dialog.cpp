@@ -431,6 +431,23 @@ private slots:
         CPdfScriptsWindow* none = dlg.ShowScripts(0);
         QTRY_VERIFY(!none->Reading());
         QCOMPARE(none->Text(), std::string("没有找到JavaScript脚本\n"));
+        // A file whose 3 Mi numbers use up the parsed values' budget before its second script:
+        // the window lists the first and says after it that the list is cut short.
+        std::string zeros;
+        for (int k = 0; k < (3 << 20); ++k) zeros += "0 ";
+        write_file(
+            dir.filePath("hidden.pdf"),
+            QByteArray::fromStdString("%PDF-1.4\n1 0 obj\n<< /OpenAction 2 0 R >>\nendobj\n"
+                                      "2 0 obj\n<< /JS (first) >>\nendobj\n3 0 obj\n[" +
+                                      zeros + "]\nendobj\n4 0 obj\n<< /JS (beyond) >>\nendobj\n"));
+        CPdfScriptsWindow* cut = dlg.ShowScripts(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!cut->Reading(), 10000);
+        const QString cut_text = QString::fromStdString(cut->Text());
+        QVERIFY2(cut_text.contains("\nfirst\n--- end of JavaScript 1\n=== 读取提前停止 "
+                                   "(解析值的预算已用完): 此后的JavaScript没有列出\n"),
+                 qPrintable(cut_text));
+        QVERIFY(!cut_text.contains("beyond"));
+        cut->close();
         // Closed while it reads: the worker is stopped and its result dropped.
         delete dlg.ShowScripts(0);
         QCOMPARE(dlg.ShowScripts(5), nullptr);
