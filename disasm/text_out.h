@@ -160,7 +160,9 @@ public:
         return *this;
     }
     TextCursor& put_hex4(uint32_t v) { return put_hex2(v >> 8).put_hex2(v); }
-    TextCursor& put_hex8(uint32_t v) {
+    // Always inline: its callers are the hot listing writers, where a call
+    // for eight digits cost more than the store.
+    [[gnu::always_inline]] TextCursor& put_hex8(uint32_t v) {
         if (m_end - m_p < 8)
             return put_hex2(v >> 24).put_hex2(v >> 16).put_hex2(v >> 8).put_hex2(v);
         const uint64_t w = text_out::hex8_word(v);  // one store for the eight digits

@@ -490,9 +490,13 @@ void put_listing_memory(TextCursor& t, const X86Instruction& x, const DecodedOpe
     (void)x;
 }
 
-void put_listing_operand(TextCursor& t, const X86Instruction& x, const DecodedOperand& op,
-                         const isa::OperandForm& form, const isa::ListingRow& l, uint32_t next,
-                         const uint8_t* imm) {
+// Inline at both uses: out of line it was a call per operand of every entry
+// without a memory operand.
+[[gnu::always_inline]] inline void put_listing_operand(TextCursor& t, const X86Instruction& x,
+                                                       const DecodedOperand& op,
+                                                       const isa::OperandForm& form,
+                                                       const isa::ListingRow& l, uint32_t next,
+                                                       const uint8_t* imm) {
     switch (op.kind) {
     case OperandKind::Register: put_listing_register(t, x, op, form, l); break;
     case OperandKind::Memory: put_listing_memory(t, x, op, op.mem.segment); break;
@@ -569,7 +573,8 @@ inline uint32_t little_endian(const uint8_t* p, int bytes) {
     return v;
 }
 
-constexpr const char* kScales[4] = {"+", "*2+", "*4+", "*8+"};
+// Padded for one fixed-size copy each, like the register names.
+constexpr RegName kScales[4] = {{"+", 1}, {"*2+", 3}, {"*4+", 3}, {"*8+", 3}};
 
 // Each memory listing entry's keywords with " ptr " ("Dword ptr "), padded to
 // sixteen bytes for one fixed-size copy: [entry][0] without 66, [1] with it.
@@ -619,12 +624,16 @@ void put_listing_modrm_memory(TextCursor& t, const X86Instruction& x, const uint
     put_name(t, kSegmentOpen[segment]);
     if (a.sib && ((sib >> 3) & 7) != 4) {
         put_name(t, kRegNames.name[static_cast<int>(RegClass::Gpr32)][(sib >> 3) & 7]);
-        t.put(kScales[sib >> 6]);
+        put_name(t, kScales[sib >> 6]);
     }
     if (base) put_name(t, *base);
     if (base16) t.put(base16);
     if (a.disp == 1) {
-        t.put_signed8(disp[0], "+");
+        // The sign written as one character: put_signed8's "+" is a string copy.
+        if (disp[0] & 0x80)
+            t.put_char('-').put_hex2(0x100u - disp[0]);
+        else
+            t.put_char('+').put_hex2(disp[0]);
     } else if (a.disp) {
         if (!a.absolute) t.put_char('+');
         if (a.disp == 4)
