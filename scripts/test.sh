@@ -18,6 +18,9 @@ jobs=$(nproc)
 summary=$(mktemp)
 stage=$(mktemp)
 trap 'rm -f "$summary" "$stage"' EXIT
+# A stage's heading, with the time the run has taken so far (the whole run should stay within
+# half an hour on two cores).
+stage() { printf '== %s (at %dm%02ds)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60)); }
 # Runs ctest, keeps its closing count line for the final summary, and fails on skipped tests.
 run_ctest() {
   local status=0
@@ -41,25 +44,25 @@ build_preset() {
   cmake --build --preset "$1" -j "$jobs"
 }
 
-echo "== normal build"
+stage "normal build"
 build_preset default
 run_ctest --preset default
 
-echo "== static checks (clang-tidy)"
+stage "static checks (clang-tidy)"
 bash scripts/tidy.sh build
 
-echo "== package (.deb)"
+stage "package (.deb)"
 bash scripts/deb-check.sh build
 
-echo "== ASan + UBSan build"
+stage "ASan + UBSan build"
 build_preset asan
 run_ctest --preset asan
 
-echo "== ThreadSanitizer (threaded core tests)"
+stage "ThreadSanitizer (threaded core tests)"
 build_preset tsan
 run_ctest --preset tsan
 
-echo "== fuzzing (${FUZZ_SECONDS:=20}s per target, $jobs at a time)"
+stage "fuzzing (${FUZZ_SECONDS:=15}s per target, $jobs at a time)"
 build_preset fuzz
 # One target for FUZZ_SECONDS; its closing lines are printed in one piece when it ends, so the
 # targets can run side by side (each is one thread). A crash fails the target and the stage.
@@ -89,5 +92,5 @@ find build-fuzz/fuzz -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x -print0 | sor
   xargs -0 -r -n 1 -P "$jobs" bash -c 'run_fuzzer "$1"' _
 total=$(grep -Eo 'tests failed out of [0-9]+' "$summary" | awk '{s += $5} END {print s + 0}')
 skipped=$(grep -c '(Skipped)$' "$summary" || true)
-echo "all test stages passed"
+echo "all test stages passed in $((SECONDS / 60))m$((SECONDS % 60))s"
 echo "ctest: $((total - skipped)) passed, $skipped skipped, 0 failed"
