@@ -63,64 +63,9 @@ private:
     std::uint32_t m_steps = 0;
 };
 
-PdfDecodeStatus inflate_with(int window_bits, const unsigned char* data, std::size_t size,
-                             PdfBytes& out, const PdfDecodeLimits& limits, bool& header_error) {
-    out.clear();
-    header_error = false;
-    z_stream z{};
-    if (inflateInit2(&z, window_bits) != Z_OK) return PdfDecodeStatus::failed;
-    // zlib writes straight into the output, which grows by doubling up to the bound; one byte
-    // of scratch past the bound tells a bomb from a stream that ends exactly there.
-    std::size_t consumed = 0, produced = 0;
-    unsigned char probe = 0;
-    PdfDecodeStatus status = PdfDecodeStatus::ok;
-    while (true) {
-        if (z.avail_in == 0 && consumed < size) {
-            const std::size_t n = std::min<std::size_t>(size - consumed, 1u << 30);
-            z.next_in = const_cast<Bytef*>(data + consumed);
-            z.avail_in = static_cast<uInt>(n);
-            consumed += n;
-        }
-        const bool at_bound = produced >= limits.max_output;
-        if (!at_bound && produced == out.size()) {
-            const std::size_t grow = std::max<std::size_t>(size * 2 + 4096, out.size());
-            out.resize(
-                std::min(limits.max_output, out.size() + std::min<std::size_t>(grow, 1u << 30)));
-        }
-        Bytef* target = at_bound ? &probe : out.data() + produced;
-        const std::size_t room = at_bound ? 1 : out.size() - produced;
-        z.next_out = target;
-        z.avail_out = static_cast<uInt>(std::min<std::size_t>(room, 1u << 30));
-        const uInt before = z.avail_out;
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        const std::size_t made = before - z.avail_out;
-        if (at_bound && made > 0) {
-            status = PdfDecodeStatus::bomb;
-            break;
-        }
-        produced += made;
-        if (rc == Z_STREAM_END) break;
-        if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR) {
-            // The header is two bytes, which zlib has read when it rejects them.
-            header_error = z.total_in <= 2 && produced == 0;
-            // A stream damaged part way still yields what came before the damage, as PDF
-            // readers show it.
-            if (produced == 0) status = PdfDecodeStatus::failed;
-            break;
-        }
-        if (made == 0 && z.avail_in == 0 && consumed >= size) break;  // truncated
-        if (limits.deadline != PdfClock::time_point::max() && PdfClock::now() > limits.deadline) {
-            status = PdfDecodeStatus::timeout;
-            break;
-        }
-    }
-    inflateEnd(&z);
-    out.resize(produced);
-    return status;
-}
-
-// inflate_with's loop with the output in the sink's room: the same bytes and the same status,
-// whatever room the sink gives each time (zlib's output does not depend on how it is cut).
+// zlib writes straight into the sink's room, whatever room it gives each time (zlib's output
+// does not depend on how it is cut); one byte of scratch past the bound tells a bomb from a
+// stream that ends exactly there.
 PdfDecodeStatus inflate_to(int window_bits, const unsigned char* data, std::size_t size,
                            PdfByteSink& sink, const PdfDecodeLimits& limits, bool& header_error,
                            std::size_t& produced) {
@@ -167,6 +112,44 @@ PdfDecodeStatus inflate_to(int window_bits, const unsigned char* data, std::size
         }
     }
     inflateEnd(&z);
+    return status;
+}
+
+// A buffer that inflate_to fills in place: it grows by doubling up to the bound.
+class GrowingBytes final : public PdfByteSink {
+public:
+    GrowingBytes(PdfBytes& out, std::size_t input_size, std::size_t bound)
+        : m_out(out), m_input(input_size), m_bound(bound) {
+        m_out.clear();
+    }
+    unsigned char* room(std::size_t& size) override {
+        if (m_used == m_out.size()) {
+            const std::size_t grow = std::max<std::size_t>(m_input * 2 + 4096, m_out.size());
+            m_out.resize(std::min(m_bound, m_out.size() + std::min<std::size_t>(grow, 1u << 30)));
+        }
+        size = m_out.size() - m_used;
+        return m_out.data() + m_used;
+    }
+    void commit(std::size_t size) override { m_used += size; }
+    void put(const unsigned char* data, std::size_t size) override {
+        m_out.resize(m_used);
+        m_out.insert(m_out.end(), data, data + size);
+        m_used += size;
+    }
+    void finish() { m_out.resize(m_used); }
+
+private:
+    PdfBytes& m_out;
+    std::size_t m_input, m_bound, m_used = 0;
+};
+
+PdfDecodeStatus inflate_with(int window_bits, const unsigned char* data, std::size_t size,
+                             PdfBytes& out, const PdfDecodeLimits& limits, bool& header_error) {
+    GrowingBytes sink(out, size, limits.max_output);
+    std::size_t produced = 0;
+    const PdfDecodeStatus status =
+        inflate_to(window_bits, data, size, sink, limits, header_error, produced);
+    sink.finish();
     return status;
 }
 
